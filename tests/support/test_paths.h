@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+// Where tests find things, and a scratch folder of their own.
+
+// The build folder (holding bin/, lib/, share/mox/) and the source tree.
+std::string build_dir();
+std::string source_dir();
+
+// Runs a shell command line (stderr joined to stdout) and returns its exit status, -1 when it
+// could not run or was killed; the output is kept when asked for.
+int run_command(const std::string& command, std::string* output = nullptr);
+
+// A fresh empty folder under the system's temporary folder, removed when the object goes.
+class temp_folder {
+public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);

@@ -1,0 +1,21 @@
+#pragma once
+
+// A moxtool noun: `moxtool NOUN VERB ...`. Each command file defines one static
+// moxtool_command, which registers itself; main() finds it by noun.
+struct moxtool_command {
+    using handler = int (*)(int argc, char** argv); // argv[0] is the verb; returns the exit code
+
+    const char* noun;
+    const char* usage; // one line per verb, shown by `moxtool help`
+    handler run;
+
+    moxtool_command(const char* noun, const char* usage, handler run);
+};
+
+const moxtool_command* moxtool_find(const char* noun);
+void moxtool_print_usage();
+
+// Prints "moxtool: <message>" on stderr and returns the failure exit code.
+int moxtool_fail(const char* message);
+// Prints the usage line of a noun on stderr and returns the usage exit code.
+int moxtool_usage(const moxtool_command& command);

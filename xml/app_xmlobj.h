@@ -1,0 +1,92 @@
+#pragma once
+
+class app_xmlbuf;
+
+// The parsed tree of a settings, language or menu file: root elements hold sections, sections
+// hold keys; every level keeps file order and allows repeated names.
+
+struct xml_key {
+    char name[128];
+    char* value;  // own copy; a one-byte empty string for an empty value
+    xml_key* next;
+};
+
+struct xml_section {
+    char name[128];
+    xml_section* next;
+    xml_key* first_key;
+};
+
+struct xml_element {
+    char name[128];
+    xml_element* next;
+    xml_section* first_section;
+};
+
+class app_xmlobj {
+public:
+    static constexpr int line_size = 1558;   // at most 1557 characters a line
+    static constexpr int value_size = 513;   // at most 512 decoded characters
+    static constexpr int raw_size = 1025;    // at most 1024 encoded characters
+    static constexpr int name_size = 128;
+
+    char name[name_size];       // name of the tag last parsed
+    char open_tag[name_size];   // "<name>"
+    char close_tag[name_size];  // "</name>"
+    char* line;
+    char* value;
+    char* raw;
+    int push_back;
+    xml_element* first_element;
+    int element_count;
+    int section_count;
+    int key_count;
+
+    app_xmlobj();
+    app_xmlobj(const app_xmlobj&) = delete;
+    app_xmlobj& operator=(const app_xmlobj&) = delete;
+    virtual ~app_xmlobj();
+
+    void reset();
+    void clear();
+    // Clears the tree, then allocates the line, value and raw buffers.
+    void prepare();
+    // Allocates whichever of the line, value and raw buffers is missing (a tree built by hand
+    // has none); false when memory runs out.
+    bool allocate_buffers();
+
+    xml_element* add_element(const char* element_name);
+    xml_section* add_section(xml_element* element, const char* section_name);
+    xml_key* add_key(xml_section* section, const char* key_name, const char* key_value);
+    void set_key_value(xml_key* key, const char* key_value);
+
+    // Reads and parses a file; 0 only when it cannot be read (the tree is then left as it was).
+    int load_file(const char* path);
+    // Drops the old tree and parses the buffer; 0 for a null buffer.
+    int parse_buffer(app_xmlbuf* buffer);
+
+    // The writer (linked where settings are written back).
+    void encode_value();
+    void write_line(app_xmlbuf* out, int indent);
+    int write_header(app_xmlbuf* out, const char* encoding);
+    int write_element(app_xmlbuf* out, xml_element* element);
+    int write_section(app_xmlbuf* out, xml_section* section);
+    int write_key(app_xmlbuf* out, xml_key* key);
+    int write_all(app_xmlbuf* out);
+    app_xmlbuf* to_text(const char* encoding);
+    void save_file(const char* path, const char* encoding);
+    int set_value(const char* element_name, const char* section_name, const char* key_name, const char* key_value);
+    int merge_into(app_xmlobj* target);
+
+private:
+    int parse_all(app_xmlbuf* buffer);
+    int parse_element(app_xmlbuf* buffer);
+    int parse_section(app_xmlbuf* buffer, xml_element* element);
+    int parse_key(app_xmlbuf* buffer, xml_section* section);
+    int parse_open_tag(const char* text);
+    int parse_key_line(const char* text);
+    void decode_value();
+    int next_line(app_xmlbuf* buffer);
+    void push_back_line() { push_back = 1; }
+    void trim_line();
+};
