@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The Win32-shaped types the program is written against. Values that cross files or rely on
@@ -16,12 +17,25 @@ using COLORREF = uint32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using LONG_PTR = intptr_t;
+using ULONG_PTR = uintptr_t;
+using DWORD_PTR = uintptr_t;
+using SIZE_T = size_t;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 
 struct platform_window;
 using HWND = platform_window*;
+
+// Kernel objects (events, threads, mutexes, downloads) are opaque handles; null is "none".
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+// A loaded module (the program itself or a shared library); an instance is the same thing.
+struct platform_module;
+using HMODULE = platform_module*;
+using HINSTANCE = HMODULE;
 
 struct POINT {
     LONG x;
