@@ -22,7 +22,7 @@ inline std::vector<uint8_t> random_bytes(size_t n, uint32_t seed) {
 inline std::string moxtool_path() { return build_dir() + "/bin/moxtool"; }
 
 // Single-quoted for the shell.
-inline std::string quoted(const std::string& s) {
+inline std::string shell_quoted(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
         if (c == '\'')
