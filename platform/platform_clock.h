@@ -20,6 +20,8 @@
 // Switches to the virtual clock, starting at start_ms; calling it again restarts the clock there.
 void platform_clock_set_virtual(DWORD start_ms);
 bool platform_clock_is_virtual();
+// Back to the real clock (for tests that need both in one process).
+void platform_clock_set_real();
 
 // Moves the virtual clock forward (wrapping at 2^32); nothing in real mode.
 void platform_clock_advance(DWORD milliseconds);

@@ -30,3 +30,74 @@ DWORD GetFileAttributesA(const char* path);
 // Writes the bytes to a temporary file in the target's folder, checks every write and renames
 // it over the target. On any failure the old file stays as it was and false is returned.
 bool write_file_replacing(const char* path, const void* data, size_t size);
+
+// Folders, files and listings. Paths go through native_path; failures return FALSE (or
+// INVALID_HANDLE_VALUE) and set the last error (win_error.h).
+
+struct SECURITY_ATTRIBUTES;
+
+constexpr DWORD MAX_PATH = 260;
+
+// A new folder (the folder above must exist); ERROR_ALREADY_EXISTS when something is there.
+BOOL CreateDirectoryA(const char* path, SECURITY_ATTRIBUTES* attributes);
+// Removes an empty folder.
+BOOL RemoveDirectoryA(const char* path);
+// Deletes a file (not a folder). A read-only file is not deleted (ERROR_ACCESS_DENIED).
+BOOL DeleteFileA(const char* path);
+
+// Renames a file or folder; fails when the target exists, unless MOVEFILE_REPLACE_EXISTING
+// is given (for a file target).
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+BOOL MoveFileA(const char* from, const char* to);
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
+
+// Copies a file's bytes into a temporary file beside the target and renames it into place, so
+// the old target stays whole when the copy fails. With fail_if_exists an existing target is
+// left alone (ERROR_FILE_EXISTS). A read-only target is not replaced (ERROR_ACCESS_DENIED).
+BOOL CopyFileA(const char* from, const char* to, BOOL fail_if_exists);
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime; // 100 ns units since 1601, as on Windows
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+
+// Lists the entries of a folder whose names match the last part of the pattern
+// ("folder\*.*", "folder\wacom*.sys"): '*' any run of characters, '?' one character, letters
+// matched ignoring case, and "*.*" everything. "." and ".." are never listed, nor names of
+// MAX_PATH bytes or more. The entries come in name order.
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data);
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+BOOL FindClose(HANDLE find);
+
+// The system's temporary folder with a trailing '/' ($TMPDIR, else /tmp); returns its length,
+// or the size needed (terminator included) when the buffer is too small.
+DWORD GetTempPathA(DWORD size, char* buffer);
+
+// Creates a new empty file "<folder>/<up to 3 characters of prefix><hex>.tmp" that did not
+// exist and writes its path to out (MAX_PATH bytes); returns the number used, 0 on failure.
+// A non-zero unique number is used as given and the file is not created, as on Windows.
+UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* out);
+
+DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
+BOOL SetCurrentDirectoryA(const char* path);
+
+// The file of a module: the program itself for null, else the file of a loaded library. Returns
+// the length written; when the buffer is too small the path is cut (and terminated), the result
+// is size and the last error ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
+// access() over native_path: 0 when the file exists (mode 0) or allows the access, else -1.
+int crt_access(const char* path, int mode);

@@ -43,6 +43,8 @@ void platform_clock_set_virtual(DWORD start_ms) {
     g_virtual.store(true);
 }
 
+void platform_clock_set_real() { g_virtual.store(false); }
+
 bool platform_clock_is_virtual() { return g_virtual.load(); }
 
 void platform_clock_advance(DWORD milliseconds) {

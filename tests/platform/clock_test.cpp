@@ -52,6 +52,7 @@ TEST(clock, virtual_mode_moves_only_when_told) {
     EXPECT_FALSE(other_virtual);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
     EXPECT_EQ(GetTickCount(), before);
+    platform_clock_set_real();
 }
 
 } // namespace

@@ -1,0 +1,212 @@
+#include "platform/win_error.h"
+#include "platform/win_file.h"
+#include "platform/win_library.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+std::set<std::string> listing(const std::string& pattern) {
+    std::set<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = data.cFileName;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) name += "/";
+        names.insert(name);
+    } while (FindNextFileA(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(find));
+    return names;
+}
+
+// Listing folders with Windows wildcards, through program paths built with '\'.
+TEST(files, find_first_file_patterns) {
+    temp_folder t;
+    for (const char* name : {"a.sys", "WACOM1.SYS", "wacomx.sys", "wacom.sysx", "readme", "b.tar.gz"})
+        write_file(t.file(name), "x");
+    ::mkdir(t.file("Sub").c_str(), 0700);
+    std::string base = t.path() + "\\";
+
+    struct row {
+        const char* pattern;
+        std::set<std::string> expected;
+    };
+    const row rows[] = {
+        {"*.*", {"a.sys", "WACOM1.SYS", "wacomx.sys", "wacom.sysx", "readme", "b.tar.gz", "Sub/"}},
+        {"*", {"a.sys", "WACOM1.SYS", "wacomx.sys", "wacom.sysx", "readme", "b.tar.gz", "Sub/"}},
+        {"wacom*.sys", {"WACOM1.SYS", "wacomx.sys"}},
+        {"*.SYS", {"a.sys", "WACOM1.SYS", "wacomx.sys"}},
+        {"?.sys", {"a.sys"}},
+        {"readme.*", {"readme"}},
+        {"*.gz", {"b.tar.gz"}},
+        {"nothing*", {}},
+    };
+    for (const row& r : rows) EXPECT_EQ(listing(base + r.pattern), r.expected) << r.pattern;
+
+    WIN32_FIND_DATAA data;
+    EXPECT_EQ(FindFirstFileA((t.path() + "\\missing\\*.*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(FindNextFileA(reinterpret_cast<HANDLE>(0x42), &data));
+    EXPECT_FALSE(FindClose(reinterpret_cast<HANDLE>(0x42)));
+}
+
+// Creating, copying, moving and deleting keep Windows' rules and never lose the old target.
+TEST(files, create_copy_move_delete) {
+    temp_folder t;
+    std::string dir = t.path() + "\\Work";
+    EXPECT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryA(dir.c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(CreateDirectoryA((t.path() + "\\no\\such").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    std::string a = dir + "\\a.bin";
+    std::string b = dir + "\\b.bin";
+    write_file(t.file("Work/a.bin"), std::string("first\0bytes", 11));
+    EXPECT_TRUE(CopyFileA(a.c_str(), b.c_str(), TRUE));
+    EXPECT_EQ(read_file(t.file("Work/b.bin")), std::string("first\0bytes", 11));
+    write_file(t.file("Work/a.bin"), "second");
+    EXPECT_FALSE(CopyFileA(a.c_str(), b.c_str(), TRUE)); // exists: left alone
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+    EXPECT_EQ(read_file(t.file("Work/b.bin")), std::string("first\0bytes", 11));
+
+    SetFileAttributesA(b.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(CopyFileA(a.c_str(), b.c_str(), FALSE)); // read-only target is not replaced
+    EXPECT_FALSE(DeleteFileA(b.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    SetFileAttributesA(b.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(CopyFileA(a.c_str(), b.c_str(), FALSE));
+    EXPECT_EQ(read_file(t.file("Work/b.bin")), "second");
+    EXPECT_FALSE(CopyFileA((dir + "\\none").c_str(), b.c_str(), FALSE));
+    EXPECT_EQ(read_file(t.file("Work/b.bin")), "second");
+    EXPECT_FALSE(CopyFileA(b.c_str(), b.c_str(), FALSE)); // onto itself: refused, kept
+    EXPECT_EQ(read_file(t.file("Work/b.bin")), "second");
+
+    EXPECT_FALSE(MoveFileA(a.c_str(), b.c_str())); // target exists
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileExA(a.c_str(), b.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(file_exists(t.file("Work/a.bin")));
+    EXPECT_TRUE(MoveFileA(b.c_str(), (dir + "\\B.BIN").c_str())); // a change of case only
+
+    EXPECT_FALSE(RemoveDirectoryA(dir.c_str())); // not empty
+    EXPECT_FALSE(DeleteFileA(dir.c_str()));      // a folder is not a file
+    EXPECT_TRUE(DeleteFileA((dir + "\\b.bin").c_str())); // found ignoring case
+    EXPECT_FALSE(DeleteFileA((dir + "\\b.bin").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(RemoveDirectoryA(dir.c_str()));
+
+    char name[MAX_PATH];
+    UINT number = GetTempFileNameA(t.path().c_str(), "moxtemp", 0, name);
+    EXPECT_NE(number, 0u);
+    std::string made = name;
+    EXPECT_EQ(made.rfind(t.path() + "/mox", 0), 0u) << made;
+    EXPECT_TRUE(file_exists(made));
+    EXPECT_NE(GetTempFileNameA(t.path().c_str(), "mox", 0, name), 0u);
+    EXPECT_NE(std::string(name), made);
+
+    char cwd[4096];
+    DWORD length = GetCurrentDirectoryA(sizeof cwd, cwd);
+    ASSERT_GT(length, 0u);
+    std::string old(cwd, length);
+    EXPECT_TRUE(SetCurrentDirectoryA(t.path().c_str()));
+    char small[2];
+    EXPECT_GT(GetCurrentDirectoryA(sizeof small, small), 2u); // the size needed
+    EXPECT_TRUE(SetCurrentDirectoryA(old.c_str()));
+}
+
+TEST(files, module_file_name) {
+    char path[4096];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    ASSERT_GT(length, 0u);
+    std::string exe(path, length);
+    EXPECT_EQ(exe, build_dir() + "/bin/test_platform_services");
+    char small[8];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 8u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(small), exe.substr(0, 7));
+}
+
+using answer_fn = int (*)(int);
+
+// Loading libraries: by absolute path, and by bare name from the program's lib folder; other
+// names are refused without searching anywhere else.
+TEST(library, load_by_path_and_name) {
+    const std::string file = build_dir() + "/lib/libmox_test_library.so";
+    std::string windows_style = file;
+    for (char& c : windows_style)
+        if (c == '/') c = '\\';
+    for (const std::string& name : {file, windows_style, std::string("mox_test_library.dll"),
+                                     std::string("MOX_TEST_LIBRARY.DLL"), std::string("libmox_test_library.so")}) {
+        HMODULE module = LoadLibraryA(name.c_str());
+        ASSERT_NE(module, nullptr) << name;
+        auto answer = reinterpret_cast<answer_fn>(GetProcAddress(module, "mox_test_answer"));
+        ASSERT_NE(answer, nullptr) << name;
+        EXPECT_EQ(answer(20), 41) << name;
+        EXPECT_EQ(GetProcAddress(module, "missing"), nullptr) << name;
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), nullptr) << name;
+        char path[4096];
+        EXPECT_GT(GetModuleFileNameA(module, path, sizeof path), 0u);
+        EXPECT_TRUE(FreeLibrary(module)) << name;
+        EXPECT_FALSE(FreeLibrary(module)) << name; // already freed: refused, no crash
+    }
+    for (const char* name : {"", "lib/libmox_test_library.so", "..\\lib\\libmox_test_library.so",
+                             "mox test library.dll", "nothere.dll", "libc.so.6", "m_file.dll", "../x.dll",
+                             "twain_32.dll"}) {
+        EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
+        EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << name;
+    }
+    EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+    EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
+}
+
+intptr_t first_entry() { return 11; }
+intptr_t second_entry() { return 22; }
+using entry_fn = intptr_t (*)();
+FARPROC as_farproc(entry_fn f) { return reinterpret_cast<FARPROC>(f); }
+intptr_t call(FARPROC f) { return reinterpret_cast<entry_fn>(f)(); }
+
+// Platform library names resolve to registered providers, by name or ordinal; without one
+// they fail as a missing library does.
+TEST(library, built_in_providers) {
+    const platform_library_entry entries[] = {
+        {nullptr, 1, as_farproc(first_entry)},
+        {"WTInfoA", 20, as_farproc(second_entry)},
+    };
+    EXPECT_FALSE(platform_library_available("WINTAB32.DLL"));
+    EXPECT_EQ(LoadLibraryA("WINTAB32.DLL"), nullptr);
+    EXPECT_FALSE(platform_library_register("other.dll", entries, 2));
+    ASSERT_TRUE(platform_library_register("WINTAB32.DLL", entries, 2));
+    EXPECT_TRUE(platform_library_available("wintab32.dll"));
+    EXPECT_FALSE(platform_library_available("MAPI32.DLL"));
+
+    HMODULE module = LoadLibraryA("Wintab32.dll");
+    ASSERT_NE(module, nullptr);
+    struct row {
+        const char* name;
+        intptr_t expected; // 0: not found
+    };
+    const row rows[] = {
+        {MAKEINTRESOURCEA(1), 11}, {MAKEINTRESOURCEA(20), 22}, {"WTInfoA", 22},
+        {"wtinfoa", 0},            {MAKEINTRESOURCEA(2), 0},   {"missing", 0},
+    };
+    for (const row& r : rows) {
+        FARPROC function = GetProcAddress(module, r.name);
+        EXPECT_EQ(function ? call(function) : 0, r.expected);
+    }
+    platform_library_unregister("WINTAB32.DLL");
+    EXPECT_EQ(call(GetProcAddress(module, "WTInfoA")), 22); // a loaded module keeps its table
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(LoadLibraryA("WINTAB32.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+} // namespace
