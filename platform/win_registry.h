@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/win_error.h"
 #include "platform/win_types.h"
 
 // The settings store, shaped like the registry the program was written for.

@@ -1,0 +1,24 @@
+#pragma once
+
+// HTTP downloads into files (agent "HTTP_VARNO"). Both block the calling thread; the program's
+// quit event cancels them (platform_inet_set_cancel_event). A download is a success only when
+// the server answered with a status below 400, the transfer completed, at least one byte
+// arrived and, with a path, the file was written whole: the data goes to a temporary file
+// beside the target, which replaces the target only then. On failure nothing is left at the
+// path and an older file there stays as it was.
+//
+// An extension taken from the server's Content-Type ("image/png" -> "png") is reduced to at
+// most 16 letters, digits, '+' and '-' (lower case; parameters after ';' dropped), so the file
+// always lands in the folder the caller chose.
+
+// Fetches the address; with a path, writes the body to "<folder><bare name>.<type>" when the
+// server names a content type with a '/', else to the path itself. 1 on success.
+int download_url(const char* url, const char* path);
+
+// Fetches a picture: when the path has no picture extension, the content type decides it (and
+// out_path, which must hold 512 bytes, receives the path finally used); when the result has no
+// picture extension nothing is fetched into a file and 0 is returned.
+int download_url_as_image(const char* url, char* out_path, const char* path);
+
+// The extension a content type gives, reduced as above; "" when it gives none.
+void content_type_extension(const char* content_type, char* out, unsigned size);
