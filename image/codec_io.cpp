@@ -1,6 +1,6 @@
 #include "image/codec_io.h"
 
-#include <sys/stat.h>
+#include "image/dib_io.h"
 
 bool io_read_bytes(FILE* file, void* buffer, size_t count) {
     return count == 0 || (file && std::fread(buffer, 1, count, file) == count);
@@ -47,10 +47,6 @@ bool io_write_le32(FILE* file, uint32_t value) {
 
 size_t io_bytes_left(FILE* file) {
     if (!file) return 0;
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return SIZE_MAX;
-    long position = std::ftell(file);
-    if (position < 0) return SIZE_MAX;
-    if (static_cast<unsigned long long>(info.st_size) <= static_cast<unsigned long long>(position)) return 0;
-    return static_cast<size_t>(info.st_size - position);
+    int64_t left = dib_file_remaining(file);
+    return left < 0 ? SIZE_MAX : static_cast<size_t>(left);
 }

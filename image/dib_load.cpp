@@ -5,6 +5,7 @@
 #include "image/dib_error.h"
 #include "image/dib_jpeg.h"
 #include "image/dib_png.h"
+#include "image/gif_read.h"
 #include "platform/win_file.h"
 
 #include <cctype>
@@ -18,6 +19,7 @@ using picture_reader = dib* (*)(const char* path, dib** mask);
 dib* read_bmp(const char* path, dib**) { return dib_read_bmp_close(crt_fopen(path, "rb")); }
 dib* read_jpeg(const char* path, dib**) { return dib_read_jpeg(path); }
 dib* read_png(const char* path, dib** mask) { return dib_read_png(mask, crt_fopen(path, "rb")); }
+dib* read_gif(const char* path, dib** mask) { return gif_load_with_mask(path, mask); }
 
 struct reader_row {
     const char* extension;
@@ -27,6 +29,7 @@ struct reader_row {
 // Other formats join this table as their readers arrive.
 const reader_row readers[] = {
     {"BMP", read_bmp}, {"RLE", read_bmp}, {"JPG", read_jpeg}, {"JPEG", read_jpeg}, {"PNG", read_png},
+    {"GIF", read_gif},
 };
 
 picture_reader find_reader(const char* path) {

@@ -58,6 +58,14 @@ int LZARI_BUF::reserve(size_t extra) {
     return 1;
 }
 
+int LZARI_BUF::append(const void* bytes, size_t count) {
+    if (count == 0) return 1;
+    if (!reserve(count)) return 0;
+    std::memcpy(data + used, bytes, count);
+    used += count;
+    return 1;
+}
+
 LZARI::LZARI() {
     reset();
 }

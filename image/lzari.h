@@ -10,7 +10,7 @@
 // the 4 header bytes alone. Every parameter is fixed so that streams decode alike everywhere.
 
 // A growable output buffer: a counted block that always keeps one spare zero byte beyond its
-// capacity.
+// capacity. The GIF writer collects its file in one too.
 class LZARI_BUF {
 public:
     LZARI_BUF() = default;
@@ -22,6 +22,8 @@ public:
     // grow to used + extra rounded up to a multiple of the grow step. 0 when memory runs out (the
     // old data stays), else 1.
     int reserve(size_t extra);
+    // Appends bytes; 0 when memory runs out (nothing is appended then).
+    int append(const void* bytes, size_t count);
     // Appends one byte; 0 when memory runs out.
     int put(uint8_t byte) {
         if (used >= capacity && !reserve(1)) return 0;

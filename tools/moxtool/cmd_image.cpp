@@ -9,6 +9,7 @@
 #include "image/dib_jpeg.h"
 #include "image/dib_load.h"
 #include "image/dib_png.h"
+#include "image/gif_save.h"
 
 #include <cctype>
 #include <cstdio>
@@ -23,7 +24,7 @@ int run_image(int argc, char** argv);
 const moxtool_command image_command{
     "image",
     "  moxtool image info FILE                  print WIDTHxHEIGHT BITS as our reader reads it\n"
-    "  moxtool image convert IN OUT             read by extension, write by extension (BMP, PNG, JPEG)\n"
+    "  moxtool image convert IN OUT             read by extension, write by extension (BMP, PNG, JPEG, GIF)\n"
     "  moxtool image op OP IN OUT [ARGS]        mirror | flip | turn90 | resize W H |\n"
     "                                           rotate DEGREES RRGGBB | fade\n",
     run_image};
@@ -47,6 +48,7 @@ int save_by_extension(const char* path, const dib* picture, const dib* alpha) {
     if (ext == "BMP") return dib_save_bmp(path, picture);
     if (ext == "PNG") return dib_save_png(path, picture, alpha);
     if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
+    if (ext == "GIF") return dib_save_gif(picture, path);
     dib_set_error("unknown picture file type to write");
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "tests/support/test_paths.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,4 +60,85 @@ inline std::vector<std::vector<uint8_t>> damaged_copies(const std::vector<uint8_
         copies.push_back(std::move(copy));
     }
     return copies;
+}
+
+// A picture as plain RGBA bytes, top row first: what the oracles and our pictures are compared in.
+struct rgba_image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels; // width x height x 4
+
+    uint8_t* at(int x, int y) { return &pixels[(size_t(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &pixels[(size_t(y) * width + x) * 4]; }
+};
+
+inline rgba_image make_rgba(int w, int h) {
+    rgba_image image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(size_t(w) * h * 4, 255);
+    return image;
+}
+
+// Writes a PAM file with alpha, which ImageMagick reads as it stands.
+inline void write_pam(const std::string& path, const rgba_image& image) {
+    std::string bytes = "P7\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " + std::to_string(image.height) +
+                        "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    bytes.append(image.pixels.begin(), image.pixels.end());
+    write_file(path, bytes);
+}
+
+// ImageMagick's decoding of a file (a frame with "file[N]"), as RGBA; width 0 when it fails.
+// One call: the PAM it writes carries the size.
+inline rgba_image magick_read(const std::string& spec, const std::string& scratch) {
+    rgba_image image;
+    if (run_command("convert " + shell_quoted(spec) + " -depth 8 -alpha on " + shell_quoted("pam:" + scratch)) != 0)
+        return image;
+    const std::string raw = read_file(scratch);
+    const size_t end = raw.find("ENDHDR\n");
+    int w = 0, h = 0, depth = 0;
+    if (end == std::string::npos) return image;
+    const std::string header = raw.substr(0, end);
+    const size_t wp = header.find("WIDTH "), hp = header.find("HEIGHT "), dp = header.find("DEPTH ");
+    if (wp == std::string::npos || hp == std::string::npos || dp == std::string::npos) return image;
+    w = std::atoi(header.c_str() + wp + 6);
+    h = std::atoi(header.c_str() + hp + 7);
+    depth = std::atoi(header.c_str() + dp + 6);
+    if (depth != 4 || raw.size() - end - 7 != size_t(w) * h * 4) return image;
+    image.width = w;
+    image.height = h;
+    image.pixels.assign(raw.begin() + long(end + 7), raw.end());
+    return image;
+}
+
+// Our picture (24-bit, or 8-bit through its palette) with an optional 8-bit mask as alpha.
+#include "image/dib_core.h"
+inline rgba_image rgba_of(const dib* picture, const dib* mask = nullptr) {
+    rgba_image image = make_rgba(dib_width(picture), dib_height(picture));
+    const int bits = dib_bits_per_pixel(picture);
+    for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+            uint8_t* out = image.at(x, y);
+            const BYTE* p = dib_pixel_ptr(picture, x, y);
+            if (bits == 24) {
+                out[0] = p[2], out[1] = p[1], out[2] = p[0];
+            } else {
+                const BYTE* entry = dib_palette(picture) + 4 * p[0];
+                out[0] = entry[2], out[1] = entry[1], out[2] = entry[0];
+            }
+            out[3] = mask ? dib_pixel_ptr(mask, x, y)[0] : 255;
+        }
+    return image;
+}
+
+// Number of pixels whose RGBA differ (alpha 0 pixels compare by alpha only).
+inline long rgba_differences(const rgba_image& a, const rgba_image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4) {
+        const uint8_t* p = &a.pixels[i];
+        const uint8_t* q = &b.pixels[i];
+        if (p[3] != q[3] || (p[3] != 0 && (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]))) n++;
+    }
+    return n;
 }

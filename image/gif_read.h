@@ -1,0 +1,54 @@
+#pragma once
+#include "image/dib_core.h"
+
+#include <cstdint>
+
+// GIF reader: GIF87a and GIF89a files as a chain of frames, decoded with a variable-width LZW
+// decoder, honouring interlacing, graphic control blocks (delay, disposal, transparent index) and
+// local colour tables. Frames are kept as paletted 8-bit pictures of their own size and composed
+// for display by their disposal method.
+//
+// Nothing the file states is trusted: the logical screen must be within the picture limits, a
+// frame must overlap the screen (what lies outside it is dropped), codes must be ones the
+// decoder has defined, and all frames together stay within the pixel limit.
+
+struct gif_frame {
+    uint16_t width;
+    uint16_t height;
+    uint16_t left;
+    uint16_t top;
+    dib* image;          // 8-bit, the frame's colour table as its palette (256 entries)
+    uint8_t disposal;    // 0..7 from the graphic control block
+    int delay_ms;        // the block's delay x 10
+    int transparent;     // the frame has a transparent index
+    uint8_t transparent_index;
+    COLORREF transparent_colour; // the palette entry at that index
+    gif_frame* next;
+};
+
+struct gif_anim {
+    int width;  // logical screen
+    int height;
+    COLORREF background; // the global table's entry at the background index; white without one
+    gif_frame* first;
+    gif_frame* current;
+    dib* composed; // logical size, filled with the background, collecting frames of disposal 1
+    uint16_t frame_count;
+};
+
+// Every frame decoded, the current frame the first. Null when the file cannot be opened, its
+// header is wrong, or no frame can be decoded (the reason goes to dib_last_error).
+gif_anim* gif_open(const char* path);
+int gif_close(gif_anim* gif); // 1, also for null
+int gif_frame_count(const gif_anim* gif);
+// The next frame becomes current, the last wrapping to the first; 0 when there is none.
+int gif_next_frame(gif_anim* gif);
+// A new 24-bit picture of the logical screen: white, with the current frame drawn by its
+// disposal method. Null when there is no current frame or no memory.
+dib* gif_frame_to_dib(gif_anim* gif);
+// A new 8-bit mask of the logical screen: 255 where the current frame is opaque, 0 where it is
+// transparent or absent. Only for a frame with transparency and disposal 0, 2 or 3; else null.
+dib* gif_frame_mask(const gif_anim* gif);
+// The first frame as gif_frame_to_dib, its mask through *mask (null when not asked for or
+// there is none).
+dib* gif_load_with_mask(const char* path, dib** mask);
