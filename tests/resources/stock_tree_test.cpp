@@ -1,0 +1,345 @@
+// The stock tree that the build renders into share/mox/: every listed file is there with its
+// kind and size, masks are in the form the mask reader takes, the panel skins cover the places
+// where the panels put their controls, the language files are well formed and agree, and the
+// generator is deterministic and refuses bad recipes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "tests/resources/picture_headers.h"
+#include "tests/support/test_paths.h"
+#include "xml/app_xmlobj.h"
+
+namespace {
+
+struct manifest_entry {
+    std::string path;
+    std::string kind;
+    int width = 0;
+    int height = 0;
+    int frames = 0;
+    std::string picture;
+};
+
+std::string stock_dir() { return build_dir() + "/share/mox"; }
+
+std::vector<manifest_entry> read_manifest() {
+    std::vector<manifest_entry> entries;
+    std::ifstream in(source_dir() + "/resources/stock_manifest.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        manifest_entry e;
+        words >> e.path >> e.kind;
+        if (e.kind != "xml" && e.kind != "text") words >> e.width >> e.height >> e.frames >> e.picture;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+const manifest_entry* find_entry(const std::vector<manifest_entry>& entries, const std::string& path) {
+    for (const manifest_entry& e : entries)
+        if (e.path == path) return &e;
+    return nullptr;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+TEST(StockTree, EveryListedFileExistsWithItsKindAndSize) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    ASSERT_GT(entries.size(), 60u);
+    std::set<std::string> seen;
+    for (const manifest_entry& e : entries) {
+        SCOPED_TRACE(e.path);
+        EXPECT_TRUE(seen.insert(e.path).second) << "listed twice";
+        const std::string bytes = read_file(stock_dir() + "/" + e.path);
+        ASSERT_FALSE(bytes.empty()) << "missing or empty";
+        if (e.kind == "xml" || e.kind == "text") continue;
+        const picture_info info = read_picture_info(bytes);
+        EXPECT_EQ(info.kind, e.kind);
+        EXPECT_EQ(info.width, e.width);
+        EXPECT_EQ(info.height, e.height);
+        EXPECT_EQ(info.problem, "");
+        ASSERT_GE(e.frames, 1);
+        ASSERT_LE(e.frames, 30);
+        EXPECT_EQ(e.width % e.frames, 0) << "frames of unequal width";
+        if (!e.picture.empty()) {
+            const manifest_entry* picture = find_entry(entries, e.picture);
+            ASSERT_NE(picture, nullptr) << "mask without its picture";
+            EXPECT_EQ(picture->width, e.width);
+            EXPECT_EQ(picture->height, e.height);
+            EXPECT_EQ(picture->frames, e.frames);
+        }
+        if (e.kind == "bmp8") {
+            // Every frame of a mask must have something to hit (coverage above 20).
+            const grey_pixels mask = read_grey_bmp(bytes);
+            const int frame_width = e.width / e.frames;
+            for (int f = 0; f < e.frames; ++f) {
+                bool covered = false;
+                for (int y = 0; y < mask.height && !covered; ++y)
+                    for (int x = f * frame_width; x < (f + 1) * frame_width && !covered; ++x) covered = mask.at(x, y) > 20;
+                EXPECT_TRUE(covered) << "frame " << f << " is empty";
+            }
+        }
+    }
+}
+
+TEST(StockTree, ImageMagickReadsEveryPictureAtItsListedSize) {
+    std::string command = "identify -format '%i|%m|%w|%h\\n'";
+    std::map<std::string, const manifest_entry*> pictures;
+    const std::vector<manifest_entry> entries = read_manifest();
+    for (const manifest_entry& e : entries) {
+        if (e.kind == "xml" || e.kind == "text") continue;
+        const std::string path = stock_dir() + "/" + e.path;
+        pictures[path] = &e;
+        command += " " + quoted(path);
+    }
+    std::string output;
+    ASSERT_EQ(run_command(command, &output), 0) << output;
+    std::istringstream lines(output);
+    std::string line;
+    size_t checked = 0;
+    const std::map<std::string, std::string> formats = {{"jpeg", "JPEG"}, {"bmp8", "BMP3"}, {"bmp24", "BMP3"}, {"png", "PNG"}};
+    while (std::getline(lines, line)) {
+        std::vector<std::string> f;
+        std::stringstream parts(line);
+        std::string part;
+        while (std::getline(parts, part, '|')) f.push_back(part);
+        ASSERT_EQ(f.size(), 4u) << line;
+        auto it = pictures.find(f[0]);
+        ASSERT_NE(it, pictures.end()) << line;
+        EXPECT_EQ(f[1], formats.at(it->second->kind)) << f[0];
+        EXPECT_EQ(std::stoi(f[2]), it->second->width) << f[0];
+        EXPECT_EQ(std::stoi(f[3]), it->second->height) << f[0];
+        ++checked;
+    }
+    EXPECT_EQ(checked, pictures.size());
+}
+
+TEST(StockTree, HoldsNothingUnlisted) {
+    std::set<std::string> listed;
+    for (const manifest_entry& e : read_manifest()) listed.insert(e.path);
+    for (const auto& item : std::filesystem::recursive_directory_iterator(stock_dir())) {
+        if (!item.is_regular_file()) continue;
+        const std::string rel = std::filesystem::relative(item.path(), stock_dir()).string();
+        EXPECT_TRUE(listed.count(rel)) << rel << " is built but not listed in the manifest";
+    }
+}
+
+// Places (in body coordinates) where each panel puts its controls: the body's mask must cover
+// them, or the controls would float over nothing. The hide button must lie inside the body.
+struct body_case {
+    const char* folder;
+    const char* background;
+    int hide_x, hide_y;  // -1: no hide button
+    std::vector<std::array<int, 4>> controls;  // x, y, width, height
+};
+
+TEST(StockTree, PanelBodiesCoverTheirControlsAndHideButtons) {
+    const std::vector<body_case> cases = {
+        {"tool", "back.jpg", 908, 23,
+         {{8, 7, 48, 20}, {60, 7, 202, 20}, {280, 3, 116, 24}, {425, 6, 81, 20}, {507, 4, 46, 22}, {554, 5, 308, 20},
+          {871, 2, 58, 18}}},
+        {"layer", "back.jpg", 3, 108,
+         {{15, 10, 102, 14}, {12, 6, 121, 38}, {20, 47, 110, 152}, {131, 48, 8, 151}, {9, 209, 132, 52}}},
+        {"macro", "back.jpg", 3, 60, {{15, 7, 24, 24}, {23, 38, 100, 54}, {15, 106, 123, 8}, {25, 125, 104, 70}}},
+        {"board", "back0.jpg", 120, 83,
+         {{3, 11, 52, 54}, {4, 142, 40, 28}, {48, 169, 36, 28}, {76, 212, 36, 28}, {130, 157, 137, 103}, {1, 234, 59, 28},
+          {176, 166, 22, 22}, {73, 68, 22, 22}}},
+        {"fun", "back.jpg", 59, 10, {{16, 17, 48, 18}, {8, 44, 70, 250}}},
+        {"enum", "back.jpg", 479, 59, {{40, 25, 395, 50}, {450, 10, 22, 72}, {295, 30, 180, 40}}},
+        {"ad", "back.jpg", -1, -1, {{20, 18, 132, 16}, {24, 34, 143, 36}, {153, 10, 20, 20}}},
+    };
+    for (const body_case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string dir = stock_dir() + "/RES/win/" + c.folder + "/";
+        const picture_info back = read_picture_info(read_file(dir + c.background));
+        const grey_pixels mask = read_grey_bmp(read_file(dir + "mask.bmp"));
+        const grey_pixels zone = read_grey_bmp(read_file(dir + "zone.bmp"));
+        ASSERT_EQ(back.kind, "jpeg");
+        ASSERT_EQ(mask.width, back.width);
+        ASSERT_EQ(mask.height, back.height);
+        ASSERT_EQ(zone.width, back.width);
+        ASSERT_EQ(zone.height, back.height);
+        for (const auto& r : c.controls) {
+            const int xs[] = {r[0] + 1, r[0] + r[2] / 2, r[0] + r[2] - 2};
+            const int ys[] = {r[1] + 1, r[1] + r[3] / 2, r[1] + r[3] - 2};
+            for (int x : xs) {
+                for (int y : ys) {
+                    ASSERT_TRUE(x >= 0 && y >= 0 && x < mask.width && y < mask.height) << x << "," << y;
+                    EXPECT_GT(mask.at(x, y), 20) << "control point " << x << "," << y << " lies off the panel";
+                }
+            }
+        }
+        // The drag zone may only grab where the panel is.
+        for (int y = 0; y < zone.height; ++y)
+            for (int x = 0; x < zone.width; ++x)
+                if (zone.at(x, y) > 0) {
+                    ASSERT_GT(mask.at(x, y), 0) << "zone outside the panel at " << x << "," << y;
+                }
+        const bool has_hide = std::filesystem::exists(dir + "hide.jpg");
+        EXPECT_EQ(has_hide, c.hide_x >= 0);
+        if (!has_hide) continue;
+        const picture_info hide = read_picture_info(read_file(dir + "hide.jpg"));
+        const grey_pixels hide_mask = read_grey_bmp(read_file(dir + "hidea.bmp"));
+        ASSERT_EQ(hide.width % 6, 0);
+        EXPECT_EQ(hide_mask.width, hide.width);
+        EXPECT_EQ(hide_mask.height, hide.height);
+        EXPECT_LE(c.hide_x + hide.width / 6, back.width);
+        EXPECT_LE(c.hide_y + hide.height, back.height);
+    }
+}
+
+// Sections and keys of a language file in file order, read with the program's own reader.
+std::map<std::string, std::string> language_keys(const std::string& path, std::string* root) {
+    std::map<std::string, std::string> keys;
+    app_xmlobj xml;
+    if (!xml.load_file(path.c_str())) return keys;
+    if (xml.first_element == nullptr) return keys;
+    *root = xml.first_element->name;
+    EXPECT_EQ(xml.first_element->next, nullptr) << "one root element";
+    for (xml_section* s = xml.first_element->first_section; s; s = s->next)
+        for (xml_key* k = s->first_key; k; k = k->next) {
+            const std::string id = std::string(s->name) + "/" + k->name;
+            EXPECT_EQ(keys.count(id), 0u) << id << " twice";
+            keys[id] = k->value;
+        }
+    return keys;
+}
+
+// The conversions a text expects, in order ("%d", "%s", "%%"...).
+std::vector<std::string> conversions(const std::string& text) {
+    static const std::regex conversion("%(%|[-+ 0#]*[0-9]{0,2}(\\.[0-9]{1,2})?(hh|h|ll|l)?[diuxXocsfeEgG])");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
+        out.push_back(it->str());
+    return out;
+}
+
+TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
+    const std::string enu = stock_dir() + "/LAN/enu/config.xml";
+    const std::string chs = stock_dir() + "/LAN/chs/config.xml";
+    std::string output;
+    EXPECT_EQ(run_command("xmllint --noout " + quoted(enu) + " " + quoted(chs), &output), 0) << output;
+
+    std::string enu_root, chs_root;
+    const auto en = language_keys(enu, &enu_root);
+    const auto zh = language_keys(chs, &chs_root);
+    EXPECT_EQ(enu_root, "mox");
+    EXPECT_EQ(chs_root, "mox");
+    // The reader stops at the first line it cannot place, so the key counts also show that every
+    // key line was read.
+    for (const auto* file : {&enu, &chs}) {
+        const std::string text = read_file(*file);
+        const std::regex key_line("^[ \\t]*<([A-Za-z_][A-Za-z0-9_]*)>.*</\\1>[ \\t]*$");
+        size_t lines = 0;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) lines += std::regex_match(line, key_line) ? 1 : 0;
+        EXPECT_EQ(lines, (file == &enu ? en : zh).size()) << *file;
+    }
+    for (const auto& [id, value] : en) {
+        SCOPED_TRACE(id);
+        auto other = zh.find(id);
+        ASSERT_NE(other, zh.end()) << "missing in chs";
+        EXPECT_FALSE(value.empty());
+        EXPECT_FALSE(other->second.empty());
+        EXPECT_EQ(conversions(value), conversions(other->second)) << "the two texts expect different numbers";
+    }
+    for (const auto& [id, value] : zh) EXPECT_TRUE(en.count(id)) << id << " missing in enu";
+
+    // Texts the shell reads.
+    const char* required[] = {
+        "app/appname", "app/fontnormal", "app/fontnumber", "app/fontsinglechar", "win/return", "msg/exit",
+        "msg/save", "msg/ifexist", "msg/noopen", "msg/changesize", "msg/internet", "msg/wallinfo", "dlg/msg",
+        "hotspot/win_button_hide", "hotspot/win_button_show", "hotspot/tool_logo", "hotspot/tool_hwnd_but0",
+        "hotspot/tool_hwnd_but1", "hotspot/tool_hwnd_but2", "hotspot/tool_shortcut_but0",
+        "hotspot/tool_shortcut_but1", "hotspot/tool_canvas_but3", "hotspot/tool_paste_but2",
+        "hotspot/dlg_msg_yes", "hotspot/dlg_msg_no", "hotspot/dlg_msg_ok", "INFO/scanner",
+        "INFO/canvas_translate", "INFO/canvas_rotate", "INFO/canvas_scale"};
+    for (const char* id : required) EXPECT_TRUE(en.count(id)) << id;
+}
+
+TEST(StockTree, ProductSettingsFileNamesTheProductKey) {
+    for (const std::string& path : {stock_dir() + "/vn_conf.ini", build_dir() + "/bin/vn_conf.ini"}) {
+        const std::string text = read_file(path);
+        EXPECT_NE(text.find("[CONFIG]\n"), std::string::npos) << path;
+        EXPECT_NE(text.find("\nINI=Mox\n"), std::string::npos) << path;
+    }
+    EXPECT_TRUE(file_exists(stock_dir() + "/cd.lst"));
+}
+
+std::map<std::string, std::string> files_under(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(root))
+        if (item.is_regular_file())
+            files[std::filesystem::relative(item.path(), root).string()] = read_file(item.path().string());
+    return files;
+}
+
+std::string artgen() { return build_dir() + "/bin/artgen"; }
+std::string palette() { return source_dir() + "/resources/art/palette.txt"; }
+
+TEST(Artgen, RendersTheSameBytesEveryTime) {
+    for (const char* recipe : {"win_tool.art", "win_board.art", "dlg_msg.art"}) {
+        SCOPED_TRACE(recipe);
+        temp_folder first, second;
+        const std::string path = source_dir() + "/resources/art/" + recipe;
+        std::string output;
+        ASSERT_EQ(run_command(artgen() + " " + first.path() + " " + palette() + " " + path, &output), 0) << output;
+        ASSERT_EQ(run_command(artgen() + " " + second.path() + " " + palette() + " " + path, &output), 0) << output;
+        const auto a = files_under(first.path());
+        const auto b = files_under(second.path());
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b);
+        for (const auto& [rel, bytes] : a) EXPECT_TRUE(bytes == read_file(stock_dir() + "/" + rel)) << rel;
+    }
+}
+
+TEST(Artgen, RefusesBadRecipesWithTheirLineAndWritesNothing) {
+    struct bad_case {
+        const char* recipe;
+        int line;
+    };
+    const bad_case cases[] = {
+        {"drawing x 10 10\n    jpeg a.jpg\n", 1},
+        {"picture p 10 10\n    sparkle 1 2\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10\n    shape rrect 1 2 x 4 5\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10\n    shape blob 1 2 3\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10 frames=31\n    jpeg a.jpg\n", 1},
+        {"picture p 0 10\n    jpeg a.jpg\n", 1},
+        {"picture p 100000 100000\n    jpeg a.jpg\n", 1},
+        {"picture p 10 10\n    material velvet\n    jpeg a.jpg\n", 1},
+        {"picture p 10 10 frames=2\n    states normal\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10\n    under nothing 0 0\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10\n    glyph comet 5 5 8\n    jpeg a.jpg\n", 2},
+        {"picture p 10 10\n    text \"open 1 2 3\n    jpeg a.jpg\n", 2},
+        {"    jpeg a.jpg\n", 1},
+        {"backdrop b 10 10 top=#zzzzzz bottom=#000000\n    jpeg a.jpg\n", 1},
+    };
+    for (const bad_case& c : cases) {
+        SCOPED_TRACE(c.recipe);
+        temp_folder dir;
+        const std::string recipe = dir.file("bad.art");
+        write_file(recipe, c.recipe);
+        std::string output;
+        const int status = run_command(artgen() + " " + dir.file("out") + " " + palette() + " " + recipe, &output);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("bad.art:" + std::to_string(c.line) + ":"), std::string::npos) << output;
+        EXPECT_FALSE(file_exists(dir.file("out/a.jpg")));
+    }
+    std::string output;
+    EXPECT_NE(run_command(artgen() + " /tmp /nonexistent/palette.txt /nonexistent/recipe.art", &output), 0);
+    EXPECT_NE(run_command(artgen(), &output), 0);
+}
+
+}  // namespace
