@@ -109,6 +109,23 @@ int encode(jpeg_compress_struct* info, memory_target* out, const dib* picture) {
 
 } // namespace
 
+namespace {
+
+// The library's errors jump back here; nothing local is changed between the jump target and
+// the jump. The block, when one was allocated, is left in *block for the caller to free.
+BYTE* read_under_jump(jpeg_decompress_struct* info, jpeg_error_jump_mgr* err, FILE* file, BYTE** block, int* w,
+                      int* h) {
+    if (setjmp(err->target)) return nullptr;
+    return decode(info, file, block, w, h);
+}
+
+int write_under_jump(jpeg_compress_struct* info, jpeg_error_jump_mgr* err, memory_target* out, const dib* picture) {
+    if (setjmp(err->target)) return 0;
+    return encode(info, out, picture);
+}
+
+} // namespace
+
 BYTE* jpeg_read_pixels(const char* path, int* width, int* height, short* components) {
     dib_set_error("");
     FILE* file = path ? crt_fopen(path, "rb") : nullptr;
@@ -121,11 +138,9 @@ BYTE* jpeg_read_pixels(const char* path, int* width, int* height, short* compone
     std::memset(&info, 0, sizeof info);
     install_errors(&err);
     info.err = &err.pub;
-    BYTE* block = nullptr; // filled through its address, so it survives the jump
-    BYTE* result = nullptr;
+    BYTE* block = nullptr;
     int w = 0, h = 0;
-    if (setjmp(err.target) == 0) result = decode(&info, file, &block, &w, &h);
-    else result = nullptr;
+    BYTE* result = read_under_jump(&info, &err, file, &block, &w, &h);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     if (!result) {
@@ -161,8 +176,7 @@ int dib_save_jpeg(const char* path, const dib* picture) {
     install_errors(&err);
     info.err = &err.pub;
     memory_target out;
-    int ok = 0;
-    if (setjmp(err.target) == 0) ok = encode(&info, &out, picture);
+    int ok = write_under_jump(&info, &err, &out, picture);
     jpeg_destroy_compress(&info);
     if (ok) {
         SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);

@@ -180,6 +180,23 @@ int write_pixels(png_structp png, png_infop info, const dib* picture, const dib*
     return 1;
 }
 
+// The library's errors jump back here; nothing local is changed between the jump target and
+// the jump, so no value can be lost on the way back.
+int read_under_jump(png_reader* r, FILE* file, bool want_alpha, int64_t file_size) {
+    if (setjmp(png_jmpbuf(r->png))) return 0;
+    png_set_user_limits(r->png, DIB_MAX_SIDE, DIB_MAX_SIDE);
+    png_init_io(r->png, file);
+    png_read_info(r->png, r->info);
+    return read_pixels(r, want_alpha, file_size);
+}
+
+int write_under_jump(png_structp png, png_infop info, std::vector<BYTE>* bytes, const dib* picture, const dib* alpha,
+                     BYTE* row) {
+    if (setjmp(png_jmpbuf(png))) return 0;
+    png_set_write_fn(png, bytes, write_to_buffer, flush_nothing);
+    return write_pixels(png, info, picture, alpha, row);
+}
+
 } // namespace
 
 dib* dib_read_png(dib** alpha, FILE* file) {
@@ -198,14 +215,7 @@ dib* dib_read_png(dib** alpha, FILE* file) {
         dib_set_error("out of memory");
         return nullptr;
     }
-    int ok = 0;
-    const int64_t file_size = dib_file_remaining(file);
-    if (setjmp(png_jmpbuf(r.png)) == 0) {
-        png_set_user_limits(r.png, DIB_MAX_SIDE, DIB_MAX_SIDE);
-        png_init_io(r.png, file);
-        png_read_info(r.png, r.info);
-        ok = read_pixels(&r, alpha != nullptr, file_size);
-    }
+    const int ok = read_under_jump(&r, file, alpha != nullptr, dib_file_remaining(file));
     dib* picture = nullptr;
     if (ok) {
         picture = r.picture;
@@ -229,13 +239,7 @@ int dib_save_png(const char* path, const dib* picture, const dib* alpha) {
     BYTE* row = static_cast<BYTE*>(mem_alloc_counted(size_t(dib_width(picture)) * 4));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_text, png_warning_ignored);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    int ok = 0;
-    if (row && png && info) {
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_set_write_fn(png, &bytes, write_to_buffer, flush_nothing);
-            ok = write_pixels(png, info, picture, alpha, row);
-        }
-    }
+    const int ok = row && png && info && write_under_jump(png, info, &bytes, picture, alpha, row);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     mem_free_counted(row);
     if (!ok) return 0;
