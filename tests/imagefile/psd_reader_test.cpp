@@ -1,0 +1,424 @@
+// The PSD reader on files made by the tests: the frame and its status codes, merged images of
+// every mode, layer records and channel data in every compression.
+#include "imagefile/psd_internal.h"
+#include "tests/imagefile/psd_fixture.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct opened {
+    psd_document* doc = nullptr;
+    int status = 0;
+    opened() = default;
+    opened(opened&& o) noexcept : doc(o.doc), status(o.status) { o.doc = nullptr; }
+    ~opened() {
+        if (doc) mfile::psd_free(doc);
+    }
+};
+
+opened open_bytes(const std::string& bytes, int mode = PSD_OPEN_ALL) {
+    static temp_folder folder;
+    std::string path = folder.file("case.psd");
+    write_file(path, bytes);
+    opened result;
+    result.status = mfile::psd_open(&result.doc, path.c_str(), mode);
+    return result;
+}
+
+std::vector<uint8_t> bytes_of(std::initializer_list<int> values) {
+    std::vector<uint8_t> out;
+    for (int v : values) out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+// A layer of RGB channels (and transparency when asked) filled by rule.
+fixture_layer rgb_layer(int top, int left, int width, int height, int compression, int depth, bool alpha,
+                        const std::string& name = "layer") {
+    fixture_layer layer;
+    layer.top = top, layer.left = left, layer.bottom = top + height, layer.right = left + width;
+    layer.name = name;
+    for (int id = alpha ? -1 : 0; id <= 2; ++id)
+        layer.channels.push_back({static_cast<int16_t>(id), filled_plane(width, height, depth, id + 2), compression, {}});
+    return layer;
+}
+
+// The sample of a plane at a pixel: the high byte for 16-bit planes.
+uint8_t sample(const std::vector<uint8_t>& plane, int width, int x, int y, int depth) {
+    return depth == 16 ? plane[(static_cast<size_t>(y) * width + x) * 2] : plane[static_cast<size_t>(y) * width + x];
+}
+
+std::string layered_file(std::vector<fixture_layer> layers, uint16_t depth = 8) {
+    fixture_psd psd;
+    psd.width = 8, psd.height = 6, psd.depth = depth;
+    psd.layers = std::move(layers);
+    return build_psd(psd);
+}
+
+// ---- the frame ----
+
+struct failure_case {
+    const char* name;
+    std::function<std::string()> bytes;
+    int status;
+};
+
+std::string with_header(std::function<void(fixture_psd&)> change) {
+    fixture_psd psd;
+    change(psd);
+    return build_psd(psd);
+}
+
+std::string patched(std::string bytes, size_t at, const std::string& replacement) {
+    return bytes.replace(at, replacement.size(), replacement);
+}
+
+std::string layer_with_info(const std::string& info) {
+    fixture_layer layer = rgb_layer(0, 0, 2, 2, 0, 8, false);
+    layer.info = info;
+    return layered_file({layer});
+}
+
+const failure_case failure_cases[] = {
+    {"signature", [] { return patched(build_psd(fixture_psd{}), 0, "8BPX"); }, PSD_ERR_SIGNATURE},
+    {"version 2", [] { return patched(build_psd(fixture_psd{}), 4, std::string("\0\2", 2)); }, PSD_ERR_VERSION},
+    {"depth 32", [] { return with_header([](fixture_psd& p) { p.depth = 32; }); }, PSD_ERR_DEPTH},
+    {"CMYK", [] { return with_header([](fixture_psd& p) { p.mode = 4; }); }, PSD_ERR_MODE},
+    {"Lab", [] { return with_header([](fixture_psd& p) { p.mode = 9; }); }, PSD_ERR_MODE},
+    {"empty file", [] { return std::string(); }, PSD_ERR_SHORT},
+    {"short header", [] { return build_psd(fixture_psd{}).substr(0, 20); }, PSD_ERR_SHORT},
+    {"channel data cut short",
+     [] {
+         std::string full = layered_file({rgb_layer(0, 0, 4, 4, 0, 8, true)});
+         return full.substr(0, full.size() - 8 * 6 * 3 - 2 - 4 - 20);
+     },
+     PSD_ERR_SHORT},
+    {"merged image cut short", [] { std::string f = build_psd(fixture_psd{}); return f.substr(0, f.size() - 1); },
+     PSD_ERR_SHORT},
+    {"grayscale of depth 1", [] { return with_header([](fixture_psd& p) { p.mode = 1, p.depth = 1, p.channels = 1; }); },
+     PSD_ERR_CONVERSION},
+    {"wider than the limit", [] { return with_header([](fixture_psd& p) { p.width = 40000; }); }, PSD_ERR_TOO_LARGE},
+    {"zero height", [] { return with_header([](fixture_psd& p) { p.height = 0; }); }, PSD_ERR_CORRUPT},
+    {"resource without signature",
+     [] { return with_header([](fixture_psd& p) { p.resources = patched(resource_block(1024, "\0\1"), 0, "XXXX"); }); },
+     PSD_ERR_RESOURCE_SIGNATURE},
+    {"resource longer than its section",
+     [] {
+         return with_header([](fixture_psd& p) {
+             psd_bytes b;
+             b.text("8BIM").u16(1024).u16(0).u32(30).u16(1);
+             p.resources = b.data;
+         });
+     },
+     PSD_ERR_CORRUPT},
+    {"blending ranges of 8 bytes",
+     [] {
+         fixture_layer layer = rgb_layer(0, 0, 2, 2, 0, 8, false);
+         psd_bytes ranges;
+         ranges.u32(8).u16(0).u16(0xFFFF).u16(0).u16(0xFFFF);
+         layer.ranges_override = ranges.data;
+         return layered_file({layer});
+     },
+     PSD_ERR_BLENDING_RANGES},
+    {"blend mode without signature",
+     [] {
+         std::string f = layered_file({rgb_layer(0, 0, 2, 2, 0, 8, false)});
+         return patched(f, f.find("8BIMnorm"), "XBIM");
+     },
+     PSD_ERR_BLEND_SIGNATURE},
+    {"info block without signature", [] { return layer_with_info(patched(info_block("lyid", "\0\0\0\1"), 0, "XXXX")); },
+     PSD_ERR_INFO_SIGNATURE},
+    {"section divider of 12 bytes without signature",
+     [] { return layer_with_info(info_block("lsct", std::string("\0\0\0\1XXXXnorm", 12))); }, PSD_ERR_SECTION_SIGNATURE},
+    {"info block longer than the layer's extra data",
+     [] {
+         psd_bytes b;
+         b.text("8BIMlyid").u32(100).u32(1);
+         return layer_with_info(b.data);
+     },
+     PSD_ERR_CORRUPT},
+    {"layer count beyond the section", [] {
+         std::string f = layered_file({rgb_layer(0, 0, 2, 2, 0, 8, false)});
+         size_t at = 26 + 4 + 4 + 4 + 4;  // header, colour data, resources, section and info lengths
+         return patched(f, at, std::string("\x7F\xFF", 2));
+     },
+     PSD_ERR_SHORT},
+    {"pattern of version 2",
+     [] {
+         return with_header([](fixture_psd& p) {
+             psd_bytes pattern;
+             pattern.u32(8).u32(2).u32(0);
+             p.global_info = info_block("Patt", pattern.data);
+         });
+     },
+     PSD_ERR_PATTERN_VERSION},
+};
+
+TEST(psd_reader, broken_files_fail_with_their_status) {
+    for (const failure_case& c : failure_cases) {
+        opened o = open_bytes(c.bytes());
+        EXPECT_EQ(o.status, c.status) << c.name;
+        EXPECT_EQ(o.doc, nullptr) << c.name;
+    }
+    psd_document* doc = reinterpret_cast<psd_document*>(1);
+    EXPECT_EQ(mfile::psd_open(nullptr, "x", 0), PSD_ERR_NULL);
+    EXPECT_EQ(mfile::psd_open(&doc, nullptr, 0), PSD_ERR_OPEN);
+    EXPECT_EQ(doc, nullptr);
+    EXPECT_EQ(mfile::psd_open(&doc, "/nonexistent/none.psd", 0), PSD_ERR_OPEN);
+}
+
+TEST(psd_reader, header_mode_reads_the_header_only) {
+    fixture_psd psd;
+    psd.width = 7, psd.height = 5, psd.channels = 4, psd.depth = 16;
+    psd.resources = "garbage that the header mode never looks at";
+    opened o = open_bytes(build_psd(psd), PSD_OPEN_HEADER);
+    ASSERT_EQ(o.status, PSD_OK);
+    EXPECT_EQ(o.doc->consumed, 26);
+    EXPECT_EQ(o.doc->width, 7);
+    EXPECT_EQ(o.doc->height, 5);
+    EXPECT_EQ(o.doc->channels, 4);
+    EXPECT_EQ(o.doc->depth, 16);
+    EXPECT_EQ(o.doc->mode, PSD_MODE_RGB);
+    EXPECT_EQ(o.doc->layer_count, 0);
+}
+
+// ---- merged images ----
+
+struct merged_case {
+    const char* name;
+    uint16_t mode, depth, channels;
+    int compression;
+    std::string colour_data, resources;
+    // The expected pixel from the planes at (x, y).
+    std::function<std::vector<uint8_t>(const std::vector<std::vector<uint8_t>>&, int, int)> pixel;
+};
+
+std::string indexed_table() {
+    std::string table(768, '\0');
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<char>(i), table[256 + i] = static_cast<char>(255 - i), table[512 + i] = 7;
+    return table;
+}
+
+const int merged_width = 13, merged_height = 5;
+
+std::vector<uint8_t> rgb(const std::vector<std::vector<uint8_t>>& p, int x, int y, int depth, bool alpha) {
+    return {sample(p[0], merged_width, x, y, depth), sample(p[1], merged_width, x, y, depth),
+            sample(p[2], merged_width, x, y, depth), alpha ? sample(p[3], merged_width, x, y, depth) : uint8_t(255)};
+}
+
+std::vector<merged_case> merged_cases() {
+    std::vector<merged_case> cases;
+    for (int compression = 0; compression <= 3; ++compression) {
+        cases.push_back({"RGB", 3, 8, 3, compression, "", "",
+                         [](auto& p, int x, int y) { return rgb(p, x, y, 8, false); }});
+        cases.push_back({"RGB with transparency", 3, 8, 4, compression, "", "",
+                         [](auto& p, int x, int y) { return rgb(p, x, y, 8, true); }});
+        cases.push_back({"RGB 16-bit", 3, 16, 4, compression, "", "",
+                         [](auto& p, int x, int y) { return rgb(p, x, y, 16, true); }});
+        cases.push_back({"grayscale with transparency", 1, 8, 2, compression, "", "", [](auto& p, int x, int y) {
+                             uint8_t g = sample(p[0], merged_width, x, y, 8);
+                             return std::vector<uint8_t>{g, g, g, sample(p[1], merged_width, x, y, 8)};
+                         }});
+    }
+    cases.push_back({"RGB with a named alpha channel", 3, 8, 4, 1, "", resource_block(1006, std::string("\5Alpha", 6)),
+                     [](auto& p, int x, int y) { return rgb(p, x, y, 8, false); }});
+    cases.push_back({"duotone", 8, 8, 1, 1, "", "", [](auto& p, int x, int y) {
+                         uint8_t g = sample(p[0], merged_width, x, y, 8);
+                         return std::vector<uint8_t>{g, g, g, 255};
+                     }});
+    cases.push_back({"bitmap", 0, 1, 1, 0, "", "", [](auto& p, int x, int y) {
+                         bool black = (p[0][y * ((merged_width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
+                         uint8_t v = black ? 0 : 255;
+                         return std::vector<uint8_t>{v, v, v, 255};
+                     }});
+    cases.push_back({"indexed without transparency resources", 2, 8, 1, 0, indexed_table(), "",
+                     [](auto& p, int x, int y) {
+                         uint8_t i = sample(p[0], merged_width, x, y, 8);
+                         return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
+                     }});
+    psd_bytes transparent;
+    transparent.u16(static_cast<uint32_t>(filled_plane(merged_width, merged_height, 8, 2)[0]));
+    cases.push_back({"indexed with a transparent index", 2, 8, 1, 0, indexed_table(), resource_block(1047, transparent.data),
+                     [](auto& p, int x, int y) {
+                         uint8_t i = sample(p[0], merged_width, x, y, 8);
+                         if (i == p[0][0]) return std::vector<uint8_t>{255, 255, 255, 0};
+                         return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
+                     }});
+    psd_bytes count;
+    count.u16(100);
+    cases.push_back({"indexed with 100 colours", 2, 8, 1, 1, indexed_table(), resource_block(1046, count.data),
+                     [](auto& p, int x, int y) {
+                         uint8_t i = sample(p[0], merged_width, x, y, 8);
+                         if (i >= 100) return std::vector<uint8_t>{255, 255, 255, 0};
+                         return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
+                     }});
+    return cases;
+}
+
+TEST(psd_reader, merged_images_of_every_mode_and_compression) {
+    for (const merged_case& c : merged_cases()) {
+        fixture_psd psd;
+        psd.mode = c.mode, psd.depth = c.depth, psd.channels = c.channels;
+        psd.width = merged_width, psd.height = merged_height;
+        psd.colour_data = c.colour_data;
+        psd.resources = c.resources;
+        psd.merged_compression = c.compression;
+        for (int i = 0; i < c.channels; ++i) psd.merged.push_back(filled_plane(merged_width, merged_height, c.depth, i + 2));
+        psd.layer_section = false;
+        opened o = open_bytes(build_psd(psd));
+        std::string what = std::string(c.name) + ", compression " + std::to_string(c.compression);
+        ASSERT_EQ(o.status, PSD_OK) << what;
+        ASSERT_NE(o.doc->merged, nullptr) << what;
+        // A file without layer records reads as one layer holding the merged image.
+        ASSERT_EQ(o.doc->layer_count, 1) << what;
+        const psd_layer& layer = o.doc->layers[0];
+        EXPECT_EQ(layer.width, merged_width);
+        EXPECT_EQ(layer.height, merged_height);
+        ASSERT_NE(layer.pixels, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < merged_height; ++y)
+            for (int x = 0; x < merged_width; ++x) {
+                std::vector<uint8_t> want = c.pixel(psd.merged, x, y);
+                const uint8_t* got = o.doc->merged + (y * merged_width + x) * 4;
+                if (std::vector<uint8_t>(got, got + 4) != want) ++wrong;
+                if (std::memcmp(layer.pixels + (y * merged_width + x) * 4, got, 4) != 0) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    }
+}
+
+TEST(psd_reader, named_alpha_channels_keep_their_planes) {
+    fixture_psd psd;
+    psd.channels = 5;
+    psd.width = merged_width, psd.height = merged_height;
+    psd.resources = resource_block(1006, std::string("\2A1\2A2", 6));
+    for (int i = 0; i < 5; ++i) psd.merged.push_back(filled_plane(merged_width, merged_height, 8, i + 2));
+    psd.layer_section = false;
+    opened o = open_bytes(build_psd(psd));
+    ASSERT_EQ(o.status, PSD_OK);
+    ASSERT_EQ(o.doc->res.alpha_count, 2);
+    EXPECT_STREQ(o.doc->res.alpha[0].name, "A1");
+    EXPECT_STREQ(o.doc->res.alpha[1].name, "A2");
+    EXPECT_EQ(o.doc->channels, 5);  // the names describe channels the header already counts
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NE(o.doc->res.alpha[k].plane, nullptr);
+        EXPECT_EQ(std::memcmp(o.doc->res.alpha[k].plane, psd.merged[3 + k].data(), psd.merged[3 + k].size()), 0);
+    }
+    EXPECT_EQ(o.doc->merged[3], 255);  // no plane is left for transparency
+}
+
+// ---- layers ----
+
+TEST(psd_reader, layer_channels_decode_in_every_compression_and_depth) {
+    for (int depth : {8, 16})
+        for (int compression = 0; compression <= 3; ++compression)
+            for (bool alpha : {true, false}) {
+                fixture_layer layer = rgb_layer(1, 2, 5, 4, compression, depth, alpha);
+                opened o = open_bytes(layered_file({layer}, static_cast<uint16_t>(depth)));
+                std::string what = "depth " + std::to_string(depth) + ", compression " + std::to_string(compression) +
+                                   (alpha ? ", transparency" : "");
+                ASSERT_EQ(o.status, PSD_OK) << what;
+                ASSERT_EQ(o.doc->layer_count, 1);
+                const psd_layer& l = o.doc->layers[0];
+                ASSERT_NE(l.pixels, nullptr) << what;
+                int wrong = 0;
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 5; ++x) {
+                        const uint8_t* p = l.pixels + (y * 5 + x) * 4;
+                        const auto& planes = layer.channels;
+                        size_t base = alpha ? 1 : 0;
+                        for (int c = 0; c < 3; ++c) wrong += p[c] != sample(planes[base + c].plane, 5, x, y, depth);
+                        wrong += p[3] != (alpha ? sample(planes[0].plane, 5, x, y, depth) : 255);
+                    }
+                EXPECT_EQ(wrong, 0) << what;
+                EXPECT_EQ(l.channels[0].compression, compression);
+                EXPECT_EQ(std::memcmp(l.pixels, l.pristine, 5 * 4 * 4), 0);
+            }
+}
+
+TEST(psd_reader, packbits_rows_decode_within_their_bounds) {
+    struct row_case {
+        std::vector<uint8_t> in;
+        int room;
+        std::vector<uint8_t> out;
+    };
+    const row_case cases[] = {
+        {bytes_of({0xFE, 0xAA}), 8, bytes_of({0xAA, 0xAA, 0xAA})},
+        {bytes_of({0x02, 0x01, 0x02, 0x03}), 8, bytes_of({1, 2, 3})},
+        {bytes_of({0x80}), 8, {}},
+        {bytes_of({0x80, 0x00, 0x09}), 8, bytes_of({9})},
+        {bytes_of({0x81, 0x05}), 3, bytes_of({5, 5, 5})},        // a run past the row stops at its end
+        {bytes_of({0x7F, 0x01, 0x02}), 8, bytes_of({1, 2})},     // a literal past the data stops at its end
+        {bytes_of({0xFD}), 8, {}},                                // a run without its byte
+    };
+    for (const row_case& c : cases) {
+        std::vector<uint8_t> out(static_cast<size_t>(c.room), 0xEE);
+        mfile::unpack_bits(c.in.data(), static_cast<int64_t>(c.in.size()), out.data(), c.room);
+        std::vector<uint8_t> head(out.begin(), out.begin() + static_cast<long>(c.out.size()));
+        EXPECT_EQ(head, c.out);
+        for (size_t i = c.out.size(); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
+    }
+}
+
+TEST(psd_reader, layer_records_structure) {
+    // From the bottom: a group's end, A, the group F (hidden), B; A lies in F.
+    fixture_layer divider, a = rgb_layer(0, 0, 2, 2, 1, 8, true, "A"), folder, b = rgb_layer(1, 1, 3, 3, 0, 8, false, "B");
+    divider.name = "</Layer group>";
+    divider.info = info_block("lsct", std::string("\0\0\0\3", 4));
+    divider.channels = {{-1, {}, 0, {}}, {0, {}, 0, {}}};
+    folder.name = "F";
+    folder.flags = 2;
+    folder.info = info_block("lsct", std::string("\0\0\0\1" "8BIMnorm", 12));
+    folder.channels = {{-1, {}, 0, {}}, {0, {}, 0, {}}};
+    // A mask of 20 bytes before A's ranges, one of 36 before B's; names of 1 and 5 characters
+    // before info blocks that only read right when everything before them did.
+    psd_bytes short_mask, long_mask;
+    short_mask.u32(0).u32(0).u32(2).u32(2).u8(255).u8(0).u16(0);
+    long_mask.u32(0).u32(0).u32(1).u32(1).u8(0).u8(0).u8(4).u8(128).u32(0).u32(0).u32(2).u32(3);
+    a.mask = short_mask.data;
+    a.channels.push_back({-2, std::vector<uint8_t>(4, 200), 0, {}});
+    b.mask = long_mask.data;
+    b.name = "Bbbbb";
+    psd_bytes id;
+    id.u32(77);
+    b.info = info_block("lyid", id.data) + info_block("luni", psd_bytes().unicode("B\xE9").data);
+    a.info = info_block("lyid", psd_bytes().u32(5).data);
+    a.blending_ranges = false;  // no ranges at all
+
+    fixture_psd psd;
+    psd.width = 8, psd.height = 6;
+    psd.layers = {divider, a, folder, b};
+    psd.layer_count_sign = -1;
+    opened o = open_bytes(build_psd(psd));
+    ASSERT_EQ(o.status, PSD_OK);
+    ASSERT_EQ(o.doc->layer_count, 4);
+    EXPECT_EQ(o.doc->merged_alpha_in_layers, 1);
+    const psd_layer* l = o.doc->layers;
+    EXPECT_EQ(l[0].kind, PSD_LAYER_DIVIDER);
+    EXPECT_EQ(l[1].kind, PSD_LAYER_PIXELS);
+    EXPECT_EQ(l[2].kind, PSD_LAYER_FOLDER);
+    EXPECT_EQ(l[2].hidden, 1);
+    EXPECT_EQ(l[1].folder, &l[2]);
+    EXPECT_EQ(l[3].folder, nullptr);
+    EXPECT_EQ(l[0].pixels, nullptr);
+    EXPECT_STREQ(l[1].name, "A");
+    EXPECT_EQ(l[1].layer_id, 5);
+    EXPECT_EQ(l[1].mask_width, 2);
+    ASSERT_NE(l[1].mask_plane, nullptr);
+    EXPECT_EQ(l[1].mask_plane[3], 200);
+    EXPECT_EQ(l[1].range_count, 0);
+    EXPECT_STREQ(l[3].name, "Bbbbb");
+    EXPECT_EQ(l[3].layer_id, 77);
+    EXPECT_EQ(l[3].mask_height, 2);  // the real rectangle of the long form
+    EXPECT_EQ(l[3].mask_width, 3);
+    EXPECT_EQ(l[3].mask_invert, 1);
+    EXPECT_EQ(l[3].unicode_name_length, 2);
+    EXPECT_EQ(l[3].range_count, 4);
+    EXPECT_EQ(l[3].written_size, 3 * (9 + 8) + l[3].extra_length + 34);
+    EXPECT_EQ(l[3].pixels[3], 255);
+}
+
+}  // namespace
