@@ -159,7 +159,7 @@ TEST(library, load_by_path_and_name) {
         EXPECT_FALSE(FreeLibrary(module)) << name; // already freed: refused, no crash
     }
     for (const char* name : {"", "lib/libmox_test_library.so", "..\\lib\\libmox_test_library.so",
-                             "mox test library.dll", "nothere.dll", "libc.so.6", "m_file.dll", "../x.dll",
+                             "mox test library.dll", "nothere.dll", "libc.so.6", "m_none.dll", "../x.dll",
                              "twain_32.dll"}) {
         EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << name;
