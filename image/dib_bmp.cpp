@@ -4,6 +4,7 @@
 #include "image/dib_io.h"
 #include "platform/win_file.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -118,6 +119,7 @@ dib* dib_read_bmp(FILE* file) {
     h.biClrUsed = le32(ih + 32);
     if (h.biSize != 40) return fail("unsupported BMP header");
 
+    if (h.biHeight == INT32_MIN) return fail("bad BMP size");
     const DWORD pixel_offset = le32(fh + 10);
     const bool top_down = h.biHeight < 0;
     const LONG height = top_down ? -h.biHeight : h.biHeight;

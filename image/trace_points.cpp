@@ -41,6 +41,11 @@ int grow(T*& items, LONG count, LONG& capacity, LONG grow_step, LONG n) {
 
 int sign(LONG v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// Whether a line between the two points is short enough to generate (and to compute in LONG).
+bool span_ok(LONG x1, LONG y1, LONG x2, LONG y2) {
+    return std::llabs(int64_t(x2) - x1) < max_points_per_call && std::llabs(int64_t(y2) - y1) < max_points_per_call;
+}
+
 float cone(float v) { return rgn_cone(v); }
 
 // Whether the point (px, py) relative to the centre lies in the arc [start, start + sweep).
@@ -134,6 +139,7 @@ int dib_smart_trace::add_straight_line(LONG x1, LONG y1, LONG x2, LONG y2) {
 }
 
 int dib_smart_trace::add_aa_line(LONG x1, LONG y1, LONG x2, LONG y2) {
+    if (!span_ok(x1, y1, x2, y2)) return 0;
     const LONG dx = x2 - x1, dy = y2 - y1;
     const LONG adx = std::abs(dx), ady = std::abs(dy);
     if (std::max(adx, ady) >= max_points_per_call) return 0;
@@ -197,6 +203,7 @@ int dib_smart_trace::add_aa_line(LONG x1, LONG y1, LONG x2, LONG y2) {
 }
 
 int dib_smart_trace::add_line(LONG x1, LONG y1, LONG x2, LONG y2) {
+    if (!span_ok(x1, y1, x2, y2)) return 0;
     const LONG adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
     const LONG n = std::max(adx, ady);
     if (n >= max_points_per_call) return 0;
@@ -338,6 +345,7 @@ int dib_smart_trace::add_eased_arc(LONG cx, LONG cy, LONG radius, float start, f
 }
 
 int dib_smart_trace::add_eased_path(LONG x1, LONG y1, LONG x2, LONG y2) {
+    if (!span_ok(x1, y1, x2, y2)) return 0;
     const float dx = float(x2 - x1), dy = float(y2 - y1);
     float length = std::sqrt(dx * dx + dy * dy);
     if (!(length >= 1.0f)) length = 1.0f;
