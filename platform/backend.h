@@ -1,0 +1,137 @@
+#pragma once
+#include "platform/win_types.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The seam between the window layer and what shows its windows. The layer keeps windows,
+// messages, timers and pictures itself; a backend shows pictures, turns real input into
+// layer input (through the platform_input_* calls below) and waits for it.
+//
+// Two backends exist: headless (a virtual screen and clock; input comes from a driver such as
+// moxprobe's script) and GTK (one real window per top-level window without an owner; owned
+// windows are composited into their owner's).
+
+struct platform_file_request {
+    bool save;                 // a save box rather than an open box
+    HWND owner;
+    std::string title;         // empty: the backend's own
+    std::string folder;        // native path, may be empty
+    std::string file;          // proposed file name or path, may be empty
+    // Filters as (description, semicolon-separated patterns); the index is 1-based.
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filter_index;
+    bool must_exist;
+};
+
+class platform_backend {
+public:
+    virtual ~platform_backend() = default;
+
+    // The screen: size in pixels (primary monitor) and the colour depth.
+    virtual SIZE screen_size() = 0;
+    virtual int screen_depth() = 0;
+
+    // A top-level window appeared, changed place, size, visibility or title, or went away.
+    virtual void window_changed(HWND window) = 0;
+    virtual void window_destroyed(HWND window) = 0;
+    // Pixels of a top-level window's picture changed inside rect (its client coordinates).
+    virtual void present(HWND window, const RECT& rect) = 0;
+    // Reads the screen as 0x00RRGGBB pixels (for a screen device context); false when unknown.
+    virtual bool read_screen(const RECT& rect, uint32_t* pixels) = 0;
+
+    // Waits until input arrives, something is posted, or timeout_ms passes (-1: no limit). The
+    // layer calls it only when nothing waits in its queue.
+    virtual void wait(int timeout_ms) = 0;
+    // Another thread posted a message: end a wait early.
+    virtual void wake() = 0;
+
+    // Pointer: warp it (screen coordinates), confine it (null frees), show a cursor shape
+    // (stock id of IDC_*, 0 for none while hidden).
+    virtual void warp_pointer(POINT screen) = 0;
+    virtual void confine_pointer(const RECT* screen) = 0;
+    virtual void set_cursor_shape(int stock_id) = 0;
+    // Where the input method's candidates go (screen coordinates of the caret).
+    virtual void set_caret_rect(const RECT& screen) = 0;
+
+    // Clipboard. Pictures come as 0x00RRGGBB rows, top row first.
+    virtual bool clipboard_text(std::string* text) = 0;
+    virtual void set_clipboard_text(const std::string& text) = 0;
+    virtual bool clipboard_image(int* width, int* height, std::vector<uint32_t>* pixels) = 0;
+
+    // The file chooser; true with the chosen native path and filter index.
+    virtual bool choose_file(const platform_file_request& request, std::string* path, int* filter_index) = 0;
+
+    // Keyboard layouts: their number and the active one; activate one by index.
+    virtual int keyboard_layout_count() = 0;
+    virtual int keyboard_layout_active() = 0;
+    virtual void activate_keyboard_layout(int index) = 0;
+};
+
+// The backend in use, null before one starts.
+platform_backend* platform_current_backend();
+
+// Starts the backend that MOX_BACKEND names (headless or gtk; gtk when unset), telling the
+// user on stderr and returning false when it cannot start (no display, a display of fewer than
+// 16 bits, an unknown name). Declared here, defined with the GTK backend (mox_platform_gtk).
+bool platform_start(int* argc, char*** argv);
+// Starts the headless backend with a virtual screen and the virtual clock; the caller's thread
+// becomes the UI thread. Calling it again resets the screen size.
+void platform_start_headless(int width, int height);
+// Destroys every window left and stops the backend.
+void platform_stop();
+
+// The module handle the program receives as its instance.
+HINSTANCE platform_instance();
+
+// Input, in screen coordinates, from a backend or a test. The layer routes it to windows (the
+// top-most visible window under the pointer, or the window holding the capture), turns a
+// second press within the double-click time and distance into a double click for classes with
+// CS_DBLCLKS, keeps the key state and queues the messages.
+void platform_input_move(int x, int y);
+// button: 0 left, 1 right, 2 middle.
+void platform_input_button(int x, int y, int button, bool down);
+void platform_input_wheel(int x, int y, int delta);
+// A key (virtual-key code) goes down or up; text is what the press types (UTF-8, may be empty),
+// handed to TranslateMessage.
+void platform_input_key(int vk, bool down, const char* text);
+// Text from the input method: one WM_CHAR per UTF-8 byte to the focused window.
+void platform_input_text(const char* utf8);
+// Files dropped at a screen point onto the window under it (or its first ancestor that accepts
+// files).
+void platform_input_drop(int x, int y, const std::vector<std::string>& paths);
+void platform_input_pen(int x, int y, float pressure, bool eraser, bool down);
+void platform_input_touch(DWORD id, int x, int y, int phase);
+// The application as a whole gained or lost the user's focus (WM_ACTIVATEAPP, WM_ACTIVATE).
+void platform_input_app_active(bool active);
+// The screen's size or depth changed: WM_DISPLAYCHANGE to every top-level window.
+void platform_input_display_change();
+
+// The picture of a top-level window's client area (0x00RRGGBB rows, top first; stride = width).
+bool platform_window_pixels(HWND window, int* width, int* height, const uint32_t** pixels);
+// Composes the screen: every visible top-level window at its place (owners below their owned
+// windows) over black.
+std::vector<uint32_t> platform_compose_screen(int width, int height);
+// Composes what a window without an owner shows: its client picture with its visible owned
+// windows over it; rect is in the window's client coordinates.
+void platform_compose_window(HWND window, const RECT& rect, uint32_t* pixels, int stride);
+
+// The headless backend's driver: called whenever the program waits with nothing to do (no
+// posted message, no input, nothing to paint, no due timer). It injects input, advances the
+// virtual clock, or ends the program. Without a driver, an idle wait advances the clock to the
+// next timer, or, with no timer, posts WM_QUIT so the program cannot hang.
+using platform_idle_driver = void (*)(void* context);
+void platform_set_idle_driver(platform_idle_driver driver, void* context);
+// Headless answers for the next file dialog (a native path; an empty path cancels) and for
+// the next modal dialog (the command id it receives, as from Enter or Escape).
+void platform_queue_file_answer(const std::string& path);
+void platform_queue_dialog_answer(int command_id);
+// Headless clipboard contents.
+void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels);
+void platform_headless_set_screen(int width, int height);
+
+// Milliseconds until the next timer is due (0 when one is due, -1 without timers).
+int platform_next_timer_ms();
+// Whether anything waits in the queue (posted, input, quit, paint, due timer).
+bool platform_queue_has_work();

@@ -1,0 +1,11 @@
+#include "platform/win_internal.h"
+
+// The classes the layer itself provides.
+
+void platform_register_edit_class();
+
+namespace platform_internal {
+
+void install_builtin_classes() { g_builtin_classes = &platform_register_edit_class; }
+
+}  // namespace platform_internal
