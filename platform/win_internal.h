@@ -28,7 +28,7 @@ struct platform_picture {
     void resize(int w, int h);
 };
 
-using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);  // also in win_dialog.h
 
 struct platform_window {
     uint64_t serial = 0;

@@ -76,6 +76,8 @@ bool is_descendant(HWND w, HWND ancestor) {
 
 void activate(HWND w, WPARAM how);
 void send_activate_app(bool active);
+// After the active window went away or was hidden: the top-most window that can take input.
+void activate_next(HWND gone);
 
 }  // namespace
 
@@ -327,10 +329,8 @@ BOOL DestroyWindow(HWND w) {
     } else if (platform_backend* b = platform_current_backend()) {
         b->window_destroyed(w);
     }
-    if (g_active == w) {
-        g_active = nullptr;
-        if (w->owner && is_live(w->owner) && is_visible(w->owner)) activate(w->owner, WA_ACTIVE);
-    }
+    bool was_active = g_active == w;
+    if (was_active) g_active = nullptr;
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         HWND t = *it;
         g_live.erase(t);
@@ -339,6 +339,7 @@ BOOL DestroyWindow(HWND w) {
         if (t->extra_free) t->extra_free(t->extra);
         delete t;
     }
+    if (was_active) activate_next(nullptr);
     return TRUE;
 }
 
@@ -421,7 +422,7 @@ BOOL ShowWindow(HWND w, int command) {
         } else if ((!show || w->iconic) && g_active == w) {
             g_active = nullptr;
             SendMessageA(w, WM_ACTIVATE, WA_INACTIVE, 0);
-            if (w->owner && is_live(w->owner) && is_visible(w->owner)) activate(w->owner, WA_ACTIVE);
+            activate_next(w);
         }
     } else if (!show && g_focus && is_descendant(g_focus, w)) {
         SetFocus(top_level_of(w));
@@ -631,6 +632,15 @@ HWND SetFocus(HWND w) {
 HWND GetFocus() { return g_focus; }
 
 namespace {
+
+void activate_next(HWND gone) {
+    for (auto it = g_windows.rbegin(); it != g_windows.rend(); ++it) {
+        HWND t = *it;
+        if (t == gone || is_child(t) || t->destroying || !is_visible(t) || t->iconic || !is_enabled(t)) continue;
+        activate(t, WA_ACTIVE);
+        return;
+    }
+}
 
 void activate(HWND w, WPARAM how) {
     if (!is_live(w) || g_active == w) return;
