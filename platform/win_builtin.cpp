@@ -6,6 +6,6 @@ void platform_register_edit_class();
 
 namespace platform_internal {
 
-void install_builtin_classes() { g_builtin_classes = &platform_register_edit_class; }
+void install_builtin_classes() { set_builtin_classes(&platform_register_edit_class); }
 
 }  // namespace platform_internal

@@ -129,5 +129,5 @@ void caret_changed();
 
 namespace platform_internal {
 // Set by install_builtin_classes.
-extern void (*g_builtin_classes)();
+void set_builtin_classes(void (*registrar)());
 }  // namespace platform_internal

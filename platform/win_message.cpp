@@ -178,7 +178,7 @@ void set_key(BYTE* keys, int vk, bool down) {
 
 // Work that GetMessage would hand out now; fills msg (and removes it with remove).
 bool take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
-    deliver_copy_data();
+    if (remove) deliver_copy_data();
     {
         std::lock_guard<std::mutex> hold(g_lock);
         for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
@@ -355,8 +355,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
 }
 
 BOOL WaitMessage() {
-    MSG probe;
-    if (take_message(&probe, nullptr, 0, 0, false)) return TRUE;
+    if (platform_queue_has_work()) return TRUE;
     platform_backend* b = platform_current_backend();
     if (!b) {
         // No backend: nothing can arrive but timers.
@@ -483,6 +482,10 @@ int platform_next_timer_ms() {
 }
 
 bool platform_queue_has_work() {
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (!g_copy_data.empty()) return true;
+    }
     MSG probe;
     return take_message(&probe, nullptr, 0, 0, false);
 }

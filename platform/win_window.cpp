@@ -175,7 +175,11 @@ void invalidate_children_under(HWND w, const RECT& rect) {
     }
 }
 
+namespace {
 void (*g_builtin_classes)() = nullptr;
+}  // namespace
+
+void set_builtin_classes(void (*registrar)()) { g_builtin_classes = registrar; }
 
 void register_builtin_classes() {
     if (g_builtin_classes) g_builtin_classes();
