@@ -1,0 +1,71 @@
+// The GTK backend on a real X server (Xvfb): the picture a window paints reaches the screen,
+// a click reaches the window at the right client coordinates, and displays the program cannot
+// use are refused with a clear message.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+bool have_xvfb() { return run_command("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null") == 0; }
+
+std::string probe() { return build_dir() + "/bin/platform_gtk_window_probe"; }
+
+// The colour of one pixel of a picture, as ImageMagick reads it ("#RRGGBB").
+std::string colour_at(const std::string& picture, int x, int y) {
+    std::string out;
+    run_command("convert '" + picture + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                    " -depth 8 txt:- | tail -n 1",
+                &out);
+    size_t hash = out.find('#');
+    return hash == std::string::npos ? out : out.substr(hash, 7);
+}
+
+TEST(gtk_backend, a_real_window_shows_its_picture_and_takes_clicks) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    temp_folder folder;
+    std::string shot = folder.file("screen.png");
+    std::string out;
+    int status = run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                                 probe() + " " + shot,
+                             &out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("screen 1920 1080"), std::string::npos) << out;
+    EXPECT_NE(out.find("down 37 53"), std::string::npos) << out;
+    struct point {
+        int x, y;
+        const char* colour;
+    };
+    // The window's client area starts at (100, 120) of the screen.
+    for (const point& p : {point{180, 180, "#FF0000"}, point{340, 180, "#00FF00"}, point{180, 300, "#0000FF"},
+                           point{340, 300, "#FFFFFF"}, point{100, 120, "#FF0000"}, point{419, 359, "#FFFFFF"}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(colour_at(shot, p.x, p.y), p.colour);
+    }
+}
+
+TEST(gtk_backend, unusable_displays_are_refused_clearly) {
+    struct refusal {
+        const char* name;
+        std::string command;
+        const char* message;
+    };
+    std::vector<refusal> cases = {
+        {"no display", "env -u DISPLAY -u WAYLAND_DISPLAY MOX_BACKEND=gtk " + probe(), "cannot open a display"},
+        {"unknown backend", "MOX_BACKEND=vulkan " + probe(), "unknown MOX_BACKEND"},
+    };
+    if (have_xvfb()) {
+        cases.push_back({"8-bit display", "MOX_BACKEND=gtk timeout 60 xvfb-run -a -s '-screen 0 640x480x8' " + probe(),
+                         "at least 16"});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_EQ(run_command("ASAN_OPTIONS=detect_leaks=0 " + c.command, &out), 3) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+}
+
+}  // namespace
