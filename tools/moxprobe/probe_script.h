@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// A moxprobe script: one command a line, '#' starts a comment line.
+//   wait MS | move X Y | down X Y [PRESSURE] | up X Y | dblclick X Y | rdown X Y | rup X Y
+//   wheel X Y DELTA | pen X Y PRESSURE [eraser] | key VK | keyup VK | char TEXT
+//   touch ID X Y down|move|up | drop PATH | clip-image PATH | answer-file PATH
+//   answer-dialog ID | shot FILE.png | dump FILE.json | quit
+// VK is a number (decimal or 0x..), a letter or digit, or a key name (RETURN, ESCAPE, TAB,
+// BACK, SPACE, LEFT, RIGHT, UP, DOWN, HOME, END, PRIOR, NEXT, INSERT, DELETE, SHIFT, CONTROL,
+// MENU, F1..F12), with or without "VK_".
+
+struct probe_command {
+    int line = 0;
+    std::string name;
+    std::vector<long> numbers;  // numeric arguments in order
+    double pressure = -1;       // down and pen: the pressure, -1 when not given
+    bool eraser = false;
+    std::string text;           // char, drop, clip-image, answer-file, shot, dump; touch: the phase
+};
+
+// Parses the whole script; false with a message naming the line on the first error.
+bool parse_probe_script(const std::string& source, std::vector<probe_command>* commands, std::string* error);
+
+// The virtual-key code of a key argument, or -1.
+int probe_key_code(const std::string& word);
