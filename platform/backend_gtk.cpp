@@ -700,6 +700,7 @@ bool start_gtk(int* argc, char*** argv) {
 
 bool platform_start(int* argc, char*** argv) {
     const char* which = std::getenv("MOX_BACKEND");
+    platform_enable_hand_over(true);
     if (!which || !*which || std::strcmp(which, "gtk") == 0) return start_gtk(argc, argv);
     if (std::strcmp(which, "headless") == 0) {
         platform_start_headless(1024, 768);

@@ -109,6 +109,14 @@ void click_activate(HWND window);
 // Generation counter of a window's invalid area (grows with each invalidation).
 uint64_t invalid_generation(HWND window);
 
+// The first live top-level window of a class in this process.
+HWND find_local_window(const char* class_name);
+// Stops a hand-over listener whose window went away (outside any delivery of its messages).
+void finish_listening();
+// Another copy's window (from FindWindowA), and sending it a message.
+bool is_remote(HWND window);
+LRESULT send_remote(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
 // The next queued headless answer for a modal dialog, for a file dialog.
 bool take_dialog_answer(int* id);
 bool take_file_answer(std::string* path);

@@ -9,6 +9,8 @@
 #include "platform/win_window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -44,10 +46,17 @@ struct queued_input {
     bool vk_down = false;
 };
 
-struct copy_data_item {
+// A message another thread sends to the first window of a class (the hand-over from a second
+// copy of the program), delivered on the UI thread; the sender may wait for the result.
+struct cross_send {
     std::string class_name;
-    ULONG_PTR id;
+    UINT message = 0;
+    WPARAM wparam = 0;
+    ULONG_PTR tag = 0;
     std::string bytes;
+    bool done = false;
+    LRESULT result = 0;
+    std::condition_variable finished;
 };
 
 struct timer {
@@ -60,7 +69,7 @@ struct timer {
 
 std::mutex g_lock;  // guards g_posted and g_copy_data (other threads post)
 std::deque<MSG> g_posted;
-std::vector<copy_data_item> g_copy_data;
+std::vector<std::shared_ptr<cross_send>> g_copy_data;
 std::deque<queued_input> g_input;
 bool g_quit = false;
 int g_quit_code = 0;
@@ -140,17 +149,26 @@ void wake_backend() {
 }
 
 void deliver_copy_data() {
-    std::vector<copy_data_item> items;
+    std::vector<std::shared_ptr<cross_send>> items;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         items.swap(g_copy_data);
     }
     for (auto& item : items) {
-        HWND target = FindWindowA(item.class_name.c_str(), nullptr);
-        if (!target) continue;
-        COPYDATASTRUCT cds{item.id, static_cast<DWORD>(item.bytes.size()), item.bytes.data()};
-        SendMessageA(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        LRESULT result = 0;
+        HWND target = platform_internal::find_local_window(item->class_name.c_str());
+        if (target && item->message == WM_COPYDATA) {
+            COPYDATASTRUCT cds{item->tag, static_cast<DWORD>(item->bytes.size()), item->bytes.data()};
+            result = SendMessageA(target, WM_COPYDATA, item->wparam, reinterpret_cast<LPARAM>(&cds));
+        } else if (target) {
+            result = SendMessageA(target, item->message, item->wparam, 0);
+        }
+        std::lock_guard<std::mutex> hold(g_lock);
+        item->result = result;
+        item->done = true;
+        item->finished.notify_all();
     }
+    platform_internal::finish_listening();
 }
 
 void set_key(BYTE* keys, int vk, bool down) {
@@ -421,7 +439,7 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (!is_live(window)) return 0;
+    if (!is_live(window)) return window && is_remote(window) ? send_remote(window, message, wparam, lparam) : 0;
     return window->procedure ? window->procedure(window, message, wparam, lparam) : 0;
 }
 
@@ -460,13 +478,26 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 void platform_set_dispatch_hook(platform_dispatch_hook hook) { g_hook = hook; }
 
 void platform_post_copy_data(const char* class_name, ULONG_PTR data_id, const void* bytes, DWORD size) {
-    if (!class_name) return;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_copy_data.push_back(copy_data_item{class_name, data_id,
-                                             std::string(static_cast<const char*>(bytes), bytes ? size : 0)});
-    }
+    platform_send_from_thread(class_name, WM_COPYDATA, 0, data_id, bytes, size, 0);
+}
+
+LRESULT platform_send_from_thread(const char* class_name, UINT message, WPARAM wparam, ULONG_PTR tag, const void* bytes,
+                                  DWORD size, DWORD timeout_ms) {
+    if (!class_name || (message != WM_COPYDATA && message != WM_CLOSE)) return 0;
+    auto item = std::make_shared<cross_send>();
+    item->class_name = class_name;
+    item->message = message;
+    item->wparam = wparam;
+    item->tag = tag;
+    if (bytes) item->bytes.assign(static_cast<const char*>(bytes), size);
+    std::unique_lock<std::mutex> hold(g_lock);
+    g_copy_data.push_back(item);
+    hold.unlock();
     wake_backend();
+    if (timeout_ms == 0) return 0;
+    hold.lock();
+    item->finished.wait_for(hold, std::chrono::milliseconds(timeout_ms), [&] { return item->done; });
+    return item->done ? item->result : 0;
 }
 
 int platform_next_timer_ms() {
@@ -923,6 +954,7 @@ int platform_touch_capacity() { return g_touch_capacity; }
 void platform_set_touch_capacity(int points) { g_touch_capacity = std::max(points, 0); }
 
 void platform_reset_queue() {
+    platform_internal::finish_listening();
     std::lock_guard<std::mutex> hold(g_lock);
     g_posted.clear();
     g_copy_data.clear();

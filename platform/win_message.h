@@ -134,3 +134,14 @@ void platform_set_dispatch_hook(platform_dispatch_hook hook);
 // the named class then receives WM_COPYDATA (sent, not posted) with them, dwData as given.
 // Nothing happens when no such window exists by then.
 void platform_post_copy_data(const char* class_name, ULONG_PTR data_id, const void* bytes, DWORD size);
+// The same for WM_COPYDATA or WM_CLOSE with a wParam, waiting up to timeout_ms for the window
+// procedure's result (0 when none came in time or no such window exists).
+LRESULT platform_send_from_thread(const char* class_name, UINT message, WPARAM wparam, ULONG_PTR tag, const void* bytes,
+                                  DWORD size, DWORD timeout_ms);
+
+// Hand-over between copies of the program. When enabled (the program's start enables it),
+// the first top-level window without an owner that is not a dialog listens, under its class
+// name, for messages from a second copy, which arrive as WM_COPYDATA or WM_CLOSE sent to it;
+// and FindWindowA for a class no local window has finds another copy's window of that class,
+// to which SendMessageA sends WM_COPYDATA and WM_CLOSE.
+void platform_enable_hand_over(bool enable);
