@@ -269,6 +269,49 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
     for (const char* id : required) EXPECT_TRUE(en.count(id)) << id;
 }
 
+TEST(StockTree, MenusOfBothLanguagesHaveTheSameCommands) {
+    std::string output;
+    const std::string enu = stock_dir() + "/LAN/enu/menu.xml";
+    const std::string chs = stock_dir() + "/LAN/chs/menu.xml";
+    EXPECT_EQ(run_command("xmllint --noout " + quoted(enu) + " " + quoted(chs) + " " +
+                              quoted(stock_dir() + "/LAN/chs/ad.xml"),
+                          &output),
+              0)
+        << output;
+    std::string root;
+    const auto en = language_keys(enu, &root);
+    const auto zh = language_keys(chs, &root);
+    ASSERT_TRUE(en.count("root/i0"));
+    ASSERT_EQ(en.size(), zh.size());
+    // A row is "caption,command[,section]"; both languages must run the same commands and open
+    // the same popups, and every popup a row names must exist.
+    auto fields = [](const std::string& value) {
+        std::vector<std::string> out;
+        std::stringstream in(value);
+        std::string f;
+        while (std::getline(in, f, ',')) out.push_back(f);
+        return out;
+    };
+    std::set<std::string> sections;
+    for (const auto& [id, value] : en) sections.insert(id.substr(0, id.find('/')));
+    for (const auto& [id, value] : en) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(zh.count(id));
+        const auto a = fields(value);
+        const auto b = fields(zh.at(id));
+        ASSERT_EQ(a.size(), b.size());
+        if (a.empty()) continue;  // a separator
+        ASSERT_GE(a.size(), 2u);
+        EXPECT_LE(a.size(), 3u);
+        EXPECT_EQ(a[1], b[1]);
+        EXPECT_GT(std::stoi(a[1]), 0);
+        if (a.size() == 3) {
+            EXPECT_EQ(a[2], b[2]);
+            EXPECT_TRUE(sections.count(a[2])) << "popup section " << a[2] << " is missing";
+        }
+    }
+}
+
 TEST(StockTree, ProductSettingsFileNamesTheProductKey) {
     for (const std::string& path : {stock_dir() + "/vn_conf.ini", build_dir() + "/bin/vn_conf.ini"}) {
         const std::string text = read_file(path);

@@ -162,6 +162,395 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
              cairo_rectangle(cr, -0.12, -0.12, 0.24, 0.24);
              cairo_fill(cr);
          }},
+        // Board tabs.
+        {"brush",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 0.36, -0.36);
+             cairo_line_to(cr, -0.02, 0.02);
+             stroke(cr, 0.12);
+             cairo_move_to(cr, -0.04, 0.0);
+             cairo_curve_to(cr, -0.2, 0.02, -0.26, 0.14, -0.3, 0.36);
+             cairo_curve_to(cr, -0.1, 0.32, 0.02, 0.24, 0.0, 0.04);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"sliders",
+         [](cairo_t* cr) {
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, i * 0.24, -0.36);
+                 cairo_line_to(cr, i * 0.24, 0.36);
+             }
+             stroke(cr, 0.06);
+             const double knob[3] = {0.12, -0.16, 0.2};
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_rectangle(cr, i * 0.24 - 0.09, knob[i + 1] - 0.06, 0.18, 0.12);
+                 cairo_fill(cr);
+             }
+         }},
+        {"books",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.36, -0.3, 0.16, 0.66);
+             cairo_rectangle(cr, -0.14, -0.36, 0.16, 0.72);
+             stroke(cr, 0.06);
+             cairo_move_to(cr, 0.1, -0.26);
+             cairo_line_to(cr, 0.26, -0.3);
+             cairo_line_to(cr, 0.4, 0.32);
+             cairo_line_to(cr, 0.24, 0.36);
+             cairo_close_path(cr);
+             stroke(cr, 0.06);
+         }},
+        {"flip",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, 0);
+             cairo_line_to(cr, 0.36, 0);
+             stroke(cr, 0.05);
+             cairo_move_to(cr, -0.24, -0.08);
+             cairo_line_to(cr, 0, -0.36);
+             cairo_line_to(cr, 0.24, -0.08);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.24, 0.08);
+             cairo_line_to(cr, 0, 0.36);
+             cairo_line_to(cr, 0.24, 0.08);
+             cairo_close_path(cr);
+             stroke(cr, 0.06);
+         }},
+        {"mirror",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 0, -0.36);
+             cairo_line_to(cr, 0, 0.36);
+             stroke(cr, 0.05);
+             cairo_move_to(cr, -0.08, -0.24);
+             cairo_line_to(cr, -0.36, 0);
+             cairo_line_to(cr, -0.08, 0.24);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+             cairo_move_to(cr, 0.08, -0.24);
+             cairo_line_to(cr, 0.36, 0);
+             cairo_line_to(cr, 0.08, 0.24);
+             cairo_close_path(cr);
+             stroke(cr, 0.06);
+         }},
+        {"turn",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0.06, 0.26, k_pi, 1.9 * k_pi);
+             stroke(cr, 0.09);
+             arrow_head(cr, 0.26 * std::cos(1.9 * k_pi), 0.06 + 0.26 * std::sin(1.9 * k_pi), 0.4 * k_pi, 0.14);
+             cairo_rectangle(cr, -0.18, 0.1, 0.36, 0.26);
+             stroke(cr, 0.06);
+         }},
+        {"fade",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 4; ++i) {
+                 cairo_rectangle(cr, -0.36 + i * 0.18, -0.3, 0.16, 0.6);
+                 cairo_save(cr);
+                 cairo_clip(cr);
+                 cairo_paint_with_alpha(cr, 1.0 - i * 0.28);
+                 cairo_restore(cr);
+             }
+         }},
+        {"resize",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.3, 0.3);
+             cairo_line_to(cr, 0.3, -0.3);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0.32, -0.32, -k_pi / 4, 0.16);
+             arrow_head(cr, -0.32, 0.32, 3 * k_pi / 4, 0.16);
+         }},
+        // Menu icons.
+        {"page",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.26, -0.38);
+             cairo_line_to(cr, 0.1, -0.38);
+             cairo_line_to(cr, 0.28, -0.2);
+             cairo_line_to(cr, 0.28, 0.38);
+             cairo_line_to(cr, -0.26, 0.38);
+             cairo_close_path(cr);
+             cairo_move_to(cr, 0.1, -0.38);
+             cairo_line_to(cr, 0.1, -0.2);
+             cairo_line_to(cr, 0.28, -0.2);
+             stroke(cr, 0.08);
+         }},
+        {"folder",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.4, -0.26);
+             cairo_line_to(cr, -0.12, -0.26);
+             cairo_line_to(cr, -0.04, -0.16);
+             cairo_line_to(cr, 0.4, -0.16);
+             cairo_line_to(cr, 0.4, 0.3);
+             cairo_line_to(cr, -0.4, 0.3);
+             cairo_close_path(cr);
+             stroke(cr, 0.08);
+             cairo_move_to(cr, -0.4, -0.04);
+             cairo_line_to(cr, 0.4, -0.04);
+             stroke(cr, 0.06);
+         }},
+        {"disk",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.36, -0.36, 0.72, 0.72);
+             stroke(cr, 0.08);
+             cairo_rectangle(cr, -0.2, -0.36, 0.4, 0.24);
+             cairo_fill(cr);
+             cairo_rectangle(cr, -0.24, 0.06, 0.48, 0.3);
+             stroke(cr, 0.06);
+         }},
+        {"gear",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 8; ++i) {
+                 const double a = i * k_pi / 4;
+                 cairo_move_to(cr, 0.22 * std::cos(a), 0.22 * std::sin(a));
+                 cairo_line_to(cr, 0.38 * std::cos(a), 0.38 * std::sin(a));
+             }
+             stroke(cr, 0.13);
+             cairo_arc(cr, 0, 0, 0.22, 0, 2 * k_pi);
+             stroke(cr, 0.1);
+         }},
+        {"scissors",
+         [](cairo_t* cr) {
+             cairo_arc(cr, -0.2, 0.24, 0.12, 0, 2 * k_pi);
+             cairo_new_sub_path(cr);
+             cairo_arc(cr, 0.2, 0.24, 0.12, 0, 2 * k_pi);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.12, 0.14);
+             cairo_line_to(cr, 0.2, -0.36);
+             cairo_move_to(cr, 0.12, 0.14);
+             cairo_line_to(cr, -0.2, -0.36);
+             stroke(cr, 0.08);
+         }},
+        {"pages",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.34, -0.36, 0.44, 0.54);
+             stroke(cr, 0.07);
+             cairo_rectangle(cr, -0.1, -0.16, 0.44, 0.54);
+             stroke(cr, 0.07);
+         }},
+        {"clipboard",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.3, -0.3, 0.6, 0.68);
+             stroke(cr, 0.08);
+             cairo_rectangle(cr, -0.13, -0.4, 0.26, 0.16);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.16, 0.02);
+             cairo_line_to(cr, 0.16, 0.02);
+             cairo_move_to(cr, -0.16, 0.18);
+             cairo_line_to(cr, 0.1, 0.18);
+             stroke(cr, 0.06);
+         }},
+        {"note",
+         [](cairo_t* cr) {
+             cairo_arc(cr, -0.14, 0.24, 0.13, 0, 2 * k_pi);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.02, 0.24);
+             cairo_line_to(cr, -0.02, -0.34);
+             cairo_curve_to(cr, 0.1, -0.2, 0.3, -0.2, 0.28, 0.02);
+             stroke(cr, 0.08);
+         }},
+        {"info",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.36, 0, 2 * k_pi);
+             stroke(cr, 0.08);
+             cairo_move_to(cr, 0, -0.04);
+             cairo_line_to(cr, 0, 0.2);
+             stroke(cr, 0.1);
+             cairo_arc(cr, 0, -0.17, 0.05, 0, 2 * k_pi);
+             cairo_fill(cr);
+         }},
+        {"question",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.36, 0, 2 * k_pi);
+             stroke(cr, 0.08);
+             cairo_arc(cr, 0, -0.08, 0.12, -k_pi, 0.5);
+             cairo_line_to(cr, 0, 0.1);
+             stroke(cr, 0.08);
+             cairo_arc(cr, 0, 0.2, 0.045, 0, 2 * k_pi);
+             cairo_fill(cr);
+         }},
+        // Panel buttons.
+        {"eye",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.42, 0);
+             cairo_curve_to(cr, -0.2, -0.3, 0.2, -0.3, 0.42, 0);
+             cairo_curve_to(cr, 0.2, 0.3, -0.2, 0.3, -0.42, 0);
+             stroke(cr, 0.08);
+             cairo_arc(cr, 0, 0, 0.13, 0, 2 * k_pi);
+             cairo_fill(cr);
+         }},
+        {"eye_shut",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.42, -0.02);
+             cairo_curve_to(cr, -0.2, 0.24, 0.2, 0.24, 0.42, -0.02);
+             stroke(cr, 0.08);
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, i * 0.18, 0.17);
+                 cairo_line_to(cr, i * 0.24, 0.3);
+             }
+             stroke(cr, 0.06);
+         }},
+        {"layers_add",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, 0.05);
+             cairo_line_to(cr, 0, 0.22);
+             cairo_line_to(cr, 0.36, 0.05);
+             cairo_line_to(cr, 0, -0.12);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, 0.22, -0.42);
+             cairo_line_to(cr, 0.22, -0.14);
+             cairo_move_to(cr, 0.08, -0.28);
+             cairo_line_to(cr, 0.36, -0.28);
+             stroke(cr, 0.08);
+         }},
+        {"trash",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.26, -0.2);
+             cairo_line_to(cr, -0.2, 0.36);
+             cairo_line_to(cr, 0.2, 0.36);
+             cairo_line_to(cr, 0.26, -0.2);
+             stroke(cr, 0.08);
+             cairo_move_to(cr, -0.34, -0.24);
+             cairo_line_to(cr, 0.34, -0.24);
+             cairo_move_to(cr, -0.08, -0.34);
+             cairo_line_to(cr, 0.08, -0.34);
+             stroke(cr, 0.08);
+         }},
+        {"merge",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, 0.16);
+             cairo_line_to(cr, 0, 0.32);
+             cairo_line_to(cr, 0.36, 0.16);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, 0, -0.38);
+             cairo_line_to(cr, 0, 0.1);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0, 0.12, k_pi / 2, 0.16);
+         }},
+        {"duplicate",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.34, -0.3, 0.44, 0.44);
+             stroke(cr, 0.07);
+             cairo_rectangle(cr, -0.1, -0.06, 0.44, 0.44);
+             stroke(cr, 0.07);
+         }},
+        {"import",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.36, -0.1, 0.72, 0.46);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, 0, -0.42);
+             cairo_line_to(cr, 0, 0.14);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0, 0.16, k_pi / 2, 0.15);
+         }},
+        {"export",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.36, -0.1, 0.72, 0.46);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, 0, 0.14);
+             cairo_line_to(cr, 0, -0.4);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0, -0.42, -k_pi / 2, 0.15);
+         }},
+        {"scanner",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.4, -0.06, 0.8, 0.34);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.3, -0.06);
+             cairo_line_to(cr, -0.1, -0.36);
+             cairo_line_to(cr, 0.34, -0.36);
+             stroke(cr, 0.06);
+             cairo_move_to(cr, -0.26, 0.12);
+             cairo_line_to(cr, 0.26, 0.12);
+             stroke(cr, 0.05);
+         }},
+        {"play",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.2, -0.3);
+             cairo_line_to(cr, 0.32, 0);
+             cairo_line_to(cr, -0.2, 0.3);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"record",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.24, 0, 2 * k_pi);
+             cairo_fill(cr);
+         }},
+        {"stop",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.22, -0.22, 0.44, 0.44);
+             cairo_fill(cr);
+         }},
+        {"home",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.3, -0.28, 0.08, 0.56);
+             cairo_fill(cr);
+             cairo_move_to(cr, 0.3, -0.28);
+             cairo_line_to(cr, -0.14, 0);
+             cairo_line_to(cr, 0.3, 0.28);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"end",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, 0.22, -0.28, 0.08, 0.56);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.3, -0.28);
+             cairo_line_to(cr, 0.14, 0);
+             cairo_line_to(cr, -0.3, 0.28);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"swap",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.28, -k_pi * 0.9, -k_pi * 0.15);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0.28 * std::cos(-k_pi * 0.15), 0.28 * std::sin(-k_pi * 0.15), k_pi * 0.35, 0.14);
+             cairo_arc(cr, 0, 0, 0.28, k_pi * 0.1, k_pi * 0.85);
+             stroke(cr, 0.08);
+             arrow_head(cr, 0.28 * std::cos(k_pi * 0.85), 0.28 * std::sin(k_pi * 0.85), k_pi * 1.35, 0.14);
+         }},
+        {"mic",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.1, -0.3);
+             cairo_line_to(cr, -0.1, 0.02);
+             cairo_arc_negative(cr, 0, 0.02, 0.1, k_pi, 0);
+             cairo_line_to(cr, 0.1, -0.3);
+             cairo_arc_negative(cr, 0, -0.3, 0.1, 0, k_pi);
+             cairo_fill(cr);
+             cairo_arc(cr, 0, 0.0, 0.22, 0.1, k_pi - 0.1);
+             cairo_move_to(cr, 0, 0.22);
+             cairo_line_to(cr, 0, 0.38);
+             stroke(cr, 0.07);
+         }},
+        {"picture",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.38, -0.3, 0.76, 0.6);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.3, 0.22);
+             cairo_line_to(cr, -0.08, -0.02);
+             cairo_line_to(cr, 0.06, 0.12);
+             cairo_line_to(cr, 0.16, 0.02);
+             cairo_line_to(cr, 0.3, 0.22);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+             cairo_arc(cr, 0.16, -0.14, 0.06, 0, 2 * k_pi);
+             cairo_fill(cr);
+         }},
+        {"folder_open",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.4, 0.3);
+             cairo_line_to(cr, -0.4, -0.26);
+             cairo_line_to(cr, -0.12, -0.26);
+             cairo_line_to(cr, -0.04, -0.16);
+             cairo_line_to(cr, 0.3, -0.16);
+             cairo_line_to(cr, 0.3, -0.04);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.4, 0.3);
+             cairo_line_to(cr, -0.24, -0.04);
+             cairo_line_to(cr, 0.44, -0.04);
+             cairo_line_to(cr, 0.3, 0.3);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+         }},
     };
     return table;
 }

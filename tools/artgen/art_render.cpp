@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/crt_random.h"
+#include "tools/artgen/art_cursors.h"
 #include "tools/artgen/art_glyphs.h"
 
 namespace {
@@ -322,10 +323,12 @@ struct picture_context {
     const art_material* material = nullptr;
     const std::string* recipe = nullptr;
     cairo_t* cr = nullptr;
+    const std::map<std::string, art_picture>* rendered = nullptr;
     int frame = 0;
     int frame_width = 0;
     int height = 0;
     button_state state = button_state::normal;
+    bool flat = false;  // no vertical shading or grain: pieces that are tiled (menu rows)
 
     bool fail(const art_line& l, const char* what) const {
         std::fprintf(stderr, "%s:%d: %s\n", recipe->c_str(), l.number, what);
@@ -343,6 +346,11 @@ struct picture_context {
 void fill_face(picture_context& pc, double top, double bottom) {
     cairo_t* cr = pc.cr;
     const art_material& m = *pc.material;
+    if (pc.flat) {
+        set_colour(cr, mix(m.top, m.bottom, 0.3));
+        cairo_paint(cr);
+        return;
+    }
     cairo_pattern_t* grad = cairo_pattern_create_linear(0, top, 0, bottom);
     cairo_pattern_add_color_stop_rgb(grad, 0, m.top.r, m.top.g, m.top.b);
     cairo_pattern_add_color_stop_rgb(grad, 1, m.bottom.r, m.bottom.g, m.bottom.b);
@@ -430,7 +438,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
             const bool own = l.options.count("color") != 0;
             cairo_pattern_t* grad = cairo_pattern_create_linear(0, y1, 0, y2);
             const art_colour a = own ? fill : m.well;
-            const art_colour b = mix(a, m.light, 0.35);
+            const art_colour b = mix(a, art_colour{1, 1, 1}, 0.35);
             cairo_pattern_add_color_stop_rgb(grad, 0, a.r * 0.94, a.g * 0.94, a.b * 0.94);
             cairo_pattern_add_color_stop_rgb(grad, 1, b.r, b.g, b.b);
             cairo_set_source(cr, grad);
@@ -455,6 +463,96 @@ bool draw_step(picture_context& pc, const art_line& l) {
         }
         cairo_new_path(cr);
         cairo_restore(cr);
+        return true;
+    }
+    if (l.op == "inset") {
+        // An earlier picture of this recipe, with its coverage, scaled into a rectangle.
+        double v[5] = {0, 0, 0, 0, 1};
+        auto it = l.args.empty() ? pc.rendered->end() : pc.rendered->find(l.args[0]);
+        if (it == pc.rendered->end() || l.args.size() != 5) return pc.fail(l, "inset NAME X Y W H (a picture made earlier)");
+        for (int i = 0; i < 4; ++i)
+            if (!parse_number(l.args[i + 1], v[i])) return pc.fail(l, "bad number");
+        if (l.options.count("alpha") && !parse_number(l.options.at("alpha"), v[4])) return pc.fail(l, "bad number");
+        const art_picture& src = it->second;
+        if (v[2] <= 0 || v[3] <= 0) return true;
+        surface_ptr copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, src.colour.width, src.colour.height));
+        cairo_surface_flush(copy.get());
+        unsigned char* d = cairo_image_surface_get_data(copy.get());
+        const int stride = cairo_image_surface_get_stride(copy.get());
+        for (int y = 0; y < src.colour.height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < src.colour.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * src.colour.width + x;
+                const uint32_t a = src.coverage.pixels[i];
+                const uint8_t* p = &src.colour.pixels[i * 3];
+                row[x] = (a << 24) | ((p[0] * a / 255) << 16) | ((p[1] * a / 255) << 8) | (p[2] * a / 255);
+            }
+        }
+        cairo_surface_mark_dirty(copy.get());
+        cairo_save(cr);
+        cairo_translate(cr, v[0], v[1]);
+        cairo_scale(cr, v[2] / src.colour.width, v[3] / src.colour.height);
+        cairo_set_source_surface(cr, copy.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, v[4]);
+        cairo_restore(cr);
+        return true;
+    }
+    if (l.op == "brush") {
+        // A loaded brush stroke along a cubic curve: a broad body and a few bristle tracks.
+        double v[9];
+        if (l.args.size() != 9) return pc.fail(l, "brush X1 Y1 CX1 CY1 CX2 CY2 X2 Y2 WIDTH");
+        for (int i = 0; i < 9; ++i)
+            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        double alpha = 1;
+        if (l.options.count("alpha") && !parse_number(l.options.at("alpha"), alpha)) return pc.fail(l, "bad number");
+        const art_colour c = pc.colour(l, "color", "accent");
+        // Points along the curve with their normals; the stroke is widest in its first third
+        // and runs out thin, as a brush does when its paint gives out.
+        constexpr int steps = 64;
+        struct sample { double x, y, nx, ny, w; };
+        std::vector<sample> pts;
+        for (int i = 0; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps, u = 1 - t;
+            const double x = u * u * u * v[0] + 3 * u * u * t * v[2] + 3 * u * t * t * v[4] + t * t * t * v[6];
+            const double y = u * u * u * v[1] + 3 * u * u * t * v[3] + 3 * u * t * t * v[5] + t * t * t * v[7];
+            double dx = 3 * u * u * (v[2] - v[0]) + 6 * u * t * (v[4] - v[2]) + 3 * t * t * (v[6] - v[4]);
+            double dy = 3 * u * u * (v[3] - v[1]) + 6 * u * t * (v[5] - v[3]) + 3 * t * t * (v[7] - v[5]);
+            const double len = std::hypot(dx, dy);
+            if (len > 0) { dx /= len; dy /= len; }
+            const double profile = std::pow(std::sin(k_pi * std::min(1.0, t * 1.3 + 0.04)), 0.6) * (1 - 0.35 * t);
+            pts.push_back({x, y, -dy, dx, v[8] / 2 * std::max(0.08, profile)});
+        }
+        cairo_save(cr);
+        cairo_new_path(cr);
+        for (const sample& p : pts) cairo_line_to(cr, p.x + p.nx * p.w, p.y + p.ny * p.w);
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it) cairo_line_to(cr, it->x - it->nx * it->w, it->y - it->ny * it->w);
+        cairo_close_path(cr);
+        set_colour(cr, c, alpha * 0.9);
+        cairo_fill(cr);
+        // Bristle tracks: thin lines at fixed fractions of the width, some lighter, some darker.
+        crt_random_state rng;
+        rng.seed(static_cast<uint32_t>(l.number * 97 + 13));
+        for (int i = 0; i < 14; ++i) {
+            const double f = (rng.next() / 32767.0) * 1.7 - 0.85;
+            const bool light = (rng.next() & 1) != 0;
+            const double stop = 0.55 + 0.45 * (rng.next() / 32767.0);
+            cairo_new_path(cr);
+            for (int k = 0; k <= steps * stop; ++k) {
+                const sample& p = pts[static_cast<size_t>(k)];
+                cairo_line_to(cr, p.x + p.nx * p.w * f, p.y + p.ny * p.w * f);
+            }
+            cairo_set_line_width(cr, 0.7 + v[8] * 0.04 * (rng.next() / 32767.0));
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            if (light) cairo_set_source_rgba(cr, 1, 1, 1, alpha * 0.22);
+            else set_colour(cr, mix(c, art_colour{0, 0, 0}, 0.4), alpha * 0.3);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        return true;
+    }
+    if (l.op == "cursor") {
+        if (l.args.size() != 1 || !draw_cursor(cr, l.args[0], pc.frame)) return pc.fail(l, "cursor NAME (a known cursor)");
         return true;
     }
     if (l.op == "groove") {
@@ -524,7 +622,9 @@ bool draw_step(picture_context& pc, const art_line& l) {
         if (l.args.size() != 3) return pc.fail(l, "text \"...\" X Y SIZE");
         for (int i = 0; i < 3; ++i)
             if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
-        const std::string font = l.options.count("font") ? l.options.at("font") : "DejaVu Sans";
+        // Font names are written with "_" for their spaces ("Noto_Sans_CJK_SC").
+        std::string font = l.options.count("font") ? l.options.at("font") : "DejaVu Sans";
+        std::replace(font.begin(), font.end(), '_', ' ');
         const bool bold = l.options.count("bold") && l.options.at("bold") == "1";
         cairo_select_font_face(cr, font.c_str(), CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
@@ -570,6 +670,8 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
 
     picture_context pc;
     pc.palette = &palette_;
+    pc.rendered = &rendered_;
+    pc.flat = head.options.count("flat") != 0;
     pc.recipe = &recipe_path_;
     pc.cr = cr;
     pc.frame_width = frame_width;
@@ -714,7 +816,8 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
             cairo_pattern_add_color_stop_rgba(grad, 0, upper.r, upper.g, upper.b, sunk ? 0.5 : 0.95);
             cairo_pattern_add_color_stop_rgba(grad, 0.5, upper.r, upper.g, upper.b, 0.2);
             cairo_pattern_add_color_stop_rgba(grad, 1, lower.r, lower.g, lower.b, sunk ? 0.6 : 0.3);
-            cairo_set_source(cr, grad);
+            if (pc.flat) set_colour(cr, upper, 0.6);
+            else cairo_set_source(cr, grad);
             cairo_mask_surface(cr, bevel_band.get(), -f * frame_width, 0);
             cairo_pattern_destroy(grad);
             set_colour(cr, pc.material->edge, 0.85);
@@ -872,16 +975,35 @@ bool art_renderer::write_outputs(const art_block& block, const art_picture& pict
         }
         const std::string path = out_root_ + "/" + l.args[0];
         bool ok = false;
+        // "crop=X,Y,W,H" writes a part of the picture (the pieces of a menu popup).
+        art_picture part;
+        const art_picture* src = &picture;
+        if (l.options.count("crop")) {
+            int c[4];
+            if (std::sscanf(l.options.at("crop").c_str(), "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]) != 4 || c[0] < 0 ||
+                c[1] < 0 || c[2] < 1 || c[3] < 1 || c[0] + c[2] > picture.colour.width || c[1] + c[3] > picture.colour.height) {
+                std::fprintf(stderr, "%s:%d: crop=X,Y,W,H inside the picture\n", recipe_path_.c_str(), l.number);
+                return false;
+            }
+            part.colour.width = part.coverage.width = c[2];
+            part.colour.height = part.coverage.height = c[3];
+            for (int y = 0; y < c[3]; ++y) {
+                const size_t from = static_cast<size_t>(y + c[1]) * picture.colour.width + c[0];
+                part.colour.pixels.insert(part.colour.pixels.end(), &picture.colour.pixels[from * 3], &picture.colour.pixels[(from + c[2]) * 3]);
+                part.coverage.pixels.insert(part.coverage.pixels.end(), &picture.coverage.pixels[from], &picture.coverage.pixels[from + c[2]]);
+            }
+            src = &part;
+        }
         if (l.op == "jpeg") {
             double q = 92;
             if (l.options.count("quality")) parse_number(l.options.at("quality"), q);
-            ok = write_jpeg(path, picture.colour, std::clamp(static_cast<int>(q), 50, 100));
+            ok = write_jpeg(path, src->colour, std::clamp(static_cast<int>(q), 50, 100));
         } else if (l.op == "mask") {
-            ok = write_grey_bmp(path, picture.coverage);
+            ok = write_grey_bmp(path, src->coverage);
         } else if (l.op == "png") {
-            ok = write_rgba_png(path, picture.colour, picture.coverage);
+            ok = write_rgba_png(path, src->colour, src->coverage);
         } else if (l.op == "bmp") {
-            ok = write_rgb_bmp(path, picture.colour);
+            ok = write_rgb_bmp(path, src->colour);
         } else {
             // The drag zone: the zoneparts, filled solid on an empty mask, and only where the
             // outline is (a zone never grabs through a hole or beside the panel).
