@@ -3,6 +3,8 @@
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "image/rgn_outline.h"
+#include "image/rgn_set.h"
+#include "image/rgn_shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -159,3 +161,138 @@ void rgn_flip_cells(rgn* region) {
                          region->cells + size_t(bottom) * region->width);
     rgn_flip_border(region);
 }
+
+// ---- operations that rebuild shapes --------------------------------------------------------
+
+namespace {
+
+// Places a rebuilt region so that its centre is the old region's centre, its shape data moved
+// with it, and frees the old region.
+rgn* replace_centred(rgn* old, rgn* rebuilt, LONG cx, LONG cy) {
+    const LONG dx = cx - rebuilt->width / 2 - rebuilt->x, dy = cy - rebuilt->height / 2 - rebuilt->y;
+    rebuilt->x += dx;
+    rebuilt->y += dy;
+    rgn_offset_shape(rebuilt, dx, dy);
+    rgn_free(old);
+    return rebuilt;
+}
+
+// The rebuilt region in place of the old one, or the old one as it was when the rebuild failed.
+rgn* replace_by(rgn* old, rgn* rebuilt) {
+    if (!rebuilt) return old;
+    rgn_free(old);
+    return rebuilt;
+}
+
+bool has_outline(const rgn* r) { return r->points && r->point_count > 0; }
+
+// Mirrors (or flips) a polygon or Bezier outline about the region's centre and rebuilds it.
+rgn* rebuild_reflected(rgn* region, bool flip) {
+    const LONG cx = region->x + region->width / 2, cy = region->y + region->height / 2;
+    POINT* points = static_cast<POINT*>(mem_alloc_counted(size_t(region->point_count) * sizeof(POINT)));
+    if (!points) return region;
+    for (LONG i = 0; i < region->point_count; ++i) {
+        const POINT& p = region->points[i];
+        points[i] = flip ? POINT{p.x, 2 * cy - p.y} : POINT{2 * cx - p.x, p.y};
+    }
+    rgn* rebuilt = region->kind == RGN_KIND_BEZIER
+                       ? rgn_create_bezier(region->bezier_layout != 0, points, region->point_count)
+                       : rgn_create_polygon(points, region->point_count);
+    mem_free_counted(points);
+    return rebuilt ? replace_centred(region, rebuilt, cx, cy) : region;
+}
+
+// A pie's cells were mirrored or flipped: its centre and angles follow, so that drawing or
+// rebuilding it from its shape data gives the shape the cells now show.
+void reflect_pie(rgn* region, bool flip) {
+    if (flip) {
+        region->centre_y = 2 * region->y + region->height - 1 - region->centre_y;
+        region->start_angle = angle_wrap_360(-region->start_angle - region->sweep_angle);
+    } else {
+        region->centre_x = 2 * region->x + region->width - 1 - region->centre_x;
+        region->start_angle = angle_wrap_360(180 - region->start_angle - region->sweep_angle);
+    }
+}
+
+rgn* reflect(rgn* region, bool flip) {
+    if (!region) return nullptr;
+    switch (region->kind) {
+    case RGN_KIND_RECT:
+    case RGN_KIND_ELLIPSE:
+    case RGN_KIND_ROUND_RECT: return region; // symmetric
+    case RGN_KIND_POLYGON:
+    case RGN_KIND_BEZIER:
+        if (has_outline(region)) return rebuild_reflected(region, flip);
+        break;
+    default: break;
+    }
+    if (flip)
+        rgn_flip_cells(region);
+    else
+        rgn_mirror_cells(region);
+    if (region->kind == RGN_KIND_PIE) reflect_pie(region, flip);
+    return region;
+}
+
+} // namespace
+
+rgn* rgn_turn_90(rgn* region) {
+    if (!region) return nullptr;
+    const LONG cx = region->x + region->width / 2, cy = region->y + region->height / 2;
+    switch (region->kind) {
+    case RGN_KIND_RECT: {
+        if (!has_outline(region)) break;
+        POINT* points = static_cast<POINT*>(mem_alloc_counted(size_t(region->point_count) * sizeof(POINT)));
+        if (!points) return region;
+        for (LONG i = 0; i < region->point_count; ++i) {
+            const POINT& p = region->points[i];
+            points[i] = POINT{cx + cy - p.y, cy - cx + p.x};
+        }
+        rgn* rebuilt = rgn_create_polygon(points, region->point_count);
+        mem_free_counted(points);
+        return rebuilt ? replace_centred(region, rebuilt, cx, cy) : region;
+    }
+    case RGN_KIND_ELLIPSE:
+        return replace_by(region, rgn_create_ellipse(region->centre_x, region->centre_y, region->radius_y,
+                                                     region->radius_x));
+    case RGN_KIND_ROUND_RECT:
+        return replace_by(region, rgn_create_round_rect(region->corner_radius, region->centre_x, region->centre_y,
+                                                        region->radius_y, region->radius_x));
+    default: break;
+    }
+    rgn_turn_cells_90(region);
+    return region;
+}
+
+rgn* rgn_rotate(float degrees, rgn* region) {
+    if (!region) return nullptr;
+    if (degrees == 90.0f) return rgn_turn_90(region);
+    rgn_rotate_cells(region, degrees);
+    return region;
+}
+
+rgn* rgn_resize(rgn* region, LONG width, LONG height) {
+    if (!region) return nullptr;
+    if (width <= 0 || height <= 0) return region;
+    const double sx = double(width) / region->width, sy = double(height) / region->height;
+    switch (region->kind) {
+    case RGN_KIND_RECT: {
+        const LONG left = region->x + (region->width - width) / 2, top = region->y + (region->height - height) / 2;
+        return replace_by(region, rgn_create_rect(left, left + width, top, top + height));
+    }
+    case RGN_KIND_ELLIPSE:
+        return replace_by(region, rgn_create_ellipse(region->centre_x, region->centre_y, LONG(region->radius_x * sx),
+                                                     LONG(region->radius_y * sy)));
+    case RGN_KIND_ROUND_RECT:
+        return replace_by(region, rgn_create_round_rect(LONG(region->corner_radius * std::min(sx, sy)),
+                                                        region->centre_x, region->centre_y,
+                                                        LONG(region->radius_x * sx), LONG(region->radius_y * sy)));
+    default: break;
+    }
+    rgn_resample_cells(region, width, height);
+    return region;
+}
+
+rgn* rgn_mirror(rgn* region) { return reflect(region, false); }
+
+rgn* rgn_flip(rgn* region) { return reflect(region, true); }

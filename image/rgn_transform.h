@@ -12,6 +12,24 @@
 // nothing is set, nothing would change, or memory runs out. The shape is cleared (kind 0).
 void rgn_trim(rgn* region, bool symmetric);
 
+// Quarter turn about the region's centre. Rectangles, ellipses and rounded rectangles are
+// rebuilt with their sizes exchanged; every other region has its cells turned counter-clockwise
+// on the screen and becomes kind 0. Null for null.
+rgn* rgn_turn_90(rgn* region);
+// Rotation by an angle in degrees, counter-clockwise on the screen: exactly 90 is rgn_turn_90,
+// any other angle turns the cells and gives a fresh soft edge (kind 0). Null for null.
+rgn* rgn_rotate(float degrees, rgn* region);
+// Resize to width x height about the same centre: rectangles, ellipses and rounded rectangles
+// are rebuilt at the new size, other regions are resampled (kind 0). Null for null; the region
+// unchanged for a size of 0 or less.
+rgn* rgn_resize(rgn* region, LONG width, LONG height);
+// Left-right (mirror) and top-bottom (flip) about the region's centre. Polygons and Bezier
+// outlines are rebuilt from their mirrored outline; pies and free regions have their cells and
+// border list mirrored (a pie's centre and angles follow); rectangles, ellipses and rounded
+// rectangles are symmetric and come back unchanged. Null for null.
+rgn* rgn_mirror(rgn* region);
+rgn* rgn_flip(rgn* region);
+
 // The in-place cell steps of the operations above. Each replaces the cell array, or leaves the
 // region unchanged when the new array cannot be allocated.
 void rgn_turn_cells_90(rgn* region);                      // border rebuilt from the cells, kind 0
