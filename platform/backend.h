@@ -76,6 +76,16 @@ platform_backend* platform_current_backend();
 // user on stderr and returning false when it cannot start (no display, a display of fewer than
 // 16 bits, an unknown name). Declared here, defined with the GTK backend (mox_platform_gtk).
 bool platform_start(int* argc, char*** argv);
+// The program's main: starts the backend (platform_start; exit code 1 when it cannot), runs
+// winmain with the command line as Windows would hand it over (the arguments joined by blanks,
+// each one that is not a switch in double quotes), stops the backend and returns winmain's
+// result. Defined with the GTK backend.
+using platform_winmain = int (*)(HINSTANCE instance, HINSTANCE previous, char* command_line, int show);
+int platform_run_program(int argc, char** argv, platform_winmain winmain);
+// The program's arguments as they were given, without the program's name (whole arguments:
+// a path that merely contains a switch is a path).
+const std::vector<std::string>& platform_arguments();
+
 // Starts the headless backend with a virtual screen and the virtual clock; the caller's thread
 // becomes the UI thread. Calling it again resets the screen size.
 void platform_start_headless(int width, int height);

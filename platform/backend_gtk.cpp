@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -708,4 +710,27 @@ bool platform_start(int* argc, char*** argv) {
     }
     std::fprintf(stderr, "mox: unknown MOX_BACKEND \"%s\" (use headless or gtk)\n", which);
     return false;
+}
+
+namespace {
+std::vector<std::string> g_arguments;
+}
+
+const std::vector<std::string>& platform_arguments() { return g_arguments; }
+
+int platform_run_program(int argc, char** argv, platform_winmain winmain) {
+    if (!platform_start(&argc, &argv)) return 1;
+    g_arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string line;
+    for (const std::string& a : g_arguments) {
+        if (!line.empty()) line += ' ';
+        if (!a.empty() && a[0] == '-') {
+            line += a;
+        } else {
+            line += '"' + a + '"';
+        }
+    }
+    int code = winmain ? winmain(platform_instance(), nullptr, line.data(), SW_SHOW) : 1;
+    platform_stop();
+    return code;
 }

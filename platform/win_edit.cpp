@@ -363,7 +363,10 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
             if (ctrl) SendMessageA(w, WM_COPY, 0, 0);
             return 0;
         case 'A':
-            if (ctrl) move_caret(w, s, s->text.size(), false), s->anchor = 0;
+            if (ctrl) {
+                move_caret(w, s, s->text.size(), false);
+                s->anchor = 0;
+            }
             return 0;
         case 'C':
             if (ctrl) SendMessageA(w, WM_COPY, 0, 0);

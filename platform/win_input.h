@@ -94,7 +94,7 @@ BOOL GetClipCursor(RECT* rect);
 #define IDC_HAND reinterpret_cast<const char*>(32649)
 #define IDI_APPLICATION reinterpret_cast<const char*>(32512)
 #define MAKEINTRESOURCEA(id) reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<WORD>(id)))
-constexpr bool IS_INTRESOURCE(const char* name) { return reinterpret_cast<uintptr_t>(name) >> 16 == 0; }
+inline bool IS_INTRESOURCE(const char* name) { return reinterpret_cast<uintptr_t>(name) >> 16 == 0; }
 
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 HICON LoadIconA(HINSTANCE instance, const char* name);
