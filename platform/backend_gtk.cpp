@@ -581,10 +581,20 @@ private:
             if (e->focus_change.in) {
                 gtk_im_context_set_client_window(self->im_, gtk_widget_get_window(widget));
                 gtk_im_context_focus_in(self->im_);
+                platform_input_app_active(true);
             } else {
                 gtk_im_context_focus_out(self->im_);
+                // The application loses the user only when none of its windows (the file
+                // chooser among them) has the focus once the change has settled.
+                g_idle_add([](gpointer) -> gboolean {
+                    GList* all = gtk_window_list_toplevels();
+                    bool any = false;
+                    for (GList* l = all; l; l = l->next) any = any || gtk_window_is_active(GTK_WINDOW(l->data));
+                    g_list_free(all);
+                    if (!any && g_gtk) platform_input_app_active(false);
+                    return G_SOURCE_REMOVE;
+                }, nullptr);
             }
-            platform_input_app_active(e->focus_change.in != 0);
             return FALSE;
         case GDK_TOUCH_BEGIN:
         case GDK_TOUCH_UPDATE:

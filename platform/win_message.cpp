@@ -460,12 +460,12 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
             t.period = period;
             t.last = GetTickCount();
             t.procedure = procedure;
-            return window ? 1 : id;
+            return window ? (id ? id : 1) : id;
         }
     }
     g_timers.push_back(timer{window, id, period, GetTickCount(), procedure});
     wake_backend();
-    return window ? 1 : id;
+    return window ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {

@@ -439,6 +439,14 @@ BOOL ShowWindow(HWND w, int command) {
     bool was_visible = (w->style & WS_VISIBLE) != 0;
     bool show = command != SW_HIDE;
     bool was_iconic = w->iconic;
+    if (command == SW_SHOWMAXIMIZED && !is_child(w)) {
+        // A maximised window without a frame covers the screen.
+        if (platform_backend* b = platform_current_backend()) {
+            SIZE s = b->screen_size();
+            w->iconic = false;
+            SetWindowPos(w, nullptr, 0, 0, s.cx, s.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
         w->iconic = true;
     } else if (command == SW_RESTORE || command == SW_SHOWMAXIMIZED || command == SW_SHOWNORMAL) {

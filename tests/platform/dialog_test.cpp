@@ -259,3 +259,36 @@ TEST_F(dialogs, a_dialog_is_composited_over_its_owner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The splash: a modeless dialog without a parent is a top-level window of its own on the
+// screen, shown while nothing else is; it holds nobody disabled.
+TEST_F(dialogs, a_dialog_without_a_parent_is_a_window_of_its_own) {
+    rec().react = [](HWND w, UINT m, WPARAM, LPARAM, LRESULT*) {
+        if (m == WM_PAINT && GetParent(w)) {
+            HDC dc = GetDC(w);
+            RECT all{0, 0, 100, 50};
+            HBRUSH b = CreateSolidBrush(RGB(0, 160, 0));
+            FillRect(dc, &all, b);
+            DeleteObject(b);
+            ReleaseDC(w, dc);
+        }
+        return false;
+    };
+    dialog_template t{WS_POPUP | WS_VISIBLE, 0, 0, 1, 1, "", {{"rec", "", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, 101}}};
+    HWND splash = CreateDialogIndirectParamA(nullptr, &t, nullptr, test_dialog_procedure, 0);
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(GetWindow(splash, GW_OWNER), nullptr);
+    SetWindowPos(splash, nullptr, 500, 300, 100, 50, SWP_NOZORDER);
+    MoveWindow(GetDlgItem(splash, 101), 0, 0, 100, 50, TRUE);
+    pump();
+    EXPECT_TRUE(IsWindowEnabled(root));
+    auto screen = platform_compose_screen(800, 600);
+    EXPECT_EQ(screen[static_cast<size_t>(320) * 800 + 520], 0x00A000u);
+    EXPECT_EQ(screen[static_cast<size_t>(350) * 800 + 600], 0u);
+    DestroyWindow(splash);
+    EXPECT_FALSE(IsWindow(splash));
+}
+
+}  // namespace

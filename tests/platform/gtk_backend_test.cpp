@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -34,6 +35,14 @@ TEST(gtk_backend, a_real_window_shows_its_picture_and_takes_clicks) {
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("screen 1920 1080"), std::string::npos) << out;
     EXPECT_NE(out.find("down 37 53"), std::string::npos) << out;
+    // While a GLib loop other than the layer's ran for 600 ms, a 50 ms timer kept firing and a
+    // posted message arrived.
+    int ticks = -1, posted = -1;
+    size_t at = out.find("nested timers ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "nested timers %d posted %d", &ticks, &posted), 2);
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(posted, 1);
     struct point {
         int x, y;
         const char* colour;

@@ -8,6 +8,7 @@
 #include "platform/win_message.h"
 #include "platform/win_window.h"
 
+#include <glib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -22,6 +23,24 @@ namespace {
 
 constexpr int left = 100, top = 120, width = 320, height = 240;
 std::string g_shot;
+int g_nested_ticks = 0;
+int g_nested_posted = 0;
+
+// A GLib loop that is not ours (as the file chooser runs one): the layer's queue must keep
+// being served while it runs.
+void run_foreign_loop(HWND w) {
+    PostMessageA(w, WM_USER + 5, 0, 0);
+    SetTimer(w, 3, 50, nullptr);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    g_timeout_add(600, [](gpointer p) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(p));
+        return G_SOURCE_REMOVE;
+    }, loop);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+    KillTimer(w, 3);
+    std::printf("nested timers %d posted %d\n", g_nested_ticks, g_nested_posted);
+}
 
 int run(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -65,14 +84,20 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         paint(w);
         return 0;
     case WM_TIMER:
-        if (wparam == 1) {
+        if (wparam == 3) {
+            g_nested_ticks++;
+        } else if (wparam == 1) {
             KillTimer(w, 1);
+            run_foreign_loop(w);
             run({"import", "-window", "root", g_shot});
             run({"xdotool", "mousemove", "--sync", std::to_string(left + 37), std::to_string(top + 53), "click", "1"});
         } else {
             std::printf("timeout\n");
             PostQuitMessage(4);
         }
+        return 0;
+    case WM_USER + 5:
+        g_nested_posted++;
         return 0;
     case WM_LBUTTONDOWN:
         std::printf("down %d %d\n", GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
