@@ -336,7 +336,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     size_t cut = whole.find_last_of("\\/");
     std::string folder = cut == std::string::npos ? "." : native_path(whole.substr(0, cut + 1).c_str());
     std::string mask = cut == std::string::npos ? whole : whole.substr(cut + 1);
-    if (folder.empty()) folder = "/";
+    if (folder.empty()) folder.assign(1, '/');
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) {
         SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -402,7 +402,7 @@ DWORD GetTempPathA(DWORD size, char* buffer) {
 UINT GetTempFileNameA(const char* folder, const char* prefix, UINT unique, char* out) {
     if (!folder || !out) return fail(ERROR_INVALID_PARAMETER);
     std::string base = native_path(folder);
-    if (base.empty()) base = ".";
+    if (base.empty()) base.assign(1, '.');
     if (base.back() != '/') base += '/';
     std::string start = prefix ? std::string(prefix).substr(0, 3) : std::string();
     auto name_for = [&](UINT number) {

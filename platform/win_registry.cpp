@@ -395,13 +395,14 @@ LONG RegSetValueExA(HKEY key, const char* value_name, DWORD, DWORD type, const B
         if (g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
             stored = std::string(type == REG_SZ ? "s:" : "e:") + value;
         else
-            stored = "x" + std::to_string(type) + ":" + to_hex(reinterpret_cast<const BYTE*>(value.data()), length);
+            stored = std::string("x").append(std::to_string(type)).append(":").append(
+                to_hex(reinterpret_cast<const BYTE*>(value.data()), length));
     } else if (type == REG_DWORD) {
         if (data_size != 4) return ERROR_INVALID_PARAMETER;
         DWORD value = static_cast<DWORD>(data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24));
         stored = "d:" + std::to_string(value);
     } else {
-        stored = "x" + std::to_string(type) + ":" + to_hex(data, data_size);
+        stored = std::string("x").append(std::to_string(type)).append(":").append(to_hex(data, data_size));
     }
 
     std::lock_guard<std::mutex> guard(g_lock);

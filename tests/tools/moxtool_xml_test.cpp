@@ -23,7 +23,7 @@ TEST(moxtool_xml, set_then_get_round_trips_and_the_file_is_well_formed) {
     };
     int n = 0;
     for (const std::string& value : values) {
-        std::string key = "k" + std::to_string(n++);
+        std::string key = std::string("k").append(std::to_string(n++));
         ASSERT_EQ(run_command(moxtool() + " xml set " + file + " app " + key + " " + quoted(value)), 0);
     }
     n = 0;

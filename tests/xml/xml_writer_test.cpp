@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         value_case{"cut_to_512", std::string(600, 'x'), std::string(512, 'x'), std::string(512, 'x')},
         // 512 ampersands would encode to 2560 characters: the raw buffer takes 204 whole entities.
         value_case{"growth_cut_at_entity", std::string(512, '&'), repeat("&amp;", 204), std::string(204, '&')},
-        value_case{"growth_cut_keeps_line_break_whole", "a" + repeat("\r\n", 256), "a" + repeat("&lt;br&gt;", 102),
-                   "a" + repeat("\r\n", 102)}),
+        value_case{"growth_cut_keeps_line_break_whole", std::string("a") + repeat("\r\n", 256), std::string("a") + repeat("&lt;br&gt;", 102),
+                   std::string("a") + repeat("\r\n", 102)}),
     [](const testing::TestParamInfo<value_case>& info) { return std::string(info.param.what); });
 
 TEST(xml_writer, set_value_finds_names_ignoring_case_and_appends_new_ones) {
