@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "tests/resources/picture_headers.h"
+#include "image/dib_load.h"
+#include "image/dib_strip.h"
 #include "tests/support/test_paths.h"
 #include "xml/app_xmlobj.h"
 
@@ -123,6 +125,37 @@ TEST(StockTree, ImageMagickReadsEveryPictureAtItsListedSize) {
         ++checked;
     }
     EXPECT_EQ(checked, pictures.size());
+}
+
+// The program's own readers: every picture loads as the 24-bit picture of its listed size, and
+// every mask becomes a strip of its listed frames that can draw its picture.
+TEST(StockTree, TheProgramsReadersTakeEveryPictureAndMask) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    for (const manifest_entry& e : entries) {
+        if (e.kind == "xml" || e.kind == "text") continue;
+        SCOPED_TRACE(e.path);
+        const std::string path = stock_dir() + "/" + e.path;
+        dib* picture = dib_load_file(path.c_str());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(dib_width(picture), e.width);
+        EXPECT_EQ(dib_height(picture), e.height);
+        EXPECT_EQ(dib_bits_per_pixel(picture), 24);
+        dib_free(picture);
+        if (e.kind != "bmp8") continue;
+        dib_strip* strip = dib_strip_load(path.c_str(), e.frames);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->frame_count, e.frames);
+        EXPECT_EQ(strip->frame_width, e.width / e.frames);
+        EXPECT_EQ(strip->height, e.height);
+        for (int f = 0; f < e.frames; ++f) EXPECT_GT(strip->frames[f].run_count, 0) << "frame " << f;
+        if (!e.picture.empty()) {
+            dib* colour = dib_load_file((stock_dir() + "/" + e.picture).c_str());
+            ASSERT_NE(colour, nullptr);
+            for (int f = 0; f < e.frames; ++f) EXPECT_EQ(dib_strip_frame_ok(nullptr, f, strip, colour), 1) << "frame " << f;
+            dib_free(colour);
+        }
+        dib_strip_free(strip);
+    }
 }
 
 TEST(StockTree, HoldsNothingUnlisted) {

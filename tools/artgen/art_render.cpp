@@ -555,6 +555,39 @@ bool draw_step(picture_context& pc, const art_line& l) {
         if (l.args.size() != 1 || !draw_cursor(cr, l.args[0], pc.frame)) return pc.fail(l, "cursor NAME (a known cursor)");
         return true;
     }
+    if (l.op == "spectrum") {
+        // The colour dialog's table: hue across, from full colour at the top to grey at the
+        // bottom, at half lightness.
+        double v[4];
+        if (l.args.size() != 4) return pc.fail(l, "spectrum X Y W H");
+        for (int i = 0; i < 4; ++i)
+            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        const int w = static_cast<int>(v[2]), h = static_cast<int>(v[3]);
+        if (w < 1 || h < 1 || w > k_max_side || h > k_max_side) return pc.fail(l, "bad size");
+        surface_ptr field(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+        cairo_surface_flush(field.get());
+        unsigned char* d = cairo_image_surface_get_data(field.get());
+        const int stride = cairo_image_surface_get_stride(field.get());
+        for (int y = 0; y < h; ++y) {
+            const double sat = 1.0 - static_cast<double>(y) / std::max(1, h - 1);
+            for (int x = 0; x < w; ++x) {
+                const double hue = 6.0 * x / w;
+                const int sector = static_cast<int>(hue) % 6;
+                const double f = hue - std::floor(hue);
+                double rgb[3];
+                const double q = 1 - f, t = f;
+                const double table[6][3] = {{1, t, 0}, {q, 1, 0}, {0, 1, t}, {0, q, 1}, {t, 0, 1}, {1, 0, q}};
+                for (int c = 0; c < 3; ++c) rgb[c] = 0.5 + (table[sector][c] - 0.5) * sat;
+                reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * stride)[x] =
+                    0xFF000000u | (static_cast<uint32_t>(std::lround(rgb[0] * 255)) << 16) |
+                    (static_cast<uint32_t>(std::lround(rgb[1] * 255)) << 8) | static_cast<uint32_t>(std::lround(rgb[2] * 255));
+            }
+        }
+        cairo_surface_mark_dirty(field.get());
+        cairo_set_source_surface(cr, field.get(), v[0], v[1]);
+        cairo_paint(cr);
+        return true;
+    }
     if (l.op == "groove") {
         double v[4];
         if (l.args.size() != 4) return pc.fail(l, "groove X1 Y1 X2 Y2");
