@@ -49,8 +49,8 @@ void inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_l
         }
         uInt before_in = z.avail_in, before_out = z.avail_out;
         int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) break;
-        if (z.avail_in == before_in && z.avail_out == before_out && in_done >= size) break;  // no progress
+        if (rc != Z_OK) break;  // the end of the stream, broken data, or data that ran out
+        if (z.avail_in == before_in && z.avail_out == before_out) break;  // no progress
     }
     inflateEnd(&z);
 }
