@@ -257,6 +257,360 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
              arrow_head(cr, 0.32, -0.32, -k_pi / 4, 0.16);
              arrow_head(cr, -0.32, 0.32, 3 * k_pi / 4, 0.16);
          }},
+        // Tool icons of the board's groups and items.
+        {"bucket",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.3, -0.12);
+             cairo_line_to(cr, 0.02, -0.38);
+             cairo_line_to(cr, 0.34, 0.02);
+             cairo_line_to(cr, 0.02, 0.28);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.3, -0.12);
+             cairo_curve_to(cr, -0.42, -0.02, -0.42, 0.18, -0.36, 0.3);
+             cairo_curve_to(cr, -0.3, 0.2, -0.26, 0.02, -0.22, -0.04);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"marquee",
+         [](cairo_t* cr) {
+             const double dash[] = {0.1, 0.07};
+             cairo_set_dash(cr, dash, 2, 0);
+             cairo_rectangle(cr, -0.34, -0.28, 0.68, 0.56);
+             stroke(cr, 0.07);
+             cairo_set_dash(cr, nullptr, 0, 0);
+         }},
+        {"lasso",
+         [](cairo_t* cr) {
+             const double dash[] = {0.1, 0.07};
+             cairo_set_dash(cr, dash, 2, 0);
+             cairo_move_to(cr, -0.1, 0.2);
+             cairo_curve_to(cr, -0.5, 0.1, -0.4, -0.36, 0.02, -0.34);
+             cairo_curve_to(cr, 0.44, -0.32, 0.44, 0.16, 0.04, 0.2);
+             stroke(cr, 0.07);
+             cairo_set_dash(cr, nullptr, 0, 0);
+             cairo_move_to(cr, -0.1, 0.2);
+             cairo_curve_to(cr, -0.16, 0.3, -0.1, 0.38, -0.02, 0.4);
+             stroke(cr, 0.05);
+         }},
+        {"wand",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.34, 0.34);
+             cairo_line_to(cr, 0.1, -0.1);
+             stroke(cr, 0.1);
+             for (int i = 0; i < 4; ++i) {
+                 const double a = i * k_pi / 2 + k_pi / 4;
+                 cairo_move_to(cr, 0.2 + 0.06 * std::cos(a), -0.2 + 0.06 * std::sin(a));
+                 cairo_line_to(cr, 0.2 + 0.18 * std::cos(a), -0.2 + 0.18 * std::sin(a));
+             }
+             stroke(cr, 0.05);
+         }},
+        {"text_a",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.32, 0.36);
+             cairo_line_to(cr, 0, -0.36);
+             cairo_line_to(cr, 0.32, 0.36);
+             cairo_move_to(cr, -0.19, 0.08);
+             cairo_line_to(cr, 0.19, 0.08);
+             stroke(cr, 0.1);
+         }},
+        {"stamp",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, -0.22, 0.14, 0, 2 * k_pi);
+             cairo_fill(cr);
+             cairo_rectangle(cr, -0.06, -0.1, 0.12, 0.24);
+             cairo_fill(cr);
+             cairo_rectangle(cr, -0.34, 0.14, 0.68, 0.14);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.3, 0.38);
+             cairo_line_to(cr, 0.3, 0.38);
+             stroke(cr, 0.04);
+         }},
+        {"sparkle",
+         [](cairo_t* cr) {
+             auto star4 = [cr](double x, double y, double r) {
+                 cairo_move_to(cr, x, y - r);
+                 cairo_curve_to(cr, x + r * 0.15, y - r * 0.15, x + r * 0.15, y - r * 0.15, x + r, y);
+                 cairo_curve_to(cr, x + r * 0.15, y + r * 0.15, x + r * 0.15, y + r * 0.15, x, y + r);
+                 cairo_curve_to(cr, x - r * 0.15, y + r * 0.15, x - r * 0.15, y + r * 0.15, x - r, y);
+                 cairo_curve_to(cr, x - r * 0.15, y - r * 0.15, x - r * 0.15, y - r * 0.15, x, y - r);
+                 cairo_close_path(cr);
+                 cairo_fill(cr);
+             };
+             star4(-0.08, 0.06, 0.32);
+             star4(0.26, -0.24, 0.14);
+         }},
+        {"funnel",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, -0.3);
+             cairo_line_to(cr, 0.36, -0.3);
+             cairo_line_to(cr, 0.08, 0.04);
+             cairo_line_to(cr, 0.08, 0.34);
+             cairo_line_to(cr, -0.08, 0.26);
+             cairo_line_to(cr, -0.08, 0.04);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+         }},
+        {"gradient",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 6; ++i) {
+                 cairo_rectangle(cr, -0.36 + i * 0.12, -0.3, 0.12, 0.6);
+                 cairo_save(cr);
+                 cairo_clip(cr);
+                 cairo_paint_with_alpha(cr, 1.0 - i * 0.16);
+                 cairo_restore(cr);
+             }
+         }},
+        {"film",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.3, -0.38, 0.6, 0.76);
+             stroke(cr, 0.07);
+             for (int i = 0; i < 4; ++i) {
+                 cairo_rectangle(cr, -0.26, -0.3 + i * 0.18, 0.06, 0.08);
+                 cairo_rectangle(cr, 0.2, -0.3 + i * 0.18, 0.06, 0.08);
+             }
+             cairo_fill(cr);
+         }},
+        {"person",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, -0.2, 0.14, 0, 2 * k_pi);
+             cairo_fill(cr);
+             cairo_move_to(cr, -0.3, 0.38);
+             cairo_curve_to(cr, -0.3, 0.02, 0.3, 0.02, 0.3, 0.38);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"line",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.34, 0.3);
+             cairo_line_to(cr, 0.34, -0.3);
+             stroke(cr, 0.09);
+         }},
+        {"rect",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.34, -0.26, 0.68, 0.52);
+             stroke(cr, 0.08);
+         }},
+        {"ellipse",
+         [](cairo_t* cr) {
+             cairo_save(cr);
+             cairo_scale(cr, 1, 0.72);
+             cairo_arc(cr, 0, 0, 0.36, 0, 2 * k_pi);
+             cairo_restore(cr);
+             stroke(cr, 0.08);
+         }},
+        {"triangle",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 0, -0.34);
+             cairo_line_to(cr, 0.36, 0.3);
+             cairo_line_to(cr, -0.36, 0.3);
+             cairo_close_path(cr);
+             stroke(cr, 0.08);
+         }},
+        {"star",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 10; ++i) {
+                 const double a = -k_pi / 2 + i * k_pi / 5, r = (i % 2) ? 0.16 : 0.38;
+                 cairo_line_to(cr, r * std::cos(a), r * std::sin(a) + 0.03);
+             }
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+         }},
+        {"hexagon",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 6; ++i) cairo_line_to(cr, 0.36 * std::cos(i * k_pi / 3), 0.36 * std::sin(i * k_pi / 3));
+             cairo_close_path(cr);
+             stroke(cr, 0.08);
+         }},
+        {"roundrect",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0.22, -0.14, 0.12, -k_pi / 2, 0);
+             cairo_arc(cr, 0.22, 0.14, 0.12, 0, k_pi / 2);
+             cairo_arc(cr, -0.22, 0.14, 0.12, k_pi / 2, k_pi);
+             cairo_arc(cr, -0.22, -0.14, 0.12, k_pi, 3 * k_pi / 2);
+             cairo_close_path(cr);
+             stroke(cr, 0.08);
+         }},
+        {"bezier",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, 0.26);
+             cairo_curve_to(cr, -0.2, -0.5, 0.2, 0.5, 0.36, -0.26);
+             stroke(cr, 0.08);
+             cairo_rectangle(cr, -0.42, 0.2, 0.12, 0.12);
+             cairo_rectangle(cr, 0.3, -0.32, 0.12, 0.12);
+             cairo_fill(cr);
+         }},
+        {"polygon",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.34, 0.3);
+             cairo_line_to(cr, -0.2, -0.3);
+             cairo_line_to(cr, 0.12, -0.1);
+             cairo_line_to(cr, 0.36, -0.34);
+             cairo_line_to(cr, 0.3, 0.3);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+         }},
+        {"scribble",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, 0.2);
+             cairo_curve_to(cr, -0.2, -0.4, -0.05, 0.4, 0.05, -0.1);
+             cairo_curve_to(cr, 0.12, -0.4, 0.3, 0.3, 0.38, -0.2);
+             stroke(cr, 0.08);
+         }},
+        {"drop",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 0, -0.38);
+             cairo_curve_to(cr, 0.1, -0.2, 0.3, 0.0, 0.26, 0.14);
+             cairo_arc(cr, 0, 0.12, 0.26, 0.1, k_pi - 0.1);
+             cairo_curve_to(cr, -0.3, 0.0, -0.1, -0.2, 0, -0.38);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"mesh",
+         [](cairo_t* cr) {
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, -0.36, i * 0.2);
+                 cairo_curve_to(cr, -0.1, i * 0.2 - 0.12, 0.1, i * 0.2 + 0.12, 0.36, i * 0.2);
+                 cairo_move_to(cr, i * 0.2, -0.36);
+                 cairo_curve_to(cr, i * 0.2 + 0.12, -0.1, i * 0.2 - 0.12, 0.1, i * 0.2, 0.36);
+             }
+             stroke(cr, 0.05);
+         }},
+        {"bulb",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, -0.1, 0.22, k_pi * 0.8, k_pi * 2.2);
+             cairo_line_to(cr, 0.1, 0.2);
+             cairo_line_to(cr, -0.1, 0.2);
+             cairo_close_path(cr);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.1, 0.3);
+             cairo_line_to(cr, 0.1, 0.3);
+             stroke(cr, 0.07);
+         }},
+        {"beam",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.36, -0.3);
+             cairo_line_to(cr, 0.36, 0.3);
+             stroke(cr, 0.06);
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, -0.12 + i * 0.16, 0.04 + i * 0.12);
+                 cairo_line_to(cr, -0.28 + i * 0.16, 0.22 + i * 0.12);
+             }
+             stroke(cr, 0.05);
+         }},
+        {"halftone",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.34, 0, 2 * k_pi);
+             stroke(cr, 0.07);
+             cairo_arc(cr, 0, 0, 0.34, -k_pi / 2, k_pi / 2);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"threshold",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.34, -0.3, 0.68, 0.6);
+             stroke(cr, 0.07);
+             cairo_move_to(cr, -0.34, 0.3);
+             cairo_line_to(cr, 0.34, -0.3);
+             cairo_line_to(cr, 0.34, 0.3);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+         }},
+        {"invert",
+         [](cairo_t* cr) {
+             cairo_rectangle(cr, -0.34, -0.3, 0.68, 0.6);
+             stroke(cr, 0.07);
+             cairo_rectangle(cr, -0.34, -0.3, 0.34, 0.6);
+             cairo_fill(cr);
+         }},
+        {"contrast",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.34, 0, 2 * k_pi);
+             stroke(cr, 0.07);
+             cairo_arc(cr, 0, 0, 0.34, k_pi / 2, 3 * k_pi / 2);
+             cairo_close_path(cr);
+             cairo_fill(cr);
+             for (int i = 0; i < 8; ++i) {
+                 const double a = i * k_pi / 4;
+                 cairo_move_to(cr, 0.4 * std::cos(a), 0.4 * std::sin(a));
+                 cairo_line_to(cr, 0.46 * std::cos(a), 0.46 * std::sin(a));
+             }
+             stroke(cr, 0.05);
+         }},
+        {"blur",
+         [](cairo_t* cr) {
+             for (int i = 3; i >= 1; --i) {
+                 cairo_arc(cr, 0, 0, 0.12 * i, 0, 2 * k_pi);
+                 cairo_save(cr);
+                 cairo_clip(cr);
+                 cairo_paint_with_alpha(cr, 0.35);
+                 cairo_restore(cr);
+             }
+         }},
+        {"motion",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0.16, 0, 0.18, 0, 2 * k_pi);
+             cairo_fill(cr);
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, -0.4, i * 0.12);
+                 cairo_line_to(cr, -0.08, i * 0.12);
+             }
+             stroke(cr, 0.05);
+         }},
+        {"spin",
+         [](cairo_t* cr) {
+             for (int i = 0; i < 3; ++i) {
+                 cairo_arc(cr, 0, 0, 0.12 + i * 0.11, i * 1.4, i * 1.4 + 2.6);
+                 stroke(cr, 0.06);
+             }
+         }},
+        {"noise",
+         [](cairo_t* cr) {
+             const double pts[][2] = {{-0.3, -0.28}, {0.05, -0.3}, {0.28, -0.2}, {-0.12, -0.08}, {0.2, 0.02},
+                                      {-0.32, 0.08}, {0.0, 0.16}, {0.3, 0.26}, {-0.2, 0.3}, {0.12, 0.32}};
+             for (const auto& p : pts) {
+                 cairo_arc(cr, p[0], p[1], 0.05, 0, 2 * k_pi);
+                 cairo_fill(cr);
+             }
+         }},
+        {"emboss",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.34, 0.26);
+             cairo_line_to(cr, -0.1, -0.26);
+             cairo_line_to(cr, 0.1, 0.06);
+             cairo_line_to(cr, 0.2, -0.1);
+             cairo_line_to(cr, 0.36, 0.26);
+             stroke(cr, 0.08);
+         }},
+        {"crop",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.22, -0.4);
+             cairo_line_to(cr, -0.22, 0.22);
+             cairo_line_to(cr, 0.4, 0.22);
+             cairo_move_to(cr, -0.4, -0.22);
+             cairo_line_to(cr, 0.22, -0.22);
+             cairo_line_to(cr, 0.22, 0.4);
+             stroke(cr, 0.08);
+         }},
+        {"wave",
+         [](cairo_t* cr) {
+             for (int i = -1; i <= 1; ++i) {
+                 cairo_move_to(cr, -0.36, i * 0.2);
+                 cairo_curve_to(cr, -0.18, i * 0.2 - 0.14, 0.0, i * 0.2 + 0.14, 0.18, i * 0.2);
+                 cairo_curve_to(cr, 0.26, i * 0.2 - 0.07, 0.32, i * 0.2 - 0.07, 0.36, i * 0.2);
+             }
+             stroke(cr, 0.06);
+         }},
+        {"palette",
+         [](cairo_t* cr) {
+             cairo_arc(cr, 0, 0, 0.36, 0, 2 * k_pi);
+             stroke(cr, 0.07);
+             const double dots[][2] = {{-0.16, -0.16}, {0.06, -0.22}, {0.2, -0.04}, {-0.2, 0.06}};
+             for (const auto& d : dots) {
+                 cairo_arc(cr, d[0], d[1], 0.06, 0, 2 * k_pi);
+                 cairo_fill(cr);
+             }
+         }},
         // Menu icons.
         {"page",
          [](cairo_t* cr) {

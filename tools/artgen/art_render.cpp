@@ -269,11 +269,13 @@ art_picture flatten(cairo_surface_t* s) {
     return out;
 }
 
-enum class button_state { normal, hover, pressed, selected, disabled };
+enum class button_state { normal, hover1, hover2, hover, pressed, selected, disabled };
 
 bool parse_state(const std::string& s, button_state& out) {
     if (s == "normal") out = button_state::normal;
     else if (s == "hover") out = button_state::hover;
+    else if (s == "hover1") out = button_state::hover1;
+    else if (s == "hover2") out = button_state::hover2;
     else if (s == "pressed") out = button_state::pressed;
     else if (s == "selected") out = button_state::selected;
     else if (s == "disabled") out = button_state::disabled;
@@ -391,6 +393,8 @@ void state_overlay(picture_context& pc) {
     parse_colour(*pc.palette, "accent", accent);
     switch (pc.state) {
     case button_state::normal: break;
+    case button_state::hover1: cairo_set_source_rgba(cr, 1, 1, 1, 0.08); cairo_paint(cr); break;
+    case button_state::hover2: cairo_set_source_rgba(cr, 1, 1, 1, 0.15); cairo_paint(cr); break;
     case button_state::hover: cairo_set_source_rgba(cr, 1, 1, 1, 0.22); cairo_paint(cr); break;
     case button_state::pressed: {
         cairo_set_source_rgba(cr, 0.15, 0.1, 0.05, 0.16);
@@ -552,7 +556,18 @@ bool draw_step(picture_context& pc, const art_line& l) {
         return true;
     }
     if (l.op == "cursor") {
-        if (l.args.size() != 1 || !draw_cursor(cr, l.args[0], pc.frame)) return pc.fail(l, "cursor NAME (a known cursor)");
+        // A cursor's drawing, in its own 32 x 32 frame, or placed at (X, Y) and scaled (a tool
+        // icon on a button); a button shows it at rest.
+        double v[3] = {0, 0, 1};
+        if (l.args.size() != 1 && l.args.size() != 4) return pc.fail(l, "cursor NAME [X Y SCALE]");
+        for (size_t i = 1; i < l.args.size(); ++i)
+            if (!parse_number(l.args[i], v[i - 1])) return pc.fail(l, "bad number");
+        cairo_save(cr);
+        cairo_translate(cr, v[0], v[1]);
+        cairo_scale(cr, v[2], v[2]);
+        const bool ok = draw_cursor(cr, l.args[0], l.args.size() == 1 ? pc.frame : 0);
+        cairo_restore(cr);
+        if (!ok) return pc.fail(l, "cursor NAME (a known cursor)");
         return true;
     }
     if (l.op == "spectrum") {
