@@ -55,8 +55,20 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
         {"right", [](cairo_t* cr) { chevron(cr, k_pi / 2); }},
         {"down", [](cairo_t* cr) { chevron(cr, k_pi); }},
         {"left", [](cairo_t* cr) { chevron(cr, -k_pi / 2); }},
-        {"downleft", [](cairo_t* cr) { chevron(cr, -3 * k_pi / 4); }},
-        {"upright", [](cairo_t* cr) { chevron(cr, k_pi / 4); }},
+        {"downleft",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, 0.26, -0.26);
+             cairo_line_to(cr, -0.2, 0.2);
+             stroke(cr, 0.13);
+             arrow_head(cr, -0.24, 0.24, 3 * k_pi / 4, 0.3);
+         }},
+        {"upright",
+         [](cairo_t* cr) {
+             cairo_move_to(cr, -0.26, 0.26);
+             cairo_line_to(cr, 0.2, -0.2);
+             stroke(cr, 0.13);
+             arrow_head(cr, 0.24, -0.24, -k_pi / 4, 0.3);
+         }},
         {"tri_up", [](cairo_t* cr) { triangle(cr, 0); }},
         {"tri_right", [](cairo_t* cr) { triangle(cr, k_pi / 2); }},
         {"tri_down", [](cairo_t* cr) { triangle(cr, k_pi); }},

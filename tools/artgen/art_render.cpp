@@ -924,9 +924,9 @@ bool art_renderer::render_backdrop(const art_block& block, art_picture& out) {
     }
     const int width = static_cast<int>(w);
     const int height = static_cast<int>(h);
-    // Everything but the grain is soft, so it is painted at a quarter of the size and scaled up:
+    // Everything but the grain is soft, so it is painted at half the size and scaled up:
     // the picture looks the same and renders many times faster.
-    constexpr double k_soft_scale = 4;
+    constexpr double k_soft_scale = 2;
     const int soft_w = std::max(1, static_cast<int>(std::ceil(w / k_soft_scale)));
     const int soft_h = std::max(1, static_cast<int>(std::ceil(h / k_soft_scale)));
     surface_ptr soft(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, soft_w, soft_h));
@@ -949,33 +949,49 @@ bool art_renderer::render_backdrop(const art_block& block, art_picture& out) {
     for (int i = 0; i < static_cast<int>(count) && !washes.empty(); ++i) {
         const art_colour& c = washes[i % washes.size()];
         const double cx = unit() * w, cy = unit() * h;
-        const double r = scale * (0.12 + 0.3 * unit());
-        const double a = 0.18 + 0.3 * unit();
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_scale(cr, 1.0 + 0.6 * unit(), 0.6 + 0.4 * unit());
-        cairo_pattern_t* blob = cairo_pattern_create_radial(0, 0, 0, 0, 0, r);
-        cairo_pattern_add_color_stop_rgba(blob, 0, c.r, c.g, c.b, a);
-        cairo_pattern_add_color_stop_rgba(blob, 0.55, c.r, c.g, c.b, a * 0.55);
-        cairo_pattern_add_color_stop_rgba(blob, 1, c.r, c.g, c.b, 0);
-        cairo_set_source(cr, blob);
-        cairo_paint(cr);
-        cairo_pattern_destroy(blob);
-        cairo_restore(cr);
+        const double r = scale * (0.1 + 0.24 * unit());
+        const double a = 0.16 + 0.2 * unit();
+        // A pool of thinned paint: a few overlapping lobes, even inside and a touch darker
+        // where the paint dried at the rim.
+        const art_colour rim = mix(c, art_colour{0.2, 0.15, 0.1}, 0.12);
+        for (int lobe = 0; lobe < 4; ++lobe) {
+            const double lx = cx + (unit() - 0.5) * r * 0.8, ly = cy + (unit() - 0.5) * r * 0.6;
+            const double lr = r * (0.45 + 0.35 * unit());
+            cairo_save(cr);
+            cairo_translate(cr, lx, ly);
+            cairo_rotate(cr, unit() * 3.14159);
+            cairo_scale(cr, 1.0 + 0.5 * unit(), 0.65 + 0.35 * unit());
+            cairo_pattern_t* blob = cairo_pattern_create_radial(0, 0, 0, 0, 0, lr);
+            cairo_pattern_add_color_stop_rgba(blob, 0, c.r, c.g, c.b, a * 0.7);
+            cairo_pattern_add_color_stop_rgba(blob, 0.72, c.r, c.g, c.b, a * 0.7);
+            cairo_pattern_add_color_stop_rgba(blob, 0.9, rim.r, rim.g, rim.b, a * 0.8);
+            cairo_pattern_add_color_stop_rgba(blob, 1, rim.r, rim.g, rim.b, 0);
+            cairo_set_source(cr, blob);
+            cairo_paint(cr);
+            cairo_pattern_destroy(blob);
+            cairo_restore(cr);
+        }
     }
-    // A few broad, faint brush sweeps.
+    // A few broad, faint brush sweeps, feathered: the same curve stroked narrower and narrower
+    // at a fraction of the opacity, so the sweep has no hard edge.
     for (int i = 0; i < 5 && !washes.empty(); ++i) {
         const art_colour& c = washes[(i + 1) % washes.size()];
         const double x0 = unit() * w * 0.3, y0 = h * (0.15 + 0.7 * unit());
-        cairo_move_to(cr, x0, y0);
-        cairo_curve_to(cr, w * (0.3 + 0.2 * unit()), y0 - h * 0.2 * unit(), w * (0.5 + 0.2 * unit()),
-                       y0 + h * 0.2 * unit(), w * (0.75 + 0.25 * unit()), y0 + h * (0.1 * unit() - 0.05));
+        const double c1x = w * (0.3 + 0.2 * unit()), c1y = y0 - h * 0.2 * unit();
+        const double c2x = w * (0.5 + 0.2 * unit()), c2y = y0 + h * 0.2 * unit();
+        const double x3 = w * (0.75 + 0.25 * unit()), y3 = y0 + h * (0.1 * unit() - 0.05);
+        const double width = scale * (0.03 + 0.05 * unit());
+        const double alpha = 0.06 + 0.05 * unit();
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_width(cr, scale * (0.03 + 0.05 * unit()));
-        set_colour(cr, c, 0.06 + 0.05 * unit());
-        cairo_stroke(cr);
+        for (int k = 0; k < 8; ++k) {
+            cairo_move_to(cr, x0, y0);
+            cairo_curve_to(cr, c1x, c1y, c2x, c2y, x3, y3);
+            cairo_set_line_width(cr, width * (1.0 - k * 0.11));
+            set_colour(cr, c, alpha / 5);
+            cairo_stroke(cr);
+        }
     }
-    // Coarse grain: the same tile, four times larger once the soft layer is scaled up.
+    // Coarse grain: the same tile, twice as large once the soft layer is scaled up.
     {
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -989,7 +1005,7 @@ bool art_renderer::render_backdrop(const art_block& block, art_picture& out) {
     // A gentle vignette keeps the eye in the middle, where the picture is.
     cairo_pattern_t* vignette = cairo_pattern_create_radial(w / 2, h / 2, scale * 0.25, w / 2, h / 2, scale * 0.75);
     cairo_pattern_add_color_stop_rgba(vignette, 0, 0.1, 0.07, 0.04, 0);
-    cairo_pattern_add_color_stop_rgba(vignette, 1, 0.1, 0.07, 0.04, 0.35);
+    cairo_pattern_add_color_stop_rgba(vignette, 1, 0.1, 0.07, 0.04, 0.22);
     cairo_set_source(cr, vignette);
     cairo_paint(cr);
     cairo_pattern_destroy(vignette);
@@ -1000,7 +1016,7 @@ bool art_renderer::render_backdrop(const art_block& block, art_picture& out) {
     cairo_save(cr);
     cairo_scale(cr, k_soft_scale, k_soft_scale);
     cairo_set_source_surface(cr, soft.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_paint(cr);
     cairo_restore(cr);
