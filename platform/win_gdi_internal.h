@@ -3,6 +3,7 @@
 #include "platform/gdi_objects.h"
 #include "platform/win_font.h"
 #include "platform/win_gdi.h"
+#include "platform/win_window.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -65,6 +66,32 @@ void track_object(HGDIOBJ object);
 bool read_screen(const RECT& rect, std::vector<uint32_t>* pixels);
 // Converts 0x00BBGGRR to 0x00RRGGBB.
 inline uint32_t rgb_of(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+// Bitmaps: a new one (24 or 32 bits, within the size limits; null otherwise), a handle checked
+// to be a live bitmap, and its pixels as a surface.
+HBITMAP new_bitmap(int width, int height, int bpp, bool top_down);
+HBITMAP as_bitmap(HGDIOBJ object);
+gdi_surface bitmap_surface(HBITMAP bitmap);
+
+// Walks the pixels of dst rect (DC coordinates) that the DC's clip allows.
+template <typename F>
+bool for_each_pixel(HDC dc, RECT rect, F&& f) {
+    gdi_surface s;
+    RECT clip;
+    POINT o;
+    if (!surface_of(dc, &s, &clip, &o)) return false;
+    RECT r;
+    if (!IntersectRect(&r, &rect, &clip)) return true;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            uint32_t v = s.get(x + o.x, y + o.y);
+            uint32_t n = f(x, y, v);
+            if (n != v) s.set(x + o.x, y + o.y, n);
+        }
+    }
+    mark_dirty(dc, r);
+    return true;
+}
 
 // Font side hooks, set by the text code so that this file does not depend on it.
 extern void (*free_path)(platform_path* path);

@@ -85,6 +85,23 @@ bool is_enabled(HWND window);
 // visible child under the point.
 HWND window_from_point(POINT screen);
 
+// An input message and the key it moves, applied to GetKeyState when it is taken.
+struct queued_input {
+    MSG msg;
+    int vk = 0;  // 0: none
+    bool vk_down = false;
+};
+
+// The queue side of input: queue it (a waiting move to the same window is replaced), and what
+// taking it from the queue does (key state, click activation, WM_SETCURSOR).
+void queue_input(const queued_input& item);
+void input_taken(const queued_input& taken);
+POINT pointer_position();
+void discard_drop(HDROP drop);
+void forget_input(HWND window);
+void reset_input();
+void wake();
+
 // The queue side of windows.
 void forget_window(HWND window);  // drop its messages, timers, capture, focus
 void note_invalid(HWND window);   // wakes the loop
@@ -111,6 +128,10 @@ uint64_t invalid_generation(HWND window);
 
 // The first live top-level window of a class in this process.
 HWND find_local_window(const char* class_name);
+// Hand-over: a new or departing window may be the one that listens; another copy's window.
+void hand_over_window_created(HWND window);
+void hand_over_window_destroyed(HWND window);
+HWND find_remote_window(const char* class_name);
 // Stops a hand-over listener whose window went away (outside any delivery of its messages).
 void finish_listening();
 // Another copy's window (from FindWindowA), and sending it a message.

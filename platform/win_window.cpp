@@ -1,7 +1,6 @@
 #include "platform/win_window.h"
 
 #include "platform/backend.h"
-#include "platform/single_instance.h"
 #include "platform/utf8_text.h"
 #include "platform/win_internal.h"
 
@@ -23,11 +22,6 @@ std::vector<HWND> g_windows;  // creation order
 std::unordered_set<HWND> g_live;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
-// Hand-over between copies of the program.
-bool g_hand_over = false;
-HWND g_listening = nullptr;
-std::string* g_listening_class = nullptr;
-std::map<std::string, std::unique_ptr<platform_window>> g_remotes;
 bool g_app_active = false;
 HWND g_last_active = nullptr;
 
@@ -84,38 +78,6 @@ bool is_descendant(HWND w, HWND ancestor) {
 void activate(HWND w, WPARAM how);
 void send_activate_app(bool active);
 
-// Runs on the listener's thread: the message goes to the UI thread and its result comes back.
-LRESULT hand_over_arrived(const single_instance_message& m, void* context) {
-    const char* cls = static_cast<std::string*>(context)->c_str();
-    constexpr DWORD wait_ms = 5000;
-    if (m.kind == single_instance_kind::copy_data) {
-        return platform_send_from_thread(cls, WM_COPYDATA, m.wparam, m.tag, m.data, m.size, wait_ms);
-    }
-    if (m.kind == single_instance_kind::close) return platform_send_from_thread(cls, WM_CLOSE, m.wparam, 0, nullptr, 0, wait_ms);
-    return 0;
-}
-
-void start_listening(HWND w) {
-    if (!g_hand_over || g_listening || is_child(w) || w->owner || w->is_dialog) return;
-    platform_internal::finish_listening();
-    auto* name = new std::string(w->window_class->name);
-    if (single_instance_listen(name->c_str(), hand_over_arrived, name)) {
-        g_listening = w;
-        g_listening_class = name;
-    } else {
-        delete name;
-    }
-}
-
-// The listener stops once no message of it is being delivered: its thread may be waiting for
-// the very message whose handling destroys the window.
-bool g_stop_pending = false;
-
-void stop_listening(HWND w) {
-    if (w != g_listening) return;
-    g_listening = nullptr;
-    g_stop_pending = true;
-}
 // After the active window went away or was hidden: the top-most window that can take input.
 void activate_next(HWND gone);
 
@@ -333,7 +295,7 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     if (!is_live(w)) return nullptr;
     send_size_and_move(w);
     tell_backend(w);
-    start_listening(w);
+    hand_over_window_created(w);
     if (style & WS_VISIBLE) ShowWindow(w, SW_SHOW);
     return is_live(w) ? w : nullptr;
 }
@@ -348,7 +310,7 @@ BOOL DestroyWindow(HWND w) {
     for (HWND o : owned) DestroyWindow(o);
     if (!is_live(w)) return TRUE;
 
-    stop_listening(w);
+    hand_over_window_destroyed(w);
     std::vector<HWND> tree;
     collect_tree(w, &tree);
     bool was_visible = is_visible(w);
@@ -564,18 +526,8 @@ HWND FindWindowA(const char* class_name, const char* title) {
         return w;
     }
     // Another copy of the program's window of that class.
-    if (g_hand_over && class_name && !title && *class_name && single_instance_running(class_name)) {
-        auto& remote = g_remotes[class_name];
-        if (!remote) {
-            remote = std::make_unique<platform_window>();
-            remote->text = class_name;
-        }
-        return remote.get();
-    }
-    return nullptr;
+    return (class_name && !title && *class_name) ? find_remote_window(class_name) : nullptr;
 }
-
-void platform_enable_hand_over(bool enable) { g_hand_over = enable; }
 
 HWND GetDlgItem(HWND dialog, int id) {
     if (!is_live(dialog)) return nullptr;
@@ -734,63 +686,6 @@ HWND GetActiveWindow() { return g_active; }
 BOOL SetForegroundWindow(HWND w) { return SetActiveWindow(w) || g_active == top_level_of(w) ? TRUE : FALSE; }
 HWND GetForegroundWindow() { return g_active; }
 
-// Rectangles.
-
-BOOL SetRect(RECT* r, int left, int top, int right, int bottom) {
-    if (!r) return FALSE;
-    *r = RECT{left, top, right, bottom};
-    return TRUE;
-}
-BOOL SetRectEmpty(RECT* r) { return SetRect(r, 0, 0, 0, 0); }
-BOOL CopyRect(RECT* dst, const RECT* src) {
-    if (!dst || !src) return FALSE;
-    *dst = *src;
-    return TRUE;
-}
-BOOL IsRectEmpty(const RECT* r) { return !r || r->left >= r->right || r->top >= r->bottom ? TRUE : FALSE; }
-BOOL PtInRect(const RECT* r, POINT p) {
-    return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom ? TRUE : FALSE;
-}
-BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
-    if (IsRectEmpty(&r)) {
-        *dst = RECT{0, 0, 0, 0};
-        return FALSE;
-    }
-    *dst = r;
-    return TRUE;
-}
-BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
-    if (IsRectEmpty(a)) {
-        *dst = IsRectEmpty(b) ? RECT{0, 0, 0, 0} : *b;
-    } else if (IsRectEmpty(b)) {
-        *dst = *a;
-    } else {
-        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
-    }
-    return IsRectEmpty(dst) ? FALSE : TRUE;
-}
-BOOL OffsetRect(RECT* r, int dx, int dy) {
-    if (!r) return FALSE;
-    r->left += dx;
-    r->right += dx;
-    r->top += dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL InflateRect(RECT* r, int dx, int dy) {
-    if (!r) return FALSE;
-    r->left -= dx;
-    r->right += dx;
-    r->top -= dy;
-    r->bottom += dy;
-    return TRUE;
-}
-BOOL EqualRect(const RECT* a, const RECT* b) {
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom ? TRUE : FALSE;
-}
 
 namespace {
 
@@ -807,46 +702,6 @@ void send_activate_app(bool active) {
 
 namespace platform_internal {
 
-void finish_listening() {
-    if (!g_stop_pending) return;
-    single_instance_stop();
-    g_stop_pending = false;
-    delete g_listening_class;
-    g_listening_class = nullptr;
-}
-
-HWND find_local_window(const char* class_name) {
-    for (HWND w : g_windows) {
-        if (!is_child(w) && !w->destroying && strcasecmp(w->window_class->name.c_str(), class_name) == 0) return w;
-    }
-    return nullptr;
-}
-
-bool is_remote(HWND w) {
-    for (auto& [name, remote] : g_remotes) {
-        if (remote.get() == w) return true;
-    }
-    return false;
-}
-
-LRESULT send_remote(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
-    single_instance_message m{};
-    m.wparam = wparam;
-    if (message == WM_COPYDATA) {
-        auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-        if (!cds || (cds->cbData && !cds->lpData)) return 0;
-        m.kind = single_instance_kind::copy_data;
-        m.tag = cds->dwData;
-        m.data = cds->lpData;
-        m.size = cds->cbData;
-    } else if (message == WM_CLOSE) {
-        m.kind = single_instance_kind::close;
-    } else {
-        return 0;  // only these cross to another copy
-    }
-    LRESULT result = 0;
-    return single_instance_send(w->text.c_str(), m, &result) ? result : 0;
-}
 
 void set_app_active(bool active) {
     if (active == g_app_active) return;
@@ -969,3 +824,14 @@ BOOL RedrawWindow(HWND w, const RECT* rect, void*, UINT flags) {
     }
     return TRUE;
 }
+
+namespace platform_internal {
+
+HWND find_local_window(const char* class_name) {
+    for (HWND w : g_windows) {
+        if (!is_child(w) && !w->destroying && strcasecmp(w->window_class->name.c_str(), class_name) == 0) return w;
+    }
+    return nullptr;
+}
+
+}  // namespace platform_internal
