@@ -220,6 +220,8 @@ uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height) {
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    // Checked before the decoder sizes its buffers by the picture.
+    if (!picture_fits(info.image_width, info.image_height)) longjmp(failure.jump, 1);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) longjmp(failure.jump, 1);
     if (info.num_components == 3) info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

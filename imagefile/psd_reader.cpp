@@ -235,7 +235,7 @@ int read_merged(psd_document* doc) {
     if (!planes_to_rgba(doc->mode, depth, width, height, planes, doc->colour_table, count, transparent, doc->merged))
         return PSD_ERR_CONVERSION;
 
-    for (int k = 0; k < named && doc->res.alpha; ++k) {
+    for (int k = 0; k < named && doc->res.alpha && depth != 1; ++k) {
         const uint8_t* plane = doc->planes + (channels - named + k) * plane_bytes;
         uint8_t* copy = alloc_array<uint8_t>(width * height);
         if (!copy) return PSD_ERR_MEMORY;

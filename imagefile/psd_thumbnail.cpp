@@ -35,6 +35,11 @@ bool decode(const uint8_t* data, int64_t size, uint32_t** pixels, int32_t* width
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
+    // Checked before the decoder sizes its buffers by the picture.
+    if (info.image_width > max_thumbnail_side || info.image_height > max_thumbnail_side) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     jpeg_start_decompress(&info);
     JDIMENSION w = info.output_width, h = info.output_height;
     int components = info.output_components;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <sys/stat.h>
@@ -102,6 +103,43 @@ TEST_F(psd_exchange, imagemagick_files_open_with_their_layers_boxes_and_pixels) 
                 EXPECT_LE(difference, 1) << c.name << ", layer " << i;
             }
         }
+    }
+}
+
+// psd-tools writes flat files in every compression, ZIP with and without prediction included.
+TEST_F(psd_exchange, psd_tools_files_of_every_compression_open) {
+    rgba_picture picture = pattern_picture(37, 21, 4, true);
+    std::string source = folder.file("source.png");
+    ASSERT_TRUE(write_png(source, picture));
+    // The exchange lays the only (bottom) layer on white.
+    rgba_picture on_white = picture;
+    for (size_t i = 0; i < on_white.pixels.size(); i += 4) {
+        double a = on_white.pixels[i + 3] / 255.0;
+        for (int c = 0; c < 3; ++c)
+            on_white.pixels[i + c] = static_cast<uint8_t>(std::lround(on_white.pixels[i + c] * a + 255 * (1 - a)));
+        on_white.pixels[i + 3] = 255;
+    }
+    for (const char* compression : {"raw", "rle", "zip", "zip-prediction"}) {
+        std::string psd = folder.file(std::string(compression) + ".psd"), output;
+        ASSERT_EQ(run_command("/usr/bin/python3 " + shell_quoted(source_dir() + "/tests/imagefile/psd_tools_writer.py") +
+                                  " " + shell_quoted(psd) + " " + compression + " " + shell_quoted(source),
+                              &output),
+                  0)
+            << output;
+        psd_document* doc = api.MyPsd_Load(psd.c_str());
+        ASSERT_NE(doc, nullptr) << compression;
+        EXPECT_EQ(doc->merged_compression, std::string(compression) == "raw" ? 0 : std::string(compression) == "rle" ? 1
+                                                                           : std::string(compression) == "zip" ? 2 : 3);
+        ASSERT_NE(doc->merged, nullptr);
+        EXPECT_EQ(std::memcmp(doc->merged, picture.pixels.data(), picture.pixels.size()), 0) << compression;
+        api.MyPsd_Close(doc);
+        FilePsdInfo info{};
+        std::string prefix = folder.file(compression);
+        ASSERT_EQ(api.FilePsd_Export(&info, psd.c_str(), prefix.c_str()), 1) << compression;
+        EXPECT_EQ(info.count, 1);
+        int difference = max_difference(read_png(layer_file(prefix, 0)), on_white);
+        EXPECT_GE(difference, 0) << compression;
+        EXPECT_LE(difference, 1) << compression;
     }
 }
 
