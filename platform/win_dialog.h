@@ -67,7 +67,9 @@ constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 
 // The edit field: class "edit", one line of UTF-8 text with a caret, a selection (mouse, Shift
 // with the arrows, Home and End, Ctrl+A), clipboard copy, cut and paste, and input method text
-// through WM_CHAR. Its parent receives WM_COMMAND with EN_UPDATE and then EN_CHANGE after each
+// through WM_CHAR. With ES_MULTILINE it holds lines separated by "\r\n" (Up and Down move
+// between them, pasted line breaks stay), and with ES_WANTRETURN Enter breaks the line instead
+// of reaching the dialog. Its parent receives WM_COMMAND with EN_UPDATE and then EN_CHANGE after each
 // change (also after WM_SETTEXT), and WM_CTLCOLOREDIT when it paints (the brush it returns fills
 // the field; the text colour and background mode it sets on the DC are used).
 constexpr DWORD ES_LEFT = 0x0000;

@@ -1,4 +1,5 @@
-// The edit field: one line of UTF-8 text with a caret, a selection and the clipboard.
+// The edit field: UTF-8 text with a caret, a selection and the clipboard; one line, or several
+// separated by "\r\n" with ES_MULTILINE.
 #include "platform/backend.h"
 #include "platform/utf8_text.h"
 #include "platform/win_dialog.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,7 +27,8 @@ struct edit_state {
     size_t anchor = 0;
     size_t limit = default_limit;
     HFONT font = nullptr;
-    int scroll = 0;  // pixels of text hidden at the left
+    int scroll = 0;   // pixels of text hidden at the left
+    int vscroll = 0;  // pixels of text hidden at the top (several lines)
     bool focused = false;
     bool caret_on = true;
     bool selecting = false;
@@ -42,8 +45,10 @@ size_t sequence_length(unsigned char lead) {
     return 0;
 }
 
+// Character boundaries; a line break "\r\n" counts as one character.
 size_t previous_boundary(const std::string& t, size_t i) {
     if (i == 0) return 0;
+    if (i >= 2 && t[i - 2] == '\r' && t[i - 1] == '\n') return i - 2;
     --i;
     while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
     return i;
@@ -51,6 +56,7 @@ size_t previous_boundary(const std::string& t, size_t i) {
 
 size_t next_boundary(const std::string& t, size_t i) {
     if (i >= t.size()) return t.size();
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') return i + 2;
     ++i;
     while (i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) ++i;
     return i;
@@ -59,7 +65,30 @@ size_t next_boundary(const std::string& t, size_t i) {
 size_t snap(const std::string& t, size_t i) {
     i = std::min(i, t.size());
     while (i > 0 && i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) --i;
+    if (i > 0 && i < t.size() && t[i - 1] == '\r' && t[i] == '\n') --i;
     return i;
+}
+
+bool is_multiline(HWND w) { return (w->style & ES_MULTILINE) != 0; }
+
+// Byte offsets where the lines start (one line without ES_MULTILINE).
+std::vector<size_t> line_starts(HWND w, const std::string& t) {
+    std::vector<size_t> starts{0};
+    if (!is_multiline(w)) return starts;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] == '\r' && t[i + 1] == '\n') starts.push_back(i + 2);
+    }
+    return starts;
+}
+
+size_t line_end(const std::string& t, const std::vector<size_t>& starts, size_t line) {
+    return line + 1 < starts.size() ? starts[line + 1] - 2 : t.size();
+}
+
+size_t line_of(const std::vector<size_t>& starts, size_t pos) {
+    size_t line = 0;
+    while (line + 1 < starts.size() && starts[line + 1] <= pos) ++line;
+    return line;
 }
 
 void notify(HWND w, UINT code) {
@@ -99,29 +128,61 @@ std::string selected_text(const edit_state* s) {
     return s->text.substr(a, b - a);
 }
 
-int width_of(HDC dc, const std::string& t, size_t length) {
+
+int width_between(HDC dc, const std::string& t, size_t from, size_t to) {
     SIZE size{0, 0};
-    GetTextExtentPoint32A(dc, t.data(), static_cast<int>(length), &size);
+    GetTextExtentPoint32A(dc, t.data() + from, static_cast<int>(to - from), &size);
     return size.cx;
 }
 
-// The byte position nearest to x (client coordinates).
-size_t position_at(HWND w, edit_state* s, int x) {
-    HDC dc = GetDC(w);
-    if (s->font) SelectObject(dc, s->font);
-    int target = x - margin + s->scroll;
-    size_t best = 0;
-    int best_distance = std::abs(target);
-    for (size_t i = next_boundary(s->text, 0); i <= s->text.size(); i = next_boundary(s->text, i)) {
-        int d = std::abs(width_of(dc, s->text, i) - target);
+// The byte position of a line nearest to x (text coordinates, 0 at the line's start).
+size_t nearest_in_line(HDC dc, const std::string& t, size_t start, size_t end, int x) {
+    size_t best = start;
+    int best_distance = std::abs(x);
+    for (size_t i = next_boundary(t, start); i <= end && i > start; i = next_boundary(t, i)) {
+        int d = std::abs(width_between(dc, t, start, i) - x);
         if (d < best_distance) {
             best = i;
             best_distance = d;
         }
-        if (i == s->text.size()) break;
+        if (i == end) break;
     }
+    return best;
+}
+
+int line_height(HDC dc) {
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    return std::max<LONG>(1, tm.tmHeight);
+}
+
+// The byte position nearest to a client point.
+size_t position_at(HWND w, edit_state* s, int x, int y) {
+    HDC dc = GetDC(w);
+    if (s->font) SelectObject(dc, s->font);
+    auto starts = line_starts(w, s->text);
+    size_t line = 0;
+    if (is_multiline(w)) {
+        int row = (y - margin + s->vscroll) / line_height(dc);
+        line = static_cast<size_t>(std::clamp(row, 0, static_cast<int>(starts.size()) - 1));
+    }
+    size_t best = nearest_in_line(dc, s->text, starts[line], line_end(s->text, starts, line), x - margin + s->scroll);
     ReleaseDC(w, dc);
     return best;
+}
+
+// The caret moved a line up (-1) or down (+1), keeping its x.
+size_t vertical_move(HWND w, edit_state* s, int direction) {
+    auto starts = line_starts(w, s->text);
+    size_t line = line_of(starts, s->caret);
+    if ((direction < 0 && line == 0) || (direction > 0 && line + 1 >= starts.size())) return s->caret;
+    HDC dc = GetDC(w);
+    if (s->font) SelectObject(dc, s->font);
+    int x = width_between(dc, s->text, starts[line], s->caret);
+    size_t target = line + direction;
+    size_t pos = nearest_in_line(dc, s->text, starts[target], line_end(s->text, starts, target), x);
+    ReleaseDC(w, dc);
+    return pos;
 }
 
 void copy_selection(edit_state* s) {
@@ -132,12 +193,26 @@ void copy_selection(edit_state* s) {
 void paste(HWND w, edit_state* s) {
     platform_backend* b = platform_current_backend();
     std::string text;
-    if (!b || !b->clipboard_text(&text)) return;
-    // One line: the text up to the first line break, as valid UTF-8 without control characters.
-    text = text.substr(0, text.find_first_of("\r\n"));
-    if (!utf8_is_valid(text.data(), text.size())) return;
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }), text.end());
-    if (!text.empty()) replace_selection(w, s, text);
+    if (!b || !b->clipboard_text(&text) || !utf8_is_valid(text.data(), text.size())) return;
+    std::string clean;
+    if (is_multiline(w)) {
+        // Every kind of line break becomes "\r\n"; other control characters go.
+        for (size_t i = 0; i < text.size(); ++i) {
+            char c = text[i];
+            if (c == '\r' || c == '\n') {
+                clean += "\r\n";
+                if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            } else if (static_cast<unsigned char>(c) >= 0x20) {
+                clean += c;
+            }
+        }
+    } else {
+        // One line: the text up to the first line break, without control characters.
+        for (char c : text.substr(0, text.find_first_of("\r\n"))) {
+            if (static_cast<unsigned char>(c) >= 0x20) clean += c;
+        }
+    }
+    if (!clean.empty()) replace_selection(w, s, clean);
 }
 
 void move_caret(HWND w, edit_state* s, size_t to, bool extend) {
@@ -164,33 +239,51 @@ void paint(HWND w, edit_state* s) {
     if (!brush) brush = GetSysColorBrush(COLOR_WINDOW);
     FillRect(dc, &client, brush);
     if (s->font) SelectObject(dc, s->font);
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
-    int top = std::max(0, (client.bottom - tm.tmHeight) / 2);
-    int caret_x = width_of(dc, s->text, s->caret);
+    int h = line_height(dc);
+    auto starts = line_starts(w, s->text);
+    size_t caret_line = line_of(starts, s->caret);
+    // Scroll so that the caret shows.
+    int caret_x = width_between(dc, s->text, starts[caret_line], s->caret);
     int visible = client.right - 2 * margin;
     if (caret_x - s->scroll > visible) s->scroll = caret_x - visible;
     if (caret_x - s->scroll < 0) s->scroll = caret_x;
-    int full = width_of(dc, s->text, s->text.size());
-    if (full - s->scroll < visible) s->scroll = std::max(0, full - visible);
+    int top0;
+    if (is_multiline(w)) {
+        int caret_y = static_cast<int>(caret_line) * h;
+        int rows = std::max(1, static_cast<int>((client.bottom - 2 * margin) / h));
+        if (caret_y - s->vscroll > (rows - 1) * h) s->vscroll = caret_y - (rows - 1) * h;
+        if (caret_y < s->vscroll) s->vscroll = caret_y;
+        top0 = margin - s->vscroll;
+    } else {
+        int full = width_between(dc, s->text, 0, s->text.size());
+        if (full - s->scroll < visible) s->scroll = std::max(0, full - visible);
+        top0 = std::max(0, static_cast<int>(client.bottom - h) / 2);
+    }
     int x0 = margin - s->scroll;
     COLORREF text_colour = GetTextColor(dc);
     SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, x0, top, s->text.data(), static_cast<int>(s->text.size()));
-    if (s->focused && has_selection(s)) {
-        size_t a = std::min(s->caret, s->anchor), b = std::max(s->caret, s->anchor);
-        int xa = x0 + width_of(dc, s->text, a), xb = x0 + width_of(dc, s->text, b);
-        RECT band{xa, top, xb, top + tm.tmHeight};
-        FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-        TextOutA(dc, xa, top, s->text.data() + a, static_cast<int>(b - a));
-        SetTextColor(dc, text_colour);
+    size_t a = std::min(s->caret, s->anchor), b = std::max(s->caret, s->anchor);
+    for (size_t line = 0; line < starts.size(); ++line) {
+        int y = top0 + static_cast<int>(line) * h;
+        if (y + h <= 0 || y >= client.bottom) continue;
+        size_t start = starts[line], end = line_end(s->text, starts, line);
+        TextOutA(dc, x0, y, s->text.data() + start, static_cast<int>(end - start));
+        size_t sa = std::max(a, start), sb = std::min(b, end);
+        if (s->focused && a != b && sa < sb) {
+            int xa = x0 + width_between(dc, s->text, start, sa), xb = x0 + width_between(dc, s->text, start, sb);
+            RECT band{xa, y, xb, y + h};
+            FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            TextOutA(dc, xa, y, s->text.data() + sa, static_cast<int>(sb - sa));
+            SetTextColor(dc, text_colour);
+        }
     }
     if (s->focused) {
-        SetCaretPos(x0 + caret_x, top);
+        int cy = top0 + static_cast<int>(caret_line) * h;
+        SetCaretPos(x0 + caret_x, cy);
         if (s->caret_on) {
             HBRUSH caret = CreateSolidBrush(text_colour);
-            RECT line{x0 + caret_x, top, x0 + caret_x + 1, top + tm.tmHeight};
+            RECT line{x0 + caret_x, cy, x0 + caret_x + 1, cy + h};
             FillRect(dc, &line, caret);
             DeleteObject(caret);
         }
@@ -223,6 +316,7 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         if (!utf8_is_valid(s->text.data(), s->text.size())) s->text.clear();
         s->caret = s->anchor = 0;
         s->scroll = 0;
+        s->vscroll = 0;
         s->pending.clear();
         changed(w);
         return TRUE;
@@ -269,6 +363,8 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_GETDLGCODE:
+        // Several lines with ES_WANTRETURN keep Enter for themselves.
+        if (is_multiline(w) && (w->style & ES_WANTRETURN) && wparam == VK_RETURN) return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
         return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         s->focused = true;
@@ -303,6 +399,11 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                 s->anchor = previous_boundary(s->text, s->caret);
                 replace_selection(w, s, "");
             }
+            return 0;
+        }
+        if (c == '\r' && is_multiline(w)) {
+            s->pending.clear();
+            replace_selection(w, s, "\r\n");
             return 0;
         }
         if (c < 0x20 || c == 0x7F) return 0;
@@ -341,12 +442,21 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
                 move_caret(w, s, next_boundary(s->text, s->caret), shift);
             }
             return 0;
+        case VK_UP:
+        case VK_DOWN:
+            if (is_multiline(w)) move_caret(w, s, vertical_move(w, s, wparam == VK_UP ? -1 : 1), shift);
+            return 0;
         case VK_HOME:
-            move_caret(w, s, 0, shift);
+        case VK_END: {
+            auto starts = line_starts(w, s->text);
+            size_t line = line_of(starts, s->caret);
+            if (ctrl) {
+                move_caret(w, s, wparam == VK_HOME ? 0 : s->text.size(), shift);
+            } else {
+                move_caret(w, s, wparam == VK_HOME ? starts[line] : line_end(s->text, starts, line), shift);
+            }
             return 0;
-        case VK_END:
-            move_caret(w, s, s->text.size(), shift);
-            return 0;
+        }
         case VK_DELETE:
             if (w->style & ES_READONLY) return 0;
             if (shift) {
@@ -398,13 +508,13 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         SetFocus(w);
         if (!IsWindow(w)) return 0;
         bool shift = (wparam & MK_SHIFT) != 0;
-        move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam)), shift);
+        move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)), shift);
         s->selecting = true;
         SetCapture(w);
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (s->selecting && (wparam & MK_LBUTTON)) move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam)), true);
+        if (s->selecting && (wparam & MK_LBUTTON)) move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)), true);
         return 0;
     case WM_LBUTTONUP:
         if (s->selecting) {

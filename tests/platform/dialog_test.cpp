@@ -292,3 +292,64 @@ TEST_F(dialogs, a_dialog_without_a_parent_is_a_window_of_its_own) {
 }
 
 }  // namespace
+
+namespace {
+
+// With ES_MULTILINE and ES_WANTRETURN, Enter breaks the line ("\r\n") instead of ending the
+// dialog, the arrows move between lines, and pasted line breaks stay.
+TEST_F(dialogs, a_multiline_edit_keeps_its_lines) {
+    HWND edit = nullptr;
+    dlog().on_init = [&](HWND d) {
+        edit = GetDlgItem(d, 3);
+        SetFocus(edit);
+    };
+    std::vector<std::string> texts;
+    auto text_of = [](HWND e) {
+        char buffer[128] = {};
+        GetWindowTextA(e, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    idle_script script;
+    script.steps = {
+        [&] { platform_input_text("one"); },
+        [&] {
+            platform_input_key(VK_RETURN, true, "\r");
+            platform_input_key(VK_RETURN, false, "");
+        },
+        [&] { platform_input_text("two"); },
+        [&] {
+            texts.push_back(text_of(edit));
+            platform_input_key(VK_UP, true, "");  // to the end of "one"
+            platform_input_key(VK_UP, false, "");
+        },
+        [&] { platform_input_text("!"); },
+        [&] {
+            texts.push_back(text_of(edit));
+            platform_current_backend()->set_clipboard_text("a\nb");
+            platform_input_key(VK_CONTROL, true, "");
+            platform_input_key('V', true, "");
+            platform_input_key('V', false, "");
+            platform_input_key(VK_CONTROL, false, "");
+        },
+        [&] {
+            texts.push_back(text_of(edit));
+            platform_input_key(VK_BACK, true, "\b");  // "\r\n" goes as one character
+            platform_input_key(VK_BACK, false, "");
+            platform_input_key(VK_BACK, true, "\b");
+            platform_input_key(VK_BACK, false, "");
+        },
+        [&] {
+            texts.push_back(text_of(edit));
+            PostMessageA(dlog().dialog, WM_COMMAND, IDCANCEL, 0);
+        },
+    };
+    dialog_template t{WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, "", {}};
+    t.items.push_back({"edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 5, 5,
+                       90, 40, 3});
+    EXPECT_EQ(run(script, t), 0);
+    std::vector<std::string> expected = {"one\r\ntwo", "one!\r\ntwo", "one!a\r\nb\r\ntwo", "one!a\r\ntwo"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(dlog().commands.size() == 1 && dlog().commands[0].first == IDCANCEL);  // Enter did not end it
+}
+
+}  // namespace
