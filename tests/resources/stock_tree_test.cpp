@@ -298,7 +298,8 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
         "hotspot/tool_hwnd_but1", "hotspot/tool_hwnd_but2", "hotspot/tool_shortcut_but0",
         "hotspot/tool_shortcut_but1", "hotspot/tool_canvas_but3", "hotspot/tool_paste_but2",
         "hotspot/dlg_msg_yes", "hotspot/dlg_msg_no", "hotspot/dlg_msg_ok", "INFO/scanner",
-        "INFO/canvas_translate", "INFO/canvas_rotate", "INFO/canvas_scale"};
+        "INFO/canvas_translate", "INFO/canvas_rotate", "INFO/canvas_scale", "board/BUT0", "board/PAINT_PEN_BUT0",
+        "board/LIB_BACK_BUTME"};
     for (const char* id : required) EXPECT_TRUE(en.count(id)) << id;
 }
 
