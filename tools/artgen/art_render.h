@@ -15,6 +15,25 @@ struct art_picture {
 // Frees the shared grain tile (at exit).
 void release_grain_tile();
 
+// Blocks and their steps (coordinates in pixels of one frame; a shape is "rect X Y W H",
+// "rrect X Y W H R", "pill X Y W H", "disc CX CY R" or "ellipse CX CY RX RY"; most steps take
+// "frames=0,2" to apply to those frames only):
+//   picture NAME W H [frames=N] [flat=1]   a skin, button strip or sprite (N frames side by side)
+//     material NAME          the face (palette materials: linen, paper, wood, clay...)
+//     states S0 S1 ...       per frame: normal, hover1, hover2, hover, pressed, selected, disabled
+//     shape SHAPE            outline of the face (shapes unite); hole SHAPE cuts it
+//     shadow DX DY BLUR A    soft shadow of the outline
+//     under NAME X Y         an earlier picture's pixels at (X, Y) as the background (no mask)
+//     well / plate / swatch SHAPE [color=]   recessed, raised, flat areas
+//     groove X1 Y1 X2 Y2, grip X Y W H, brush X1 Y1 CX1 CY1 CX2 CY2 X2 Y2 WIDTH [color=]
+//     glyph NAME CX CY SIZE [color=] [hot=] [flat=1], cursor NAME [X Y SCALE], spectrum X Y W H
+//     text "..." X Y SIZE [color=] [bold=1] [font=Name_With_Underscores] [align=center|right]
+//     inset NAME X Y W H [alpha=]            an earlier picture scaled into a rectangle
+//   backdrop NAME W H seed=N top=C bottom=C washes=C,C,... [count=N]   a desktop background
+// Outputs (paths under the stock tree; the build reads them from the recipe): jpeg PATH
+// [quality=], mask PATH (8-bit coverage BMP), png PATH, bmp PATH (24-bit), zonepart SHAPE...
+// then zone PATH (a drag-zone mask inside the outline); "crop=X,Y,W,H" writes a part.
+
 // Renders every block of a recipe and writes the files its steps name under the output root.
 // Pictures rendered earlier in the same recipe can be named by later ones ("under").
 class art_renderer {
