@@ -252,13 +252,20 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
             stream_skip(doc, size);
             continue;
         }
-        if (!grow_scratch(&doc->packed, &doc->packed_capacity, size, 4096)) return PSD_ERR_MEMORY;
-        if (stream_read(doc, doc->packed, size) < size) return PSD_ERR_SHORT;
         uint8_t* plane = doc->planes + slot * s;
         std::memset(plane, 0, static_cast<size_t>(s));
         int64_t rows = slot == 4 ? layer->mask_height : layer->height;
-        int status = decode_plane(compression, doc->packed, size, plane, rows, slot == 4 ? mask_row_bytes : row_bytes, depth);
-        if (status != PSD_OK) return status;
+        int64_t plane_bytes = rows * (slot == 4 ? mask_row_bytes : row_bytes);
+        if (compression == 0 && size <= plane_bytes) {
+            // Raw data goes straight into its plane.
+            if (stream_read(doc, plane, size) < size) return PSD_ERR_SHORT;
+        } else {
+            if (!grow_scratch(&doc->packed, &doc->packed_capacity, size, 4096)) return PSD_ERR_MEMORY;
+            if (stream_read(doc, doc->packed, size) < size) return PSD_ERR_SHORT;
+            int status =
+                decode_plane(compression, doc->packed, size, plane, rows, slot == 4 ? mask_row_bytes : row_bytes, depth);
+            if (status != PSD_OK) return status;
+        }
         present[slot] = true;
     }
 

@@ -137,6 +137,21 @@ bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, con
         mode != PSD_MODE_INDEXED && mode != PSD_MODE_RGB)
         return false;
 
+    if (mode == PSD_MODE_RGB && depth == 8 && planes.colour[0] && planes.colour[1] && planes.colour[2]) {
+        // The common case, kept to a plain loop.
+        for (int64_t y = 0; y < height; ++y) {
+            const int64_t row = y * planes.row_bytes;
+            const uint8_t *r = planes.colour[0] + row, *g = planes.colour[1] + row, *b = planes.colour[2] + row;
+            const uint8_t* a = planes.alpha ? planes.alpha + row : nullptr;
+            uint8_t* out = rgba + y * width * 4;
+            for (int64_t x = 0; x < width; ++x, out += 4) {
+                out[0] = r[x], out[1] = g[x], out[2] = b[x];
+                out[3] = a ? a[x] : 255;
+            }
+        }
+        return true;
+    }
+
     for (int64_t y = 0; y < height; ++y) {
         int64_t row = y * planes.row_bytes;
         uint8_t* out = rgba + y * width * 4;

@@ -41,6 +41,20 @@ rgba_picture solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8
     return p;
 }
 
+// The library shows its plain C exports and nothing else.
+TEST_F(psd_exports, only_the_exports_are_visible) {
+    std::string names;
+    ASSERT_EQ(run_command("nm -D --defined-only " + shell_quoted(build_dir() + "/lib/libm_file.so") +
+                              " | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '",
+                          &names),
+              0);
+    EXPECT_EQ(names,
+              "FilePsd_Export FilePsd_Import GetImgFileSize Log_MsgNew MyPsd_Close MyPsd_ExportLayer MyPsd_Load "
+              "MyPsd_New MyPsd_NewLayer MyPsd_Save Psd2Bmp Psd2Jpg Psd2Png Psd2Psd PsdCloseFile PsdCreateLayer "
+              "PsdExportLayer PsdGetContext PsdGetLayers PsdLoadFile PsdNewFile PsdNewLayer PsdPreview PsdSaveFile "
+              "PsdSetLayerBrightness PsdSetLayerContrast PsdSetLayerDirection pngzoom ");
+}
+
 // ---- the writer ----
 
 TEST_F(psd_exports, a_one_layer_document_is_laid_out_field_by_field) {
