@@ -105,10 +105,11 @@ int dib_composite_masked(const dib_masked_job& job) {
 
 int dib_blend_masked(const dib_masked_opacity_job& job) {
     if (std::fabs(job.opacity) <= full_opacity_tolerance) return 0;
-    const float opacity = job.opacity;
+    // The weight of each mask byte, worked out once per call.
+    int weights[256];
+    for (int m = 0; m < 256; ++m) weights[m] = std::clamp(round_nearest(float(m) * job.opacity), 0, 255);
     return masked_walk(job.destination, job.x, job.y, job.source, job.source_x, job.source_y, job.mask, job.mask_x,
-                       job.mask_y, job.colour, job.width, job.height,
-                       [opacity](BYTE m) { return std::clamp(round_nearest(float(m) * opacity), 0, 255); });
+                       job.mask_y, job.colour, job.width, job.height, [&weights](BYTE m) { return weights[m]; });
 }
 
 int dib_blend_rect(const dib_rect_job& job) {
