@@ -5,6 +5,7 @@
 #include "image/dib_error.h"
 #include "image/dib_jpeg.h"
 #include "image/dib_png.h"
+#include "image/dib_read_other.h"
 #include "image/gif_read.h"
 #include "platform/win_file.h"
 
@@ -20,6 +21,10 @@ dib* read_bmp(const char* path, dib**) { return dib_read_bmp_close(crt_fopen(pat
 dib* read_jpeg(const char* path, dib**) { return dib_read_jpeg(path); }
 dib* read_png(const char* path, dib** mask) { return dib_read_png(mask, crt_fopen(path, "rb")); }
 dib* read_gif(const char* path, dib** mask) { return gif_load_with_mask(path, mask); }
+dib* read_pcx(const char* path, dib**) { return dib_read_pcx(path); }
+dib* read_tga(const char* path, dib**) { return dib_read_tga(path); }
+dib* read_tiff(const char* path, dib**) { return dib_read_tiff(path); }
+dib* read_psd(const char* path, dib**) { return dib_read_psd_composite(path); }
 
 struct reader_row {
     const char* extension;
@@ -29,7 +34,7 @@ struct reader_row {
 // Other formats join this table as their readers arrive.
 const reader_row readers[] = {
     {"BMP", read_bmp}, {"RLE", read_bmp}, {"JPG", read_jpeg}, {"JPEG", read_jpeg}, {"PNG", read_png},
-    {"GIF", read_gif},
+    {"GIF", read_gif}, {"PCX", read_pcx}, {"TGA", read_tga}, {"TIF", read_tiff}, {"PSD", read_psd},
 };
 
 picture_reader find_reader(const char* path) {

@@ -88,26 +88,48 @@ inline void write_pam(const std::string& path, const rgba_image& image) {
     write_file(path, bytes);
 }
 
+// Writes a PPM file: the colours only.
+inline void write_ppm(const std::string& path, const rgba_image& image) {
+    std::string bytes = "P6 " + std::to_string(image.width) + " " + std::to_string(image.height) + " 255\n";
+    for (size_t i = 0; i < image.pixels.size(); i += 4) bytes.append(reinterpret_cast<const char*>(&image.pixels[i]), 3);
+    write_file(path, bytes);
+}
+
 // ImageMagick's decoding of a file (a frame with "file[N]"), as RGBA; width 0 when it fails.
-// One call: the PAM it writes carries the size.
-inline rgba_image magick_read(const std::string& spec, const std::string& scratch) {
+// `options` go between the file and the output (for example "-alpha off", which makes every
+// pixel opaque). One call: the PAM it writes carries the size. Decodings of up to 8 bits per
+// sample are taken (ImageMagick's "-depth 8" would truncate palette colours instead of rounding
+// them, so the file's own depth is kept).
+inline rgba_image magick_read(const std::string& spec, const std::string& scratch, const std::string& options = "") {
     rgba_image image;
-    if (run_command("convert " + shell_quoted(spec) + " -depth 8 -alpha on " + shell_quoted("pam:" + scratch)) != 0)
+    if (run_command("convert " + shell_quoted(spec) + " " + options + " " + shell_quoted("pam:" + scratch)) != 0)
         return image;
     const std::string raw = read_file(scratch);
     const size_t end = raw.find("ENDHDR\n");
-    int w = 0, h = 0, depth = 0;
     if (end == std::string::npos) return image;
     const std::string header = raw.substr(0, end);
     const size_t wp = header.find("WIDTH "), hp = header.find("HEIGHT "), dp = header.find("DEPTH ");
     if (wp == std::string::npos || hp == std::string::npos || dp == std::string::npos) return image;
-    w = std::atoi(header.c_str() + wp + 6);
-    h = std::atoi(header.c_str() + hp + 7);
-    depth = std::atoi(header.c_str() + dp + 6);
-    if (depth != 4 || raw.size() - end - 7 != size_t(w) * h * 4) return image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(raw.begin() + long(end + 7), raw.end());
+    const size_t mp = header.find("MAXVAL ");
+    const int maxval = mp == std::string::npos ? 0 : std::atoi(header.c_str() + mp + 7);
+    if (maxval < 1 || maxval > 255) return image;
+    const int w = std::atoi(header.c_str() + wp + 6), h = std::atoi(header.c_str() + hp + 7);
+    const int depth = std::atoi(header.c_str() + dp + 6);
+    const size_t n = size_t(w) * h;
+    if (depth < 1 || depth > 4 || raw.size() - end - 7 != n * depth) return image;
+    image = make_rgba(w, h);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(raw.data()) + end + 7;
+    auto level = [maxval](uint8_t v) { return uint8_t(v * 255 / maxval); };
+    for (size_t i = 0; i < n; i++, in += depth) {
+        uint8_t* out = &image.pixels[4 * i];
+        if (depth <= 2) {
+            out[0] = out[1] = out[2] = level(in[0]);
+            if (depth == 2) out[3] = level(in[1]);
+        } else {
+            out[0] = level(in[0]), out[1] = level(in[1]), out[2] = level(in[2]);
+            if (depth == 4) out[3] = level(in[3]);
+        }
+    }
     return image;
 }
 
