@@ -414,4 +414,65 @@ TEST(PackArchive, DamagedIndexAndDataNeverCrash) {
     }
 }
 
+// ---- moxtool block and archive --------------------------------------------------------------
+
+TEST(BlockTool, PacksAndUnpacksPictures) {
+    temp_folder dir;
+    rgba_image image = make_rgba(33, 21);
+    auto noise = random_bytes(33 * 21, 30);
+    for (int y = 0; y < 21; y++)
+        for (int x = 0; x < 33; x++) {
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t(x * 7), p[1] = noise[size_t(y) * 33 + x], p[2] = uint8_t(y * 11);
+        }
+    write_ppm(dir.file("in.ppm"), image);
+    ASSERT_EQ(run_command("convert " + dir.file("in.ppm") + " PNG24:" + dir.file("in.png")), 0);
+    const std::string tool = moxtool_path();
+    ASSERT_EQ(run_command(tool + " block pack " + dir.file("in.png") + " " + dir.file("b.blk")), 0);
+    const std::string block = read_file(dir.file("b.blk"));
+    ASSERT_GT(block.size(), 10u);
+    EXPECT_EQ(block.substr(0, 2), "\xFC\xFF");
+    ASSERT_EQ(run_command(tool + " block unpack " + dir.file("b.blk") + " " + dir.file("out.png")), 0);
+    EXPECT_EQ(rgba_differences(magick_read(dir.file("out.png"), dir.file("raw")), image), 0);
+
+    // An 8-bit run-length block comes out through its grey levels.
+    const std::string runs = le16(0xFFFF) + le32(0) + le32(3) + le32(2) + le16(1) + le16(0) + le16(3) + "\x80" +
+                             le16(0xFFFF) + le32(1);
+    write_file(dir.file("runs.blk"), runs);
+    ASSERT_EQ(run_command(tool + " block unpack " + dir.file("runs.blk") + " " + dir.file("runs.png")), 0);
+    rgba_image grey = magick_read(dir.file("runs.png"), dir.file("raw"));
+    ASSERT_EQ(grey.width, 3);
+    EXPECT_EQ(grey.at(2, 1)[0], 0x80);
+    EXPECT_EQ(grey.at(2, 0)[0], 0);
+
+    // A damaged block is refused with a message and the output stays as it was.
+    write_file(dir.file("bad.blk"), block.substr(0, block.size() / 2));
+    write_file(dir.file("keep.png"), "old");
+    std::string out;
+    EXPECT_NE(run_command(tool + " block unpack " + dir.file("bad.blk") + " " + dir.file("keep.png"), &out), 0);
+    EXPECT_NE(out.find("moxtool:"), std::string::npos);
+    EXPECT_EQ(read_file(dir.file("keep.png")), "old");
+}
+
+TEST(ArchiveTool, ListsAndGetsEntries) {
+    temp_folder dir;
+    const std::string base = dir.file("tips");
+    dib_ptr picture = noise_picture(9, 7, true, 31);
+    write_archive(base, {{"tip1.bmp", 1, write_block(picture.get())}, {"notes.txt", 0, "plain bytes"}});
+    const std::string tool = moxtool_path();
+    std::string out;
+    ASSERT_EQ(run_command(tool + " archive list " + base, &out), 0);
+    EXPECT_EQ(out, "tip1.bmp 1 " + std::to_string(write_block(picture.get()).size()) + " 4\nnotes.txt 0 11 " +
+                       std::to_string(4 + write_block(picture.get()).size()) + "\n");
+    ASSERT_EQ(run_command(tool + " archive get " + base + " NOTES.TXT " + dir.file("n.txt")), 0);
+    EXPECT_EQ(read_file(dir.file("n.txt")), "plain bytes");
+    ASSERT_EQ(run_command(tool + " archive get " + base + " Tip1.bmp " + dir.file("t.png")), 0);
+    EXPECT_EQ(rgba_differences(magick_read(dir.file("t.png"), dir.file("raw")), rgba_of(picture.get())), 0);
+    for (const std::string& args : {" archive get " + base + " missing.bmp " + dir.file("m.png"),
+                                    " archive list " + dir.file("none"), " archive get " + base + " tip1.bmp " + dir.file("t.jpg")}) {
+        EXPECT_NE(run_command(tool + args, &out), 0) << args;
+        EXPECT_NE(out.find("moxtool:"), std::string::npos);
+    }
+}
+
 } // namespace
