@@ -12,7 +12,7 @@ namespace {
 // would take forever and nothing of them could show.
 constexpr LONG max_coordinate = 1 << 20;
 
-struct poly_job {
+struct tex_poly_job {
     dib* destination;
     const tex_vertex* v;
     LONG n;
@@ -25,7 +25,7 @@ struct poly_job {
 };
 
 // Walks one edge row by row: x by whole pixels with an error term, u and v linearly.
-struct edge_walker {
+struct tex_edge_walker {
     int direction; // +1 forwards through the vertex list, -1 backwards
     LONG vertex;   // where the current edge ends
     LONG x;
@@ -33,17 +33,17 @@ struct edge_walker {
     LONG step, extra, error, error_step, dy, rows_left;
 };
 
-bool poly_init(poly_job& job, dib* destination, const tex_vertex* v, LONG n, const dib* texture, bool bilinear,
+bool tex_poly_init(tex_poly_job& job, dib* destination, const tex_vertex* v, LONG n, const dib* texture, bool bilinear,
                bool outline) {
     if (n < 3) return false;
-    job = poly_job{destination, v, n, texture, bilinear, outline, dib_width(destination), dib_height(destination),
+    job = tex_poly_job{destination, v, n, texture, bilinear, outline, dib_width(destination), dib_height(destination),
                    dib_width(texture), dib_height(texture), 0, 0};
     return true;
 }
 
 // Sets the walker on the next edge from vertex a that has height; false when the walker has
 // reached the bottom vertex, or only flat edges lead there.
-bool edge_setup(const poly_job& job, edge_walker& w, LONG a) {
+bool tex_edge_setup(const tex_poly_job& job, tex_edge_walker& w, LONG a) {
     for (LONG guard = 0; guard < job.n; ++guard) {
         if (a == job.bottom) return false;
         const LONG c = ((a + w.direction) % job.n + job.n) % job.n;
@@ -71,8 +71,8 @@ bool edge_setup(const poly_job& job, edge_walker& w, LONG a) {
     return false;
 }
 
-bool edge_advance(const poly_job& job, edge_walker& w) {
-    if (--w.rows_left <= 0) return edge_setup(job, w, w.vertex);
+bool tex_edge_advance(const tex_poly_job& job, tex_edge_walker& w) {
+    if (--w.rows_left <= 0) return tex_edge_setup(job, w, w.vertex);
     w.x += w.step;
     w.error += w.error_step;
     if (w.error > 0) {
@@ -84,7 +84,7 @@ bool edge_advance(const poly_job& job, edge_walker& w) {
     return true;
 }
 
-void span_draw(poly_job& job, LONG y, const edge_walker& left, const edge_walker& right) {
+void tex_span_draw(tex_poly_job& job, LONG y, const tex_edge_walker& left, const tex_edge_walker& right) {
     const LONG xl = left.x, xr = right.x;
     if (xr < 0 || xr > job.clip_width - 1 || xr - xl < 1) return;
     ++job.spans;
@@ -107,7 +107,7 @@ void span_draw(poly_job& job, LONG y, const edge_walker& left, const edge_walker
     }
 }
 
-void poly_outline(const poly_job& job) {
+void tex_poly_outline(const tex_poly_job& job) {
     for (LONG i = 0; i < job.n; ++i) {
         const tex_vertex &a = job.v[i], &b = job.v[(i + 1) % job.n];
         dib_draw_line(job.destination, a.x, a.y, b.x, b.y, 0x000000, 1.0f, false);
@@ -115,7 +115,7 @@ void poly_outline(const poly_job& job) {
 }
 
 // Scans the polygon top to bottom; the winding picks which walker is the left one.
-void poly_scan(poly_job& job, bool winding) {
+void tex_poly_scan(tex_poly_job& job, bool winding) {
     LONG top = 0, bottom = 0;
     for (LONG i = 1; i < job.n; ++i) {
         if (job.v[i].y < job.v[top].y) top = i;
@@ -123,16 +123,16 @@ void poly_scan(poly_job& job, bool winding) {
     }
     if (job.v[top].y >= job.v[bottom].y) return;
     job.bottom = bottom;
-    edge_walker forwards{}, backwards{};
+    tex_edge_walker forwards{}, backwards{};
     forwards.direction = 1;
     backwards.direction = -1;
-    if (!edge_setup(job, forwards, top) || !edge_setup(job, backwards, top)) return;
-    edge_walker& left = winding ? forwards : backwards;
-    edge_walker& right = winding ? backwards : forwards;
+    if (!tex_edge_setup(job, forwards, top) || !tex_edge_setup(job, backwards, top)) return;
+    tex_edge_walker& left = winding ? forwards : backwards;
+    tex_edge_walker& right = winding ? backwards : forwards;
     for (LONG y = job.v[top].y; y < job.clip_height; ++y) {
-        if (y >= 0) span_draw(job, y, left, right);
-        if (!edge_advance(job, left) || !edge_advance(job, right)) {
-            if (job.outline) poly_outline(job);
+        if (y >= 0) tex_span_draw(job, y, left, right);
+        if (!tex_edge_advance(job, left) || !tex_edge_advance(job, right)) {
+            if (job.outline) tex_poly_outline(job);
             return;
         }
     }
@@ -161,11 +161,11 @@ void dib_map_textured_quads(const tex_mesh& mesh) {
             scratch[k] = mesh.vertices[mesh.indices[first + k]];
             reachable = reachable && std::abs(scratch[k].x) <= max_coordinate && std::abs(scratch[k].y) <= max_coordinate;
         }
-        poly_job job;
-        if (!reachable || !poly_init(job, mesh.destination, scratch, n, mesh.texture, mesh.bilinear, mesh.outline))
+        tex_poly_job job;
+        if (!reachable || !tex_poly_init(job, mesh.destination, scratch, n, mesh.texture, mesh.bilinear, mesh.outline))
             continue;
-        poly_scan(job, true);
-        if (job.spans == 0) poly_scan(job, false); // the other winding
+        tex_poly_scan(job, true);
+        if (job.spans == 0) tex_poly_scan(job, false); // the other winding
     }
     mem_free_counted(scratch);
 }

@@ -196,6 +196,9 @@ TEST(rgn_shape, anti_aliased_border_samples) {
         // samples one pixel inside; those one pixel outside fall off the array.
         {"circle", [] { return rgn_create_circle(10, 10, 5); },
          {{5, 10, f}, {10, 5, f}, {5, 0, f}, {0, 5, f}, {5, 10, f}, {5, 9, fifth}, {9, 5, fifth}, {5, 1, fifth}}},
+        // The circle's samples scaled to the ellipse, in the circle's drawing order.
+        {"scaled ellipse", [] { return rgn_create_ellipse(10, 10, 5, 4); },
+         {{5, 8, f}, {10, 4, f}, {5, 0, f}, {0, 4, f}, {5, 8, f}, {5, 7, fifth}}},
         // The top-left corner arc comes first: of its axis points only the top one lies in
         // [90, 180) degrees; the faint ones outside fall off the array.
         {"rounded rectangle", [] { return rgn_create_round_rect(4, 10, 10, 8, 6); }, {{4, 0, f}, {4, 1, fifth}}},
@@ -214,6 +217,14 @@ TEST(rgn_shape, anti_aliased_border_samples) {
             EXPECT_EQ(r->border[i].code, c.head[i].code) << i << std::hex << " " << r->border[i].code;
         }
     }
+    // The row-by-row ellipse grades its edge like a recomputed outline: its border list is its
+    // border cells in row order, and its top and bottom points are full coverage.
+    region_ptr general(rgn_create_ellipse_general(20, 20, 10, 4));
+    EXPECT_TRUE(border_matches_cells(general.get()));
+    DWORD top = 0;
+    EXPECT_TRUE(rgn_get_cell(general.get(), 20, 16, &top));
+    EXPECT_EQ(top, f);
+    EXPECT_FALSE(rgn_get_cell(general.get(), 10, 16, nullptr));
     // Sample values read back: distance 0 on the line, 0.447 off it; projection 2 dx / 2 length.
     rgn_border_values v;
     rgn_decode_border_cell(&v, edge_code(2, 1, 1, 8 * m, off));

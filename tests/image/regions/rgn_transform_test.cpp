@@ -198,6 +198,16 @@ TEST(rgn_transform, failed_rebuilds_keep_the_region) {
     }
     rgn_free(r);
     rgn_free(before);
+    // A kind no builder makes is treated as a free region, never dropped.
+    for (auto op : {+[](rgn* x) { return rgn_turn_90(x); }, +[](rgn* x) { return rgn_resize(x, 9, 9); },
+                    +[](rgn* x) { return rgn_mirror(x); }, +[](rgn* x) { return rgn_flip(x); }}) {
+        rgn* odd = make_region(0, 0, {"9#9", "999"});
+        odd->kind = 9;
+        rgn* after = op(odd);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after, odd);
+        rgn_free(after);
+    }
     EXPECT_EQ(rgn_turn_90(nullptr), nullptr);
     EXPECT_EQ(rgn_rotate(33.0f, nullptr), nullptr);
     EXPECT_EQ(rgn_resize(nullptr, 5, 5), nullptr);
