@@ -1,3 +1,4 @@
+#include "platform/win_gesture.h"
 #include "platform/win_internal.h"
 
 // The classes the layer itself provides.
@@ -6,6 +7,9 @@ void platform_register_edit_class();
 
 namespace platform_internal {
 
-void install_builtin_classes() { set_builtin_classes(&platform_register_edit_class); }
+void install_builtin_classes() {
+    set_builtin_classes(&platform_register_edit_class);
+    platform_install_touch_provider();
+}
 
 }  // namespace platform_internal

@@ -93,7 +93,9 @@ BOOL GetClipCursor(RECT* rect);
 #define IDC_SIZEALL reinterpret_cast<const char*>(32646)
 #define IDC_HAND reinterpret_cast<const char*>(32649)
 #define IDI_APPLICATION reinterpret_cast<const char*>(32512)
+#ifndef MAKEINTRESOURCEA
 #define MAKEINTRESOURCEA(id) reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<WORD>(id)))
+#endif
 inline bool IS_INTRESOURCE(const char* name) { return reinterpret_cast<uintptr_t>(name) >> 16 == 0; }
 
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);

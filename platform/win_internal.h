@@ -144,9 +144,13 @@ bool take_file_answer(std::string* path);
 // Runs the idle driver; false when none is set.
 bool call_idle_driver();
 void set_backend(platform_backend* backend);
-// Makes the built-in classes ("edit") available; the backends' start functions call it, so
+// Makes the built-in classes ("edit") and the touch provider ("User32.DLL") available; the
+// backends' start functions call it, so
 // that users of the window table alone (m_setup) do not carry the edit field.
 void install_builtin_classes();
+
+// WM_GESTURE reaching DefWindowProcA: closes the gesture handle it carries.
+void gesture_default(LPARAM handle);
 
 // Registers the built-in classes ("edit") once.
 void register_builtin_classes();

@@ -25,9 +25,11 @@ HMODULE LoadLibraryA(const char* name);
 FARPROC GetProcAddress(HMODULE module, const char* name);
 BOOL FreeLibrary(HMODULE module);
 
-inline const char* MAKEINTRESOURCEA(WORD ordinal) {
-    return reinterpret_cast<const char*>(static_cast<uintptr_t>(ordinal));
-}
+// An ordinal passed where a name goes (the same macro as in win_input.h, so that both headers
+// can be included in either order).
+#ifndef MAKEINTRESOURCEA
+#define MAKEINTRESOURCEA(id) reinterpret_cast<const char*>(static_cast<uintptr_t>(static_cast<WORD>(id)))
+#endif
 
 // Built-in providers: the layer's stand-ins for the platform libraries the device adapters
 // load by name. A provider registers its name and a table of entry points (each found by name,

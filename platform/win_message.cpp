@@ -401,6 +401,9 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_ERASEBKGND:
         return 0;
+    case WM_GESTURE:
+        gesture_default(lparam);
+        return 0;
     case WM_SETTEXT:
         w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
         if (!(w->style & WS_CHILD)) {
