@@ -92,7 +92,7 @@ dib* read_tga(FILE* file) {
     if (map_type == 1) {
         const int entry_bytes = (map_entry_bits + 7) / 8;
         for (int i = 0; i < map_length; i++) {
-            uint8_t entry[4], bgr[3];
+            uint8_t entry[4] = {}, bgr[3] = {};
             if (in.read(entry, static_cast<size_t>(entry_bytes)) != size_t(entry_bytes))
                 return fail("TGA: the colour map is cut short");
             convert_pixel(entry, entry_bytes == 4 ? 3 : entry_bytes, bgr);

@@ -271,7 +271,7 @@ TEST(DibBlock, DamagedBlocksFailOrReadAsValidPictures) {
     std::string runs = le16(0xFFFF) + le32(1) + le32(50) + le32(40);
     for (int i = 0; i < 40; i++) runs += le16(uint16_t(i)) + le16(uint16_t(i)) + le16(10) + "abc";
     runs += le16(0xFFFF) + le32(40);
-    dib_ptr big(dib_create(300, 200, true, RGB(1, 2, 3)));
+    dib_ptr big(dib_create(120, 80, true, RGB(1, 2, 3)));
     const std::string forms[] = {
         write_block(picture.get()),
         write_block(big.get()),

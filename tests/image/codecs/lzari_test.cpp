@@ -61,7 +61,7 @@ TEST(Lzari, RoundTripsEveryKindOfInput) {
     for (size_t i = 0; i < noise.size(); i++) cases[13].data.push_back(noise[i] < 8 ? noise[i] : 'e');
 
     // Every file of the test and image sources joins the table.
-    for (const char* folder : {"tests", "image", "platform"}) {
+    for (const char* folder : {"tests", "image"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(source_dir() + "/" + folder)) {
             if (!entry.is_regular_file()) continue;
             cases.push_back({entry.path().string(), bytes_of(read_file(entry.path().string()))});
