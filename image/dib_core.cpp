@@ -12,6 +12,8 @@ namespace {
 
 std::atomic<int64_t> live_blocks{0};
 std::atomic<int64_t> live_bytes{0};
+// Allocations left before the simulated exhaustion of memory; negative: never.
+std::atomic<int64_t> allocations_until_failure{-1};
 
 constexpr float full_opacity_tolerance = 0.01f;
 
@@ -66,6 +68,11 @@ void fill_pixels(dib* d, COLORREF colour, int left, int top, int right, int bott
 
 void* mem_alloc_counted(size_t size) {
     if (size == 0) size = 1;
+    if (allocations_until_failure.load(std::memory_order_relaxed) >= 0 &&
+        allocations_until_failure.fetch_sub(1, std::memory_order_relaxed) <= 0) {
+        allocations_until_failure.store(0, std::memory_order_relaxed);
+        return nullptr;
+    }
     void* block = std::calloc(1, size);
     if (!block) return nullptr;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
@@ -79,6 +86,8 @@ void mem_free_counted(void* block) {
     live_bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
     std::free(block);
 }
+
+void mem_fail_after(int64_t count) { allocations_until_failure.store(count < 0 ? -1 : count); }
 
 int64_t mem_live_blocks() { return live_blocks.load(std::memory_order_relaxed); }
 int64_t mem_live_bytes() { return live_bytes.load(std::memory_order_relaxed); }

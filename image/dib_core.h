@@ -40,6 +40,9 @@ constexpr size_t DIB_MAX_PIXEL_BYTES = size_t(1) << 30;
 // byte counters stay true; the counters are atomic because worker threads allocate too.
 void* mem_alloc_counted(size_t size); // zero-filled, or null
 void mem_free_counted(void* block);   // null is ignored
+// For tests of out-of-memory paths: after `count` more counted allocations succeed, every
+// further one fails until this is called again; a negative count (the default) never fails.
+void mem_fail_after(int64_t count);
 int64_t mem_live_blocks();
 int64_t mem_live_bytes();
 

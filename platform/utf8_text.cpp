@@ -1,6 +1,9 @@
 #include "platform/utf8_text.h"
 
+#include <cerrno>
 #include <cstring>
+#include <iconv.h>
+#include <string>
 
 namespace {
 
@@ -60,4 +63,35 @@ bool utf8_is_valid(const char* text, size_t length) {
         i += n;
     }
     return true;
+}
+
+size_t utf8_from_legacy(char* dst, size_t size, const char* src, size_t length) {
+    if (size == 0) return 0;
+    if (!src) return utf8_copy_bounded(dst, nullptr, size);
+    length = ::strnlen(src, length);
+    std::string text(src, length);
+    if (!utf8_is_valid(text.data(), text.size())) {
+        std::string converted;
+        iconv_t cd = ::iconv_open("UTF-8", "GBK");
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            char* in = text.data();
+            size_t in_left = text.size();
+            char out_chunk[256];
+            while (in_left > 0) {
+                char* out = out_chunk;
+                size_t out_left = sizeof out_chunk;
+                size_t r = ::iconv(cd, &in, &in_left, &out, &out_left);
+                converted.append(out_chunk, sizeof out_chunk - out_left);
+                if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+                    // An invalid or cut-off sequence: drop one byte and go on.
+                    ++in;
+                    --in_left;
+                    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                }
+            }
+            ::iconv_close(cd);
+        }
+        text = utf8_is_valid(converted.data(), converted.size()) ? converted : std::string();
+    }
+    return utf8_copy_bounded(dst, text.c_str(), size);
 }

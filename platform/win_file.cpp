@@ -94,6 +94,19 @@ DWORD GetFileAttributesA(const char* path) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+namespace {
+
+// The permissions a replacement gets: the old file's (kept writable), else what open() gives.
+mode_t replacement_mode(const std::string& target) {
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) return (st.st_mode & 0777) | S_IWUSR;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
 bool write_file_replacing(const char* path, const void* data, size_t size) {
     if (!path) return false;
     std::string target = native_path(path);
@@ -101,16 +114,7 @@ bool write_file_replacing(const char* path, const void* data, size_t size) {
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
 
-    struct stat st;
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = (st.st_mode & 0777) | S_IWUSR; // keep the old file's permissions, writable
-    } else {
-        mode_t mask = ::umask(0); // a new file gets what open() would give it
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0;
+    bool ok = ::fchmod(fd, replacement_mode(target)) == 0;
     const char* bytes = static_cast<const char*>(data);
     for (size_t done = 0; ok && done < size;) {
         ssize_t n = ::write(fd, bytes + done, size - done);
@@ -123,6 +127,49 @@ bool write_file_replacing(const char* path, const void* data, size_t size) {
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
     ::unlink(temp.c_str());
     return false;
+}
+
+replacing_file::~replacing_file() { abandon(); }
+
+FILE* replacing_file::open(const char* path) {
+    abandon();
+    if (!path || !path[0]) return nullptr;
+    target_ = native_path(path);
+    temp_ = target_ + ".XXXXXX";
+    int fd = ::mkstemp(temp_.data());
+    if (fd < 0) {
+        temp_.clear();
+        return nullptr;
+    }
+    if (::fchmod(fd, replacement_mode(target_)) != 0 || !(file_ = ::fdopen(fd, "wb"))) {
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        temp_.clear();
+        return nullptr;
+    }
+    return file_;
+}
+
+bool replacing_file::commit() {
+    if (!file_) return false;
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = ::fsync(::fileno(file_)) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok && ::rename(temp_.c_str(), target_.c_str()) == 0) {
+        temp_.clear();
+        return true;
+    }
+    ::unlink(temp_.c_str());
+    temp_.clear();
+    return false;
+}
+
+void replacing_file::abandon() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
 }
 
 namespace {

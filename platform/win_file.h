@@ -31,6 +31,27 @@ DWORD GetFileAttributesA(const char* path);
 // it over the target. On any failure the old file stays as it was and false is returned.
 bool write_file_replacing(const char* path, const void* data, size_t size);
 
+// The same for a file written piece by piece: open() makes the temporary file beside the
+// target and hands out a stream; commit() checks that every write reached it, syncs, closes and
+// renames it over the target; anything else (a failed commit, or destruction without one)
+// removes the temporary file and leaves the old target as it was.
+class replacing_file {
+public:
+    replacing_file() = default;
+    ~replacing_file();
+    replacing_file(const replacing_file&) = delete;
+    replacing_file& operator=(const replacing_file&) = delete;
+
+    FILE* open(const char* path);
+    bool commit();
+    void abandon();
+
+private:
+    FILE* file_ = nullptr;
+    std::string temp_;
+    std::string target_;
+};
+
 // Folders, files and listings. Paths go through native_path; failures return FALSE (or
 // INVALID_HANDLE_VALUE) and set the last error (win_error.h).
 

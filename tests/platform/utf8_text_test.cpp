@@ -38,4 +38,28 @@ TEST(utf8_text, validity) {
     EXPECT_FALSE(utf8_is_valid("\xe7\x94", 2));        // cut short
 }
 
+// Text from files made on Windows: UTF-8 stays, GBK is converted, the result always fits whole
+// characters and is valid UTF-8.
+TEST(utf8_text, legacy_text_becomes_utf8) {
+    struct legacy_case {
+        std::string bytes;
+        size_t size;
+        std::string text;
+    } cases[] = {
+        {"Layer 1", 65, "Layer 1"},
+        {"caf\xc3\xa9", 65, "caf\xc3\xa9"},
+        {"\xcd\xbc\xb2\xe3 2", 65, "\xe5\x9b\xbe\xe5\xb1\x82 2"}, // GBK "layer 2"
+        {"\xcd\xbc\xb2\xe3", 5, "\xe5\x9b\xbe"},                       // cut to whole characters
+        {"ab\xcd", 65, "ab"},                                             // a lead byte cut off
+        {std::string(70, 'A'), 65, std::string(64, 'A')},
+    };
+    for (const legacy_case& c : cases) {
+        char out[65];
+        size_t n = utf8_from_legacy(out, c.size, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(std::string(out), c.text) << c.bytes;
+        EXPECT_EQ(n, c.text.size());
+        EXPECT_TRUE(utf8_is_valid(out, n));
+    }
+}
+
 } // namespace

@@ -1,0 +1,253 @@
+// The open document: lifecycle, path, open and save, undo and redo.
+#include "document/mox_file.h"
+
+#include "document/document_shell.h"
+#include "framework/app_system.h"
+#include "image/dib_load.h"
+#include "image/rgn_record.h"
+#include "platform/utf8_text.h"
+#include "platform/win_system.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr const char* mox_extension = ".mox";
+
+} // namespace
+
+mox_file::mox_file() = default;
+
+mox_file::~mox_file() { release(); }
+
+void mox_file::release() {
+    if (data) {
+        data->owner = nullptr;
+        delete data;
+        data = nullptr;
+    }
+    rgn_free(selection_region);
+    selection_region = nullptr;
+    undo_ring_free(undo_steps);
+    undo_steps = nullptr;
+    is_open = 0;
+    path[0] = 0;
+    path_is_document = 1;
+    modified = 0;
+    ants_enabled = 1;
+    ants_phase = 1;
+    show_animations = 0;
+    animations_running = 0;
+}
+
+int mox_file::init() {
+    release();
+    data = new (std::nothrow) mox_file_data;
+    if (!data) return 0;
+    data->owner = this;
+    data->reset(0, 0);
+    size_undo_ring();
+    is_open = 1;
+    reset_history();
+    data->new_document(0, 0);
+    return 1;
+}
+
+void mox_file::reset_history() {
+    if (!is_open) return;
+    if (data && data->has_layers() && selection_region) {
+        set_selection(nullptr);
+        doc_notify(NOTIFY_SELECTION);
+    }
+    undo_ring_free(undo_steps);
+    undo_steps = nullptr;
+    size_undo_ring();
+}
+
+void mox_file::set_selection(rgn* region) {
+    if (region == selection_region) return;
+    rgn_free(selection_region);
+    selection_region = region;
+}
+
+void mox_file::set_path(const char* name) {
+    if (!name || !name[0]) {
+        path[0] = 0;
+        path_is_document = 1;
+    } else if (ends_with_nocase(mox_extension, name)) {
+        utf8_copy_bounded(path, name, sizeof path);
+        path_is_document = 1;
+    } else {
+        // An imported picture: the same folder and bare name as a document, not yet saved as one.
+        std::string text(name);
+        const size_t slash = text.find_last_of("\\/");
+        const size_t dot = text.find_last_of('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.erase(dot);
+        text += mox_extension;
+        utf8_copy_bounded(path, text.size() < sizeof path ? text.c_str() : "", sizeof path);
+        path_is_document = 0;
+        modified = 1;
+    }
+    doc_notify(NOTIFY_DOC_INFO);
+}
+
+LONG mox_file::width() const { return is_open && data && data->has_layers() ? data->width : 0; }
+
+LONG mox_file::height() const { return is_open && data && data->has_layers() ? data->height : 0; }
+
+layer_bitmap* mox_file::current_layer_bitmap() const {
+    return is_open && data ? data->current_layer_bitmap() : nullptr;
+}
+
+void mox_file::mark_current_layer_dirty(bool set_modified) {
+    if (is_open && data) data->mark_dirty_layer(data->current_index(), set_modified);
+}
+
+// ---- entry points ---------------------------------------------------------------------------
+
+int mox_file::new_document(LONG w, LONG h) {
+    if (!is_open || !data) return 0;
+    reset_history();
+    return data->new_document(w, h);
+}
+
+int mox_file::resize_canvas(LONG w, LONG h) {
+    if (!is_open || !data || !data->has_layers()) return 0;
+    set_selection(nullptr);
+    doc_notify(NOTIFY_SELECTION);
+    return data->resize(w, h);
+}
+
+int mox_file::crop_canvas(LONG x, LONG y, LONG w, LONG h) {
+    if (!is_open || !data || !data->has_layers()) return 0;
+    set_selection(nullptr);
+    doc_notify(NOTIFY_SELECTION);
+    return data->crop(x, y, w, h);
+}
+
+int mox_file::open(const char* file_path) {
+    error_ = "";
+    if (!is_open || !data) {
+        error_ = "no document is open";
+        return 0;
+    }
+    if (!file_path || !file_path[0] || !file_exists(file_path)) {
+        error_ = "the file does not exist";
+        return 0;
+    }
+    if (ends_with_nocase(mox_extension, file_path)) {
+        if (!data->read(file_path)) {
+            error_ = data->last_error();
+            return 0;
+        }
+    } else {
+        dib* picture = dib_load_file(file_path);
+        if (!picture) {
+            error_ = "the picture cannot be read";
+            return 0;
+        }
+        const int ok = data->load_image(picture);
+        dib_free(picture);
+        if (!ok) {
+            error_ = "the picture is too large for a document";
+            return 0;
+        }
+    }
+    reset_history();
+    data->name_default_layers();
+    data->play_sound();
+    data->mark_dirty_layer(-1, false);
+    modified = 0;
+    for (DWORD key :
+         {NOTIFY_DOC_INFO, NOTIFY_VIEW, NOTIFY_UNDO, NOTIFY_HISTORY, NOTIFY_DOCUMENT, NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS})
+        doc_notify(key);
+    set_path(file_path);
+    return 1;
+}
+
+int mox_file::save(const char* file_path) {
+    error_ = "";
+    if (!is_open || !data || !data->has_layers()) {
+        error_ = "there is no document to save";
+        return 0;
+    }
+    const int ok = data->save(file_path);
+    if (!ok) error_ = data->last_error();
+    return ok;
+}
+
+// ---- undo and redo --------------------------------------------------------------------------
+
+void mox_file::size_undo_ring() {
+    MEMORYSTATUS status{};
+    status.dwLength = sizeof status;
+    GlobalMemoryStatus(&status);
+    const DWORD total = status.dwTotalPhys > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(status.dwTotalPhys);
+    undo_ring_free(undo_steps);
+    undo_steps = undo_ring_create(undo_capacity_for_memory(total));
+}
+
+undo_step mox_file::live_state(uint16_t kind) const {
+    undo_step live{};
+    live.kind = kind;
+    live.count = data->count;
+    live.current = data->current;
+    live.width = data->width;
+    live.height = data->height;
+    live.layers = data->layers;
+    live.selection = selection_region;
+    return live;
+}
+
+int mox_file::push_undo(uint16_t kind) {
+    if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
+    undo_step live = live_state(kind);
+    const int ok = undo_ring_push(undo_steps, &live);
+    doc_notify(NOTIFY_UNDO);
+    return ok;
+}
+
+void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
+    if (!live->layers || layer_list_length(live->layers) == 0) return;
+    data->apply_state(live);
+    selection_region = live->selection;
+    if (live->redraw) data->mark_dirty_layer(-1, true);
+    if (doc_running()) {
+        modified = 1;
+        for (DWORD key : {NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS, NOTIFY_UNDO, NOTIFY_HISTORY}) doc_notify(key);
+    }
+    // The layers already have the restored size; the rest of the document follows it.
+    if (exchanged_kind == UNDO_CANVAS_SIZE) resize_canvas(data->width, data->height);
+}
+
+int mox_file::undo() {
+    if (!is_open || !data || !data->has_layers() || !undo_steps || undo_steps->oldest == -1) return 0;
+    undo_ring* ring = undo_steps;
+    undo_step live = live_state(ring->slots[ring->cursor].kind);
+    if (ring->redo_limit == -1) ring->redo_limit = ring->cursor;
+    const uint16_t kind = ring->slots[ring->cursor].kind;
+    undo_ring_swap(ring->cursor, ring, &live);
+    if (ring->cursor == ring->oldest)
+        ring->oldest = -1;
+    else
+        ring->cursor = ring->cursor == 0 ? ring->capacity - 1 : ring->cursor - 1;
+    apply_exchange(&live, kind);
+    return 1;
+}
+
+int mox_file::redo() {
+    if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
+    undo_ring* ring = undo_steps;
+    if (ring->redo_limit == -1 || (ring->oldest != -1 && ring->cursor == ring->redo_limit)) return 0;
+    if (ring->oldest == -1)
+        ring->oldest = ring->cursor;
+    else
+        ring->cursor = (ring->cursor + 1) % ring->capacity;
+    const uint16_t kind = ring->slots[ring->cursor].kind;
+    undo_step live = live_state(kind);
+    undo_ring_swap(ring->cursor, ring, &live);
+    apply_exchange(&live, kind);
+    return 1;
+}

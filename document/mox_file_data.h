@@ -1,0 +1,168 @@
+#pragma once
+#include "document/layer_record.h"
+
+#include <cstdio>
+
+class mox_file;
+struct anim_node;
+struct undo_step;
+
+// The document's layers: a stack of up to 20 layers, bottom first, with the document size, the
+// current layer, the default layer names, the dirty rectangle the view redraws from, the
+// placed animations and the attached sound. One instance, owned by the document (mox_file).
+//
+// "Document modified" below means: while the application runs, the document's modified flag
+// is set and NOTIFY_LAYER_PIXELS posted.
+
+constexpr uint16_t MOX_TAG_NAMED = 1048; // layers with names
+constexpr uint16_t MOX_TAG_OLDEST = 1062; // no size, opacity, names or sound
+constexpr uint16_t MOX_TAG_DEFAULT_NAMES = 1063; // every layer carries its default name
+constexpr LONG MOX_OLDEST_WIDTH = 600;
+constexpr LONG MOX_OLDEST_HEIGHT = 450;
+constexpr int MOX_NAME_TEMPLATE_SIZE = 128;
+constexpr int MOX_PATH_SIZE = 512;
+constexpr int CHECKERBOARD_CELL = 20;
+
+class mox_file_data {
+public:
+    mox_file_data();
+    virtual ~mox_file_data();
+    mox_file_data(const mox_file_data&) = delete;
+    mox_file_data& operator=(const mox_file_data&) = delete;
+
+    // Accessors (an index out of range gives the neutral result).
+    LONG current_index() const;
+    layer_record* layer_at(int index) const;
+    layer_record* current_layer() const;
+    ::layer_bitmap* layer_bitmap(int index) const;
+    ::layer_bitmap* current_layer_bitmap() const;
+    dib* layer_thumbnail(int index) const;
+    LONG layer_visible(int index) const; // 0 out of range
+    float layer_opacity(int index) const; // 1.0 out of range
+    const char* layer_name(int index) const; // null out of range
+    dib* layer_panel_image(int index) const;
+    bool has_layers() const;
+    bool can_delete_or_merge() const;
+    bool can_clone() const;
+    bool can_move_up() const;
+    bool can_move_down() const;
+
+    // Setters and layer operations.
+    void set_layer_visible(int index, LONG visible);
+    void set_layer_opacity(int index, float opacity);
+    void set_layer_name(int index, const char* name);
+    void set_layer_panel_image(int index, const dib* picture);
+    int add_layer(bool at_end);
+    int delete_current_layer();
+    int clone_layer();
+    int clear_current_layer();
+    int move_layer_up();
+    int move_layer_down();
+    // Wraps a bitmap (or a new one when null) into a record; null (the bitmap freed) on failure.
+    layer_record* wrap_layer(::layer_bitmap* bitmap, LONG visible, float opacity);
+
+    // Default layer names.
+    void default_layer_name(int number, char* out) const; // out holds LAYER_NAME_SIZE bytes
+    void name_default_layers();
+    bool all_names_default() const;
+
+    // Dirty rectangle.
+    void mark_dirty_layer(int index, bool set_modified);
+    void mark_dirty_rect(const RECT* rect, bool set_modified);
+
+    // Lifecycle and canvas size.
+    void reset(LONG width, LONG height);
+    int new_document(LONG width, LONG height);
+    int resize(LONG width, LONG height);
+    int crop(LONG x, LONG y, LONG width, LONG height);
+    // Undo: takes over the state's list when it has one, its current index and count, its width
+    // when above 0 and its height when non-zero.
+    void apply_state(const undo_step* state);
+    // A new one-layer document holding the picture (scaled to fit and centred when the
+    // configured maximum size makes the document smaller).
+    int load_image(const dib* picture);
+
+    // The document file.
+    int write(const char* path);
+    int read(const char* path);
+    int save(const char* name);
+    // Why the last read or write failed (a fixed English text for tools and logs; users see the
+    // language file's message).
+    const char* last_error() const { return error_; }
+
+    // Placed animations.
+    int animation_count() const;
+    int animation_rect(int index, RECT* out) const;
+    void set_animation_visible(int index, LONG visible);
+    int add_animation(const anim_node* node);
+    void remove_animation(int index);
+    int replace_animation(int index, const anim_node* node);
+    int tick_animations(RECT* out);
+    int read_animations(FILE* file);
+    int write_animations(FILE* file) const;
+
+    // The attached sound.
+    void detach_sound();
+    int attach_sound(LONG has_sound, const char* wav_path);
+    int export_sound(const char* path) const;
+    void play_sound() const;
+    int read_sound(FILE* file);
+    int write_sound(FILE* file) const;
+    bool sound_file_exists() const;
+
+    mox_file* owner = nullptr;
+    char layer_name_fix[MOX_NAME_TEMPLATE_SIZE] = {};
+    char layer_name_float[MOX_NAME_TEMPLATE_SIZE] = {};
+    dib* checkerboard = nullptr;
+    LONG width = 0;
+    LONG height = 0;
+    LONG dirty = 1;
+    RECT dirty_rect{0, 0, 0, 0};
+    LONG current = -1;
+    LONG count = 0;
+    layer_record* layers = nullptr;
+    anim_node* animations = nullptr;
+    LONG has_sound = 0;
+    char sound_path[MOX_PATH_SIZE] = {};
+
+private:
+    void set_modified();
+    void announce_layers();
+    void announce_document();
+    void rebuild_checkerboard();
+    void read_name_templates();
+    void clamp_size(LONG* w, LONG* h) const;
+    void set_sound_path();
+    int write_to(FILE* file, uint16_t tag) const;
+    const char* error_ = "";
+    // Ticks of the animation timer since the animations last advanced.
+    LONG animation_ticks_ = 0;
+};
+
+// A document file read for a preview: layers and placed animations, nothing attached to the
+// open document.
+class mox_file_disk {
+public:
+    mox_file_disk() = default;
+    virtual ~mox_file_disk();
+    mox_file_disk(const mox_file_disk&) = delete;
+    mox_file_disk& operator=(const mox_file_disk&) = delete;
+
+    int read(const char* path);
+    void clear();
+
+    LONG count = 0;
+    LONG current = -1;
+    LONG width = 0;
+    LONG height = 0;
+    layer_record* layers = nullptr;
+    anim_node* animations = nullptr;
+    LONG has_sound = 0;
+};
+
+// Reads the file's tag, header, layers and placed animations (and, when sound_path is given,
+// the sound into that file) into a preview record. keep_all_layers keeps records past the 20th;
+// otherwise they are read and dropped. build_shapes builds the animations' drawing shapes.
+// 1 on success; 0 with *error set and the record cleared otherwise.
+int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
+                      const char* sound_path, const char** error);

@@ -1,0 +1,161 @@
+// The undo ring.
+#include "document/undo_ring.h"
+
+#include "image/rgn_record.h"
+#include "image/rgn_set.h"
+
+#include <cstring>
+#include <utility>
+#include <new>
+
+namespace {
+
+constexpr int min_capacity = 2;
+constexpr int max_capacity = 99;
+constexpr int small_memory_mb = 512;
+constexpr int mb_per_extra_step = 128;
+constexpr int base_steps = 3;
+constexpr int most_steps = 10;
+
+bool stores_all_layers(uint16_t kind) { return kind == UNDO_ALL_LAYERS || kind == UNDO_CANVAS_SIZE; }
+bool stores_current_layer(uint16_t kind) { return kind == UNDO_CURRENT_LAYER || kind == UNDO_LAYER_AND_SELECTION; }
+bool stores_selection(uint16_t kind) {
+    return stores_all_layers(kind) || kind == UNDO_LAYER_AND_SELECTION || kind == UNDO_SELECTION;
+}
+
+} // namespace
+
+int undo_capacity_for_memory(DWORD total_physical_bytes) {
+    // Megabytes, with a little added so that a machine reporting just under a round size counts
+    // as that size; kept in 16 bits as the count always was.
+    const uint16_t mb = static_cast<uint16_t>(static_cast<int>(double(total_physical_bytes) / 1048576.0 + 0.2));
+    if (mb <= small_memory_mb) return base_steps;
+    const int steps = (mb - small_memory_mb) / mb_per_extra_step + base_steps;
+    return steps > most_steps ? most_steps : steps;
+}
+
+undo_ring* undo_ring_create(int steps) {
+    void* block = mem_alloc_counted(sizeof(undo_ring));
+    if (!block) return nullptr;
+    undo_ring* ring = new (block) undo_ring{};
+    ring->capacity = static_cast<uint16_t>(steps > max_capacity ? max_capacity : steps < min_capacity ? min_capacity : steps);
+    ring->oldest = -1;
+    ring->cursor = 0;
+    ring->redo_limit = -1;
+    return ring;
+}
+
+void undo_step_clear(undo_step* step) {
+    if (!step) return;
+    layer_list_free(step->layers);
+    rgn_free(step->selection);
+    *step = undo_step{};
+}
+
+void undo_ring_free(undo_ring* ring) {
+    if (!ring) return;
+    for (int i = 0; i < ring->capacity; i++) undo_step_clear(&ring->slots[i]);
+    mem_free_counted(ring);
+}
+
+int undo_ring_store_at(int slot, undo_ring* ring, const undo_step* live) {
+    if (!ring || !live || slot < 0 || slot >= ring->capacity) return 0;
+    undo_step made{};
+    made.kind = live->kind;
+    made.count = live->count;
+    made.current = live->current;
+    bool ok = true;
+    if (stores_all_layers(live->kind)) {
+        made.width = live->width;
+        made.height = live->height;
+        made.layers = layer_list_clone(live->layers, true, &ok);
+    } else if (live->kind == UNDO_LAYER_ATTRIBUTES) {
+        made.layers = layer_list_clone(live->layers, false, &ok);
+    } else if (stores_current_layer(live->kind)) {
+        if (const layer_record* current = layer_list_at(live->layers, live->current)) {
+            made.layers = layer_record_clone(current, true);
+            ok = made.layers != nullptr;
+        }
+    } else if (live->kind != UNDO_SELECTION) {
+        // An unknown kind leaves the slot cleared.
+        undo_step_clear(&ring->slots[slot]);
+        return 1;
+    }
+    if (ok && stores_selection(live->kind) && live->selection) {
+        made.selection = rgn_copy(live->selection);
+        ok = made.selection != nullptr;
+    }
+    if (!ok) {
+        undo_step_clear(&made);
+        return 0;
+    }
+    undo_step_clear(&ring->slots[slot]);
+    ring->slots[slot] = made;
+    return 1;
+}
+
+void undo_step_exchange(undo_step* a, undo_step* b) {
+    if (!a || !b) return;
+    undo_step t = *a;
+    *a = *b;
+    *b = t;
+}
+
+void undo_step_swap_layer(undo_step* live, undo_step* stored) {
+    if (!live || !stored || !stored->layers) return;
+    layer_record* target = layer_list_at(live->layers, stored->current);
+    if (!target) return;
+    const layer_bitmap* a = target->bitmap;
+    const layer_bitmap* b = stored->layers->bitmap;
+    // A layer of another size would break the stack (a canvas change whose own step was lost).
+    if (!a || !b || a->width != b->width || a->height != b->height) return;
+    layer_record_swap(target, stored->layers);
+}
+
+void undo_ring_swap(int slot, undo_ring* ring, undo_step* live) {
+    if (!ring || !live || slot < 0 || slot >= ring->capacity) return;
+    undo_step* stored = &ring->slots[slot];
+    switch (stored->kind) {
+    case UNDO_ALL_LAYERS:
+    case UNDO_CANVAS_SIZE:
+        // A slot without a list has nothing to give back, and taking the document's list into
+        // it would leave the document without one.
+        if (!stored->layers) return;
+        undo_step_exchange(stored, live);
+        break;
+    case UNDO_LAYER_ATTRIBUTES:
+        std::swap(stored->count, live->count);
+        std::swap(stored->current, live->current);
+        layer_list_swap_attributes(live->layers, stored->layers);
+        break;
+    case UNDO_CURRENT_LAYER: undo_step_swap_layer(live, stored); break;
+    case UNDO_LAYER_AND_SELECTION:
+        undo_step_swap_layer(live, stored);
+        std::swap(stored->selection, live->selection);
+        break;
+    case UNDO_SELECTION:
+        std::swap(stored->selection, live->selection);
+        live->redraw = 0;
+        return;
+    default: return;
+    }
+    live->redraw = 1;
+}
+
+int undo_ring_push(undo_ring* ring, const undo_step* live) {
+    if (!ring || !live) return 0;
+    LONG slot = ring->cursor;
+    LONG oldest = ring->oldest;
+    if (oldest == -1) {
+        oldest = slot;
+    } else {
+        slot = (slot + 1) % ring->capacity;
+        if (slot == oldest) oldest = (oldest + 1) % ring->capacity;
+    }
+    // Whatever had been undone can no longer be redone, whether the step is kept or not.
+    ring->redo_limit = -1;
+    if (!undo_ring_store_at(slot, ring, live)) return 0;
+    ring->cursor = slot;
+    ring->oldest = oldest;
+    return 1;
+}

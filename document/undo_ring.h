@@ -1,0 +1,61 @@
+#pragma once
+#include "document/layer_record.h"
+
+struct rgn;
+
+// Undo and redo: before a change its author pushes a step of the kind that covers what it is
+// about to change; undo and redo exchange a stored step with the live state of the document.
+// The steps live in a ring of 3 to 10 slots sized from the machine's physical memory, because
+// a step of the larger kinds holds a copy of every layer's pixels.
+
+constexpr uint16_t UNDO_ALL_LAYERS = 0; // count, current, size, every layer with pixels, selection
+constexpr uint16_t UNDO_CANVAS_SIZE = 1; // the same; undo and redo also restore the canvas size
+constexpr uint16_t UNDO_LAYER_ATTRIBUTES = 2; // count, current, each layer's visible flag, opacity, name
+constexpr uint16_t UNDO_CURRENT_LAYER = 3; // count, current, the current layer with its pixels
+constexpr uint16_t UNDO_LAYER_AND_SELECTION = 4; // as UNDO_CURRENT_LAYER, and the selection
+constexpr uint16_t UNDO_SELECTION = 5; // the selection only
+
+constexpr int UNDO_MAX_SLOTS = 100;
+
+// One slot of the ring; also the shape of the live state handed to it.
+struct undo_step {
+    uint16_t kind;
+    LONG count;
+    LONG current;
+    LONG width; // kinds 0 and 1
+    LONG height;
+    layer_record* layers; // the stored list, or the single stored layer (kinds 3 and 4)
+    rgn* selection; // kinds 0, 1, 4, 5; null for no selection
+    LONG redraw; // set in the live state by an exchange that changed pixels or layers
+};
+
+struct undo_ring {
+    uint16_t capacity; // slots in use, 2..99
+    LONG oldest; // slot of the oldest step that can be undone; -1 when none
+    LONG cursor; // slot of the newest step (the next to undo)
+    LONG redo_limit; // slot of the newest step redo may reach; -1 when none
+    undo_step slots[UNDO_MAX_SLOTS];
+};
+
+// The ring capacity for a machine with this much physical memory (bytes, as a 32-bit count
+// that saturates at 4 GiB): 3 up to 512 MB, then one more step per 128 MB, at most 10.
+int undo_capacity_for_memory(DWORD total_physical_bytes);
+
+// A new empty ring; the capacity is clamped to 2..99. Null when memory runs out.
+undo_ring* undo_ring_create(int steps);
+void undo_ring_free(undo_ring* ring);
+// Stores copies of the live state by its kind into the slot, all or nothing: when a copy
+// cannot be made for want of memory, everything copied is freed, the slot keeps what it held
+// and the result is 0.
+int undo_ring_store_at(int slot, undo_ring* ring, const undo_step* live);
+// Exchanges the slot with the live state by the slot's kind.
+void undo_ring_swap(int slot, undo_ring* ring, undo_step* live);
+void undo_step_exchange(undo_step* a, undo_step* b);
+// Exchanges visible flag, opacity, name and bitmap between the stored layer and the live layer
+// at the stored current index; nothing when that layer is missing or its size differs.
+void undo_step_swap_layer(undo_step* live, undo_step* stored);
+// Pushes the live state as the newest step. A step that cannot be stored is dropped whole: the
+// ring keeps every step it had, redo ends, and the result is 0.
+int undo_ring_push(undo_ring* ring, const undo_step* live);
+// Frees what a step owns and clears it.
+void undo_step_clear(undo_step* step);

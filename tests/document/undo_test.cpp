@@ -1,0 +1,206 @@
+// Undo and redo: the ring's capacity from the physical memory, push/undo/redo sequences, what
+// each kind of step restores, and steps that run out of memory.
+#include "document/mox_file.h"
+#include "image/rgn_record.h"
+#include "tests/document/doc_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace doc_test;
+
+namespace {
+
+constexpr DWORD mb = 1u << 20;
+
+// Capacity for several memory sizes, and the sequences of pushes (P), undos (U) and redos (R)
+// on a ring of that capacity, as one table. Before each push the opacity of layer 1 is set to
+// the next value (0.1, 0.2, ...); `results` is what each call returns and `opacity` the value
+// of layer 1 after each call, in tenths.
+TEST(Undo, CapacityAndSequences) {
+    struct row {
+        DWORD memory;
+        int capacity;
+        const char* ops;
+        const char* results;
+        const char* opacity;
+    } rows[] = {
+        {256 * mb, 3, "PPPU", "1111", "1232"},
+        {512 * mb, 3, "PPPPUUUU", "11111110", "12343211"},
+        {512 * mb, 3, "PPPUUURRRR", "1111111110", "1232101233"},
+        {512 * mb, 3, "PPUUPR", "111110", "121033"},
+        {512 * mb, 3, "UR", "00", "00"},
+        {640 * mb, 4, "PPPPPUUUUU", "1111111110", "1234543211"},
+        {1024 * mb, 7, "PPPPPPPPUUUUUUUURR", "111111111111111011", "123456787654321123"},
+        {1280 * mb, 9, "PU", "11", "10"},
+        {1408 * mb, 10, "PU", "11", "10"},
+        {2048 * mb, 10, "PPPPPPPPPPPUUUUUUUUUUU", "1111111111111111111110",
+         "123456789:;:9876543211"},
+        {0xFFFFFFFFu, 10, "PUR", "111", "101"},
+    };
+    bound_shell shell;
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.ops) + " " + std::to_string(r.memory / mb) + " MB");
+        EXPECT_EQ(undo_capacity_for_memory(r.memory), r.capacity);
+        mox_file doc;
+        doc.init();
+        doc.data->add_layer(true);
+        doc.data->set_layer_opacity(1, 0.0f);
+        undo_ring_free(doc.undo_steps);
+        doc.undo_steps = undo_ring_create(r.capacity);
+        int next = 1;
+        for (size_t i = 0; r.ops[i]; i++) {
+            int result = 0;
+            switch (r.ops[i]) {
+            case 'P':
+                result = doc.push_undo(UNDO_LAYER_ATTRIBUTES);
+                doc.data->set_layer_opacity(1, float(next++) / 10.0f);
+                break;
+            case 'U': result = doc.undo(); break;
+            case 'R': result = doc.redo(); break;
+            }
+            EXPECT_EQ(result, r.results[i] - '0') << "call " << i;
+            EXPECT_EQ(int(doc.data->layer_opacity(1) * 10.0f + 0.5f), r.opacity[i] - '0') << "call " << i;
+        }
+    }
+    for (auto [asked, made] : {std::pair{1, 2}, {2, 2}, {99, 99}, {100, 99}, {500, 99}}) {
+        undo_ring* ring = undo_ring_create(asked);
+        EXPECT_EQ(ring->capacity, made) << asked;
+        EXPECT_EQ(ring->oldest, -1);
+        EXPECT_EQ(ring->redo_limit, -1);
+        undo_ring_free(ring);
+    }
+}
+
+rgn* rect_region(LONG x, LONG y, LONG w, LONG h) {
+    rgn* r = rgn_create(w, h, x, y);
+    for (LONG i = 0; i < w * h; i++) r->cells[i] = RGN_CELL_INSIDE;
+    r->kind = RGN_KIND_RECT;
+    return r;
+}
+
+TEST(Undo, EachKindRestoresWhatItCovers) {
+    bound_shell shell;
+    mox_file doc;
+    doc.init();
+    mox_file_data* d = doc.data;
+    d->add_layer(true);
+    d->add_layer(true);
+
+    // Attributes: opacity, visibility, name and the current index as they were.
+    d->current = 2;
+    ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
+    d->set_layer_opacity(1, 0.25f);
+    d->set_layer_visible(2, 0);
+    d->set_layer_name(1, "Renamed");
+    d->current = 0;
+    ASSERT_EQ(doc.undo(), 1);
+    EXPECT_EQ(d->layer_opacity(1), 1.0f);
+    EXPECT_EQ(d->layer_visible(2), 1);
+    EXPECT_STREQ(d->layer_name(1), "Layer 1");
+    EXPECT_EQ(d->current, 2);
+    ASSERT_EQ(doc.redo(), 1);
+    EXPECT_EQ(d->layer_opacity(1), 0.25f);
+    EXPECT_EQ(d->current, 0);
+
+    // The current layer's pixels.
+    d->current = 1;
+    ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+    paint_rect(d->layer_bitmap(1), RECT{1, 1, 5, 5}, 255, 0, 0, 255);
+    ASSERT_EQ(doc.undo(), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2) >> 24, 0u);
+    ASSERT_EQ(doc.redo(), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
+
+    // The selection alone: restored, nothing redrawn, the document modified.
+    doc.set_selection(rect_region(2, 2, 4, 4));
+    ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
+    doc.set_selection(rect_region(10, 10, 3, 3));
+    d->dirty = 0;
+    d->dirty_rect = RECT{0, 0, 0, 0};
+    doc.modified = 0;
+    ASSERT_EQ(doc.undo(), 1);
+    ASSERT_NE(doc.selection(), nullptr);
+    EXPECT_EQ(doc.selection()->x, 2);
+    EXPECT_EQ(d->dirty, 0);
+    EXPECT_EQ(doc.modified, 1);
+
+    // The whole stack: a deleted layer comes back.
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    d->current = 2;
+    ASSERT_EQ(d->delete_current_layer(), 1);
+    EXPECT_EQ(d->count, 2);
+    ASSERT_EQ(doc.undo(), 1);
+    EXPECT_EQ(d->count, 3);
+    EXPECT_EQ(layer_list_length(d->layers), 3);
+
+    // The canvas size: undo and redo bring layers, document and checkerboard to one size.
+    ASSERT_EQ(doc.push_undo(UNDO_CANVAS_SIZE), 1);
+    ASSERT_EQ(doc.resize_canvas(30, 20), 1);
+    ASSERT_EQ(doc.undo(), 1);
+    for (LONG expect : {LONG(default_width), LONG(30)}) {
+        EXPECT_EQ(d->width, expect);
+        EXPECT_EQ(dib_width(d->checkerboard), expect);
+        for (int i = 0; i < d->count; i++) EXPECT_EQ(d->layer_bitmap(i)->width, expect);
+        if (expect == default_width) {
+            ASSERT_EQ(doc.redo(), 1);
+        }
+    }
+}
+
+// A step that runs out of memory is dropped whole: the ring keeps what it had, nothing is
+// half-stored, and the older steps still undo.
+TEST(Undo, StepsThatRunOutOfMemoryAreDroppedWhole) {
+    bound_shell shell;
+    mox_file doc;
+    doc.init();
+    mox_file_data* d = doc.data;
+    d->add_layer(true);
+    d->add_layer(true);
+    d->set_layer_opacity(1, 0.5f);
+    ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
+    d->set_layer_opacity(1, 0.75f);
+    doc.set_selection(rect_region(1, 1, 3, 3));
+    int dropped = 0;
+    for (uint16_t kind : {UNDO_ALL_LAYERS, UNDO_CURRENT_LAYER, UNDO_LAYER_AND_SELECTION}) {
+        for (int n = 0; n < 100; n++) {
+            const LONG cursor = doc.undo_steps->cursor, oldest = doc.undo_steps->oldest;
+            const layer_record* kept = doc.undo_steps->slots[cursor].layers;
+            const int64_t blocks = mem_live_blocks();
+            mem_fail_after(n);
+            const int ok = doc.push_undo(kind);
+            mem_fail_after(-1);
+            if (ok) break;
+            dropped++;
+            SCOPED_TRACE(n);
+            EXPECT_EQ(mem_live_blocks(), blocks);
+            EXPECT_EQ(doc.undo_steps->cursor, cursor);
+            EXPECT_EQ(doc.undo_steps->oldest, oldest);
+            EXPECT_EQ(doc.undo_steps->slots[cursor].layers, kept);
+        }
+    }
+    // The first step is still there to undo.
+    while (doc.undo()) {
+    }
+    EXPECT_EQ(d->layer_opacity(1), 0.5f);
+    EXPECT_GT(dropped, 3);
+}
+
+// A step of one layer whose size no longer fits the document (its canvas change was never
+// recorded) exchanges nothing, instead of putting a layer of another size into the stack.
+TEST(Undo, LayerStepsOfAnotherSizeExchangeNothing) {
+    bound_shell shell;
+    mox_file doc;
+    doc.init();
+    mox_file_data* d = doc.data;
+    d->add_layer(true);
+    ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+    ASSERT_EQ(doc.resize_canvas(20, 10), 1);
+    const layer_bitmap* kept = d->layer_bitmap(1);
+    EXPECT_EQ(doc.undo(), 1);
+    EXPECT_EQ(d->layer_bitmap(1), kept);
+    EXPECT_EQ(kept->width, 20);
+}
+
+} // namespace
