@@ -1,11 +1,52 @@
 // Preview drawing: handle squares and the transparency checkerboard.
 #include "document/dib_preview.h"
 
+#include "image/dib_draw.h"
+#include "image/rgn_border.h"
+#include "image/rgn_record.h"
+#include "image/rgn_shape.h"
+
 namespace {
 
 constexpr BYTE checker_grey = 0xC0;
 
+void rect_edges(dib* target, LONG left, LONG top, LONG right, LONG bottom, bool invert) {
+    dib_draw_line(target, left, top, right - 1, top, 0, 1.0f, invert);
+    dib_draw_line(target, right - 1, top, right - 1, bottom - 1, 0, 1.0f, invert);
+    dib_draw_line(target, left, bottom - 1, right - 1, bottom - 1, 0, 1.0f, invert);
+    dib_draw_line(target, left, top, left, bottom - 1, 0, 1.0f, invert);
+}
+
+void border_inverted(dib* target, rgn* region) {
+    if (!region) return;
+    rgn_draw_border(target, region, 0, 1.0f, true);
+    rgn_free(region);
+}
+
 } // namespace
+
+void dib_draw_line_inverted(dib* target, LONG x0, LONG y0, LONG x1, LONG y1) {
+    dib_draw_line(target, x0, y0, x1, y1, 0, 1.0f, true);
+}
+
+void dib_draw_rect_outline_inverted(dib* target, LONG left, LONG top, LONG right, LONG bottom) {
+    rect_edges(target, left, top, right, bottom, true);
+}
+
+void dib_draw_rect_outline_black(dib* target, LONG left, LONG top, LONG right, LONG bottom) {
+    rect_edges(target, left, top, right, bottom, false);
+}
+
+void dib_draw_ellipse_outline_inverted(dib* target, LONG cx, LONG cy, LONG radius_x, LONG radius_y) {
+    if (!target || radius_x <= 0 || radius_y <= 0) return;
+    border_inverted(target, rgn_create_ellipse(cx, cy, radius_x, radius_y));
+}
+
+void dib_draw_round_rect_outline_inverted(dib* target, LONG corner_radius, LONG cx, LONG cy, LONG half_width,
+                                          LONG half_height) {
+    if (!target || corner_radius < 1 || half_width < 1 || half_height < 1) return;
+    border_inverted(target, rgn_create_round_rect(corner_radius, cx, cy, half_width, half_height));
+}
 
 void dib_fill_rect(dib* target, COLORREF colour, LONG left, LONG top, LONG right, LONG bottom) {
     if (!dib_is_24bit(target)) return;

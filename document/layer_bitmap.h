@@ -107,3 +107,74 @@ void rect_union_into(RECT* a, const RECT* b);
 // With alpha: image white, alpha 0, painted box emptied; opaque: image filled with the colour.
 // The thumbnail is rebuilt in both cases. 0 for null.
 int layer_bitmap_clear(layer_bitmap* bitmap, BYTE r, BYTE g, BYTE b);
+
+struct dib_strip;
+
+// Single pixels that change (the thumbnail sample and the painted box follow).
+// Paints the colour over the pixel (over operator with an alpha plane, a linear blend without).
+int layer_bitmap_blend_pixel(layer_bitmap* bitmap, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity);
+// The same for a pixel whose image and alpha addresses the caller holds (alpha null without a
+// plane); the thumbnail update can be switched off.
+int layer_bitmap_blend_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g,
+                                BYTE b, float opacity, bool update_thumbnail);
+// Sets the colour and, with an alpha plane, alpha = trunc(opacity x 255).
+int layer_bitmap_set_pixel(layer_bitmap* bitmap, LONG x, LONG y, COLORREF colour, float opacity);
+// Erases by an opacity (alpha lowered; towards white without a plane); the box is unchanged.
+int layer_bitmap_erase_pixel(layer_bitmap* bitmap, LONG x, LONG y, float opacity);
+int layer_bitmap_erase_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, float opacity);
+// Paints through one region cell (an inside cell paints the pixel, a border code spreads over it
+// and its neighbours).
+int layer_bitmap_paint_cell(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
+                            float opacity);
+// As layer_bitmap_paint_cell, with the spill into fully selected neighbours damped to 0.2 of the
+// opacity unless it is full.
+int layer_bitmap_paint_cell_clipped(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
+                                    float opacity, const rgn* selection);
+// With alpha: erases towards transparent through the cell; opaque: paints the colour through it.
+int layer_bitmap_erase_cell(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
+                            const rgn* selection);
+// With a selection only where its cell is non-zero (through the cell when asked); without one a
+// plain blend.
+int layer_bitmap_paint_pixel_masked(layer_bitmap* bitmap, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity,
+                                    bool use_cells, const rgn* selection);
+// Copies one pixel with its colour and opacity to the same place of another bitmap.
+int layer_bitmap_copy_pixel(const layer_bitmap* source, LONG x, LONG y, layer_bitmap* destination);
+
+// Areas: each returns 1 when it did its work, 0 for a null or degenerate argument or an empty
+// area. Masked ones visit the bitmap bounds within the selection's rectangle and their own, row
+// by row, and paint the selected pixels through their cells; without a selection to test they
+// take a fast path with the same result.
+// Merges the source's painted box within (0, 0, width, height) (0: the source's size) into the
+// destination at opacity x each source pixel's opacity. Source and destination must differ.
+int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
+                       const rgn* selection);
+// Copies the selected pixels of the source to (x + dx, y + dy) of the destination (replacing).
+int layer_bitmap_move_into(const layer_bitmap* source, const rgn* selection, layer_bitmap* destination, LONG dx,
+                           LONG dy);
+// Pastes a 24-bit picture's (0, 0, width, height) at (x, y) (0: the picture's size).
+int layer_bitmap_paste_dib_opaque(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG width, LONG height,
+                                  const rgn* selection);
+int layer_bitmap_paste_dib(layer_bitmap* layer, LONG x, LONG y, const dib* picture, float opacity, LONG width,
+                           LONG height, const rgn* selection);
+// Pastes through an 8-bit alpha picture: picture pixel (sx + i, sy + j) and alpha byte
+// (ax + i, ay + j) at layer pixel (x + i, y + j); an opacity above 1 counts as 1.
+int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG sx, LONG sy,
+                                  const dib* alpha, LONG ax, LONG ay, LONG width, LONG height, float opacity,
+                                  const rgn* selection);
+// Paints the colour over (0, 0, width, height) (0: the whole bitmap); no selection.
+int layer_bitmap_fill_colour(layer_bitmap* bitmap, BYTE r, BYTE g, BYTE b, float opacity, LONG width, LONG height);
+// Stamps the first frame of a strip-shaped picture with its origin at (x, y); out_dirty gets the
+// touched rect.
+int layer_bitmap_stamp_shape(layer_bitmap* layer, LONG x, LONG y, const dib* picture, const dib_strip* shape,
+                             float opacity, const rgn* selection, RECT* out_dirty);
+// Clears the selected pixels: transparent with alpha, the colour without.
+int layer_bitmap_erase_selection(layer_bitmap* bitmap, const rgn* selection, BYTE r, BYTE g, BYTE b);
+// Lays the colour over the selected pixels.
+int layer_bitmap_blend_selection(layer_bitmap* bitmap, const rgn* selection, BYTE r, BYTE g, BYTE b, float opacity);
+// Paints the border cells of a region (its 1-pixel anti-aliased outline) in a colour or a tiled
+// pattern, with an optional tiled opacity texture, through the selection.
+int layer_bitmap_draw_region_outline(layer_bitmap* bitmap, const dib* texture, const rgn* region, COLORREF colour,
+                                     float opacity, const dib* pattern, const rgn* selection, RECT* out_dirty);
+// Blends the bitmap's painted box (within the clip rect) into a 24-bit picture of the bitmap's
+// size with the opacity, pixels keeping their positions.
+int layer_bitmap_composite_onto(const RECT* clip, const layer_bitmap* bitmap, dib* destination, float opacity);

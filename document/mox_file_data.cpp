@@ -395,3 +395,71 @@ int mox_file_data::load_image(const dib* picture) {
     if (owner) owner->set_path(nullptr);
     return 1;
 }
+
+// ---- merging and composition ----------------------------------------------------------------
+
+int mox_file_data::merge_down() {
+    if (!can_delete_or_merge()) return 0;
+    layer_record* top = current_layer();
+    layer_record* below = layer_at(current - 1);
+    layer_bitmap_merge(below->bitmap, top->bitmap, 0, 0, top->opacity, nullptr);
+    layers = layer_list_remove(current, layers);
+    count--;
+    current = current - 1 < 0 ? 0 : current - 1;
+    announce_layers();
+    return 1;
+}
+
+void mox_file_data::compose_dirty(dib* destination) {
+    if (!dirty) return;
+    if (has_layers() && dib_width(destination) == width && dib_height(destination) == height) {
+        RECT area = dirty_rect;
+        RECT bounds{0, 0, width, height};
+        if (rect_intersect_into(&area, &bounds)) {
+            const layer_record* bottom = layers;
+            const bool opaque_bottom = bottom->visible && float_near(bottom->opacity, 1.0f, 0.01f);
+            if (!opaque_bottom) {
+                if (!checkerboard || dib_width(checkerboard) != width || dib_height(checkerboard) != height)
+                    rebuild_checkerboard();
+                dib_blit_unscaled(destination, area.left, area.top, checkerboard, area.left, area.top,
+                                  area.right - area.left, area.bottom - area.top);
+            }
+            for (const layer_record* r = layers; r; r = r->next)
+                if (r->visible) layer_bitmap_composite_onto(&area, r->bitmap, destination, r->opacity);
+        }
+    }
+    dirty = 0;
+    dirty_rect = RECT{0, 0, 0, 0};
+}
+
+dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* animations, dib** out_alpha) {
+    if (out_alpha) *out_alpha = nullptr;
+    if (!list) return nullptr;
+    ::layer_bitmap* work = out_alpha ? layer_bitmap_create_alpha(w, h, 0, 0) : layer_bitmap_create(w, h, 0, 0);
+    if (!work) return nullptr;
+    for (const layer_record* r = list; r; r = r->next)
+        if (r->visible) layer_bitmap_merge(work, r->bitmap, w, h, r->opacity, nullptr);
+    for (const anim_node* a = animations; a; a = a->next) {
+        if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count) continue;
+        const dib* image = a->images[a->current_frame];
+        const dib* mask = a->masks[a->current_frame];
+        if (image && mask)
+            layer_bitmap_paste_dib_masked(work, a->x, a->y, image, 0, 0, mask, 0, 0, a->width, a->height, 1.0f, nullptr);
+    }
+    dib* result = dib_clone(work->image);
+    if (out_alpha && result) {
+        *out_alpha = dib_clone(work->alpha);
+        if (!*out_alpha) {
+            dib_free(result);
+            result = nullptr;
+        }
+    }
+    layer_bitmap_free(work);
+    return result;
+}
+
+dib* mox_file_data::flatten(dib** out_alpha) const {
+    if (out_alpha) *out_alpha = nullptr;
+    if (!owner || !has_layers()) return nullptr;
+    return flatten_layers(layers, width, height, owner->show_animations ? animations : nullptr, out_alpha);
+}

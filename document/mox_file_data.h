@@ -54,6 +54,9 @@ public:
     void set_layer_panel_image(int index, const dib* picture);
     int add_layer(bool at_end);
     int delete_current_layer();
+    // Blends the current layer into the one below with its opacity (whether it is visible or
+    // not), then deletes it.
+    int merge_down();
     int clone_layer();
     int clear_current_layer();
     int move_layer_up();
@@ -69,6 +72,12 @@ public:
     // Dirty rectangle.
     void mark_dirty_layer(int index, bool set_modified);
     void mark_dirty_rect(const RECT* rect, bool set_modified);
+    // Composes the dirty rectangle of the visible layers into a 24-bit picture of the document's
+    // size (over the checkerboard unless the bottom layer is visible and opaque), then clears it.
+    void compose_dirty(dib* destination);
+    // The composite of the visible layers as a new 24-bit picture, with the placed animations
+    // when the document shows them; with out_alpha, over transparency and with its alpha plane.
+    dib* flatten(dib** out_alpha) const;
 
     // Lifecycle and canvas size.
     void reset(LONG width, LONG height);
@@ -150,6 +159,10 @@ public:
 
     int read(const char* path);
     void clear();
+    // The visible layers read (and the shown animations, when asked) flattened into a new 24-bit
+    // picture, over transparency with its alpha plane when out_alpha is given; null when nothing
+    // was read.
+    dib* compose_preview(bool with_animations, dib** out_alpha) const;
 
     LONG count = 0;
     LONG current = -1;
@@ -159,6 +172,12 @@ public:
     anim_node* animations = nullptr;
     LONG has_sound = 0;
 };
+
+// Flattens the visible layers of a list (bottom first) of the size given, and the shown
+// animations of a list whose current frame has image and mask, into a new 24-bit picture; with
+// out_alpha the layers go over transparency and the alpha plane is handed out too.
+dib* flatten_layers(const layer_record* layers, LONG width, LONG height, const anim_node* animations,
+                    dib** out_alpha);
 
 // Reads the file's tag, header, layers and placed animations (and, when sound_path is given,
 // the sound into that file) into a preview record. keep_all_layers keeps records past the 20th;

@@ -123,6 +123,12 @@ int mox_file_disk::read(const char* path) {
     return ok;
 }
 
+dib* mox_file_disk::compose_preview(bool with_animations, dib** out_alpha) const {
+    if (out_alpha) *out_alpha = nullptr;
+    if (!layers || count == 0) return nullptr;
+    return flatten_layers(layers, width, height, with_animations ? animations : nullptr, out_alpha);
+}
+
 // ---- the open document ----------------------------------------------------------------------
 
 int mox_file_data::read(const char* path) {

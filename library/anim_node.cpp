@@ -2,6 +2,7 @@
 #include "library/anim_node.h"
 
 #include "image/codec_io.h"
+#include "image/dib_composite.h"
 #include "image/dib_block.h"
 #include "image/dib_geometry.h"
 
@@ -262,29 +263,29 @@ void anim_node_draw(const anim_node* node, dib* target, const RECT* clip) {
         dib_strip_draw(image, target, node->x, node->y, node->shapes[f], 0, clip);
         return;
     }
-    // Without a shape: the image through its mask, weights out of 256.
-    const LONG w = std::min(dib_width(image), dib_width(mask)), h = std::min(dib_height(image), dib_height(mask));
-    RECT area{node->x, node->y, node->x + w, node->y + h};
-    RECT bounds{0, 0, dib_width(target), dib_height(target)};
+    // Without a shape: the image through its mask.
+    dib_masked_job job{};
+    job.destination = target;
+    job.x = node->x;
+    job.y = node->y;
+    job.source = image;
+    job.mask = mask;
+    job.width = std::min(dib_width(image), dib_width(mask));
+    job.height = std::min(dib_height(image), dib_height(mask));
     if (clip) {
-        area.left = std::max(area.left, clip->left);
-        area.top = std::max(area.top, clip->top);
-        area.right = std::min(area.right, clip->right);
-        area.bottom = std::min(area.bottom, clip->bottom);
+        // The clip rect narrows the rectangle; the source and mask positions follow its corner.
+        const LONG left = std::max(LONG(job.x), clip->left), top = std::max(LONG(job.y), clip->top);
+        const LONG right = std::min(LONG(job.x + job.width), clip->right);
+        const LONG bottom = std::min(LONG(job.y + job.height), clip->bottom);
+        if (right <= left || bottom <= top) return;
+        job.source_x = job.mask_x = left - job.x;
+        job.source_y = job.mask_y = top - job.y;
+        job.x = left;
+        job.y = top;
+        job.width = right - left;
+        job.height = bottom - top;
     }
-    area.left = std::max(area.left, bounds.left);
-    area.top = std::max(area.top, bounds.top);
-    area.right = std::min(area.right, bounds.right);
-    area.bottom = std::min(area.bottom, bounds.bottom);
-    if (!dib_is_24bit(target)) return;
-    for (LONG y = area.top; y < area.bottom; y++)
-        for (LONG x = area.left; x < area.right; x++) {
-            const int k = *dib_pixel_ptr(mask, x - node->x, y - node->y);
-            if (k == 0) continue;
-            const BYTE* s = dib_pixel_ptr(image, x - node->x, y - node->y);
-            BYTE* d = dib_pixel_ptr(target, x, y);
-            for (int c = 0; c < 3; c++) d[c] = k == 255 ? s[c] : BYTE(d[c] + k * (s[c] - d[c]) / 256);
-        }
+    dib_composite_masked(job);
 }
 
 // ---- transforms -----------------------------------------------------------------------------

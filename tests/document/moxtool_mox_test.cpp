@@ -59,6 +59,20 @@ TEST(MoxtoolMox, NewAndInfoDescribeTheDocument) {
     EXPECT_EQ(alpha(out + "/layer_01.png", 5, 5), "0");
     EXPECT_EQ(alpha(out + "/layer_02.png", 3, 52), "180");
     EXPECT_FALSE(file_exists(out + "/layer_03.png"));
+
+    // The composite of the visible layers beside ImageMagick's own "over" of the layer pictures
+    // (the hidden layer left out, the top layer's alpha scaled by its opacity).
+    const std::string render = shell.temp_file("render.png"), reference = shell.temp_file("reference.png");
+    ASSERT_EQ(run_command(moxtool() + " mox render " + three + " " + render, &info), 0) << info;
+    ASSERT_EQ(run_command("convert " + out + "/layer_00.png \\( " + out +
+                              "/layer_02.png -channel A -evaluate multiply 0.75 +channel \\) -composite " + reference,
+                          &info),
+              0)
+        << info;
+    std::string ae;
+    run_command("compare -fuzz 1% -metric AE " + render + " " + reference + " null: 2>&1", &ae);
+    EXPECT_EQ(ae, "0");
+    EXPECT_EQ(pixel(render, 10, 10), "srgba(255,0,0,1)");
 }
 
 TEST(MoxtoolMox, ImportKeepsThePictureAndErrorsAreReported) {

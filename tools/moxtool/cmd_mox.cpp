@@ -129,6 +129,16 @@ int run_mox(int argc, char** argv) {
         return 0;
     }
     if (verb == "info" && argc == 2) return print_info(argv[1]);
+    if (verb == "render" && argc == 3) {
+        mox_file doc;
+        if (int failed = open_document(doc, argv[1])) return failed;
+        dib* alpha = nullptr;
+        dib* picture = doc.data->flatten(&alpha);
+        const int ok = picture && dib_save_png(argv[2], picture, alpha);
+        dib_free(picture);
+        dib_free(alpha);
+        return ok ? 0 : moxtool_fail((std::string("cannot write ") + argv[2]).c_str());
+    }
     if (verb == "import" && argc == 3) {
         mox_file doc;
         if (int failed = open_document(doc, argv[1])) return failed;

@@ -1,0 +1,449 @@
+// Layer bitmaps: the operations that change pixels, one at a time or over an area, keeping the
+// thumbnail and the painted box up to date.
+#include "document/layer_bitmap.h"
+
+#include "image/dib_composite.h"
+#include "image/dib_geometry.h"
+#include "image/dib_strip.h"
+#include "image/pixel_layer.h"
+#include "image/rgn_border.h"
+#include "image/rgn_record.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float full_tolerance = 0.01f;
+// A strip run of full coverage paints at the full opacity; others at value / 256.
+constexpr BYTE strip_full_value = 255;
+
+bool is_full(float opacity) { return float_near(opacity, 1.0f, full_tolerance); }
+
+BYTE* pixel_at(const layer_bitmap* b, LONG x, LONG y) { return dib_pixel_ptr_in(b->image, b->image_bits, x, y); }
+
+BYTE* alpha_at(const layer_bitmap* b, LONG x, LONG y) {
+    return b->alpha ? dib_pixel_ptr_in(b->alpha, b->alpha_bits, x, y) : nullptr;
+}
+
+void thumb_from(layer_bitmap* b, LONG x, LONG y, const pixel_rgba& value) {
+    const BYTE rgba[4] = {value.r, value.g, value.b, value.a};
+    layer_bitmap_thumb_set_rgba(b, x, y, rgba);
+}
+
+// Brings the thumbnail and painted box up to date for the pixels a cell painter changed.
+void follow_changes(layer_bitmap* b, const pixel_change_list& changes) {
+    for (LONG i = 0; i < changes.count; i++) {
+        const pixel_change_list::entry& e = changes.entries[i];
+        thumb_from(b, e.x, e.y, e.value);
+        layer_bitmap_extend_box_point(b, e.x, e.y);
+    }
+}
+
+// The cell a selection gives a pixel; the fully inside cell without a selection, 0 outside it.
+DWORD cell_at(const rgn* selection, LONG x, LONG y) {
+    DWORD cell = RGN_CELL_INSIDE;
+    if (selection && !rgn_get_cell(selection, x, y, &cell)) return 0;
+    return cell;
+}
+
+// The area of a masked operation: the bitmap bounds within the selection's rectangle and the
+// operation's own rect (null: no further limit). False when it is empty.
+bool masked_area(const layer_bitmap* b, const rgn* selection, const RECT* own, RECT* out) {
+    layer_bitmap_bounds(out, b);
+    if (selection) {
+        RECT r;
+        rgn_get_rect(selection, &r);
+        if (!rect_intersect_into(out, &r)) return false;
+    }
+    return own ? rect_intersect_into(out, own) : !rect_is_empty(out);
+}
+
+float clamp_opacity(float opacity) { return opacity > 1.0f ? 1.0f : opacity; }
+
+// A dirty rect clipped to the painted box grown by 1 pixel on every side.
+void clip_to_grown_box(RECT* rect, const layer_bitmap* b) {
+    RECT box;
+    layer_bitmap_painted_box(b, &box);
+    if (rect_is_empty(&box)) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const RECT grown{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
+    rect_intersect_into(rect, &grown);
+}
+
+} // namespace
+
+// ---- single pixels --------------------------------------------------------------------------
+
+int layer_bitmap_blend_pixel_at(layer_bitmap* b, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE bl,
+                                float opacity, bool update_thumbnail) {
+    if (!b || !pixel) return 0;
+    pixel_rgba out;
+    pixel_paint_over(pixel, alpha, r, g, bl, opacity, &out);
+    if (update_thumbnail) thumb_from(b, x, y, out);
+    layer_bitmap_extend_box_point(b, x, y);
+    return 1;
+}
+
+int layer_bitmap_blend_pixel(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity) {
+    if (!layer_bitmap_contains(b, x, y) || !b->image) return 0;
+    return layer_bitmap_blend_pixel_at(b, x, y, pixel_at(b, x, y), alpha_at(b, x, y), r, g, bl, opacity, true);
+}
+
+int layer_bitmap_set_pixel(layer_bitmap* b, LONG x, LONG y, COLORREF colour, float opacity) {
+    if (!layer_bitmap_contains(b, x, y) || !b->image) return 0;
+    pixel_rgba out;
+    pixel_set_rgba(pixel_at(b, x, y), alpha_at(b, x, y), GetRValue(colour), GetGValue(colour), GetBValue(colour),
+                   opacity, &out);
+    thumb_from(b, x, y, out);
+    layer_bitmap_extend_box_point(b, x, y);
+    return 1;
+}
+
+int layer_bitmap_erase_pixel_at(layer_bitmap* b, LONG x, LONG y, BYTE* pixel, BYTE* alpha, float opacity) {
+    if (!b || !pixel) return 0;
+    pixel_rgba out;
+    pixel_erase_partial(alpha, &out, pixel, opacity);
+    thumb_from(b, x, y, out);
+    return 1;
+}
+
+int layer_bitmap_erase_pixel(layer_bitmap* b, LONG x, LONG y, float opacity) {
+    if (!layer_bitmap_contains(b, x, y) || !b->image) return 0;
+    return layer_bitmap_erase_pixel_at(b, x, y, pixel_at(b, x, y), alpha_at(b, x, y), opacity);
+}
+
+int layer_bitmap_paint_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity) {
+    if (!b || !b->image) return 0;
+    pixel_change_list changes{};
+    const int result = pixel_paint_cell(cell, &changes, b->image, b->alpha, x, y, r, g, bl, opacity);
+    follow_changes(b, changes);
+    return result;
+}
+
+int layer_bitmap_paint_cell_clipped(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl,
+                                    float opacity, const rgn* selection) {
+    if (!b || !b->image) return 0;
+    pixel_change_list changes{};
+    const int result = pixel_paint_cell_clipped(cell, b->image, b->alpha, x, y, r, g, bl, opacity, selection, &changes);
+    follow_changes(b, changes);
+    return result;
+}
+
+int layer_bitmap_erase_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl,
+                            const rgn* selection) {
+    if (!b || !b->image) return 0;
+    if (b->kind != LAYER_KIND_ALPHA) return layer_bitmap_paint_cell_clipped(b, cell, x, y, r, g, bl, 1.0f, selection);
+    pixel_change_list changes{};
+    const int result = pixel_erase_cell(cell, &changes, b->image, b->alpha, x, y, r, g, bl, selection);
+    follow_changes(b, changes);
+    return result;
+}
+
+int layer_bitmap_paint_pixel_masked(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity,
+                                    bool use_cells, const rgn* selection) {
+    if (!b) return 0;
+    if (selection) {
+        const DWORD cell = cell_at(selection, x, y);
+        if (!cell) return 0;
+        if (use_cells) return layer_bitmap_paint_cell_clipped(b, cell, x, y, r, g, bl, opacity, selection);
+    }
+    return layer_bitmap_blend_pixel(b, x, y, r, g, bl, opacity);
+}
+
+int layer_bitmap_copy_pixel(const layer_bitmap* source, LONG x, LONG y, layer_bitmap* destination) {
+    if (!source || !destination || source == destination) return 0;
+    BYTE rgba[4];
+    if (!layer_bitmap_get_pixel(source, x, y, rgba)) return 0;
+    return layer_bitmap_set_pixel(destination, x, y, RGB(rgba[0], rgba[1], rgba[2]),
+                                  layer_bitmap_pixel_opacity(source, x, y));
+}
+
+// ---- areas ----------------------------------------------------------------------------------
+
+int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
+                       const rgn* selection) {
+    if (!destination || !source || destination == source || !destination->image || !source->image) return 0;
+    if (width == 0) width = source->width;
+    if (height == 0) height = source->height;
+    RECT area;
+    layer_bitmap_painted_box(source, &area);
+    const RECT limit{0, 0, width, height};
+    if (!rect_intersect_into(&area, &limit)) return 0;
+    const rgn* sel = layer_bitmap_effective_selection_full(destination, selection);
+    RECT inside{0, 0, destination->width, destination->height};
+    if (!sel) {
+        // Fast path: every pixel is selected; painting pixel by pixel over the destination with
+        // the source's opacity gives what painting through the inside cell gives.
+        RECT fast = area;
+        if (!rect_intersect_into(&fast, &inside)) return 1;
+        for (LONG y = fast.top; y < fast.bottom; y++)
+            for (LONG x = fast.left; x < fast.right; x++) {
+                const BYTE* s = pixel_at(source, x, y);
+                const BYTE* sa = alpha_at(source, x, y);
+                const float o = (sa ? opacity_of(*sa) : 1.0f) * opacity;
+                if (o <= 0.0f) continue; // paints nothing
+                BYTE* d = pixel_at(destination, x, y);
+                BYTE* da = alpha_at(destination, x, y);
+                const pixel_rgba before{d[2], d[1], d[0], BYTE(da ? *da : 255)};
+                pixel_rgba after;
+                pixel_paint_over(d, da, s[2], s[1], s[0], o, &after);
+                if (before.r == after.r && before.g == after.g && before.b == after.b && before.a == after.a) continue;
+                thumb_from(destination, x, y, after);
+                layer_bitmap_extend_box_point(destination, x, y);
+            }
+        return 1;
+    }
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++) {
+            if (!layer_bitmap_contains(destination, x, y)) continue;
+            const DWORD cell = cell_at(sel, x, y);
+            if (!cell) continue;
+            const BYTE* s = pixel_at(source, x, y);
+            const BYTE* sa = alpha_at(source, x, y);
+            const float o = (sa ? opacity_of(*sa) : 1.0f) * opacity;
+            layer_bitmap_paint_cell_clipped(destination, cell, x, y, s[2], s[1], s[0], o, sel);
+        }
+    return 1;
+}
+
+int layer_bitmap_move_into(const layer_bitmap* source, const rgn* selection, layer_bitmap* destination, LONG dx,
+                           LONG dy) {
+    if (!source || !destination || !source->image) return 0;
+    RECT area;
+    layer_bitmap_painted_box(source, &area);
+    if (!masked_area(source, selection, &area, &area)) return 0;
+    const rgn* sel = layer_bitmap_effective_selection(source, selection);
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++) {
+            if (!cell_at(sel, x, y)) continue;
+            BYTE rgba[4];
+            layer_bitmap_get_pixel(source, x, y, rgba);
+            const float o = source->alpha ? opacity_of(rgba[3]) : 1.0f;
+            layer_bitmap_set_pixel(destination, x + dx, y + dy, RGB(rgba[0], rgba[1], rgba[2]), o);
+        }
+    return 1;
+}
+
+namespace {
+
+// The layer area a picture paste covers: the layer bounds within the selection's rectangle,
+// (x, y, width, height), and what the picture (and the alpha) can supply from (sx, sy).
+bool paste_area(const layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG sx, LONG sy, const dib* alpha,
+                LONG ax, LONG ay, LONG* width, LONG* height, const rgn* selection, RECT* out) {
+    if (*width == 0) *width = dib_width(picture);
+    if (*height == 0) *height = dib_height(picture);
+    RECT own{x, y, x + *width, y + *height};
+    RECT supplied{x - sx, y - sy, x - sx + dib_width(picture), y - sy + dib_height(picture)};
+    if (!rect_intersect_into(&own, &supplied)) return false;
+    if (alpha) {
+        RECT from_alpha{x - ax, y - ay, x - ax + dib_width(alpha), y - ay + dib_height(alpha)};
+        if (!rect_intersect_into(&own, &from_alpha)) return false;
+    }
+    return masked_area(layer, selection, &own, out);
+}
+
+} // namespace
+
+int layer_bitmap_paste_dib_opaque(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG width, LONG height,
+                                  const rgn* selection) {
+    if (!layer || !layer->image || !dib_is_24bit(picture)) return 0;
+    RECT area;
+    if (!paste_area(layer, x, y, picture, 0, 0, nullptr, 0, 0, &width, &height, selection, &area)) return 0;
+    const rgn* sel = layer_bitmap_effective_selection_full(layer, selection);
+    if (!sel) {
+        for (LONG row = area.top; row < area.bottom; row++) {
+            std::copy_n(dib_pixel_ptr(picture, area.left - x, row - y), size_t(area.right - area.left) * 3,
+                        pixel_at(layer, area.left, row));
+            if (layer->alpha) std::fill_n(alpha_at(layer, area.left, row), area.right - area.left, BYTE(255));
+            for (LONG col = area.left; col < area.right; col++) layer_bitmap_thumb_set_pixel(layer, col, row);
+        }
+        layer_bitmap_extend_box(layer, &area);
+        return 1;
+    }
+    for (LONG row = area.top; row < area.bottom; row++)
+        for (LONG col = area.left; col < area.right; col++) {
+            const DWORD cell = cell_at(sel, col, row);
+            if (!cell) continue;
+            const BYTE* p = dib_pixel_ptr(picture, col - x, row - y);
+            layer_bitmap_paint_cell_clipped(layer, cell, col, row, p[2], p[1], p[0], 1.0f, sel);
+        }
+    return 1;
+}
+
+int layer_bitmap_paste_dib(layer_bitmap* layer, LONG x, LONG y, const dib* picture, float opacity, LONG width,
+                           LONG height, const rgn* selection) {
+    if (is_full(opacity)) return layer_bitmap_paste_dib_opaque(layer, x, y, picture, width, height, selection);
+    if (!layer || !layer->image || !dib_is_24bit(picture)) return 0;
+    RECT area;
+    if (!paste_area(layer, x, y, picture, 0, 0, nullptr, 0, 0, &width, &height, selection, &area)) return 0;
+    const rgn* sel = layer_bitmap_effective_selection_full(layer, selection);
+    for (LONG row = area.top; row < area.bottom; row++)
+        for (LONG col = area.left; col < area.right; col++) {
+            const BYTE* p = dib_pixel_ptr(picture, col - x, row - y);
+            if (!sel) {
+                layer_bitmap_blend_pixel_at(layer, col, row, pixel_at(layer, col, row), alpha_at(layer, col, row), p[2],
+                                            p[1], p[0], opacity, true);
+                continue;
+            }
+            const DWORD cell = cell_at(sel, col, row);
+            if (cell) layer_bitmap_paint_cell_clipped(layer, cell, col, row, p[2], p[1], p[0], opacity, sel);
+        }
+    return 1;
+}
+
+int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG sx, LONG sy,
+                                  const dib* alpha, LONG ax, LONG ay, LONG width, LONG height, float opacity,
+                                  const rgn* selection) {
+    if (!layer || !layer->image || !dib_is_24bit(picture) || dib_bits_per_pixel(alpha) != 8) return 0;
+    if (opacity <= 0.0f) return 0;
+    opacity = clamp_opacity(opacity);
+    RECT area;
+    if (!paste_area(layer, x, y, picture, sx, sy, alpha, ax, ay, &width, &height, selection, &area)) return 0;
+    const rgn* sel = layer_bitmap_effective_selection_full(layer, selection);
+    for (LONG row = area.top; row < area.bottom; row++)
+        for (LONG col = area.left; col < area.right; col++) {
+            const BYTE* p = dib_pixel_ptr(picture, sx + col - x, sy + row - y);
+            const float o = opacity_of(*dib_pixel_ptr(alpha, ax + col - x, ay + row - y)) * opacity;
+            if (!sel) {
+                layer_bitmap_blend_pixel_at(layer, col, row, pixel_at(layer, col, row), alpha_at(layer, col, row), p[2],
+                                            p[1], p[0], o, true);
+                continue;
+            }
+            const DWORD cell = cell_at(sel, col, row);
+            if (cell) layer_bitmap_paint_cell_clipped(layer, cell, col, row, p[2], p[1], p[0], o, sel);
+        }
+    return 1;
+}
+
+int layer_bitmap_fill_colour(layer_bitmap* b, BYTE r, BYTE g, BYTE bl, float opacity, LONG width, LONG height) {
+    if (!b || !b->image) return 0;
+    RECT area{0, 0, width ? width : b->width, height ? height : b->height};
+    layer_bitmap_clip_rect(b, &area);
+    if (rect_is_empty(&area)) return 0;
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++)
+            layer_bitmap_blend_pixel_at(b, x, y, pixel_at(b, x, y), alpha_at(b, x, y), r, g, bl, opacity, true);
+    return 1;
+}
+
+int layer_bitmap_stamp_shape(layer_bitmap* layer, LONG x, LONG y, const dib* picture, const dib_strip* shape,
+                             float opacity, const rgn* selection, RECT* out_dirty) {
+    if (out_dirty) *out_dirty = RECT{0, 0, 0, 0};
+    if (!layer || !layer->image || opacity <= 0.0f || !dib_is_24bit(picture) || !shape || shape->frame_count < 1 ||
+        int64_t(shape->frame_count) * shape->frame_width != dib_width(picture) || shape->height != dib_height(picture))
+        return 0;
+    opacity = clamp_opacity(opacity);
+    const LONG ox = x + shape->x_offset, oy = y + shape->y_offset;
+    const LONG w = std::min(shape->frame_width, layer->width - ox), h = std::min(shape->height, layer->height - oy);
+    if (w <= 0 || h <= 0) return 0;
+    const strip_frame& frame = shape->frames[0];
+    for (LONG i = 0; i < frame.run_count; i++) {
+        const strip_run& run = frame.runs[i];
+        float o = run.value == strip_full_value ? 1.0f : float(run.value) / 256.0f;
+        if (!is_full(opacity)) o *= opacity;
+        for (LONG k = 0; k < run.length; k++) {
+            const LONG px = ox + run.x + k, py = oy + run.y;
+            if (run.x + k >= shape->frame_width || run.y >= shape->height) break;
+            const DWORD cell = cell_at(selection, px, py);
+            if (!cell || !layer_bitmap_contains(layer, px, py)) continue;
+            const BYTE* p = dib_pixel_ptr(picture, run.x + k, run.y);
+            layer_bitmap_paint_cell_clipped(layer, cell, px, py, p[2], p[1], p[0], o, selection);
+        }
+    }
+    if (out_dirty) {
+        *out_dirty = RECT{ox, oy, ox + w, oy + h};
+        clip_to_grown_box(out_dirty, layer);
+    }
+    return 1;
+}
+
+int layer_bitmap_erase_selection(layer_bitmap* b, const rgn* selection, BYTE r, BYTE g, BYTE bl) {
+    if (!b || !b->image) return 0;
+    const rgn* sel = layer_bitmap_effective_selection(b, selection);
+    if (!sel) return layer_bitmap_clear(b, r, g, bl);
+    RECT area;
+    if (!masked_area(b, sel, nullptr, &area)) return 0;
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++)
+            if (const DWORD cell = cell_at(sel, x, y)) layer_bitmap_erase_cell(b, cell, x, y, r, g, bl, sel);
+    return 1;
+}
+
+int layer_bitmap_blend_selection(layer_bitmap* b, const rgn* selection, BYTE r, BYTE g, BYTE bl, float opacity) {
+    if (!b || !b->image) return 0;
+    if (!layer_bitmap_effective_selection_full(b, selection)) return layer_bitmap_fill_colour(b, r, g, bl, opacity, 0, 0);
+    RECT area;
+    if (!masked_area(b, selection, nullptr, &area)) return 0;
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++)
+            layer_bitmap_paint_pixel_masked(b, x, y, r, g, bl, opacity, true, selection);
+    return 1;
+}
+
+int layer_bitmap_draw_region_outline(layer_bitmap* b, const dib* texture, const rgn* region, COLORREF colour,
+                                     float opacity, const dib* pattern, const rgn* selection, RECT* out_dirty) {
+    if (out_dirty) *out_dirty = RECT{0, 0, 0, 0};
+    if (!b || !b->image || !region || !region->border) return 0;
+    RECT area;
+    rgn_get_rect(region, &area);
+    layer_bitmap_clip_rect(b, &area);
+    if (rect_is_empty(&area)) return 0;
+    const bool use_texture = dib_bits_per_pixel(texture) == 8;
+    const bool use_pattern = dib_is_24bit(pattern);
+    for (LONG i = 0; i < region->border_count; i++) {
+        const rgn_border_cell& c = region->border[i];
+        const LONG x = region->x + c.x, y = region->y + c.y;
+        if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) continue;
+        if (!cell_at(selection, x, y)) continue;
+        COLORREF ink = colour;
+        if (use_pattern) ink = dib_get_pixel(pattern, x % dib_width(pattern), y % dib_height(pattern));
+        float o = opacity;
+        if (use_texture) o *= opacity_of(*dib_pixel_ptr(texture, x % dib_width(texture), y % dib_height(texture)));
+        layer_bitmap_paint_cell(b, c.code, x, y, GetRValue(ink), GetGValue(ink), GetBValue(ink), o);
+    }
+    if (out_dirty) {
+        *out_dirty = area;
+        clip_to_grown_box(out_dirty, b);
+    }
+    return 1;
+}
+
+int layer_bitmap_composite_onto(const RECT* clip, const layer_bitmap* b, dib* destination, float opacity) {
+    if (!b || !b->image || !dib_is_24bit(destination)) return 0;
+    if (dib_width(destination) != b->width || dib_height(destination) != b->height) return 0;
+    RECT area;
+    layer_bitmap_painted_box(b, &area);
+    if (clip && !rect_intersect_into(&area, clip)) return 0;
+    if (rect_is_empty(&area)) return 0;
+    const int x = area.left, y = area.top, w = area.right - area.left, h = area.bottom - area.top;
+    if (b->kind != LAYER_KIND_ALPHA || !b->alpha) {
+        if (is_full(opacity)) return dib_blit_unscaled(destination, x, y, b->image, x, y, w, h);
+        dib_rect_job job{};
+        job.destination = destination;
+        job.x = x;
+        job.y = y;
+        job.source = b->image;
+        job.source_x = x;
+        job.source_y = y;
+        job.opacity = opacity;
+        job.width = w;
+        job.height = h;
+        return dib_blend_rect(job);
+    }
+    dib_masked_opacity_job job{};
+    job.destination = destination;
+    job.x = x;
+    job.y = y;
+    job.source = b->image;
+    job.source_x = x;
+    job.source_y = y;
+    job.mask = b->alpha;
+    job.mask_x = x;
+    job.mask_y = y;
+    job.opacity = opacity;
+    job.width = w;
+    job.height = h;
+    return dib_blend_masked(job);
+}
