@@ -173,6 +173,10 @@ public:
     LONG has_sound = 0;
 };
 
+// Reads the placed-animation section (count and records) and appends what it reads to the
+// list; 0 when the section is broken (the records read before stay), 1 when it is whole.
+int read_animation_list(FILE* file, anim_node** list, bool build_shapes);
+
 // Flattens the visible layers of a list (bottom first) of the size given, and the shown
 // animations of a list whose current frame has image and mask, into a new 24-bit picture; with
 // out_alpha the layers go over transparency and the alpha plane is handed out too.

@@ -79,19 +79,7 @@ int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, boo
     // The animations and the sound at the end are optional: a broken one leaves the document
     // with fewer animations or without sound. What follows a broken animation is not read, since
     // its position in the file is unknown.
-    int32_t animations;
-    bool intact = io_read_le32s(file, &animations);
-    anim_node* last = nullptr;
-    for (int32_t i = 0; intact && i < animations; i++) {
-        anim_node* node = anim_read_pam(file);
-        if (!node) {
-            intact = false;
-            break;
-        }
-        if (build_shapes) anim_build_shapes(node);
-        (last ? last->next : into->animations) = node;
-        last = node;
-    }
+    const bool intact = read_animation_list(file, &into->animations, build_shapes) != 0;
     uint32_t sound_flag;
     if (intact && tag != MOX_TAG_OLDEST && io_read_le32(file, &sound_flag) && sound_flag != 0 && sound_path &&
         sound_path[0])

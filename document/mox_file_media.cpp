@@ -84,18 +84,24 @@ int mox_file_data::tick_animations(RECT* out) {
     return 1;
 }
 
-int mox_file_data::read_animations(FILE* file) {
-    animations = anim_list_free(animations);
+int read_animation_list(FILE* file, anim_node** list, bool build_shapes) {
     int32_t n;
-    if (!file || !io_read_le32s(file, &n)) return 0;
+    if (!file || !list || !io_read_le32s(file, &n)) return 0;
+    anim_node* last = *list;
+    while (last && last->next) last = last->next;
     for (int32_t i = 0; i < n; i++) {
         anim_node* node = anim_read_pam(file);
-        if (!node) break; // a broken record ends the section; what was read stays
-        anim_build_shapes(node);
-        animations = anim_list_append_clone(node, animations);
-        anim_node_free(node);
+        if (!node) return 0; // a broken record ends the section; what was read stays
+        if (build_shapes) anim_build_shapes(node);
+        (last ? last->next : *list) = node;
+        last = node;
     }
     return 1;
+}
+
+int mox_file_data::read_animations(FILE* file) {
+    animations = anim_list_free(animations);
+    return read_animation_list(file, &animations, true);
 }
 
 int mox_file_data::write_animations(FILE* file) const {
@@ -157,7 +163,6 @@ int mox_file_data::attach_sound(LONG sound, const char* wav_path) {
 int mox_file_data::export_sound(const char* path) const {
     // Without a sound nothing is written and nothing at the target is deleted.
     if (!path || !path[0] || !has_sound || !sound_file_exists()) return 0;
-    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     return copy_file_over(sound_path, path) ? 1 : 0;
 }
 

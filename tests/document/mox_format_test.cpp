@@ -179,6 +179,9 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
     auto header = [](uint16_t tag, int w, int h, int current, int n) {
         return le16(tag) + le32(w) + le32(h) + le32(current) + le32(n);
     };
+    // A packed sound whose LZARI stream claims an unpacked length of almost 1 GiB.
+    std::string boastful_sound = packed_sound(wav);
+    boastful_sound.replace(8, 4, le32(0x3FFFFFFF));
     std::string many_layers = header(MOX_TAG_NAMED, 40, 30, 24, 25);
     for (int i = 0; i < 25; i++) many_layers += layer_v3(image.get(), alpha.get(), box, 1.0f, "L" + std::to_string(i));
     many_layers += le32(0) + le32(0);
@@ -235,6 +238,10 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
         {"a sound cut short leaves the document without sound",
          header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 0.5f, "x") + le32(0) + le32(1) +
              packed_sound(wav).substr(0, 100),
+         40, 30, 1, 0, [](const mox_file_data* d) { EXPECT_EQ(d->has_sound, 0); }},
+        {"a sound claiming more than its data can hold is dropped",
+         header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 0.5f, "x") + le32(0) + le32(1) +
+             boastful_sound,
          40, 30, 1, 0, [](const mox_file_data* d) { EXPECT_EQ(d->has_sound, 0); }},
         {"a broken animation ends the animations, the document opens",
          header(MOX_TAG_DEFAULT_NAMES, 40, 30, 0, 1) + layer_v2(image.get(), nullptr, {}, 1.0f) + le32(3) + pam +
