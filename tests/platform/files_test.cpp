@@ -7,10 +7,49 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 namespace {
+
+// A file written piece by piece replaces its target only on a successful commit; otherwise the
+// old file stays and no temporary file is left beside it.
+TEST(files, replacing_file_commits_whole_or_not_at_all) {
+    temp_folder folder;
+    const std::string target = folder.file("doc.bin");
+    write_file(target, "old");
+    ::chmod(target.c_str(), 0640);
+    struct row {
+        const char* what;
+        int ending; // 0 commit, 1 abandon, 2 destroyed unfinished
+        std::string expect;
+    } rows[] = {{"abandoned", 1, "old"}, {"destroyed unfinished", 2, "old"}, {"committed", 0, "new bytes"}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        {
+            replacing_file out;
+            FILE* f = out.open(target.c_str());
+            ASSERT_NE(f, nullptr);
+            std::fputs("new bytes", f);
+            if (r.ending == 0) {
+                EXPECT_TRUE(out.commit());
+            } else if (r.ending == 1) {
+                out.abandon();
+            }
+        }
+        EXPECT_EQ(read_file(target), r.expect);
+        size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path())) entries += e.is_regular_file();
+        EXPECT_EQ(entries, 1u);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    replacing_file nowhere;
+    EXPECT_EQ(nowhere.open(folder.file("no/such/folder/x").c_str()), nullptr);
+    EXPECT_FALSE(nowhere.commit());
+}
 
 std::set<std::string> listing(const std::string& pattern) {
     std::set<std::string> names;
