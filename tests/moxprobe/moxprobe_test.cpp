@@ -50,7 +50,7 @@ TEST(moxprobe, plays_every_kind_of_input_into_the_test_window) {
                "dump " + folder.file("state.json") + "\n"
                "quit\n");
     std::string out;
-    ASSERT_EQ(run_command(moxprobe() + " --screen 640x480 " + folder.file("script.txt"), &out), 0) << out;
+    ASSERT_EQ(run_command(moxprobe() + " --screen 640x480 --test-window " + folder.file("script.txt"), &out), 0) << out;
     std::string state = read_file(folder.file("state.json"));
     for (const char* field : {"\"clicks\": 3", "\"double_clicks\": 1", "\"right_clicks\": 1", "\"last\": [400, 400]",
                               "\"text\": \"h\xC3\xA9llo \xE4\xB8\xAD\"", "\"ticks\": 10", "\"wheel\": -240",
@@ -92,7 +92,7 @@ TEST(moxprobe, script_errors_end_it_with_a_message) {
         SCOPED_TRACE(b.script);
         write_file(folder.file("bad.txt"), b.script);
         std::string out;
-        EXPECT_EQ(run_command(moxprobe() + " " + folder.file("bad.txt"), &out), 2);
+        EXPECT_EQ(run_command(moxprobe() + " --test-window " + folder.file("bad.txt"), &out), 2);
         EXPECT_NE(out.find(b.message), std::string::npos) << out;
     }
     std::string out;

@@ -1,6 +1,7 @@
-// moxprobe [--screen WxH] SCRIPT: runs a program on the headless backend and plays a script
-// into it whenever it waits for input. Exits 2 on a script error (also one found while
-// playing), otherwise with the program's own exit code.
+// moxprobe [--screen WxH] [--test-window] SCRIPT [ARGUMENT...]: runs the program (or, with
+// --test-window, a test window) on the headless backend and plays a script into it whenever it
+// waits for input. The arguments after the script are the program's command line. Exits 2 on a
+// script error (also one found while playing), otherwise with the program's own exit code.
 #include "platform/backend.h"
 #include "platform/platform_clock.h"
 #include "platform/win_input.h"
@@ -230,7 +231,7 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: moxprobe [--screen WxH] SCRIPT\n");
+    std::fprintf(stderr, "usage: moxprobe [--screen WxH] [--test-window] SCRIPT [ARGUMENT...]\n");
     return script_error;
 }
 
@@ -247,7 +248,12 @@ int main(int argc, char** argv) {
         }
         i += 2;
     }
-    if (i + 1 != argc) return usage();
+    bool test_window = false;
+    if (i < argc && std::strcmp(argv[i], "--test-window") == 0) {
+        test_window = true;
+        ++i;
+    }
+    if (i >= argc) return usage();
     std::ifstream in(argv[i], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "moxprobe: cannot read %s\n", argv[i]);
@@ -263,7 +269,7 @@ int main(int argc, char** argv) {
     }
 
     platform_start_headless(width, height);
-    std::unique_ptr<probe_target> target = make_test_window_target();
+    std::unique_ptr<probe_target> target = test_window ? make_test_window_target() : make_program_target();
     player p(std::move(commands), target.get());
     platform_set_idle_driver(&player::idle, &p);
     int code = target->run(argc - i, argv + i);

@@ -2,9 +2,8 @@
 #include <memory>
 #include <string>
 
-// What moxprobe drives. Until the program's root window exists, the target is a small test
-// window procedure; the program joins as a second target that runs the program's WinMain on
-// the headless backend (its library and its state dump are linked in when they exist).
+// What moxprobe drives: the program itself (its WinMain on the headless backend, with its state
+// dump), or, with --test-window, a small test window procedure that shows what input reaches it.
 class probe_target {
 public:
     virtual ~probe_target() = default;
@@ -17,3 +16,4 @@ public:
 };
 
 std::unique_ptr<probe_target> make_test_window_target();
+std::unique_ptr<probe_target> make_program_target();

@@ -1,0 +1,85 @@
+// Stands in for the dialogs' library while it is not part of the build. The splash is its
+// waiting thread alone (no window), so start-up keeps its timing; the temporary folder is
+// emptied as the file dialogs' set-up does it; every dialog answers as one the user cancelled,
+// and the message box, which cannot be shown, answers its question with "yes".
+#include "framework/app_system.h"
+#include "platform/win_thread.h"
+#include "platform/win_time.h"
+#include "shell/app_environment.h"
+#include "shell/services_dialogs.h"
+
+namespace {
+
+HANDLE g_splash_event = nullptr;
+app_thread* g_splash_thread = nullptr;
+DWORD g_splash_start = 0;
+
+DWORD splash_wait(void* event) {
+    while (WaitForSingleObject(static_cast<HANDLE>(event), 100) != WAIT_OBJECT_0) {
+    }
+    return 0;
+}
+
+} // namespace
+
+int start_splash() {
+    if (g_splash_thread) return 1;
+    g_splash_start = GetTickCount();
+    g_splash_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    g_splash_thread = new app_thread;
+    DWORD id = 0;
+    g_splash_thread->handle = g_splash_event ? CreateThread(nullptr, 0, splash_wait, g_splash_event, 0, &id) : nullptr;
+    if (!g_splash_thread->handle) {
+        stop_splash();
+        return 0;
+    }
+    g_splash_thread->id = id;
+    copy_bounded(g_splash_thread->thread_name, sizeof g_splash_thread->thread_name, "thread_logo");
+    return 1;
+}
+
+void stop_splash() {
+    if (!g_splash_thread) return;
+    if (g_splash_thread->handle) {
+        DWORD shown = GetTickCount() - g_splash_start;
+        if (shown < 1500) Sleep(1500 - shown);
+        SetEvent(g_splash_event);
+        WaitForSingleObject(g_splash_thread->handle, INFINITE);
+        CloseHandle(g_splash_thread->handle);
+    }
+    delete g_splash_thread;
+    g_splash_thread = nullptr;
+    if (g_splash_event) CloseHandle(g_splash_event);
+    g_splash_event = nullptr;
+    g_splash_start = 0;
+}
+
+void init_file_dialog_folders() { delete_temporary_files(); }
+void free_dialog_skin_cache() {}
+int find_wavein_device() { return -1; }
+
+int show_message_box(const char* text, HWND, int) { return text && text[0] ? 1 : 0; }
+int show_new_dialog(canvas_size_record*, HWND) { return 0; }
+int show_internet_dialog(HWND, char*) { return 0; }
+int show_mail_dialog(HWND, const char*) { return 0; }
+int show_about_dialog(HWND) { return 0; }
+int show_audiorec_dialog(HWND) { return 0; }
+int show_movie_dialog(movie_options*, HWND) { return 0; }
+HWND open_print_window(HWND) { return nullptr; }
+int print_cancelled() { return 1; }
+
+int choose_document_to_open(char*, HWND) { return 0; }
+int choose_save_as(char*, HWND) { return 0; }
+int choose_document_to_save(char*, HWND) { return 0; }
+int choose_movie_to_save(char*, HWND) { return 0; }
+int choose_image_to_export(char*, HWND) { return 0; }
+dib* pick_image(HWND, dib** alpha) {
+    if (alpha) *alpha = nullptr;
+    return nullptr;
+}
+
+mox_ad::mox_ad() = default;
+mox_ad::~mox_ad() = default;
+int mox_ad::is_enabled() { return 1; }
+void mox_ad::load_current() {}
+void mox_ad::restart() { paused = 0; }

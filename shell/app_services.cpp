@@ -1,0 +1,78 @@
+#include "shell/app_services.h"
+#include "platform/win_input.h"
+#include "platform/win_system.h"
+#include "platform/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/notify_queue.h"
+#include "shell/services_device.h"
+#include "shell/services_dialogs.h"
+
+int set_tool_mode(int mode) {
+    if (!g_core.running || g_core.tool_mode == mode) return mode;
+    g_core.tool_mode = mode;
+    release_cursor_clip();
+    g_env.panel_pressed = 0;
+    if (g_env.main_hwnd) InvalidateRect(g_env.main_hwnd, nullptr, FALSE);
+    notify_post(NOTIFY_TOOL_MODE, static_cast<DWORD>(mode));
+    return 0;
+}
+
+void release_cursor_clip() {
+    g_env.cursor_clipped = 0;
+    if (g_env.main_hwnd) {
+        RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        ClipCursor(&screen);
+    }
+}
+
+void clip_cursor_to_client() {
+    g_env.cursor_clipped = 1;
+    if (!g_env.main_hwnd) return;
+    RECT r{};
+    GetClientRect(g_env.main_hwnd, &r);
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ClientToScreen(g_env.main_hwnd, &corners[0]);
+    ClientToScreen(g_env.main_hwnd, &corners[1]);
+    RECT screen{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    ClipCursor(&screen);
+}
+
+void show_system_cursor() {
+    if (g_env.system_cursor_shown) return;
+    ShowCursor(TRUE);
+    g_env.system_cursor_shown = 1;
+}
+
+int ui_is_idle() {
+    return g_core.running && !g_env.cursor_clipped && !g_env.panel_pressed && !g_env.menu_open ? 1 : 0;
+}
+
+int confirm_exit(HWND owner) {
+    char text[512];
+    config_text(sizeof text, text, "msg", "exit");
+    // Without the question's text there is nothing to ask, and the program must still close.
+    if (text[0] && !show_message_box(text, owner, MESSAGE_BOX_YES_NO)) return 0;
+    save_document(owner, 1);
+    return 1;
+}
+
+int save_document(HWND, int) {
+    // Nothing to save until a document can be modified.
+    return 0;
+}
+
+void scan_finished() {
+    if (g_env.main_hwnd) EnableWindow(g_env.main_hwnd, TRUE);
+    HANDLE image = g_env.scanner.image;
+    g_env.scanner.image = nullptr;
+    g_env.scanning = 0;
+    g_env.scan_mode = 0;
+    TWScannerEnd(&g_env.scanner);
+    if (image) GlobalFree(image);
+    if (g_env.main_hwnd) {
+        InvalidateRect(g_env.main_hwnd, nullptr, FALSE);
+        UpdateWindow(g_env.main_hwnd);
+        SetFocus(g_env.main_hwnd);
+    }
+}

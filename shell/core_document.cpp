@@ -1,0 +1,46 @@
+// The document as a core object. The document library joins the build with its folder; until
+// then there is no document object and the shell records the paths it would have opened.
+#include "shell/app_core.h"
+
+#if MOX_HAVE_DOCUMENT
+#include "document/document_shell.h"
+#include "document/mox_file.h"
+#include "framework/app_system.h"
+#include "shell/app_environment.h"
+#include "shell/notify_queue.h"
+
+namespace {
+int shell_running() { return g_core.running; }
+void shell_build_path(char* out, const char* code) {
+    build_resource_path(g_env.cd_path, out, g_env.install_path, nullptr, code);
+}
+} // namespace
+
+mox_file* create_document_object() {
+    g_document_shell.running = shell_running;
+    g_document_shell.notify_post = notify_post;
+    g_document_shell.config_text = config_text;
+    g_document_shell.build_path = shell_build_path;
+    g_document_shell.default_width = g_env.default_doc_width;
+    g_document_shell.default_height = g_env.default_doc_height;
+    g_document_shell.max_width = g_env.max_doc_width;
+    g_document_shell.max_height = g_env.max_doc_height;
+    auto* document = new mox_file;
+    if (!document->init()) {
+        delete document;
+        return nullptr;
+    }
+    return document;
+}
+
+void delete_document_object(mox_file* document) { delete document; }
+
+int open_document_object(mox_file* document, const char* path) { return document ? document->open(path) : 0; }
+
+#else
+
+mox_file* create_document_object() { return nullptr; }
+void delete_document_object(mox_file*) {}
+int open_document_object(mox_file*, const char*) { return 0; }
+
+#endif

@@ -1,0 +1,90 @@
+#pragma once
+#include "framework/app_win.h"
+#include "platform/win_types.h"
+
+// The core objects start-up creates besides the panels: the desktop, the image cursor, the
+// tooltip, the popup buttons and the tool strip's content class, with the ad download's
+// state. Each is created empty here, with what start-up, shutdown and the notification drain
+// need of it; drawing, input and their own behaviour join these same classes.
+
+// The surface behind everything. Until the background picture and the back buffer arrive,
+// the root window shows the desktop colour.
+class mox_desktop {
+public:
+    mox_desktop();
+    virtual ~mox_desktop();
+
+    // Frees what the desktop holds and zeroes its fields.
+    void clear();
+    // Loads the background picture of the remembered index (a missing picture falls back to
+    // stock picture 0 and index 0).
+    void load_background();
+
+    int32_t live = 0;
+    HWND window = nullptr;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    char caption[128] = {};
+};
+
+// The colour uncovered parts of the desktop show.
+constexpr COLORREF DESKTOP_COLOUR = 0x808080;
+
+// The image cursor.
+class mox_cursor {
+public:
+    mox_cursor();
+    virtual ~mox_cursor();
+    int create();
+
+    int32_t live = 0;
+    int32_t current = -1; // -1 none, 0 the board cursor, 1 the tool cursor
+};
+
+// The delayed tooltip.
+class mox_hotspot {
+public:
+    mox_hotspot();
+    virtual ~mox_hotspot();
+    int init();
+
+    int32_t live = 0;
+    int32_t shown = 0;
+};
+
+// The two corner buttons of the ad panel.
+class mox_popup {
+public:
+    mox_popup();
+    virtual ~mox_popup();
+    int create();
+    // Notification receiver; 1 when something must be repainted.
+    int on_notify(DWORD key);
+    void set_window(HWND window);
+
+    int32_t live = 0;
+    int32_t state = 0;
+    HWND window = nullptr;
+};
+
+// The tool strip: content of PANEL_TOOL.
+class mox_tool : public app_win_class {
+public:
+    mox_tool();
+    ~mox_tool() override;
+    int is_enabled() override;
+    // Notification receiver; 1 when something must be repainted.
+    int on_notify(HWND window, DWORD key, DWORD value);
+
+    int32_t created = 0;
+};
+
+// The ad download: a thread exists only while ads are enabled and an ad server is configured.
+int start_ad_thread();
+// 1 while the download thread exists and has not reported done.
+int ad_thread_running();
+// Waits for a running download thread at most timeout_ms; 1 when it ended.
+int ad_thread_wait(DWORD timeout_ms);
+void ad_cleanup();
+
+// 1 when a default printer exists.
+int printer_probe();

@@ -1,0 +1,313 @@
+// The root window: entering and leaving main mode, its timers, the hand-over and dropped files,
+// and the notification drain after each input, timer and private message. What it shows is
+// the desktop colour until the frame composition joins the paint handler.
+#include "framework/app_dlg.h"
+#include "framework/app_system.h"
+#include "framework/app_win.h"
+#include "platform/win_gdi.h"
+#include "platform/win_input.h"
+#include "platform/win_message.h"
+#include "platform/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/app_services.h"
+#include "shell/core_objects.h"
+#include "shell/notify_queue.h"
+#include "shell/services_device.h"
+#include "shell/services_library.h"
+#include "shell/services_panels.h"
+#include "shell/shell_entry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool g_first_paint_pending = false;
+std::vector<std::string> g_outside_paths;
+
+// The developer's record of outside paths: with MOX_DEVELOPER_LOG set, each path this copy is
+// asked to open is appended as a line "open <path>" to "developer.log" in the temporary folder
+// of the install tree, so that tests can see what a running copy received.
+void developer_log(const char* path) {
+    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
+    if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
+    std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
+    if (FILE* f = std::fopen(log.c_str(), "ab")) {
+        std::fprintf(f, "open %s\n", path);
+        std::fclose(f);
+    }
+}
+
+void reset_board() {
+    mox_board* board = get_board_panel();
+    if (!board || !board->active) return;
+    delete board->list;
+    board->list = nullptr;
+    board->current_tab = -1;
+    mox_paint::set_group_selection(0, 0);
+    board->open_tab(0);
+    board->update_tab_buttons();
+}
+
+// Re-binds every core object to the window (null detaches them).
+void attach_to_window(HWND window, int relayout, int post) {
+    if (!g_core.running) return;
+    release_cursor_clip();
+    g_core.full_repaint = 1;
+    if (relayout && window) {
+        RECT r{};
+        DWORD style = root_window_rect(&r);
+        if (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) != style) SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(style));
+        MoveWindow(window, r.left, r.top, r.right, r.bottom, TRUE);
+    }
+    tablet_attach(window);
+    if (g_core.desktop) {
+        g_core.desktop->window = window;
+        RECT client{0, 0, 0, 0};
+        if (window) GetClientRect(window, &client);
+        g_core.desktop->x = 0;
+        g_core.desktop->y = 0;
+        g_core.desktop->width = client.right;
+        g_core.desktop->height = client.bottom;
+        if (window) g_core.desktop->load_background();
+    }
+    if (g_core.hotspot) g_core.hotspot->shown = 0;
+    if (g_core.popup) g_core.popup->set_window(window);
+    if (g_core.win_manager) g_core.win_manager->set_parent_window(window);
+    if (window) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+    if (g_core.dlg_manager) g_core.dlg_manager->set_parent(window);
+    if (post) notify_post(NOTIFY_RELAYOUT, 0);
+}
+
+void enter_main_mode(HWND window) {
+    SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(NULL_BRUSH)));
+    g_env.main_hwnd = window;
+    SetTimer(window, TIMER_PANEL_ANIMATION, TIMER_PANEL_ANIMATION_MS, nullptr);
+    SetTimer(window, TIMER_SELECTION, TIMER_SELECTION_MS, nullptr);
+    SetTimer(window, TIMER_MACRO, TIMER_MACRO_MS, nullptr);
+    attach_to_window(window, 0, 0);
+    if (mox_board* board = get_board_panel()) {
+        const board_selection_record& s = g_params.board_selection;
+        board->select_tab(s.tab, s.item, s.sub_item);
+    }
+    g_first_paint_pending = true;
+}
+
+void start_main_mode(HWND window) {
+    config_text(sizeof g_env.title, g_env.title, "app", "appname");
+    SetWindowTextA(window, g_env.title);
+    reset_board();
+    notify_post(NOTIFY_FULL_REFRESH, 0);
+    InvalidateRect(window, nullptr, FALSE);
+    if (g_env.command_path[0]) {
+        char path[SHELL_PATH_SIZE];
+        copy_bounded(path, sizeof path, g_env.command_path);
+        g_env.command_path[0] = 0;
+        g_outside_paths.push_back(path);
+        developer_log(path);
+        open_document_object(g_core.document, path);
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+int leave_main_mode(HWND window, WPARAM skip) {
+    if (!skip && !confirm_exit(window)) return 0;
+    reset_board();
+    KillTimer(window, TIMER_PANEL_ANIMATION);
+    KillTimer(window, TIMER_SELECTION);
+    KillTimer(window, TIMER_MACRO);
+    attach_to_window(nullptr, 0, 0);
+    g_env.main_hwnd = nullptr;
+    return 1;
+}
+
+void relayout(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    attach_to_window(window, 1, 1);
+    notify_dispatch(window);
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+// The timer receivers, each filtering the ids it cares about.
+void route_timer(HWND window, UINT_PTR id) {
+    if (g_env.modal_open) return;
+    mox_macro* macro = get_macro_panel();
+    if (g_core.tool_mode == TOOL_MODE_MACRO_PLAY) {
+        if (macro && macro->active) macro->on_play_timer(id, window);
+        return;
+    }
+    if (macro && macro->active) macro->on_play_timer(id, window);
+    mox_board* board = get_board_panel();
+    if (board && board->active && board->is_enabled()) board->on_canvas_timer(id, window);
+}
+
+void paint(HWND window) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    if (dc && g_core.main_mode) {
+        RECT area = ps.rcPaint;
+        if (g_core.full_repaint) {
+            GetClientRect(window, &area);
+            g_core.full_repaint = 0;
+        }
+        HBRUSH desktop = CreateSolidBrush(DESKTOP_COLOUR);
+        FillRect(dc, &area, desktop);
+        DeleteObject(desktop);
+    }
+    EndPaint(window, &ps);
+    if (g_first_paint_pending) {
+        g_first_paint_pending = false;
+        PostMessageA(window, MSG_START_MAIN_MODE, 0, 0);
+    }
+}
+
+void after_input(HWND window, int changed) {
+    if (notify_dispatch(window) || changed) UpdateWindow(window);
+}
+
+} // namespace
+
+int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }
+const char* outside_path(int index) {
+    return index >= 0 && index < outside_path_count() ? g_outside_paths[static_cast<size_t>(index)].c_str() : nullptr;
+}
+
+void open_document_now(HWND window, const char* path) {
+    if (!g_core.running) return;
+    if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_VIEW) return;
+    if (g_env.modal_open || g_env.scanning) return;
+    save_document(window, 1);
+    g_outside_paths.push_back(path);
+    developer_log(path);
+    open_document_object(g_core.document, path);
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void open_outside_path(const char* path, HWND window) {
+    if (!path || !path[0] || !file_exists(path)) return;
+    open_document_now(window, path);
+    if (notify_dispatch(window)) UpdateWindow(window);
+}
+
+void on_copy_data(HWND window, const void* data, DWORD size) {
+    if (!data || size == 0) return;
+    // Only what was sent is read: at most 1023 bytes, and no further than its first zero.
+    char text[HAND_OVER_SIZE] = {};
+    size_t length = size < HAND_OVER_SIZE - 1 ? size : HAND_OVER_SIZE - 1;
+    const char* bytes = static_cast<const char*>(data);
+    const void* end = std::memchr(bytes, 0, length);
+    if (end) length = static_cast<size_t>(static_cast<const char*>(end) - bytes);
+    std::memcpy(text, bytes, length);
+    const char* tag = std::strstr(text, ".mox");
+    if (!tag || tag[4] != '=') return;
+    open_outside_path(tag + 5, window);
+}
+
+void on_drop_files(HDROP drop, HWND window) {
+    if (!drop) return;
+    char path[SHELL_PATH_SIZE] = {};
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT length = count ? DragQueryFileA(drop, 0, nullptr, 0) : 0;
+    // A path that does not fit is dropped rather than cut into another path.
+    bool fits = count && length < SHELL_PATH_SIZE && DragQueryFileA(drop, 0, path, SHELL_PATH_SIZE) == length;
+    DragFinish(drop);
+    if (fits) open_outside_path(path, window);
+}
+
+LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CREATE:
+        SetTimer(window, TIMER_UI, TIMER_UI_MS, nullptr);
+        enter_main_mode(window);
+        notify_dispatch(window);
+        DragAcceptFiles(window, TRUE);
+        return 0;
+    case WM_DESTROY:
+        DragAcceptFiles(window, FALSE);
+        PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        g_env.window_active = static_cast<int32_t>(wparam);
+        show_system_cursor();
+        break;
+    case WM_PAINT:
+        paint(window);
+        return 0;
+    case WM_CLOSE:
+        if (leave_main_mode(window, wparam)) {
+            KillTimer(window, TIMER_UI);
+            DestroyWindow(window);
+        }
+        return 0;
+    case WM_ACTIVATEAPP:
+        g_env.app_active = static_cast<int32_t>(wparam);
+        release_cursor_clip();
+        if (!wparam) show_system_cursor();
+        break;
+    case WM_COPYDATA:
+        if (auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam)) on_copy_data(window, data->lpData, data->cbData);
+        break;
+    case WM_DISPLAYCHANGE: {
+        RECT r{};
+        GetClientRect(window, &r);
+        if (r.right <= r.left || r.bottom <= r.top) ShowWindow(window, SW_SHOWMAXIMIZED);
+        PostMessageA(window, MSG_RELAYOUT, 0, 0);
+        break;
+    }
+    case WM_TIMER:
+        if (g_env.app_active) {
+            if (g_env.window_active) route_timer(window, wparam);
+            notify_dispatch(window);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        g_env.mouse_x = LOWORD(static_cast<uintptr_t>(lparam));
+        g_env.mouse_y = HIWORD(static_cast<uintptr_t>(lparam));
+        notify_dispatch(window);
+        return 0;
+    case WM_LBUTTONDOWN:
+        clip_cursor_to_client();
+        after_input(window, 0);
+        return 0;
+    case WM_LBUTTONUP:
+        release_cursor_clip();
+        after_input(window, 0);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        after_input(window, 0);
+        return 0;
+    case WM_DROPFILES:
+        on_drop_files(reinterpret_cast<HDROP>(wparam), window);
+        break;
+    case MSG_START_MAIN_MODE:
+        start_main_mode(window);
+        if (notify_dispatch(window)) UpdateWindow(window);
+        break;
+    case MSG_RELAYOUT:
+        relayout(window);
+        break;
+    case MSG_TABLET_INFO_CHANGE:
+        if (g_env.tablet_attached) WacomTabletInfoChanged(&g_env.tablet);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}

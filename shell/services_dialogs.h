@@ -1,0 +1,63 @@
+#pragma once
+#include "framework/app_win.h"
+#include "platform/win_types.h"
+
+// What the shell needs of the dialogs, the splash and the ad panel. The dialogs' library
+// fills these declarations; until it announces the service "dialogs" (see
+// shell/CMakeLists.txt), shell/absent_dialogs.cpp stands in:
+// the splash is its waiting thread without a window, the temporary folder is emptied, every
+// dialog answers as a cancelled one, and the message box answers "yes" to its question (no
+// box can be shown, and a question the program asks before it goes on, such as "quit now?",
+// must not keep the user from going on).
+
+struct dib;
+struct movie_options;
+
+// Splash and start-up helpers.
+int start_splash();
+void stop_splash();
+// Empties the temporary folder (through delete_temporary_files, app_environment.h) and sets
+// the file dialogs' first folders.
+void init_file_dialog_folders();
+void free_dialog_skin_cache();
+int find_wavein_device();
+
+// The skinned dialogs. Buttons of the message box: 0 OK alone, 4 Yes and No.
+constexpr int MESSAGE_BOX_OK = 0;
+constexpr int MESSAGE_BOX_YES_NO = 4;
+int show_message_box(const char* text, HWND parent, int buttons);
+
+struct canvas_size_record {
+    int32_t width;
+    int32_t height;
+    int32_t title_flag; // 0 new canvas, 1 canvas size
+};
+int show_new_dialog(canvas_size_record* size, HWND parent);
+int show_internet_dialog(HWND parent, char* address); // 512 bytes in and out
+int show_mail_dialog(HWND parent, const char* attachment);
+int show_about_dialog(HWND parent);
+int show_audiorec_dialog(HWND parent);
+int show_movie_dialog(movie_options* options, HWND owner);
+HWND open_print_window(HWND owner);
+int print_cancelled();
+
+// The standard file boxes; paths of 512 bytes.
+int choose_document_to_open(char* path, HWND owner);
+int choose_save_as(char* path, HWND owner);
+int choose_document_to_save(char* path, HWND owner);
+int choose_movie_to_save(char* path, HWND owner);
+int choose_image_to_export(char* path, HWND owner);
+dib* pick_image(HWND owner, dib** alpha);
+
+// The ad panel: content of PANEL_AD, created once the ad list is ready.
+class mox_ad : public app_win_class {
+public:
+    mox_ad();
+    ~mox_ad() override;
+    int is_enabled() override;
+    void load_current();
+    void restart();
+
+    int32_t initialised = 0;
+    int32_t paused = 1;
+};

@@ -1,0 +1,110 @@
+// The program itself: one copy under Xvfb with a second one handing over, checking and
+// closing it; the file types installed for the desktop and checked with the desktop's own
+// tools; and the program driven by moxprobe on the headless backend.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+namespace {
+
+std::string moxmain() { return build_dir() + "/bin/moxmain"; }
+
+// Environment that puts every folder the program uses into the test's own.
+std::string private_world(const temp_folder& t) {
+    ::mkdir(t.file("run").c_str(), 0700);
+    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
+           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
+}
+
+// Under Xvfb: the first copy runs; "-check" reports it; a second copy hands it a path that
+// holds "-close" and ends with 0, leaving one copy that received exactly that path; "-close"
+// ends it without the exit question; a later "-check" finds none.
+TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
+    temp_folder t;
+    std::string doc = t.file("x -close b.mox");
+    write_file(doc, "not a document yet");
+    std::string log = t.file("data/mox/TEMP/developer.log");
+    std::string script = t.file("run.sh");
+    write_file(script,
+               "set -u\n"
+               "M='" + moxmain() + "'\n"
+               "export MOX_DEVELOPER_LOG=1\n"
+               "\"$M\" & first=$!\n"
+               // Bounded waits: at most 60 s for the first copy to come up, 20 s for the rest.
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "\"$M\" -check; echo \"check-running=$?\"\n"
+               "\"$M\" '" + doc + "'; echo \"hand-over=$?\"\n"
+               "for i in $(seq 200); do grep -q 'open ' '" + log + "' 2>/dev/null && break; sleep 0.1; done\n"
+               "\"$M\" -check; echo \"check-after=$?\"\n"
+               "kill -0 $first && echo first-alive\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"first-exit=$?\"\n"
+               "\"$M\" -check; echo \"check-end=$?\"\n");
+    std::string out;
+    int status = run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
+    ASSERT_EQ(status, 0) << out;
+    for (const char* line : {"check-running=1", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
+                             "check-end=0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(read_file(log), "open " + doc + "\n");
+}
+
+// "-install" writes a shared-mime-info package and a desktop entry that the desktop's tools
+// accept, after which GIO types a .mox file as ours; "-uninstall" removes both. Neither needs
+// a display.
+TEST(moxmain, file_types_for_the_desktop) {
+    temp_folder t;
+    std::string world = private_world(t) + "DISPLAY= ";
+    std::string package = t.file("data/mime/packages/mox.xml");
+    std::string entry = t.file("data/applications/mox.desktop");
+    std::string out;
+    ASSERT_EQ(run_command(world + "'" + moxmain() + "' -install", &out), 0) << out;
+    ASSERT_TRUE(file_exists(package));
+    ASSERT_TRUE(file_exists(entry));
+    EXPECT_EQ(run_command("xmllint --noout '" + package + "'", &out), 0) << out;
+    EXPECT_EQ(run_command(world + "update-mime-database '" + t.file("data/mime") + "'", &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run_command("desktop-file-validate '" + entry + "'", &out), 0) << out;
+    EXPECT_EQ(out, "");
+    EXPECT_NE(read_file(entry).find("Exec=\"" + moxmain() + "\" %f"), std::string::npos) << read_file(entry);
+    write_file(t.file("x.mox"), "some bytes\n");
+    ASSERT_EQ(run_command(world + "gio info -a standard::content-type '" + t.file("x.mox") + "'", &out), 0) << out;
+    EXPECT_NE(out.find("standard::content-type: image/x-mox"), std::string::npos) << out;
+    EXPECT_NE(read_file(t.file("config/mox/classes.ini")).find("Mox.Image"), std::string::npos);
+
+    ASSERT_EQ(run_command(world + "'" + moxmain() + "' -uninstall", &out), 0) << out;
+    EXPECT_FALSE(file_exists(package));
+    EXPECT_FALSE(file_exists(entry));
+    EXPECT_EQ(read_file(t.file("config/mox/classes.ini")).find("Mox.Image"), std::string::npos);
+    ASSERT_EQ(run_command(world + "gio info -a standard::content-type '" + t.file("x.mox") + "'", &out), 0) << out;
+    EXPECT_EQ(out.find("image/x-mox"), std::string::npos) << out;
+}
+
+// On the headless backend moxprobe runs the program: the window shows the desktop colour, a
+// path on the command line and a dropped file reach it, and quitting ends it with 0.
+TEST(moxmain, driven_by_moxprobe) {
+    temp_folder t;
+    write_file(t.file("a.mox"), "a");
+    write_file(t.file("b.mox"), "b");
+    write_file(t.file("script.txt"), "wait 2000\nmove 400 300\ndrop " + t.file("b.mox") + "\nwait 100\nshot " +
+                                         t.file("shot.png") + "\ndump " + t.file("state.json") + "\nquit\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "'" + build_dir() + "/bin/moxprobe' --screen 800x600 '" + t.file("script.txt") +
+                              "' '" + t.file("a.mox") + "'",
+                          &out),
+              0)
+        << out;
+    std::string state = read_file(t.file("state.json"));
+    EXPECT_NE(state.find("\"opened\": [\"" + t.file("a.mox") + "\", \"" + t.file("b.mox") + "\"]"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"panels_top_down\": [1, 3, 2, 4, 6, 5]"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"running\": 1"), std::string::npos) << state;
+    ASSERT_EQ(run_command("convert '" + t.file("shot.png") + "' -alpha off -format '%w %h %k %[pixel:p{10,10}]' info:", &out), 0) << out;
+    EXPECT_EQ(out, "800 600 1 srgb(128,128,128)");
+}
+
+} // namespace

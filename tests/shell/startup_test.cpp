@@ -1,0 +1,96 @@
+#include "framework/app_system.h"
+#include "framework/app_win.h"
+#include "platform/win_inet.h"
+#include "platform/win_sync.h"
+#include "platform/win_time.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/core_objects.h"
+#include "shell/notify_queue.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class startup : public shell_test {
+protected:
+    void SetUp() override {
+        shell_test::SetUp();
+        ASSERT_EQ(env_init(nullptr, ""), 1);
+    }
+    void TearDown() override {
+        app_startup_fail_at(nullptr);
+        app_shutdown();
+        env_free();
+        shell_test::TearDown();
+    }
+    static bool core_is_zero() {
+        app_core zero{};
+        return std::memcmp(&g_core, &zero, sizeof zero) == 0;
+    }
+    static std::vector<int> panels() {
+        int ids[16] = {};
+        int n = g_core.win_manager ? g_core.win_manager->ids_top_down(ids, 16) : 0;
+        return std::vector<int>(ids, ids + n);
+    }
+};
+
+TEST_F(startup, creates_every_core_object_and_shutdown_releases_them) {
+    DWORD before = GetTickCount();
+    ASSERT_EQ(app_startup(), 1);
+    EXPECT_GE(GetTickCount() - before, 1500u) << "the splash stays at least 1500 ms";
+    EXPECT_EQ(g_core.running, 1);
+    EXPECT_EQ(g_core.main_mode, 1);
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+    for (const void* object : {static_cast<const void*>(g_core.quit_event), static_cast<const void*>(g_core.desktop),
+                               static_cast<const void*>(g_core.cursor), static_cast<const void*>(g_core.win_manager),
+                               static_cast<const void*>(g_core.dlg_manager), static_cast<const void*>(g_core.hotspot),
+                               static_cast<const void*>(g_core.popup), static_cast<const void*>(g_core.touch),
+                               static_cast<const void*>(g_core.gesture)})
+        EXPECT_TRUE(object);
+    EXPECT_EQ(g_core.desktop->live, 1);
+    EXPECT_STREQ(g_core.desktop->caption, "Right-click to bring the panels back");
+    EXPECT_STREQ(g_env.title, "Mox");
+    EXPECT_EQ(panels(), (std::vector<int>{PANEL_TOOL, PANEL_MACRO, PANEL_LAYER, PANEL_BOARD, PANEL_ENUM, PANEL_FUN}));
+    EXPECT_TRUE(get_board_panel() && get_layer_panel() && get_macro_panel() && get_tool_panel());
+    EXPECT_EQ(get_ad_panel(), nullptr) << "no ads for \"enu\"";
+    EXPECT_EQ(create_ad_panel(), 1);
+    EXPECT_EQ(panels().size(), 6u);
+
+    // The quit event is manual-reset and cancels downloads once set.
+    HANDLE quit = g_core.quit_event->handle;
+    EXPECT_EQ(WaitForSingleObject(quit, 0), WAIT_TIMEOUT);
+    app_shutdown();
+    EXPECT_TRUE(core_is_zero());
+    EXPECT_EQ(g_params.background_index, 0) << "parameters saved and zeroed";
+    app_shutdown();
+    EXPECT_TRUE(core_is_zero());
+    notify_post(NOTIFY_LAYERS, 0);
+    EXPECT_EQ(notify_queue.count, 0) << "nothing is posted after shutdown";
+}
+
+TEST_F(startup, the_ad_panel_lands_on_top_disabled) {
+    ASSERT_EQ(app_startup(), 1);
+    g_params.ads_enabled = 1;
+    EXPECT_EQ(create_ad_panel(), 1);
+    EXPECT_EQ(create_ad_panel(), 1);
+    EXPECT_EQ(panels(), (std::vector<int>{PANEL_AD, PANEL_TOOL, PANEL_MACRO, PANEL_LAYER, PANEL_BOARD, PANEL_ENUM, PANEL_FUN}));
+    EXPECT_EQ(g_core.win_manager->is_enabled(PANEL_AD), 0);
+    EXPECT_TRUE(get_ad_panel());
+}
+
+// A failed step ends the splash and leaves the core record zeroed; a later start-up works.
+TEST_F(startup, a_failed_step_leaves_nothing_behind) {
+    for (const char* step : {"cursor", "document", "panels", "tooltip", "popup", "touch"}) {
+        app_startup_fail_at(step);
+        EXPECT_EQ(app_startup(), 0) << step;
+        EXPECT_TRUE(core_is_zero()) << step;
+    }
+    app_startup_fail_at(nullptr);
+    EXPECT_EQ(app_startup(), 1);
+}
+
+} // namespace
