@@ -1,0 +1,272 @@
+// Fills and the magic wand: the flood against an independent flood fill (python) on a maze, a
+// gradient and an alpha ramp at tolerance edges, and the fill modes' rules.
+#include "paint/fill.h"
+#include "paint/wand.h"
+
+#include "image/dib_png.h"
+#include "image/rgn_set.h"
+#include "image/rgn_shape.h"
+#include "platform/crt_random.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct layer_owner {
+    layer_bitmap* layer;
+    explicit layer_owner(layer_bitmap* l) : layer(l) {}
+    ~layer_owner() { layer_bitmap_free(layer); }
+};
+
+void put(layer_bitmap* l, LONG x, LONG y, BYTE r, BYTE g, BYTE b, BYTE a = 255) {
+    BYTE* p = dib_pixel_ptr(l->image, x, y);
+    p[0] = b, p[1] = g, p[2] = r;
+    if (l->alpha) *dib_pixel_ptr(l->alpha, x, y) = a;
+}
+
+std::vector<BYTE> rgba(const layer_bitmap* l, LONG x, LONG y) {
+    std::vector<BYTE> v(4);
+    layer_bitmap_get_pixel(l, x, y, v.data());
+    return v;
+}
+
+// A maze of black walls and white corridors carved by a seeded walk; some corridor pixels are
+// off-white (250) and the walls' far half dark grey (40), so tolerances matter.
+layer_bitmap* make_maze() {
+    const LONG cells_x = 24, cells_y = 16, w = cells_x * 4 + 1, h = cells_y * 4 + 1;
+    layer_bitmap* l = layer_bitmap_create(w, h, 40, 24);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) put(l, x, y, 0, 0, x > w / 2 ? 40 : 0);
+    crt_random_state random;
+    random.seed(5);
+    std::vector<int> seen(size_t(cells_x * cells_y), 0);
+    std::vector<std::pair<int, int>> stack{{0, 0}};
+    seen[0] = 1;
+    auto carve = [&](LONG x0, LONG y0, LONG x1, LONG y1) {
+        for (LONG y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            for (LONG x = std::min(x0, x1); x <= std::max(x0, x1); ++x)
+                for (LONG k = 0; k < 3; ++k) {
+                    const BYTE v = ((x + y) % 7 == 0) ? 250 : 255;
+                    put(l, x, y + k, v, v, v);
+                    put(l, x + k, y, v, v, v);
+                }
+    };
+    while (!stack.empty()) {
+        auto [cx, cy] = stack.back();
+        std::vector<std::pair<int, int>> next;
+        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            int nx = cx + dx, ny = cy + dy;
+            if (nx >= 0 && ny >= 0 && nx < cells_x && ny < cells_y && !seen[size_t(ny * cells_x + nx)])
+                next.push_back({nx, ny});
+        }
+        if (next.empty()) {
+            stack.pop_back();
+            continue;
+        }
+        auto [nx, ny] = next[size_t(random.next()) % next.size()];
+        seen[size_t(ny * cells_x + nx)] = 1;
+        carve(cx * 4 + 1, cy * 4 + 1, nx * 4 + 1, ny * 4 + 1);
+        stack.push_back({nx, ny});
+    }
+    return l;
+}
+
+layer_bitmap* make_gradient() {
+    layer_bitmap* l = layer_bitmap_create(256, 40, 40, 24);
+    for (LONG y = 0; y < 40; ++y)
+        for (LONG x = 0; x < 256; ++x) put(l, x, y, BYTE(x), BYTE(255 - x), BYTE(y < 20 ? x : 128));
+    return l;
+}
+
+layer_bitmap* make_alpha_ramp() {
+    layer_bitmap* l = layer_bitmap_create_alpha(200, 30, 40, 24);
+    for (LONG y = 0; y < 30; ++y)
+        for (LONG x = 0; x < 200; ++x) put(l, x, y, 90, 60, 30, BYTE(std::min<LONG>(255, x * 2)));
+    layer_bitmap_compute_painted_box(l);
+    return l;
+}
+
+struct flood_case {
+    LONG x, y;
+    int tolerance;
+};
+
+std::vector<std::vector<BYTE>> oracle_masks(const layer_bitmap* l, const std::vector<flood_case>& cases,
+                                            const temp_folder& folder) {
+    const std::string picture = folder.file("picture.png"), masks = folder.file("masks.raw");
+    EXPECT_TRUE(dib_save_png(picture.c_str(), l->image, l->alpha));
+    std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/flood_oracle.py " + picture +
+                          " " + masks;
+    for (const flood_case& c : cases)
+        command += " " + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.tolerance);
+    std::string out;
+    EXPECT_EQ(run_command(command, &out), 0) << out;
+    const std::string bytes = read_file(masks);
+    const size_t n = size_t(l->width) * size_t(l->height);
+    std::vector<std::vector<BYTE>> result;
+    for (size_t k = 0; k < cases.size() && (k + 1) * n <= bytes.size(); ++k)
+        result.emplace_back(bytes.begin() + std::ptrdiff_t(k * n), bytes.begin() + std::ptrdiff_t((k + 1) * n));
+    EXPECT_EQ(result.size(), cases.size());
+    return result;
+}
+
+} // namespace
+
+TEST(flood_fill, fill_and_wand_agree_with_an_independent_flood) {
+    struct fixture {
+        const char* name;
+        layer_bitmap* (*make)();
+        std::vector<flood_case> cases;
+    };
+    const fixture fixtures[] = {
+        {"maze", make_maze, {{1, 1, 0}, {1, 1, 15}, {1, 1, 16}, {1, 1, 40}, {0, 0, 0}, {0, 0, 128}, {96, 64, 90}}},
+        {"gradient", make_gradient, {{100, 5, 15}, {100, 5, 16}, {100, 5, 40}, {100, 30, 64}, {10, 10, 128}, {128, 20, 200}, {0, 0, 255}}},
+        {"alpha ramp", make_alpha_ramp, {{50, 10, 16}, {100, 10, 80}, {0, 0, 30}, {199, 29, 255}}},
+    };
+    temp_folder folder;
+    for (const fixture& f : fixtures) {
+        layer_owner source(f.make());
+        const auto masks = oracle_masks(source.layer, f.cases, folder);
+        ASSERT_EQ(masks.size(), f.cases.size()) << f.name;
+        for (size_t k = 0; k < f.cases.size(); ++k) {
+            const flood_case& c = f.cases[k];
+            SCOPED_TRACE(std::string(f.name) + " seed " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                         " tolerance " + std::to_string(c.tolerance));
+            const std::vector<BYTE>& mask = masks[k];
+            int64_t inside = 0;
+            for (BYTE m : mask) inside += m;
+
+            // The flood engine's marks.
+            flood_fill flood{};
+            flood.kind = FLOOD_MARK;
+            flood.layer = source.layer;
+            flood.tolerance = c.tolerance;
+            flood.seed_x = c.x, flood.seed_y = c.y;
+            ASSERT_EQ(flood_fill_run(&flood), 1);
+            int64_t differ = 0;
+            for (size_t i = 0; i < mask.size(); ++i) differ += (flood.marks[i] == FLOOD_ACCEPTED) != (mask[i] == 1);
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(flood.accepted, inside);
+            flood_release(&flood);
+
+            // A flood fill paints exactly those pixels.
+            layer_owner painted(layer_bitmap_clone(source.layer));
+            RECT dirty;
+            ASSERT_EQ(fill_apply(painted.layer, FILL_FLOOD, c.x, c.y, 0, 0, RGB(1, 2, 3), 0, 1.0f, 1.0f, nullptr,
+                                 nullptr, c.tolerance, &dirty),
+                      1);
+            differ = 0;
+            for (LONG y = 0; y < painted.layer->height; ++y)
+                for (LONG x = 0; x < painted.layer->width; ++x) {
+                    const bool changed = rgba(painted.layer, x, y) != rgba(source.layer, x, y);
+                    differ += changed != (mask[size_t(y * painted.layer->width + x)] == 1);
+                }
+            EXPECT_EQ(differ, 0);
+
+            // The wand selects them: nothing for a lone pixel, the layer's rectangle for all.
+            rgn* region = magic_wand_select(source.layer, c.x, c.y, c.tolerance);
+            const int64_t all = int64_t(mask.size());
+            if (inside == 1) {
+                EXPECT_EQ(region, nullptr);
+            } else if (inside == all) {
+                ASSERT_NE(region, nullptr);
+                EXPECT_EQ(region->kind, RGN_KIND_RECT);
+                EXPECT_EQ(region->width, source.layer->width);
+                EXPECT_EQ(region->height, source.layer->height);
+            } else {
+                ASSERT_NE(region, nullptr);
+                // The region is the one the independent flood's mask makes (trimmed, its edge
+                // smoothed and bordered alike).
+                rgn* expected = rgn_from_mask(mask.data(), source.layer->width, source.layer->height);
+                ASSERT_NE(expected, nullptr);
+                EXPECT_EQ(region->x, expected->x);
+                EXPECT_EQ(region->y, expected->y);
+                ASSERT_EQ(region->width, expected->width);
+                ASSERT_EQ(region->height, expected->height);
+                differ = 0;
+                for (LONG i = 0; i < region->width * region->height; ++i)
+                    differ += region->cells[i] != expected->cells[i];
+                EXPECT_EQ(differ, 0);
+                rgn_free(expected);
+            }
+            rgn_free(region);
+        }
+    }
+}
+
+TEST(flood_fill, wand_edges_and_fill_rules) {
+    { // a uniform picture selects the whole layer; a lone pixel selects nothing
+        layer_owner l(layer_bitmap_create(50, 30, 40, 24));
+        rgn* all = magic_wand_select(l.layer, 10, 10, 0);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(all->kind, RGN_KIND_RECT);
+        EXPECT_EQ(all->width * all->height, 50 * 30);
+        rgn_free(all);
+        put(l.layer, 20, 20, 0, 0, 0);
+        EXPECT_EQ(magic_wand_select(l.layer, 20, 20, 100), nullptr);
+        EXPECT_EQ(magic_wand_select(l.layer, 50, 0, 100), nullptr);
+        EXPECT_EQ(magic_wand_select(nullptr, 0, 0, 100), nullptr);
+    }
+    const COLORREF black = RGB(0, 0, 0);
+    struct rule_case {
+        const char* name;
+        int mode;
+        LONG x, y, dx, dy;
+        float strength;
+        bool with_selection;
+        int result;
+        // expected R of pixels (5, 5), (50, 5) and (95, 5) after painting black over white, -1 any
+        int r[3];
+    };
+    const rule_case cases[] = {
+        {"solid", FILL_SOLID, 0, 0, 0, 0, 1, false, 1, {0, 0, 0}},
+        {"solid at strength 0 paints a tenth", FILL_SOLID, 0, 0, 0, 0, 0, false, 1, {230, 230, 230}},
+        {"solid at strength 5 paints fully", FILL_SOLID, 0, 0, 0, 0, 5, false, 1, {0, 0, 0}},
+        {"flood stays in the selection", FILL_FLOOD, 50, 5, 0, 0, 1, true, 1, {255, 0, 255}},
+        {"flood outside the bitmap", FILL_FLOOD, 100, 5, 0, 0, 1, false, 0, {255, 255, 255}},
+        {"gradient", FILL_GRADIENT, 20, 5, 60, 0, 1, false, 1, {0, 127, 255}},
+        {"gradient without a vector", FILL_GRADIENT, 20, 5, 0, 0, 1, false, 0, {255, 255, 255}},
+        {"flood gradient without a vector", FILL_FLOOD_GRADIENT, 20, 5, 0, 0, 1, false, 0, {255, 255, 255}},
+        {"fade leaves the far side", FILL_FADE, 20, 5, 60, 0, 1, false, 1, {0, 127, 255}},
+        {"flood fade without a vector", FILL_FLOOD_FADE, 20, 5, 0, 0, 1, false, 0, {255, 255, 255}},
+        {"radial without a vector reaches the corner", FILL_RADIAL, 5, 5, 0, 0, 1, false, 1, {0, -1, -1}},
+        {"radial fade (a zero dy reaches the bottom)", FILL_RADIAL_FADE, 5, 5, 45, 0, 1, false, 1, {0, 253, 255}},
+        {"unknown mode", 8, 5, 5, 1, 1, 1, false, 0, {255, 255, 255}},
+    };
+    for (const rule_case& c : cases) {
+        layer_owner l(layer_bitmap_create(100, 10, 40, 24));
+        rgn* selection = c.with_selection ? rgn_create_rect(30, 70, 0, 10) : nullptr;
+        RECT dirty{1, 1, 1, 1};
+        EXPECT_EQ(fill_apply(l.layer, c.mode, c.x, c.y, c.dx, c.dy, black, RGB(255, 255, 255), 1.0f,
+                             c.strength, nullptr, selection, 0, &dirty),
+                  c.result)
+            << c.name;
+        if (!c.result) {
+            EXPECT_TRUE(rect_is_empty(&dirty)) << c.name;
+        }
+        const LONG xs[3] = {5, 50, 95};
+        for (int k = 0; k < 3; ++k) {
+            if (c.r[k] >= 0) {
+                EXPECT_NEAR(rgba(l.layer, xs[k], 5)[0], c.r[k], 1) << c.name << " at x " << xs[k];
+            }
+        }
+        rgn_free(selection);
+    }
+    EXPECT_EQ(fill_apply(nullptr, FILL_SOLID, 0, 0, 0, 0, black, black, 1, 1, nullptr, nullptr, 0, nullptr), 0);
+
+    { // a pattern tiles from the top-left corner
+        dib* pattern = dib_create(3, 2, true, RGB(10, 20, 30));
+        BYTE* p = dib_pixel_ptr(pattern, 2, 1);
+        p[0] = 3, p[1] = 2, p[2] = 1;
+        layer_owner l(layer_bitmap_create(20, 10, 40, 24));
+        ASSERT_EQ(fill_apply(l.layer, FILL_SOLID, 0, 0, 0, 0, black, black, 1, 1, pattern, nullptr, 0, nullptr), 1);
+        EXPECT_EQ(rgba(l.layer, 5, 3), (std::vector<BYTE>{1, 2, 3, 255}));
+        EXPECT_EQ(rgba(l.layer, 6, 3), (std::vector<BYTE>{10, 20, 30, 255}));
+        dib_free(pattern);
+    }
+}

@@ -1,0 +1,194 @@
+// moxtool fx: the fills, filters, blurs, distortions, noise, shadow, light and adjustments of
+// the painting engine on a picture taken as a layer (a picture with transparency keeps it).
+#include "tools/moxtool/moxtool_command.h"
+
+#include "image/dib_load.h"
+#include "image/rgn_shape.h"
+#include "paint/fill.h"
+#include "paint/filter.h"
+#include "paint/wand.h"
+#include "platform/crt_random.h"
+#include "tools/moxtool/fx_layer_io.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int run_fx(int argc, char** argv);
+
+const moxtool_command fx_command{
+    "fx",
+    "  moxtool fx NAME [ARGS] [OPTIONS] IN OUT       (colours as #RRGGBB; OUT is PNG)\n"
+    "    fill MODE X Y DX DY FIRST SECOND OPACITY STRENGTH TOLERANCE\n"
+    "         MODE: solid flood flood-gradient flood-fade gradient radial fade radial-fade (or 0..7)\n"
+    "    filter CODE [AMOUNT]   edge TYPE   motion DISTANCE ANGLE   spin STEPS\n"
+    "    grey   threshold   invert   hsv HUE SAT VALUE   brightness BRIGHTNESS CONTRAST\n"
+    "    channels R G B   offset R G B   replace KEY NEW TOLERANCE\n"
+    "    OPTIONS: --seed N (the shared generator), --select X1 Y1 X2 Y2 (a rectangle selection),\n"
+    "             --alpha (give an opaque picture an alpha plane), --pattern PICTURE\n",
+    run_fx};
+
+const char* const fill_modes[FILL_MODE_COUNT] = {"solid",    "flood",  "flood-gradient", "flood-fade",
+                                                 "gradient", "radial", "fade",           "radial-fade"};
+
+bool parse_number(const std::string& text, double* out) {
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+    *out = v;
+    return true;
+}
+
+bool parse_colour(const std::string& text, COLORREF* out) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    char* end = nullptr;
+    unsigned long v = std::strtoul(text.c_str() + 1, &end, 16);
+    if (*end) return false;
+    *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return true;
+}
+
+struct fx_args {
+    std::vector<std::string> words;
+    layer_bitmap* layer = nullptr;
+    const rgn* selection = nullptr;
+    const dib* pattern = nullptr;
+    std::string error;
+
+    double number(size_t i) {
+        double v = 0;
+        if (i >= words.size() || !parse_number(words[i], &v)) error = "arguments must be numbers";
+        return v;
+    }
+    int integer(size_t i) { return int(std::lround(number(i))); }
+    COLORREF colour(size_t i) {
+        COLORREF c = 0;
+        if (i >= words.size() || !parse_colour(words[i], &c)) error = "colours are written #RRGGBB";
+        return c;
+    }
+};
+
+struct fx_operation {
+    const char* name;
+    size_t arguments;
+    std::function<int(fx_args&)> run;
+};
+
+int fill_mode_of(const std::string& word) {
+    for (int m = 0; m < FILL_MODE_COUNT; ++m)
+        if (word == fill_modes[m] || word == std::to_string(m)) return m;
+    return -1;
+}
+
+const std::vector<fx_operation>& operations() {
+    static const std::vector<fx_operation> list = {
+        {"fill", 10,
+         [](fx_args& a) {
+             const int mode = fill_mode_of(a.words[0]);
+             if (mode < 0) {
+                 a.error = "unknown fill mode";
+                 return 0;
+             }
+             RECT dirty;
+             return fill_apply(a.layer, mode, a.integer(1), a.integer(2), a.integer(3), a.integer(4), a.colour(5),
+                               a.colour(6), float(a.number(7)), float(a.number(8)), a.pattern, a.selection,
+                               a.integer(9), &dirty);
+         }},
+        {"filter", 1, [](fx_args& a) { return filter_apply(a.layer, a.selection, a.integer(0), 4); }},
+        {"filter", 2, [](fx_args& a) { return filter_apply(a.layer, a.selection, a.integer(0), a.integer(1)); }},
+        {"edge", 1, [](fx_args& a) { return edge_apply(a.layer, a.selection, a.integer(0)); }},
+        {"motion", 2, [](fx_args& a) { return motion_blur_apply(a.layer, a.selection, a.integer(0), a.integer(1)); }},
+        {"spin", 1, [](fx_args& a) { return spin_blur_apply(a.layer, a.selection, a.integer(0)); }},
+        {"grey", 0, [](fx_args& a) { return grey_apply(a.selection, a.layer); }},
+        {"threshold", 0, [](fx_args& a) { return threshold_apply(a.selection, a.layer); }},
+        {"invert", 0, [](fx_args& a) { return invert_apply(a.selection, a.layer); }},
+        {"hsv", 3,
+         [](fx_args& a) { return hsv_shift_apply(a.selection, a.layer, a.integer(0), a.integer(1), a.integer(2)); }},
+        {"brightness", 2,
+         [](fx_args& a) { return brightness_contrast_apply(a.selection, a.layer, a.integer(0), a.integer(1)); }},
+        {"channels", 3,
+         [](fx_args& a) {
+             return channel_percent_apply(a.selection, a.layer, a.integer(0), a.integer(1), a.integer(2));
+         }},
+        {"offset", 3,
+         [](fx_args& a) { return channel_offset_apply(a.selection, a.layer, a.integer(0), a.integer(1), a.integer(2)); }},
+        {"replace", 3,
+         [](fx_args& a) { return replace_colour_apply(a.selection, a.layer, a.colour(0), a.colour(1), a.integer(2)); }},
+    };
+    return list;
+}
+
+int run_fx(int argc, char** argv) {
+    if (argc < 3) return moxtool_usage(fx_command);
+    const std::string name = argv[0];
+    const char* in = argv[argc - 2];
+    const char* out = argv[argc - 1];
+    fx_args a;
+    bool force_alpha = false;
+    long seed = -1;
+    LONG select[4] = {0, 0, 0, 0};
+    bool has_select = false;
+    std::string pattern_path;
+    for (int i = 1; i < argc - 2; ++i) {
+        const std::string w = argv[i];
+        double v = 0;
+        if (w == "--alpha") {
+            force_alpha = true;
+        } else if (w == "--seed" && i + 1 < argc - 2 && parse_number(argv[i + 1], &v)) {
+            seed = long(v);
+            ++i;
+        } else if (w == "--pattern" && i + 1 < argc - 2) {
+            pattern_path = argv[++i];
+        } else if (w == "--select" && i + 4 < argc - 2) {
+            for (int k = 0; k < 4; ++k) {
+                if (!parse_number(argv[i + 1 + k], &v)) return moxtool_fail("--select takes four numbers");
+                select[k] = LONG(v);
+            }
+            has_select = true;
+            i += 4;
+        } else if (w.rfind("--", 0) == 0) {
+            return moxtool_usage(fx_command);
+        } else {
+            a.words.push_back(w);
+        }
+    }
+    const fx_operation* op = nullptr;
+    for (const fx_operation& candidate : operations())
+        if (name == candidate.name && a.words.size() == candidate.arguments) op = &candidate;
+    if (!op) return moxtool_usage(fx_command);
+
+    if (seed >= 0) crt_srand(uint32_t(seed));
+    layer_bitmap* layer = fx_read_layer(in, force_alpha);
+    if (!layer) return moxtool_fail("cannot read the picture");
+    rgn* selection = has_select ? rgn_create_rect(select[0], select[2], select[1], select[3]) : nullptr;
+    dib* pattern = pattern_path.empty() ? nullptr : dib_load_file(pattern_path.c_str());
+    int code = 0;
+    if (has_select && !selection) {
+        code = moxtool_fail("the selection must be at least 3 pixels each way");
+    } else if (!pattern_path.empty() && !pattern) {
+        code = moxtool_fail("cannot read the pattern");
+    } else {
+        a.layer = layer;
+        a.selection = selection;
+        a.pattern = pattern;
+        const int done = op->run(a);
+        if (!a.error.empty())
+            code = moxtool_fail(a.error.c_str());
+        else if (!done)
+            code = moxtool_fail("the operation failed (nothing written)");
+        else if (!fx_write_layer(layer, out))
+            code = moxtool_fail("cannot write the picture");
+    }
+    dib_free(pattern);
+    rgn_free(selection);
+    layer_bitmap_free(layer);
+    return code;
+}
+
+} // namespace
