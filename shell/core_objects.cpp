@@ -4,20 +4,6 @@
 
 #include <cstring>
 
-mox_desktop::mox_desktop() = default;
-mox_desktop::~mox_desktop() { clear(); }
-
-void mox_desktop::clear() {
-    live = 0;
-    window = nullptr;
-    x = y = width = height = 0;
-}
-
-void mox_desktop::load_background() {
-    if (!window) return;
-    if (g_params.background_index < 0 || g_params.background_index > BACKGROUND_USER) g_params.background_index = 0;
-}
-
 mox_cursor::mox_cursor() = default;
 mox_cursor::~mox_cursor() = default;
 int mox_cursor::create() {
@@ -33,6 +19,13 @@ int mox_hotspot::init() {
     shown = 0;
     return 1;
 }
+int mox_hotspot::hide() {
+    int was = shown;
+    shown = 0;
+    return was ? 1 : 0;
+}
+int mox_hotspot::on_mouse_move(int, int, int, HWND) { return 0; }
+void mox_hotspot::paint(HDC, HDC, int, int, const RECT*) {}
 
 mox_popup::mox_popup() = default;
 mox_popup::~mox_popup() = default;

@@ -1,33 +1,12 @@
 #pragma once
 #include "framework/app_win.h"
+#include "shell/mox_desktop.h"
 #include "platform/win_types.h"
 
 // The core objects start-up creates besides the panels: the desktop, the image cursor, the
 // tooltip, the popup buttons and the tool strip's content class, with the ad download's
 // state. Each is created empty here, with what start-up, shutdown and the notification drain
 // need of it; drawing, input and their own behaviour join these same classes.
-
-// The surface behind everything. Until the background picture and the back buffer arrive,
-// the root window shows the desktop colour.
-class mox_desktop {
-public:
-    mox_desktop();
-    virtual ~mox_desktop();
-
-    // Frees what the desktop holds and zeroes its fields.
-    void clear();
-    // Loads the background picture of the remembered index (a missing picture falls back to
-    // stock picture 0 and index 0).
-    void load_background();
-
-    int32_t live = 0;
-    HWND window = nullptr;
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    char caption[128] = {};
-};
-
-// The colour uncovered parts of the desktop show.
-constexpr COLORREF DESKTOP_COLOUR = 0x808080;
 
 // The image cursor.
 class mox_cursor {
@@ -46,6 +25,13 @@ public:
     mox_hotspot();
     virtual ~mox_hotspot();
     int init();
+    // Hides the hint that is shown; 1 when one was.
+    int hide();
+    // The pointer moved over the panel or dialog with the id (-1 for the canvas); 1 when the
+    // hint must be repainted.
+    int on_mouse_move(int id, int px, int py, HWND window);
+    // Draws the hint of the panel or dialog with the id onto the target DC inside the clip.
+    void paint(HDC window_dc, HDC target, int id, int pass, const RECT* clip);
 
     int32_t live = 0;
     int32_t shown = 0;

@@ -1,0 +1,28 @@
+#include "shell/app_modal.h"
+
+#include "platform/win_window.h"
+#include "shell/app_environment.h"
+#include "shell/app_services.h"
+#include "shell/core_objects.h"
+#include "shell/app_core.h"
+
+void enter_modal(HWND window) {
+    ++g_env.modal_open;
+    release_cursor_clip();
+    show_system_cursor();
+    if (g_core.hotspot) g_core.hotspot->hide();
+    if (window) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+    }
+}
+
+void leave_modal(HWND window) {
+    if (g_env.modal_open > 0) --g_env.modal_open;
+    release_cursor_clip();
+    if (window) {
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        SetFocus(window);
+    }
+}
