@@ -4,6 +4,7 @@
 
 #include "image/dib_load.h"
 #include "image/rgn_shape.h"
+#include "paint/distort.h"
 #include "paint/fill.h"
 #include "paint/filter.h"
 #include "paint/wand.h"
@@ -30,6 +31,7 @@ const moxtool_command fx_command{
     "    filter CODE [AMOUNT]   edge TYPE   motion DISTANCE ANGLE   spin STEPS\n"
     "    grey   threshold   invert   hsv HUE SAT VALUE   brightness BRIGHTNESS CONTRAST\n"
     "    channels R G B   offset R G B   replace KEY NEW TOLERANCE\n"
+    "    lens X Y RADIUS STRENGTH   warp RADIUS X0 Y0 X1 Y1 STRENGTH   drop X Y RADIUS   mesh AMOUNT\n"
     "    OPTIONS: --seed N (the shared generator), --select X1 Y1 X2 Y2 (a rectangle selection),\n"
     "             --alpha (give an opaque picture an alpha plane), --pattern PICTURE\n",
     run_fx};
@@ -118,6 +120,28 @@ const std::vector<fx_operation>& operations() {
          }},
         {"offset", 3,
          [](fx_args& a) { return channel_offset_apply(a.selection, a.layer, a.integer(0), a.integer(1), a.integer(2)); }},
+        {"lens", 4,
+         [](fx_args& a) {
+             RECT dirty;
+             return lens_apply(a.layer, a.integer(0), a.integer(1), a.integer(2), float(a.number(3)), a.selection,
+                               &dirty);
+         }},
+        {"warp", 6,
+         [](fx_args& a) {
+             RECT dirty;
+             return warp_stroke_apply(a.layer, a.integer(0), a.integer(1), a.integer(2), a.integer(3), a.integer(4),
+                                      float(a.number(5)), 1.0f, a.selection, &dirty);
+         }},
+        {"drop", 3,
+         [](fx_args& a) {
+             RECT dirty;
+             return water_drop_apply(a.layer, a.integer(0), a.integer(1), a.integer(2), a.selection, &dirty);
+         }},
+        {"mesh", 1,
+         [](fx_args& a) {
+             RECT dirty;
+             return mesh_distort_apply(a.layer, a.selection, a.integer(0), &dirty);
+         }},
         {"replace", 3,
          [](fx_args& a) { return replace_colour_apply(a.selection, a.layer, a.colour(0), a.colour(1), a.integer(2)); }},
     };
