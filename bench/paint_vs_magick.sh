@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Times the painting engine's flood fill (4096 x 4096), filters, edge kernels and blurs (1920 x
-# 1080) against the nearest ImageMagick and libvips operations, in the same run, and prints the
+# Times the painting engine's flood fill (4096 x 4096), filters, edge kernels, blurs, distortions,
+# noise and light (1920 x 1080) against the nearest ImageMagick and libvips operations, in the same run, and prints the
 # ratio (their time / our time: above 1 means we are faster). Both sides run as whole commands
 # on the same PNG files, so each time includes the tool's start-up and PNG coding, shown on the
-# first row by a copy that does nothing. The in-process numbers of bench/paint_effects_bench
-# follow.
+# first row by a copy that does nothing. The in-process numbers of bench/paint_effects_bench and
+# bench/paint_distort_bench follow.
 # Usage: bench/paint_vs_magick.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ ! -x "$build/bin/paint_effects_bench" ] || [ ! -x "$build/bin/moxtool" ]; then
+if [ ! -x "$build/bin/paint_effects_bench" ] || [ ! -x "$build/bin/paint_distort_bench" ] || [ ! -x "$build/bin/moxtool" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$build" --target moxtool paint_effects_bench >/dev/null
+    cmake --build "$build" --target moxtool paint_effects_bench paint_distort_bench >/dev/null
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +58,20 @@ cases = [
      f"convert {work}/in.png -motion-blur 0x3+30 PNG24:{work}/m.png", None, False),
     ("spin blur 5", f"{moxtool} fx spin 5 {work}/in.png {work}/o.png",
      f"convert {work}/in.png -radial-blur 3 PNG24:{work}/m.png", None, False),
+    ("lens r400 x2 (implode)", f"{moxtool} fx lens 960 541 400 0.5 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png -implode -0.5 PNG24:{work}/m.png", None, False),
+    ("warp 1500px r100 (swirl)", f"{moxtool} fx warp 100 200 540 1700 540 1 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png -swirl 90 PNG24:{work}/m.png", None, False),
+    ("water drop r100 (wave)", f"{moxtool} fx drop 960 540 100 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png -wave 6x40 PNG24:{work}/m.png", None, False),
+    ("mesh 40 (shepards)", f"{moxtool} fx mesh 40 --seed 1 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png -distort Shepards '480,270 490,280 1440,270 1430,260 480,810 470,815 1440,810 1450,800' PNG24:{work}/m.png",
+     None, False),
+    ("noise texture (+noise)", f"{moxtool} fx noise '#ffffff' 6 3 0.8 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png -attenuate 0.8 +noise Random PNG24:{work}/m.png", None, False),
+    ("point light 300 (radial plus)", f"{moxtool} fx light 960 540 300 1 '#ffe6b4' 1 --seed 1 {work}/in.png {work}/o.png",
+     f"convert {work}/in.png \\( -size 600x600 radial-gradient:'#ffe6b4'-black \\) -gravity center -compose plus -composite PNG24:{work}/m.png",
+     None, False),
 ]
 open(f"{work}/k3.mat", "w").write("3 3 1 128\n-1 -1 0\n-1 0 1\n0 1 1\n")
 open(f"{work}/k5.mat", "w").write("5 5 1 0\n10 9 10 11 0\n11 10 11 0 -9\n10 9 1 -9 -10\n11 0 -10 -11 -12\n0 -8 -13 -9 -11\n")
@@ -72,3 +86,4 @@ for name, ours, magick, vips, big in cases:
     print(line)
 PY
 "$build/bin/paint_effects_bench" --benchmark_min_time=0.2
+"$build/bin/paint_distort_bench" --benchmark_min_time=0.2

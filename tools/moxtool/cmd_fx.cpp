@@ -7,8 +7,13 @@
 #include "paint/distort.h"
 #include "paint/fill.h"
 #include "paint/filter.h"
+#include "paint/shade.h"
+#include "paint/text_layer.h"
 #include "paint/wand.h"
+#include "image/rgn_border.h"
+#include "platform/backend.h"
 #include "platform/crt_random.h"
+#include "platform/win_window.h"
 #include "tools/moxtool/fx_layer_io.h"
 
 #include <cmath>
@@ -16,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,11 @@ const moxtool_command fx_command{
     "    grey   threshold   invert   hsv HUE SAT VALUE   brightness BRIGHTNESS CONTRAST\n"
     "    channels R G B   offset R G B   replace KEY NEW TOLERANCE\n"
     "    lens X Y RADIUS STRENGTH   warp RADIUS X0 Y0 X1 Y1 STRENGTH   drop X Y RADIUS   mesh AMOUNT\n"
+    "    noise COLOUR SCALE OCTAVES OPACITY   shadow ANGLE DISTANCE COLOUR INTENSITY\n"
+    "    light X Y SIZE INTENSITY COLOUR RAYS   wide-light X Y FROM TO SIZE INTENSITY COLOUR RAYS\n"
+    "         (angles in degrees, counter-clockwise on the screen)\n"
+    "    text FACE PX X Y TEXT [--outline N] [--shadow OFFSET] [--colour C] [--shadow-colour C]\n"
+    "         [--opacity O] [--smooth] [--mirror] [--flip] [--fade] [--bold] [--italic]\n"
     "    OPTIONS: --seed N (the shared generator), --select X1 Y1 X2 Y2 (a rectangle selection),\n"
     "             --alpha (give an opaque picture an alpha plane), --pattern PICTURE\n",
     run_fx};
@@ -61,6 +72,7 @@ struct fx_args {
     layer_bitmap* layer = nullptr;
     const rgn* selection = nullptr;
     const dib* pattern = nullptr;
+    std::map<std::string, std::string> options; // the text's options
     std::string error;
 
     double number(size_t i) {
@@ -86,6 +98,53 @@ int fill_mode_of(const std::string& word) {
     for (int m = 0; m < FILL_MODE_COUNT; ++m)
         if (word == fill_modes[m] || word == std::to_string(m)) return m;
     return -1;
+}
+
+// Text needs the platform's fonts: a headless screen is started for the call.
+int run_text(fx_args& a) {
+    constexpr int max_px = 1000;
+    const int px = a.integer(1);
+    if (px < 1 || px > max_px) a.error = "the text's height must be 1 to 1000 pixels";
+    text_options o{0, 0, false, false, false, false, RGB(0, 0, 0), RGB(128, 128, 128), 1.0f, a.pattern};
+    auto number = [&](const char* key, double fallback) {
+        auto it = a.options.find(key);
+        double v = fallback;
+        if (it != a.options.end() && !parse_number(it->second, &v)) a.error = "options take numbers";
+        return v;
+    };
+    auto colour = [&](const char* key, COLORREF fallback) {
+        auto it = a.options.find(key);
+        COLORREF c = fallback;
+        if (it != a.options.end() && !parse_colour(it->second, &c)) a.error = "colours are written #RRGGBB";
+        return c;
+    };
+    o.outline_width = int(number("--outline", 0));
+    o.shadow_offset = int(number("--shadow", 0));
+    o.opacity = float(number("--opacity", 1));
+    o.colour = colour("--colour", o.colour);
+    o.shadow_colour = colour("--shadow-colour", o.shadow_colour);
+    o.smooth = a.options.count("--smooth"), o.mirror = a.options.count("--mirror");
+    o.flip = a.options.count("--flip"), o.fade = a.options.count("--fade");
+    if (!a.error.empty()) return 0;
+    platform_start_headless(640, 480);
+    opacity_table_init();
+    HFONT font = CreateFontA(-px, 0, 0, 0, a.options.count("--bold") ? FW_BOLD : FW_NORMAL,
+                             a.options.count("--italic") ? 1 : 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY,
+                             DEFAULT_PITCH, a.words[0].c_str());
+    int done = 0;
+    if (!font) {
+        a.error = "the font is not installed";
+    } else {
+        HDC dc = GetDC(nullptr);
+        RECT dirty;
+        text_apply(font, a.words[4].c_str(), dc, a.layer, a.integer(2), a.integer(3), o, a.selection, &dirty);
+        ReleaseDC(nullptr, dc);
+        DeleteObject(font);
+        done = 1;
+    }
+    opacity_table_free();
+    platform_stop();
+    return done;
 }
 
 const std::vector<fx_operation>& operations() {
@@ -142,6 +201,32 @@ const std::vector<fx_operation>& operations() {
              RECT dirty;
              return mesh_distort_apply(a.layer, a.selection, a.integer(0), &dirty);
          }},
+        {"noise", 4,
+         [](fx_args& a) {
+             return noise_texture_apply(a.colour(0), a.layer, a.integer(1), a.integer(2), float(a.number(3)), a.pattern,
+                                        a.selection);
+         }},
+        {"shadow", 4,
+         [](fx_args& a) {
+             RECT dirty;
+             return shadow_apply(a.layer, a.selection, a.layer, a.integer(0), a.integer(1), a.colour(2),
+                                 float(a.number(3)), &dirty);
+         }},
+        {"light", 6,
+         [](fx_args& a) {
+             RECT dirty;
+             return point_light_apply(&dirty, a.selection, a.layer, a.integer(0), a.integer(1), a.integer(2),
+                                      float(a.number(3)), a.colour(4), float(a.number(5)));
+         }},
+        {"wide-light", 8,
+         [](fx_args& a) {
+             RECT dirty;
+             constexpr double radians_per_degree = 3.1415925 / 180;
+             return wide_light_apply(a.selection, a.layer, a.integer(0), a.integer(1),
+                                     float(a.number(2) * radians_per_degree), float(a.number(3) * radians_per_degree),
+                                     a.integer(4), float(a.number(5)), a.colour(6), float(a.number(7)), &dirty);
+         }},
+        {"text", 5, run_text},
         {"replace", 3,
          [](fx_args& a) { return replace_colour_apply(a.selection, a.layer, a.colour(0), a.colour(1), a.integer(2)); }},
     };
@@ -176,6 +261,13 @@ int run_fx(int argc, char** argv) {
             }
             has_select = true;
             i += 4;
+        } else if ((w == "--outline" || w == "--shadow" || w == "--colour" || w == "--shadow-colour" ||
+                    w == "--opacity") &&
+                   i + 1 < argc - 2) {
+            a.options[w] = argv[++i];
+        } else if (w == "--smooth" || w == "--mirror" || w == "--flip" || w == "--fade" || w == "--bold" ||
+                   w == "--italic") {
+            a.options[w] = "1";
         } else if (w.rfind("--", 0) == 0) {
             return moxtool_usage(fx_command);
         } else {
