@@ -1,5 +1,6 @@
 #include "platform/win_gesture.h"
 #include "platform/win_internal.h"
+#include "platform/win_wintab.h"
 
 // The classes the layer itself provides.
 
@@ -10,6 +11,7 @@ namespace platform_internal {
 void install_builtin_classes() {
     set_builtin_classes(&platform_register_edit_class);
     platform_install_touch_provider();
+    platform_wintab_register();
 }
 
 }  // namespace platform_internal

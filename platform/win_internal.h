@@ -144,7 +144,8 @@ bool take_file_answer(std::string* path);
 // Runs the idle driver; false when none is set.
 bool call_idle_driver();
 void set_backend(platform_backend* backend);
-// Makes the built-in classes ("edit") and the touch provider ("User32.DLL") available; the
+// Makes the built-in classes ("edit") and the touch and tablet providers ("User32.DLL",
+// "WINTAB32.DLL") available; the
 // backends' start functions call it, so
 // that users of the window table alone (m_setup) do not carry the edit field.
 void install_builtin_classes();
