@@ -31,6 +31,9 @@ struct manifest_entry {
     std::string picture;
 };
 
+// Kinds xml, text and data (binary files such as the brush pack) carry no picture size.
+bool is_picture(const std::string& kind) { return kind != "xml" && kind != "text" && kind != "data"; }
+
 std::string stock_dir() { return build_dir() + "/share/mox"; }
 
 std::vector<manifest_entry> read_manifest() {
@@ -42,7 +45,7 @@ std::vector<manifest_entry> read_manifest() {
         std::istringstream words(line);
         manifest_entry e;
         words >> e.path >> e.kind;
-        if (e.kind != "xml" && e.kind != "text") words >> e.width >> e.height >> e.frames >> e.picture;
+        if (is_picture(e.kind)) words >> e.width >> e.height >> e.frames >> e.picture;
         entries.push_back(e);
     }
     return entries;
@@ -65,7 +68,7 @@ TEST(StockTree, EveryListedFileExistsWithItsKindAndSize) {
         EXPECT_TRUE(seen.insert(e.path).second) << "listed twice";
         const std::string bytes = read_file(stock_dir() + "/" + e.path);
         ASSERT_FALSE(bytes.empty()) << "missing or empty";
-        if (e.kind == "xml" || e.kind == "text") continue;
+        if (!is_picture(e.kind)) continue;
         const picture_info info = read_picture_info(bytes);
         EXPECT_EQ(info.kind, e.kind);
         EXPECT_EQ(info.width, e.width);
@@ -100,7 +103,7 @@ TEST(StockTree, ImageMagickReadsEveryPictureAtItsListedSize) {
     std::map<std::string, const manifest_entry*> pictures;
     const std::vector<manifest_entry> entries = read_manifest();
     for (const manifest_entry& e : entries) {
-        if (e.kind == "xml" || e.kind == "text") continue;
+        if (!is_picture(e.kind)) continue;
         const std::string path = stock_dir() + "/" + e.path;
         pictures[path] = &e;
         command += " " + quoted(path);
@@ -132,7 +135,7 @@ TEST(StockTree, ImageMagickReadsEveryPictureAtItsListedSize) {
 TEST(StockTree, TheProgramsReadersTakeEveryPictureAndMask) {
     const std::vector<manifest_entry> entries = read_manifest();
     for (const manifest_entry& e : entries) {
-        if (e.kind == "xml" || e.kind == "text") continue;
+        if (!is_picture(e.kind)) continue;
         SCOPED_TRACE(e.path);
         const std::string path = stock_dir() + "/" + e.path;
         dib* picture = dib_load_file(path.c_str());

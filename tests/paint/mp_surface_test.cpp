@@ -1,0 +1,237 @@
+// The raster brush surface: one dab's coverage agrees with an independent computation of the
+// dab formula (dab_oracle.py) for several radii, hardnesses, aspect ratios and angles, painting
+// and erasing; dabs stay inside the layer and the selection; colour sampling for smudging.
+#include "paint/mp_surface.h"
+
+#include "document/layer_bitmap.h"
+#include "image/dib_core.h"
+#include "image/rgn_shape.h"
+#include "image/rgn_record.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct layer_holder {
+    explicit layer_holder(int w, int h, bool alpha = true)
+        : layer(alpha ? layer_bitmap_create_alpha(w, h, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)
+                      : layer_bitmap_create(w, h, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)) {}
+    ~layer_holder() { layer_bitmap_free(layer); }
+    BYTE alpha(int x, int y) const { return *dib_pixel_ptr(layer->alpha, x, y); }
+    // Every pixel fully opaque black.
+    void fill_opaque() {
+        for (int y = 0; y < layer->height; ++y)
+            for (int x = 0; x < layer->width; ++x) {
+                BYTE* p = dib_pixel_ptr(layer->image, x, y);
+                p[0] = p[1] = p[2] = 0;
+                *dib_pixel_ptr(layer->alpha, x, y) = 255;
+            }
+        RECT whole{0, 0, layer->width, layer->height};
+        layer_bitmap_set_box(layer, &whole);
+    }
+    layer_bitmap* layer;
+};
+
+struct oracle_pixel {
+    int value;
+    bool edge;
+};
+using oracle_grid = std::vector<std::vector<oracle_pixel>>;
+
+struct dab_case {
+    float x, y, radius, opaque, hardness, ratio, angle;
+    bool erase;
+};
+
+// The oracle's grids for every case, from one run of the script.
+std::vector<oracle_grid> oracle(int w, int h, const std::vector<dab_case>& cases) {
+    temp_folder folder;
+    std::ostringstream list;
+    for (const dab_case& c : cases)
+        list << w << ' ' << h << ' ' << c.x << ' ' << c.y << ' ' << c.radius << ' ' << c.opaque << ' ' << c.hardness
+             << ' ' << c.ratio << ' ' << c.angle << ' ' << (c.erase ? "erase" : "paint") << '\n';
+    write_file(folder.file("cases.txt"), list.str());
+    std::string output;
+    EXPECT_EQ(run_command("python3 " + source_dir() + "/tests/paint/dab_oracle.py " + folder.file("cases.txt"), &output), 0)
+        << output;
+    std::vector<oracle_grid> grids(1);
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            grids.emplace_back();
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        std::vector<oracle_pixel> row;
+        while (words >> word) {
+            const size_t colon = word.find(':');
+            row.push_back({std::stoi(word.substr(0, colon)), word.substr(colon + 1) == "1"});
+        }
+        grids.back().push_back(row);
+    }
+    grids.pop_back();
+    return grids;
+}
+
+TEST(MpSurface, DabCoverageAgreesWithTheFormula) {
+    const std::vector<dab_case> rows = {
+        {10.3f, 9.7f, 3.0f, 0.8f, 1.0f, 1.0f, 0.0f, false},    // a uniform disc of the opaque value
+        {16.2f, 15.5f, 7.5f, 1.0f, 0.5f, 1.0f, 0.0f, false},
+        {20.5f, 20.5f, 10.0f, 0.9f, 0.8f, 3.0f, 30.0f, false},
+        {24.0f, 24.3f, 12.0f, 1.0f, 0.2f, 5.0f, 125.0f, false},
+        {5.5f, 5.5f, 0.6f, 1.0f, 0.9f, 1.0f, 0.0f, false},      // smaller than a pixel
+        {30.0f, 12.0f, 9.0f, 0.6f, 0.95f, 2.0f, 90.0f, false},
+        {-2.0f, 20.0f, 8.0f, 1.0f, 0.7f, 1.0f, 0.0f, false},    // over the left edge
+        {20.0f, 20.0f, 9.0f, 0.7f, 0.6f, 1.5f, 60.0f, true},    // erasing from full alpha
+        {12.0f, 30.0f, 6.0f, 1.0f, 1.0f, 4.0f, 170.0f, true},
+    };
+    const int w = 48, h = 40;
+    const std::vector<oracle_grid> grids = oracle(w, h, rows);
+    ASSERT_EQ(grids.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const dab_case& r = rows[i];
+        SCOPED_TRACE(testing::Message() << "radius " << r.radius << " hardness " << r.hardness << " ratio " << r.ratio
+                                        << " angle " << r.angle << (r.erase ? " erasing" : ""));
+        layer_holder l(w, h);
+        if (r.erase) l.fill_opaque();
+        mp_surface surface(0, 0, 0);
+        surface.layer = l.layer;
+        surface.erase = r.erase ? 1 : 0;
+        RECT rect;
+        ASSERT_EQ(surface.draw_dab(r.x, r.y, r.radius, 0, 0, 0, r.opaque, r.hardness, 1.0f, r.ratio, r.angle, &rect), 1);
+        const oracle_grid& expected = grids[i];
+        ASSERT_EQ(expected.size(), static_cast<size_t>(h));
+        int compared = 0, covered = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const oracle_pixel& e = expected[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                const int got = l.alpha(x, y);
+                if (e.value != (r.erase ? 255 : 0)) ++covered;
+                if (e.edge) continue;
+                ++compared;
+                ASSERT_NEAR(got, e.value, 1) << "at " << x << "," << y;
+                // Every changed pixel lies inside the rectangle the dab reports.
+                if (got != (r.erase ? 255 : 0)) {
+                    ASSERT_TRUE(x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(covered, 0);
+        EXPECT_GT(compared, w * h - 8);
+        EXPECT_GE(rect.left, 0);
+        EXPECT_LE(rect.right, w);
+    }
+}
+
+TEST(MpSurface, DabsThatCannotPaintPaintNothing) {
+    struct row {
+        const char* what;
+        float x, y, radius, opaque, hardness;
+    };
+    const row rows[] = {
+        {"radius 0.05", 10, 10, 0.05f, 1, 1},
+        {"opacity 0", 10, 10, 5, 0, 1},
+        {"hardness 0", 10, 10, 5, 1, 0},
+        {"far outside", 1e9f, 10, 5, 1, 1},
+        {"far outside the other way", -1e9f, -1e9f, 800, 1, 1},
+        {"not a number", std::nanf(""), 10, 5, 1, 1},
+        {"infinite radius", 10, 10, INFINITY, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        layer_holder l(20, 20);
+        mp_surface surface(0, 0, 0);
+        surface.layer = l.layer;
+        RECT rect{1, 2, 3, 4};
+        const int painted = surface.draw_dab(r.x, r.y, r.radius, 0, 0, 0, r.opaque, r.hardness, 1, 1, 0, &rect);
+        if (std::isinf(r.radius)) {
+            // An unbounded radius is held at the model's largest: the whole layer, and no further.
+            EXPECT_EQ(painted, 1);
+            EXPECT_EQ(rect.right, 20);
+            continue;
+        }
+        EXPECT_EQ(painted, 0);
+        EXPECT_EQ(rect.right - rect.left, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) ASSERT_EQ(l.alpha(x, y), 0);
+    }
+}
+
+TEST(MpSurface, SelectionTextureAndPaperShapeTheDab) {
+    layer_holder l(40, 40);
+    rgn* selection = rgn_create_rect(10, 30, 10, 20); // x 10..30, y 10..20
+    ASSERT_NE(selection, nullptr);
+    mp_surface surface(0, 0, 0);
+    surface.layer = l.layer;
+    surface.selection = selection;
+    RECT rect;
+    ASSERT_EQ(surface.draw_dab(20, 20, 15, 0, 0, 0, 1, 1, 1, 1, 0, &rect), 1);
+    int inside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            DWORD cell = 0;
+            if (l.alpha(x, y) != 0) {
+                ASSERT_EQ(rgn_get_cell(selection, x, y, &cell), 1) << x << "," << y;
+                ++inside;
+            }
+        }
+    EXPECT_GT(inside, 100);
+    rgn_free(selection);
+
+    // A texture replaces the colour; a paper grain scales the opacity by its first byte.
+    layer_holder t(8, 8);
+    dib* texture = dib_create(2, 1, true, 0x0000FF); // red, then blue
+    BYTE* blue = dib_pixel_ptr(texture, 1, 0);
+    blue[0] = 255, blue[2] = 0;
+    dib* paper = dib_create(1, 2, false, 0);
+    *dib_pixel_ptr(paper, 0, 0) = 255;
+    *dib_pixel_ptr(paper, 0, 1) = 51;
+    mp_surface textured(0, 0, 0);
+    textured.layer = t.layer;
+    textured.texture = texture;
+    textured.grain = paper;
+    ASSERT_EQ(textured.draw_dab(4, 4, 6, 0, 1, 0, 1, 1, 1, 1, 0, &rect), 1);
+    EXPECT_EQ(t.alpha(2, 2), 255);
+    EXPECT_NEAR(t.alpha(2, 3), 51, 1);
+    EXPECT_EQ(dib_pixel_ptr(t.layer->image, 2, 2)[2], 255); // red at even columns
+    EXPECT_EQ(dib_pixel_ptr(t.layer->image, 3, 2)[0], 255); // blue at odd ones
+    dib_free(texture);
+    dib_free(paper);
+}
+
+TEST(MpSurface, SamplingForSmudge) {
+    float r, g, b, a;
+    // Over a fully transparent area of a layer with alpha: all zero.
+    layer_holder clear(30, 30);
+    mp_surface surface(0.5f, 0.5f, 0.5f);
+    surface.layer = clear.layer;
+    ASSERT_EQ(surface.get_color(15, 15, 5, &r, &g, &b, &a), 1);
+    EXPECT_EQ(r + g + b + a, 0.0f);
+    // In colour-variation mode the empty paper gives colours around the pen's.
+    surface.mode = 1;
+    ASSERT_EQ(surface.get_color(15, 15, 5, &r, &g, &b, &a), 1);
+    EXPECT_EQ(a, 0.0f);
+
+    // An opaque layer: its colour, alpha 1; nothing outside it.
+    layer_holder solid(30, 30, false);
+    layer_bitmap_clear(solid.layer, 255, 0, 0);
+    mp_surface on_solid(0, 0, 0);
+    on_solid.layer = solid.layer;
+    ASSERT_EQ(on_solid.get_color(15, 15, 4, &r, &g, &b, &a), 1);
+    EXPECT_FLOAT_EQ(r, 1.0f);
+    EXPECT_FLOAT_EQ(g, 0.0f);
+    EXPECT_FLOAT_EQ(a, 1.0f);
+    EXPECT_EQ(on_solid.get_color(-100, 15, 4, &r, &g, &b, &a), 0);
+    EXPECT_EQ(on_solid.get_color(1e20f, 15, 4, &r, &g, &b, &a), 0);
+}
+
+} // namespace
