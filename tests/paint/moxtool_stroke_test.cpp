@@ -1,0 +1,135 @@
+// moxtool stroke: every raster pen paints a visible stroke that is the same for the same seed,
+// read back by ImageMagick; erasing lowers alpha; a pen whose engine is missing and bad input
+// fail with a message.
+#include "paint/pen_table.h"
+
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string moxtool() { return build_dir() + "/bin/moxtool"; }
+
+std::string write_path(const temp_folder& folder) {
+    std::ostringstream path;
+    for (int i = 0; i <= 40; ++i) {
+        const double t = i / 40.0;
+        path << 15 + t * 170 << ' ' << 40 + 18 * std::sin(t * 6.283) << ' ' << 0.3 + 0.7 * std::sin(t * 3.1416) << ' '
+             << i * 16 << '\n';
+    }
+    write_file(folder.file("path.txt"), path.str());
+    return folder.file("path.txt");
+}
+
+std::string stroke(const std::string& path, int key, const std::string& out, const std::string& extra = "") {
+    return moxtool() + " stroke --pen " + std::to_string(key) + " --size 0.6 --colour 2040c0 --canvas 200x80 --path " +
+           path + " " + extra + " " + out;
+}
+
+// ImageMagick's mean lightness of each file, or with alpha of its alpha channel (1 opaque).
+std::map<std::string, double> means(const std::string& files, bool alpha) {
+    std::string output;
+    const std::string command = alpha ? "for f in" + files + "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
+                                      : "identify -format '%i %[fx:mean]\\n'" + files;
+    EXPECT_EQ(run_command(command, &output), 0) << output;
+    std::map<std::string, double> result;
+    std::istringstream lines(output);
+    std::string name;
+    double v;
+    while (lines >> name >> v) result[name] = v;
+    return result;
+}
+
+// Runs shell commands, four at a time; 0 when all succeeded.
+int run_all(const temp_folder& folder, const std::vector<std::string>& commands, std::string* output) {
+    std::string list;
+    for (const std::string& c : commands) list += c + "\n";
+    write_file(folder.file("commands.txt"), list);
+    return run_command("xargs -P 4 -d '\\n' -n 1 sh -c < " + folder.file("commands.txt"), output);
+}
+
+TEST(MoxtoolStroke, EveryRasterPenPaintsVisiblyAndRepeatably) {
+    temp_folder folder;
+    const std::string path = write_path(folder);
+    std::vector<std::string> commands;
+    std::string files;
+    for (const pen_table_row& row : pen_table) {
+        if (row.engine != PEN_ENGINE_RASTER) continue;
+        const std::string a = folder.file(std::string(row.name) + "_a.png");
+        commands.push_back(stroke(path, row.key, a, "--seed 42"));
+        commands.push_back(stroke(path, row.key, folder.file(std::string(row.name) + "_b.png"), "--seed 42"));
+        files += " " + a;
+    }
+    ASSERT_EQ(commands.size(), 62u);
+    std::string output;
+    ASSERT_EQ(run_all(folder, commands, &output), 0) << output;
+    for (const pen_table_row& row : pen_table) {
+        if (row.engine != PEN_ENGINE_RASTER) continue;
+        const std::string a = read_file(folder.file(std::string(row.name) + "_a.png"));
+        EXPECT_FALSE(a.empty()) << row.name;
+        EXPECT_EQ(a, read_file(folder.file(std::string(row.name) + "_b.png")))
+            << row.name << ": the same seed gave different pictures";
+    }
+    const auto lightness = means(files, false);
+    ASSERT_EQ(lightness.size(), 31u);
+    for (const auto& [file, mean] : lightness) EXPECT_LT(mean, 0.998) << file << " shows no stroke";
+}
+
+TEST(MoxtoolStroke, ErasingLowersAlphaAndTransparentLayersKeepIt) {
+    temp_folder folder;
+    const std::string path = write_path(folder);
+    const std::string painted = folder.file("painted.png"), erased = folder.file("erased.png");
+    ASSERT_EQ(run_command(stroke(path, 61, painted, "--alpha")), 0);
+    ASSERT_EQ(run_command(stroke(path, 61, erased, "--alpha --erase")), 0);
+    const auto alpha = means(" " + painted + " " + erased, true);
+    ASSERT_EQ(alpha.size(), 2u);
+    // A stroke on a transparent layer: mostly transparent, some paint.
+    EXPECT_GT(alpha.at(painted), 0.005);
+    EXPECT_LT(alpha.at(painted), 0.5);
+    // The eraser on an opaque layer: mostly opaque, a stroke's worth taken away.
+    EXPECT_LT(alpha.at(erased), 0.995);
+    EXPECT_GT(alpha.at(erased), 0.5);
+}
+
+TEST(MoxtoolStroke, RefusesWhatItCannotPaint) {
+    temp_folder folder;
+    const std::string path = write_path(folder);
+    write_file(folder.file("bad_line.txt"), "10 10 0.5 0\n20 twenty 0.5 16\n");
+    write_file(folder.file("backwards.txt"), "10 10 0.5 100\n20 20 0.5 50\n");
+    write_file(folder.file("pressure.txt"), "10 10 1.5 0\n");
+    write_file(folder.file("empty.txt"), "# nothing\n");
+    struct row {
+        std::string arguments;
+        std::string message;
+    };
+    const row rows[] = {
+        {"--pen 2 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "textured-tip engine"},
+        {"--pen 20 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "bitmap-tip engine"},
+        {"--pen 13 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "no pen 13"},
+        {"--pen 40 --size 1.5 --colour 000000 --canvas 20x20 --path " + path, "--size"},
+        {"--pen 40 --size 0.5 --colour 00000g --canvas 20x20 --path " + path, "--colour"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 40000x20 --path " + path, "--canvas"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 0x20 --path " + path, "--canvas"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 20x20 --path " + folder.file("bad_line.txt"), "line 2"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 20x20 --path " + folder.file("backwards.txt"), "back in time"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 20x20 --path " + folder.file("pressure.txt"), "line 1"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 20x20 --path " + folder.file("empty.txt"), "no point"},
+        {"--pen 40 --size 0.5 --colour 000000 --canvas 20x20 --path " + folder.file("missing.txt"), "cannot read"},
+    };
+    for (const row& r : rows) {
+        std::string output;
+        const std::string out = folder.file("out.png");
+        EXPECT_NE(run_command(moxtool() + " stroke " + r.arguments + " " + out, &output), 0) << r.arguments;
+        EXPECT_NE(output.find(r.message), std::string::npos) << r.arguments << "\n" << output;
+        EXPECT_FALSE(file_exists(out));
+    }
+}
+
+} // namespace
