@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/win_types.h"
+
+#include <cstdint>
+
+struct dib;
+
+// The pen-type picker of a pen page (and of the draw tool's pages): the pens of one category,
+// read from its list file "Gtex\pentype\<category>.xml", with their icons, and the entry the
+// user chose. The page shows the chosen entry's icon; choosing another runs the pen type
+// chooser dialog, which shows the picker's keys and icons.
+class mox_pen_type {
+public:
+    static constexpr int max_entries = 100;
+    static constexpr int icon_size = 50;
+
+    mox_pen_type();
+    virtual ~mox_pen_type();
+    mox_pen_type(const mox_pen_type&) = delete;
+    mox_pen_type& operator=(const mox_pen_type&) = delete;
+
+    // Reads the category's list and the icons of its pens, and chooses the remembered entry
+    // (clamped to the list; 0 for an empty one). 0 when the list file cannot be read.
+    int load(const char* category, int remembered);
+    // The icon of one entry: its pen's "Gtex\pentype\<icon>.jpg", a blank white picture when
+    // that is missing or unreadable, none for a key that is not a pen.
+    void load_icon(int entry);
+    // Frees the icons and empties the picker.
+    void clear();
+    // The chosen entry's pen key; -1 when the picker is not loaded or empty.
+    int32_t current_key() const;
+    // The icon rectangle in the window's coordinates: the page's rectangle moved by the offset
+    // of the window's body (what app_win::offset_to_body adds), so that the picker needs no
+    // window of its own.
+    void icon_rect(RECT* out, POINT body_offset) const;
+    // 1 with the hint key "enum_pentype" and its anchor (the icon's horizontal centre, 2 pixels
+    // below it) when the point lies over the icon.
+    int hint_at(POINT point, POINT body_offset, char* key, size_t key_size, POINT* anchor) const;
+    // Draws the chosen icon when its rectangle meets the clip rectangle.
+    void paint(HDC back_buffer, const RECT& clip, POINT body_offset) const;
+
+    int32_t loaded = 0;
+    int32_t count = 0;
+    int32_t chosen = 0;
+    int32_t keys[max_entries] = {};
+    dib* icons[max_entries] = {};
+    int32_t icon_x = 0, icon_y = 0, icon_width = 0, icon_height = 0;
+};
