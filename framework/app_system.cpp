@@ -4,6 +4,7 @@
 #include "image/lzari.h"
 #include "platform/text_format.h"
 #include "platform/win_file.h"
+#include "platform/win_sound.h"
 #include "platform/win_sync.h"
 
 #include <cmath>
@@ -307,4 +308,12 @@ void delete_folder_files(const char* folder) {
         if (path[0]) delete_file_if_exists(path);
     } while (FindNextFileA(find, &data));
     FindClose(find);
+}
+
+void play_sound(const char* path) {
+    if (!path || !path[0]) {
+        sndPlaySoundA(nullptr, 0);
+        return;
+    }
+    sndPlaySoundA(path, SND_ASYNC | SND_NODEFAULT);
 }

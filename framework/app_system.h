@@ -99,3 +99,7 @@ int copy_file_over(const char* source, const char* destination);
 void delete_file_if_exists(const char* path);
 // Deletes every plain file directly in the folder; sub-folders and their contents stay.
 void delete_folder_files(const char* folder);
+
+// Plays the WAV file without waiting, stopping the sound that plays; a null or empty path only
+// stops it.
+void play_sound(const char* path);

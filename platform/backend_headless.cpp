@@ -3,6 +3,7 @@
 #include "platform/platform_clock.h"
 #include "platform/win_internal.h"
 #include "platform/win_message.h"
+#include "platform/win_sound.h"
 
 #include <algorithm>
 
@@ -102,6 +103,8 @@ void platform_start_headless(int width, int height) {
     platform_internal::install_builtin_classes();
     platform_clock_set_virtual(1000);
     platform_clock_set_ui_thread();
+    // A virtual screen has no speakers either.
+    platform_sound_use_silent_output(true);
 }
 
 void platform_headless_set_screen(int width, int height) {

@@ -21,6 +21,7 @@ mox_file* create_document_object() {
     g_document_shell.notify_post = notify_post;
     g_document_shell.config_text = config_text;
     g_document_shell.build_path = shell_build_path;
+    g_document_shell.play_sound = play_sound;
     g_document_shell.default_width = g_env.default_doc_width;
     g_document_shell.default_height = g_env.default_doc_height;
     g_document_shell.max_width = g_env.max_doc_width;
