@@ -73,6 +73,8 @@ mox_file* create_document_object();
 void delete_document_object(mox_file* document);
 // Opens a path as the document; 0 when it cannot (or no document exists).
 int open_document_object(mox_file* document, const char* path);
+// The open document's path (512 bytes, "" when untitled) and size; 0 when there is none.
+int document_summary(const mox_file* document, char* path, int* width, int* height);
 
 // Failure injection for tests: start-up fails at the named step ("cursor", "document",
 // "panels", "tooltip", "popup", "touch"); null or "" for none.

@@ -38,10 +38,27 @@ void delete_document_object(mox_file* document) { delete document; }
 
 int open_document_object(mox_file* document, const char* path) { return document ? document->open(path) : 0; }
 
+int document_summary(const mox_file* document, char* path, int* width, int* height) {
+    if (path) path[0] = 0;
+    if (width) *width = 0;
+    if (height) *height = 0;
+    if (!document || !document->is_open) return 0;
+    if (path) copy_bounded(path, 512, document->path);
+    if (width) *width = document->width();
+    if (height) *height = document->height();
+    return 1;
+}
+
 #else
 
 mox_file* create_document_object() { return nullptr; }
 void delete_document_object(mox_file*) {}
 int open_document_object(mox_file*, const char*) { return 0; }
+int document_summary(const mox_file*, char* path, int* width, int* height) {
+    if (path) path[0] = 0;
+    if (width) *width = 0;
+    if (height) *height = 0;
+    return 0;
+}
 
 #endif

@@ -32,15 +32,27 @@ std::vector<std::string> g_outside_paths;
 
 // The developer's record of outside paths: with MOX_DEVELOPER_LOG set, each path this copy is
 // asked to open is appended as a line "open <path>" to "developer.log" in the temporary folder
-// of the install tree, so that tests can see what a running copy received.
-void developer_log(const char* path) {
+// of the install tree, followed by "document <path> <width>x<height>" when it then became the
+// open document, so that tests can see what a running copy received and did with it.
+void developer_log(const char* line_start, const char* path, int width = -1, int height = -1) {
     const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
     if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
     std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
     if (FILE* f = std::fopen(log.c_str(), "ab")) {
-        std::fprintf(f, "open %s\n", path);
+        if (width >= 0) std::fprintf(f, "%s %s %dx%d\n", line_start, path, width, height);
+        else std::fprintf(f, "%s %s\n", line_start, path);
         std::fclose(f);
     }
+}
+
+// Opens an outside path as the document and records both steps.
+void open_and_record(const char* path) {
+    g_outside_paths.push_back(path);
+    developer_log("open", path);
+    if (!open_document_object(g_core.document, path)) return;
+    char opened[SHELL_PATH_SIZE];
+    int width = 0, height = 0;
+    if (document_summary(g_core.document, opened, &width, &height)) developer_log("document", opened, width, height);
 }
 
 void reset_board() {
@@ -111,9 +123,7 @@ void start_main_mode(HWND window) {
         char path[SHELL_PATH_SIZE];
         copy_bounded(path, sizeof path, g_env.command_path);
         g_env.command_path[0] = 0;
-        g_outside_paths.push_back(path);
-        developer_log(path);
-        open_document_object(g_core.document, path);
+        open_and_record(path);
         InvalidateRect(window, nullptr, FALSE);
     }
 }
@@ -188,9 +198,7 @@ void open_document_now(HWND window, const char* path) {
     if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_VIEW) return;
     if (g_env.modal_open || g_env.scanning) return;
     save_document(window, 1);
-    g_outside_paths.push_back(path);
-    developer_log(path);
-    open_document_object(g_core.document, path);
+    open_and_record(path);
     InvalidateRect(window, nullptr, FALSE);
 }
 

@@ -71,6 +71,14 @@ std::string shell_state_json() {
     char opacity[32];
     std::snprintf(opacity, sizeof opacity, "%.4f", static_cast<double>(g_params.opacity));
     field("opacity", opacity);
+    char document_path[512];
+    int width = 0, height = 0;
+    if (document_summary(g_core.document, document_path, &width, &height)) {
+        field("document", "{\"path\": " + text(document_path) + ", \"width\": " + number(width) + ", \"height\": " +
+                              number(height) + "}");
+    } else {
+        field("document", "null");
+    }
     std::string opened = "[";
     for (int i = 0; i < outside_path_count(); ++i) opened += (i ? ", " : "") + text(outside_path(i));
     field("opened", opened + "]", true);

@@ -13,6 +13,16 @@ namespace {
 
 std::string moxmain() { return build_dir() + "/bin/moxmain"; }
 
+// A real document of that size, made by moxtool.
+void make_document(const std::string& path, int width, int height) {
+    std::string out;
+    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' mox new " + std::to_string(width) + " " + std::to_string(height) +
+                              " '" + path + "'",
+                          &out),
+              0)
+        << out;
+}
+
 // Environment that puts every folder the program uses into the test's own.
 std::string private_world(const temp_folder& t) {
     ::mkdir(t.file("run").c_str(), 0700);
@@ -21,12 +31,12 @@ std::string private_world(const temp_folder& t) {
 }
 
 // Under Xvfb: the first copy runs; "-check" reports it; a second copy hands it a path that
-// holds "-close" and ends with 0, leaving one copy that received exactly that path; "-close"
-// ends it without the exit question; a later "-check" finds none.
+// holds "-close" and ends with 0, leaving one copy that received exactly that path and opened
+// it as its document; "-close" ends it without the exit question; a later "-check" finds none.
 TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     temp_folder t;
     std::string doc = t.file("x -close b.mox");
-    write_file(doc, "not a document yet");
+    make_document(doc, 64, 48);
     std::string log = t.file("data/mox/TEMP/developer.log");
     std::string script = t.file("run.sh");
     write_file(script,
@@ -38,7 +48,7 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-running=$?\"\n"
                "\"$M\" '" + doc + "'; echo \"hand-over=$?\"\n"
-               "for i in $(seq 200); do grep -q 'open ' '" + log + "' 2>/dev/null && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do grep -q 'document ' '" + log + "' 2>/dev/null && break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-after=$?\"\n"
                "kill -0 $first && echo first-alive\n"
                "\"$M\" -close; echo \"close=$?\"\n"
@@ -51,7 +61,7 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     for (const char* line : {"check-running=1", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
                              "check-end=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    EXPECT_EQ(read_file(log), "open " + doc + "\n");
+    EXPECT_EQ(read_file(log), "open " + doc + "\ndocument " + doc + " 64x48\n");
 }
 
 // "-install" writes a shared-mime-info package and a desktop entry that the desktop's tools
@@ -86,11 +96,12 @@ TEST(moxmain, file_types_for_the_desktop) {
 }
 
 // On the headless backend moxprobe runs the program: the window shows the desktop colour, a
-// path on the command line and a dropped file reach it, and quitting ends it with 0.
+// document on the command line and a dropped one are opened in turn, and quitting ends it
+// with 0.
 TEST(moxmain, driven_by_moxprobe) {
     temp_folder t;
-    write_file(t.file("a.mox"), "a");
-    write_file(t.file("b.mox"), "b");
+    make_document(t.file("a.mox"), 40, 30);
+    make_document(t.file("b.mox"), 50, 20);
     write_file(t.file("script.txt"), "wait 2000\nmove 400 300\ndrop " + t.file("b.mox") + "\nwait 100\nshot " +
                                          t.file("shot.png") + "\ndump " + t.file("state.json") + "\nquit\n");
     std::string out;
@@ -101,6 +112,9 @@ TEST(moxmain, driven_by_moxprobe) {
         << out;
     std::string state = read_file(t.file("state.json"));
     EXPECT_NE(state.find("\"opened\": [\"" + t.file("a.mox") + "\", \"" + t.file("b.mox") + "\"]"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"document\": {\"path\": \"" + t.file("b.mox") + "\", \"width\": 50, \"height\": 20}"),
+              std::string::npos)
+        << state;
     EXPECT_NE(state.find("\"panels_top_down\": [1, 3, 2, 4, 6, 5]"), std::string::npos) << state;
     EXPECT_NE(state.find("\"running\": 1"), std::string::npos) << state;
     ASSERT_EQ(run_command("convert '" + t.file("shot.png") + "' -alpha off -format '%w %h %k %[pixel:p{10,10}]' info:", &out), 0) << out;
