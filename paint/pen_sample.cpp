@@ -71,7 +71,10 @@ void mox_pen_wacom::move(int px, int py) {
     packet_count = 0;
     if (tablet_attached && tablet) {
         has_pressure = WacomTableInfoWhenMove(tablet) == 1 ? 1 : 0;
-        if (has_pressure) packet_count = static_cast<int>(tablet->packet_count);
+        // The record's buffer holds WACOM_PACKETS packets; a larger count is never read past it.
+        if (has_pressure)
+            packet_count = tablet->packet_count > static_cast<uint32_t>(WACOM_PACKETS) ? WACOM_PACKETS
+                                                                                       : static_cast<int>(tablet->packet_count);
     }
     if (!has_pressure && simulates()) {
         simulator->sample(px, py);
