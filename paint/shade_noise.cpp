@@ -34,6 +34,8 @@ float noise_interpolated(float x, float y) {
     const int ix = int(x), iy = int(y);
     const float wx = (1 - std::cos((x - float(ix)) * pi_single)) / 2;
     const float wy = (1 - std::cos((y - float(iy)) * pi_single)) / 2;
+    // On a lattice point (where the texture always samples) the blend is exactly that point's.
+    if (wx == 0 && wy == 0) return noise_smooth(ix, iy);
     const float top = noise_smooth(ix, iy) * (1 - wx) + noise_smooth(ix + 1, iy) * wx;
     const float bottom = noise_smooth(ix, iy + 1) * (1 - wx) + noise_smooth(ix + 1, iy + 1) * wx;
     return top * (1 - wy) + bottom * wy;
