@@ -273,3 +273,28 @@ TEST(distortions, mesh_keeps_the_outer_edges_and_follows_the_seed) {
         for (LONG x = 40; x < 100; ++x)
             ASSERT_EQ(std::memcmp(dib_pixel_ptr(kept.layer->image, x, y), dib_pixel_ptr(before.layer->image, x, y), 3), 0);
 }
+
+TEST(distortions, moxtool_writes_pictures_imagemagick_reads) {
+    temp_folder folder;
+    const std::string in = folder.file("in.png");
+    ASSERT_EQ(run_command("convert -size 96x72 pattern:checkerboard -fill '#c03020' -draw 'circle 48 36 48 14' "
+                          "-depth 8 -type TrueColor PNG24:" + in),
+              0);
+    const std::string tool = build_dir() + "/bin/moxtool fx ";
+    const std::string runs[] = {"lens 48 37 24 0.5", "warp 20 10 36 80 36 2", "drop 48 36 12", "mesh 40 --seed 2"};
+    int n = 0;
+    for (const std::string& run : runs) {
+        const std::string out = folder.file("out" + std::to_string(n++) + ".png");
+        std::string said;
+        ASSERT_EQ(run_command(tool + run + " " + in + " " + out, &said), 0) << run << ": " << said;
+        // ImageMagick reads what we wrote, and counts the pixels the effect moved.
+        EXPECT_EQ(run_command("compare -metric AE " + in + " " + out + " null:", &said), 1) << run << ": " << said;
+        EXPECT_GT(std::stol(said), 50) << run;
+    }
+    std::string said;
+    EXPECT_NE(run_command(tool + "lens 48 37 24 " + in + " " + folder.file("x.png"), &said), 0); // too few numbers
+    // The water drop refuses a layer with alpha, and nothing is written.
+    EXPECT_NE(run_command(tool + "drop 48 36 12 --alpha " + in + " " + folder.file("x.png"), &said), 0);
+    EXPECT_NE(said.find("failed"), std::string::npos) << said;
+    EXPECT_FALSE(file_exists(folder.file("x.png")));
+}
