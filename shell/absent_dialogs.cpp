@@ -66,7 +66,8 @@ int show_about_dialog(HWND) { return 0; }
 int show_audiorec_dialog(HWND) { return 0; }
 int show_movie_dialog(movie_options*, HWND) { return 0; }
 HWND open_print_window(HWND) { return nullptr; }
-int print_cancelled() { return 1; }
+void close_print_window(HWND) {}
+int print_window_continue() { return 1; }
 
 int choose_document_to_open(char*, HWND) { return 0; }
 int choose_save_as(char*, HWND) { return 0; }

@@ -3,7 +3,15 @@
 #include "shell/app_core.h"
 #include "shell/services_panels.h"
 
+int32_t leaf_ctrl_arrows = 0;
+int32_t leaf_alt_picks_colour = 0;
+int32_t leaf_lock_window_size = 0;
+
+// Without the panels no tool is offered, so none is unavailable.
+int toollist_item_disabled(int, int, int) { return 0; }
+
 mox_list_class::~mox_list_class() = default;
+int mox_list_class::dispatch_canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
 int mox_list_class::dispatch_notify(HWND, DWORD, DWORD) { return 0; }
 int mox_list_class::dispatch_canvas_lbutton_up(HWND, int, int) { return 0; }
 int mox_list_class::dispatch_canvas_lbutton_dblclk(HWND, int, int) { return 0; }
@@ -14,6 +22,13 @@ int mox_list_class::dispatch_canvas_key_up(HWND, int) { return 0; }
 int mox_list_class::dispatch_canvas_char(HWND, int) { return 0; }
 
 void mox_fun_class::dispatch_screen_paint(HDC, HDC, const RECT*) {}
+
+void mox_enum_class::request_close() {}
+void mox_enum_class::release_panel() {
+    leaf_ctrl_arrows = 0;
+    leaf_alt_picks_colour = 0;
+    leaf_lock_window_size = 0;
+}
 
 mox_board_color::~mox_board_color() = default;
 int mox_board_color::on_notify(HWND, DWORD) { return 0; }
@@ -29,6 +44,7 @@ void mox_board::update_tab_buttons() {}
 int mox_board::on_canvas_lbutton_down(HWND, int, int) { return 0; }
 int mox_board::on_canvas_mouse_move(HWND, int, int) { return 0; }
 int mox_board::on_canvas_timer(UINT_PTR, HWND) { return 0; }
+void mox_board::on_canvas_paint(dib*, const RECT*) {}
 
 mox_layer::mox_layer() = default;
 mox_layer::~mox_layer() = default;
@@ -36,5 +52,6 @@ int mox_layer::is_enabled() { return g_core.running ? 1 : 0; }
 int mox_layer::on_notify(HWND, DWORD, DWORD) { return 0; }
 int mox_layer::on_key(int) { return 0; }
 void mox_layer::sync(int) {}
+int mox_layer::select_layer(int) { return 0; }
 
-void mox_paint::set_group_selection(int, int) {}
+int mox_paint::set_group_selection(int group, int) { return group < 0 ? 0 : (group > 7 ? 7 : group); }

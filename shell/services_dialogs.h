@@ -38,8 +38,12 @@ int show_mail_dialog(HWND parent, const char* attachment);
 int show_about_dialog(HWND parent);
 int show_audiorec_dialog(HWND parent);
 int show_movie_dialog(movie_options* options, HWND owner);
+// The modeless print progress window around one print job (the owner is modal meanwhile);
+// closing it leaves the modal state. print_window_continue is 0 while the window is open and
+// 1 once it is gone: the printing loop stops at 1.
 HWND open_print_window(HWND owner);
-int print_cancelled();
+void close_print_window(HWND window);
+int print_window_continue();
 
 // The standard file boxes; paths of 512 bytes.
 int choose_document_to_open(char* path, HWND owner);

@@ -198,3 +198,36 @@ TEST_F(environment, web_addresses) {
 }
 
 } // namespace
+
+namespace {
+
+// The layered image-file library is bound by name from the program's own folder, for one
+// exchange at a time; its exports refuse missing arguments.
+TEST_F(environment, image_file_library_bound_by_name) {
+    ASSERT_EQ(load_image_file_library(), 1);
+    ASSERT_NE(g_file_psd_export, nullptr);
+    ASSERT_NE(g_file_psd_import, nullptr);
+    EXPECT_EQ(g_file_psd_export(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(g_file_psd_import(nullptr, nullptr, nullptr), 0);
+    free_image_file_library();
+    EXPECT_EQ(g_file_psd_export, nullptr);
+    EXPECT_EQ(g_file_psd_import, nullptr);
+    free_image_file_library(); // twice is harmless
+}
+
+// The tablet context is attached only for a pen driver whose name says Wacom.
+TEST_F(environment, tablet_driver_probe) {
+    const struct {
+        const char* device;
+        int ok;
+    } rows[] = {{"", 0}, {"Some Pen", 0}, {"WACOM Tablet", 1}, {"Wacom Intuos Pro", 1}};
+    for (const auto& r : rows) {
+        std::strcpy(g_env.tablet_device, r.device);
+        EXPECT_EQ(tablet_driver_probe(), r.ok) << r.device;
+    }
+    g_env.tablet_driver_ok = 0;
+    tablet_attach(nullptr); // nothing without a driver
+    EXPECT_EQ(g_env.tablet_attached, 0);
+}
+
+} // namespace

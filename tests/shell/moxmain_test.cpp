@@ -47,6 +47,8 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
                // Bounded waits: at most 60 s for the first copy to come up, 20 s for the rest.
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-running=$?\"\n"
+               // A second copy without a path ends at once and quietly.
+               "\"$M\"; echo \"second=$?\"\n"
                "\"$M\" '" + doc + "'; echo \"hand-over=$?\"\n"
                "for i in $(seq 200); do grep -q 'document ' '" + log + "' 2>/dev/null && break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-after=$?\"\n"
@@ -58,10 +60,22 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     std::string out;
     int status = run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
     ASSERT_EQ(status, 0) << out;
-    for (const char* line : {"check-running=1", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
+    for (const char* line : {"check-running=1", "second=0", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
                              "check-end=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(read_file(log), "open " + doc + "\ndocument " + doc + " 64x48\n");
+}
+
+// A start-up that cannot make the user's tree says so and exits non-zero, leaving no copy
+// behind.
+TEST(moxmain, failed_start_exits_non_zero) {
+    temp_folder t;
+    write_file(t.file("data"), "a file where the data folder should be");
+    std::string out;
+    int status = run_command(private_world(t) + "MOX_BACKEND=headless '" + moxmain() + "'", &out);
+    EXPECT_NE(status, 0) << out;
+    EXPECT_NE(out.find("mox: cannot set up"), std::string::npos) << out;
+    EXPECT_EQ(run_command(private_world(t) + "'" + moxmain() + "' -check", &out), 0) << out;
 }
 
 // "-install" writes a shared-mime-info package and a desktop entry that the desktop's tools
