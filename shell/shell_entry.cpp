@@ -63,7 +63,12 @@ int hand_over_document(const char* command_line, char* remembered_path) {
     if (!command_line) return 0;
     const char* open_quote = std::strchr(command_line, '"');
     if (!open_quote) return 0;
-    const char* close_quote = std::strchr(open_quote + 1, '"');
+    // The quoted argument ends at a quote that ends the word: file names here may hold quotes
+    // themselves, and a path cut at one of them would name another file.
+    const char* close_quote = open_quote + 1;
+    while ((close_quote = std::strchr(close_quote, '"')) &&
+           !(close_quote[1] == 0 || close_quote[1] == ' ' || close_quote[1] == '\t'))
+        ++close_quote;
     if (!close_quote) return 0;
     size_t length = static_cast<size_t>(close_quote - open_quote - 1);
     // A path that does not fit is not cut into another path: the program starts as without one.

@@ -1,4 +1,5 @@
 #include "framework/app_download.h"
+#include "platform/win_error.h"
 #include "platform/win_inet.h"
 #include "platform/win_sync.h"
 #include "tests/platform/http_test_server.h"
@@ -90,6 +91,7 @@ TEST(app_download, stalled_download_returns_cancelled) {
     });
     std::string asked = t.path() + "\\ad.xml";
     EXPECT_EQ(download_url(server.url("/stall").c_str(), asked.c_str()), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_OPERATION_CANCELLED);
     setter.join();
     EXPECT_TRUE(files_in(t.path()).empty());
     platform_inet_set_cancel_event(nullptr);

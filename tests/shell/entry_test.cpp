@@ -53,6 +53,10 @@ TEST_F(entry, command_line_without_a_running_copy) {
     std::string odd = folder_.file("x -close b.mox");
     write_file(odd, "x");
     write_file(folder_.file("-install"), "x");
+    // A name holding a quote is taken whole, never cut into the name of another file.
+    std::string quoted_name = folder_.file("a\"b.mox");
+    write_file(quoted_name, "x");
+    write_file(folder_.file("a"), "x");
     std::string long_path = in_quotes(folder_.path() + "/" + std::string(600, 'a'));
     struct row {
         std::string line;
@@ -72,6 +76,9 @@ TEST_F(entry, command_line_without_a_running_copy) {
         {long_path, 1, 0, ""},
         {"\"\"", 1, 0, ""},
         {"-checkx", 1, 0, ""},
+        {in_quotes(quoted_name), 1, 0, quoted_name},
+        {in_quotes(quoted_name) + " " + in_quotes(odd), 1, 0, quoted_name},
+        {in_quotes(folder_.file("a")) + "b.mox", 1, 0, ""},
     };
     for (const row& r : rows) {
         int code = -1;
