@@ -53,15 +53,31 @@ int choose_movie_to_save(char* path, HWND owner);
 int choose_image_to_export(char* path, HWND owner);
 dib* pick_image(HWND owner, dib** alpha);
 
-// The ad panel: content of PANEL_AD, created once the ad list is ready.
+class app_queue;
+class app_common_button_simple;
+class mox_ad_one;
+
+// The ad panel: content of PANEL_AD, created once the ad list is ready. It rotates through
+// the entries of the ad list, one item on show at a time.
 class mox_ad : public app_win_class {
 public:
     mox_ad();
     ~mox_ad() override;
     int is_enabled() override;
+    // Shows the entry at the current index (the item before it is deleted).
     void load_current();
+    // Starts again from the first entry and runs the rotation (the popup buttons open it).
     void restart();
 
     int32_t initialised = 0;
-    int32_t paused = 1;
+    int32_t paused = 1;                        // 1 until the popup buttons restart the rotation
+    app_common_button_simple* exit_button = nullptr;
+    app_queue* entries = nullptr;              // the ad list's entries
+    int32_t current_index = 0;
+    int32_t entry_count = 0;
+    mox_ad_one* current_item = nullptr;        // the item on show, or null
+    uint32_t entry_start = 0;                  // ticks when the entry appeared
+    int32_t current_total = 0;                 // how long it stays, ms
+    uint32_t last_animation = 0;
+    int32_t current_act = 0;                   // its animation interval, ms
 };
