@@ -148,6 +148,51 @@ TEST_F(entry, the_hand_over_receiver) {
     EXPECT_EQ(outside_path_count() - before, 3);
 }
 
+// Files dropped on the root window: only the first of a drop is opened, a missing one is
+// ignored, and nothing is opened while a modal dialog is open.
+TEST_F(entry, dropped_files_open_only_the_first) {
+    WNDCLASSA wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = main_wnd_proc;
+    wc.lpszClassName = ROOT_WINDOW_CLASS;
+    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr); // the stand-in copy of the tests above
+    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_EQ(env_init(nullptr, ""), 1);
+    ASSERT_EQ(app_startup(), 1);
+    ASSERT_EQ(create_root_window(), 1);
+    auto pump = [] {
+        MSG m{};
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    };
+    pump();
+    ASSERT_NE(g_env.main_hwnd, nullptr);
+    std::vector<std::string> files = {folder_.file("a.mox"), folder_.file("b.mox"), folder_.file("c.mox")};
+    for (const std::string& f : files) write_file(f, "x");
+    int before = outside_path_count();
+    platform_input_drop(500, 400, files);
+    pump();
+    ASSERT_EQ(outside_path_count() - before, 1);
+    EXPECT_EQ(std::string(outside_path(outside_path_count() - 1)), files[0]);
+    platform_input_drop(500, 400, {folder_.file("missing.mox"), files[1]});
+    pump();
+    EXPECT_EQ(outside_path_count() - before, 1);
+    g_env.modal_open = 1;
+    platform_input_drop(500, 400, {files[2]});
+    pump();
+    EXPECT_EQ(outside_path_count() - before, 1);
+    g_env.modal_open = 0;
+    platform_input_drop(500, 400, {files[2]});
+    pump();
+    ASSERT_EQ(outside_path_count() - before, 2);
+    EXPECT_EQ(std::string(outside_path(outside_path_count() - 1)), files[2]);
+    DestroyWindow(g_env.main_hwnd);
+    pump();
+    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
+}
+
 TEST_F(entry, root_window_rectangle) {
     platform_headless_set_screen(1920, 1080);
     int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
