@@ -17,6 +17,8 @@ namespace {
 constexpr float no_pressure_limit = 0.0001f;
 constexpr int max_size_steps = 100;
 constexpr COLORREF white = 0x00FFFFFF;
+// Sizes closer than this to the current one keep the tip as it is.
+constexpr float size_change = 0.01f;
 
 float fraction_in_range(float v, float lo, float hi) {
     if (!(v > lo) || !(hi > lo)) return 0.0f;
@@ -28,7 +30,9 @@ bool file_present(const char* path) { return path[0] && crt_access(path, 0) == 0
 
 } // namespace
 
-bool pen_engine_available(int32_t engine) { return engine == PEN_ENGINE_RASTER; }
+bool pen_engine_available(int32_t engine) {
+    return engine == PEN_ENGINE_TEXTURED_TIP || engine == PEN_ENGINE_BITMAP_TIP || engine == PEN_ENGINE_RASTER;
+}
 
 mox_pen_engine::mox_pen_engine() { reset(); }
 
@@ -37,6 +41,8 @@ mox_pen_engine::~mox_pen_engine() { release(); }
 void mox_pen_engine::reset() {
     pen_index = -1;
     pen_row = nullptr;
+    tex_state = tex_brush{};
+    tip_state = tip_brush{};
     paper = nullptr;
     raster = nullptr;
     last_tick = event_tick = 0;
@@ -46,6 +52,8 @@ void mox_pen_engine::reset() {
 }
 
 void mox_pen_engine::release() {
+    tex_brush_free(&tex_state);
+    tip_brush_free(&tip_state);
     dib_free(paper);
     delete raster;
     reset();
@@ -133,9 +141,23 @@ int mox_pen_engine::set_size(float value) {
         size = s; // the raster brush takes its radius at every segment
         return 1;
     }
-    // The textured-tip and bitmap-tip engines build their tips here once they are part of the
-    // program; until then their pens cannot take a size.
-    return 0;
+    // The tip engines rebuild their tips only for a size that really changed.
+    const bool changed = std::fabs(s - size) > size_change;
+    if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) {
+        if (!changed) return tip_state.loaded;
+        tip_brush_free(&tip_state);
+        size = s;
+        char name[PEN_PATH_SIZE], path[PEN_PATH_SIZE];
+        text_format(name, sizeof name, "Gtex\\cust\\%03d-%02d.bmp", {pen_row->index, static_cast<int>(s)});
+        pen_resource_path(path, name);
+        return tip_brush_load(&tip_state, path);
+    }
+    if (!changed) return tex_state.ready;
+    tex_brush_free(&tex_state);
+    size = s;
+    char folder[PEN_PATH_SIZE];
+    pen_resource_path(folder, "Gpenpat");
+    return tex_brush_init(pen_row->index, &tex_state, erasing, static_cast<int>(s), folder);
 }
 
 int mox_pen_engine::set_size_px(float px) {
@@ -155,16 +177,16 @@ float mox_pen_engine::scaled_opacity(float opacity) const {
     return p >= 1.0f ? 1.0f : p;
 }
 
-int mox_pen_engine::begin_stroke(layer_bitmap*, float x, float y, int pressure_given, float pressure) {
+int mox_pen_engine::begin_stroke(layer_bitmap* layer, float x, float y, int pressure_given, float pressure) {
     if (!pen_row || !pen_engine_available(pen_row->engine)) return 0;
     if (pressure_given && !(pressure >= no_pressure_limit)) pressure_given = 0;
     has_pressure = pressure_given ? 1 : 0;
     if (!has_pressure) pressure = pen_row->engine == PEN_ENGINE_RASTER ? 0.0f : 1.0f;
     else if (pen_row->invert_pressure) pressure = 1.0f - pressure;
-    if (pen_row->engine == PEN_ENGINE_RASTER) {
-        last_tick = event_tick = GetTickCount();
-        if (raster && raster->ready) raster->begin_stroke(x, y, pressure);
-    }
+    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) return tex_brush_begin(&tex_state, layer, x, y, pressure, has_pressure);
+    if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) return tip_brush_begin(&tip_state, x, y, pressure, has_pressure);
+    last_tick = event_tick = GetTickCount();
+    if (raster && raster->ready) raster->begin_stroke(x, y, pressure);
     return 1;
 }
 
@@ -185,7 +207,20 @@ int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, floa
         colour = 0;
         pattern = nullptr;
     }
-    if (pen_row->engine != PEN_ENGINE_RASTER || !raster || !raster->ready) return 0;
+    // The tip engines follow the stylus end at every segment: turning the pen over between
+    // strokes selects the same pen again, which keeps its tip.
+    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) {
+        tex_state.erasing = erasing;
+        return tex_brush_segment(layer, &tex_state, x, y, colour, opacity, pressure, has_pressure, pattern, grain,
+                                 selection, dirty);
+    }
+    if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) {
+        // Bitmap tips lay no paper.
+        tip_state.erasing = erasing;
+        return tip_brush_segment(layer, pattern, &tip_state, x, y, colour, opacity, pressure, has_pressure, selection,
+                                 dirty);
+    }
+    if (!raster || !raster->ready) return 0;
     if (event_index == 0) event_tick = GetTickCount();
     raster->surface->erase = erasing;
     raster->set_paint(colour, opacity, size, pattern, grain, pen_row->surface_mode);
@@ -199,6 +234,8 @@ int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, floa
 
 int mox_pen_engine::end_stroke() {
     has_pressure = 0;
+    if (pen_row && pen_row->engine == PEN_ENGINE_TEXTURED_TIP) tex_brush_end(&tex_state);
+    if (pen_row && pen_row->engine == PEN_ENGINE_BITMAP_TIP) tip_brush_end(&tip_state);
     if (pen_row && pen_row->engine == PEN_ENGINE_RASTER) {
         last_tick = event_tick = 0;
         if (raster && raster->ready) raster->stroke_started = 0;

@@ -1,5 +1,7 @@
 #pragma once
 #include "paint/pen_table.h"
+#include "paint/tex_brush.h"
+#include "paint/tip_brush.h"
 #include "platform/win_types.h"
 
 struct dib;
@@ -62,7 +64,9 @@ public:
 
     int pen_index = -1;                 // row of the selected pen, -1 none
     pen_table_row* pen_row = nullptr;   // the selected row, null none
+    tex_brush tex_state{};              // textured-tip state, live for textured-tip pens
     dib* paper = nullptr;               // the pen's paper texture (owned)
+    tip_brush tip_state{};              // bitmap-tip state, live for bitmap-tip pens
     mp_engine* raster = nullptr;        // raster brush engine (owned), live for raster pens
     DWORD last_tick = 0;                // tick of the previous pointer event of the stroke
     DWORD event_tick = 0;               // tick of the current pointer event
@@ -71,8 +75,7 @@ public:
     float size = -1.0f;                 // current size in the row's units, -1 none
 };
 
-// Whether this build paints pens of an engine (the textured-tip and bitmap-tip engines join
-// later); a pen whose engine is missing selects but cannot take a size.
+// Whether this build paints pens of an engine (all three engines are part of the program).
 bool pen_engine_available(int32_t engine);
 
 // A path of lines and shapes drawn with the current pen (the view's drawing routines and the

@@ -1,6 +1,5 @@
 // moxtool stroke: every raster pen paints a visible stroke that is the same for the same seed,
-// read back by ImageMagick; erasing lowers alpha; a pen whose engine is missing and bad input
-// fail with a message.
+// read back by ImageMagick; erasing lowers alpha; bad input fails with a message.
 #include "paint/pen_table.h"
 
 #include "tests/support/test_paths.h"
@@ -218,8 +217,6 @@ TEST(MoxtoolStroke, RefusesWhatItCannotPaint) {
         std::string message;
     };
     const row rows[] = {
-        {"--pen 2 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "textured-tip engine"},
-        {"--pen 20 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "bitmap-tip engine"},
         {"--pen 13 --size 0.5 --colour 000000 --canvas 20x20 --path " + path, "no pen 13"},
         {"--pen 40 --size 1.5 --colour 000000 --canvas 20x20 --path " + path, "--size"},
         {"--pen 40 --size 0.5 --colour 00000g --canvas 20x20 --path " + path, "--colour"},

@@ -213,13 +213,20 @@ TEST_F(PenEngine, SelectingPensAndSizes) {
         ASSERT_EQ(engine.select_pen(r.key, 0), 1) << r.key;
         EXPECT_FLOAT_EQ(engine.map_size(r.value), r.size) << r.key << " at " << r.value;
     }
-    // A textured-tip pen selects, but this build cannot size or paint it.
+    // A textured-tip pen builds its tip when it gets a size; a value that maps to the same size
+    // keeps it.
     ASSERT_EQ(engine.select_pen(0, 0), 1);
-    EXPECT_EQ(engine.set_size(0.5f), 0);
-    EXPECT_EQ(engine.begin_stroke(nullptr, 0, 0, 0, 1), 0);
-    EXPECT_FALSE(pen_engine_available(PEN_ENGINE_TEXTURED_TIP));
-    // A bitmap-tip pen without its tip files cannot be selected.
-    EXPECT_EQ(engine.select_pen(20, 0), 0);
+    EXPECT_TRUE(pen_engine_available(PEN_ENGINE_TEXTURED_TIP));
+    ASSERT_EQ(engine.set_size(0.5f), 1);
+    EXPECT_EQ(engine.tex_state.tips.size, 8);
+    engine.tex_state.tips.tips[0][0] = 77;
+    ASSERT_EQ(engine.set_size(0.51f), 1);
+    EXPECT_EQ(engine.tex_state.tips.tips[0][0], 77);
+    // A bitmap-tip pen counts its size steps in the stock tree and loads the step's tip.
+    ASSERT_EQ(engine.select_pen(20, 0), 1);
+    EXPECT_FLOAT_EQ(engine.pen_row->size_max, 19.0f);
+    ASSERT_EQ(engine.set_size(0.5f), 1);
+    EXPECT_EQ(engine.tip_state.size, 19);
 
     ASSERT_EQ(engine.select_pen(41, 0), 1);
     ASSERT_EQ(engine.set_size_px(1.4f), 1);

@@ -49,7 +49,10 @@ TEST(PenTable, RowsKeysAndEngines) {
         EXPECT_STREQ(p->name, r.name);
         EXPECT_EQ(p->engine, r.engine);
         EXPECT_FLOAT_EQ(p->size_min, r.size_min);
-        EXPECT_FLOAT_EQ(p->size_max, r.size_max);
+        // A bitmap-tip row gets its largest size step when its pen is first selected.
+        if (p->engine != PEN_ENGINE_BITMAP_TIP) {
+            EXPECT_FLOAT_EQ(p->size_max, r.size_max);
+        }
     }
     EXPECT_STREQ(pen_table_find(44)->brush, "classic$kabura");
     EXPECT_FLOAT_EQ(pen_table_find(59)->opacity_scale, 0.2f);

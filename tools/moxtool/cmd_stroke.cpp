@@ -223,11 +223,13 @@ int run_stroke(int argc, char** argv) {
 
     mox_pen_engine engine;
     if (!engine.select_pen(static_cast<int32_t>(key), erase ? 1 : 0)) {
-        const std::string message = std::string("pen ") + std::to_string(key) + " (" + row->name +
-                                    "): its brush \"" + row->brush + "\" cannot be read";
+        const std::string what = row->engine == PEN_ENGINE_BITMAP_TIP ? std::string("its tip files")
+                                                                      : std::string("its brush \"") + row->brush + "\"";
+        const std::string message = std::string("pen ") + std::to_string(key) + " (" + row->name + "): " + what +
+                                    " cannot be read";
         return moxtool_fail(message.c_str());
     }
-    if (!engine.set_size(size)) return moxtool_fail("the pen cannot take that size");
+    if (!engine.set_size(size)) return moxtool_fail("the pen cannot take that size (its tip cannot be built or read)");
 
     const int has_pressure = points.front().pressure >= 0.0001f ? 1 : 0;
     engine.begin_stroke(owner.layer, points.front().x, points.front().y, has_pressure, points.front().pressure);

@@ -1,0 +1,140 @@
+// The dab engines' stroke cost per pixel of travel: every textured-tip and bitmap-tip pen at the
+// smallest, middle and largest slider size, and beside each tip size the raster brush with a dab
+// of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side).
+#include "document/layer_bitmap.h"
+#include "image/dib_core.h"
+#include "image/rgn_border.h"
+#include "paint/mp_engine.h"
+#include "paint/pen_engine.h"
+#include "paint/pen_resources.h"
+#include "platform/platform_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int side = 512;
+constexpr float start_x = 40, end_x = side - 40, mid_y = side / 2;
+constexpr float segment = 4;                 // pixels of travel per pointer event
+constexpr float travel = end_x - start_x;    // pixels of travel per stroke
+constexpr COLORREF colour = 0x2040C0;
+
+struct bench_layer {
+    bench_layer() : layer(layer_bitmap_create(side, side, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)) {}
+    ~bench_layer() { layer_bitmap_free(layer); }
+    layer_bitmap* layer;
+};
+
+void set_counters(benchmark::State& state, int diameter) {
+    state.counters["diameter"] = diameter;
+    // Seconds per pixel of travel, shown as nanoseconds by the script.
+    state.counters["s/px"] = benchmark::Counter(static_cast<double>(state.iterations()) * travel,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One stroke across the layer with a pen of the table at a slider value.
+void tip_stroke(benchmark::State& state, int32_t key, float value) {
+    mox_pen_engine engine;
+    if (!engine.select_pen(key, 0) || !engine.set_size(value)) {
+        state.SkipWithError("the pen cannot be selected (is the stock tree built?)");
+        return;
+    }
+    const int diameter = engine.pen_row->engine == PEN_ENGINE_TEXTURED_TIP ? engine.tex_state.tips.size
+                                                                           : engine.tip_state.size;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_layer l;
+        platform_clock_set_virtual(7);
+        state.ResumeTiming();
+        engine.begin_stroke(l.layer, start_x, mid_y, 1, 0.8f);
+        for (float x = start_x + segment; x <= end_x; x += segment) {
+            RECT d;
+            engine.stroke_segment(1, l.layer, x, mid_y, colour, 1.0f, 0.8f, 0, 0, nullptr, nullptr, &d);
+        }
+        engine.end_stroke();
+        state.PauseTiming();
+        {
+            bench_layer discard; // freed outside the timing
+        }
+        state.ResumeTiming();
+    }
+    set_counters(state, diameter);
+}
+
+std::string g_stock;
+
+// The raster brush with dabs of the same diameter along the same path.
+void raster_stroke(benchmark::State& state, int diameter) {
+    mp_engine engine;
+    if (!engine.init() || !engine.load_brush("experimental$soft", (g_stock + "GLIB/penpat/mp").c_str())) {
+        state.SkipWithError("the raster brush cannot be read (is the stock tree built?)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_layer l;
+        state.ResumeTiming();
+        engine.set_paint(colour, 1.0f, diameter / 2.0f, nullptr, nullptr, 0);
+        engine.begin_stroke(start_x, mid_y, 0.8f);
+        for (float x = start_x + segment; x <= end_x; x += segment) {
+            RECT d;
+            engine.stroke_to(l.layer, x, mid_y, 0.8f, 0.016f, nullptr, &d);
+        }
+        engine.stroke_started = 0;
+        state.PauseTiming();
+        {
+            bench_layer discard;
+        }
+        state.ResumeTiming();
+    }
+    set_counters(state, diameter);
+}
+
+// "Gpenpat\mp" is "<stock>/GLIB/penpat/mp".
+void stock_resolver(char* out, const char* name) {
+    std::string path = g_stock + "GLIB/" + (name[0] ? name + 1 : name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::snprintf(out, PEN_PATH_SIZE, "%s", path.c_str());
+}
+
+// Registers each tip pen at three sizes and the raster brush at every tip diameter they use.
+void register_strokes() {
+    std::set<int> diameters;
+    for (const pen_table_row& row : pen_table) {
+        if (row.engine == PEN_ENGINE_RASTER) continue;
+        for (float value : {0.0f, 0.5f, 1.0f}) {
+            mox_pen_engine engine;
+            if (!engine.select_pen(row.key, 0) || !engine.set_size(value)) continue;
+            const int diameter = row.engine == PEN_ENGINE_TEXTURED_TIP ? engine.tex_state.tips.size
+                                                                       : engine.tip_state.size;
+            diameters.insert(diameter);
+            const std::string name = std::string("TipStroke/") + row.name + "/" + std::to_string(diameter);
+            benchmark::RegisterBenchmark(name.c_str(), tip_stroke, row.key, value)->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (int d : diameters)
+        benchmark::RegisterBenchmark(("RasterStroke/" + std::to_string(d)).c_str(), raster_stroke, d)
+            ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    char program[4096];
+    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    const std::string folder = n > 0 ? std::string(program, static_cast<size_t>(n)) : std::string();
+    g_stock = folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
+    pen_set_resource_resolver(stock_resolver);
+    opacity_table_init();
+    register_strokes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
