@@ -38,3 +38,12 @@ void doc_build_path(char* out, const char* code) {
     std::string path = std::string(folder) + (code + 2);
     utf8_copy_bounded(out, path.size() < 512 ? path.c_str() : "", 512);
 }
+
+void doc_wait_cursor() {
+    if (g_document_shell.wait_cursor) g_document_shell.wait_cursor();
+}
+
+bool doc_pointer_free() {
+    if (!doc_running()) return false;
+    return !g_document_shell.pointer_free || g_document_shell.pointer_free() != 0;
+}

@@ -2,14 +2,16 @@
 #include "platform/win_types.h"
 #include "shell/notify_keys.h"
 
+struct dib;
+
 #include <cstddef>
 
 // What the document asks of the shell: whether the application runs, the notification queue,
-// texts of the language file, the configured document sizes and where built resource names
-// lead. The shell binds these once at start-up; a tool or a test that runs the document on its
+// texts of the language file, the configured document sizes, where built resource names lead
+// and the desktop the view draws into. The shell binds these once at start-up; a tool or a test that runs the document on its
 // own binds what it needs. Unbound, the application does not run (nothing is posted and nothing
 // marks a document modified), every text is empty, a new document is 800 x 600 without a cap,
-// and temporary files ("HT..." names) go to the system's temporary folder.
+// temporary files ("HT..." names) go to the system's temporary folder and there is no desktop.
 struct document_shell {
     // The application's running flag.
     int (*running)() = nullptr;
@@ -22,6 +24,17 @@ struct document_shell {
     void (*build_path)(char* out, const char* code) = nullptr;
     // Plays a WAV file without waiting; null stops whatever plays.
     void (*play_sound)(const char* path) = nullptr;
+    // The canvas area is the desktop: its rectangle in client coordinates (1 while the desktop
+    // is live and attached to the root window), its back buffer (null when there is none), and
+    // the restoring of a rectangle of the back buffer from the desktop background.
+    int (*desktop_rect)(RECT* out) = nullptr;
+    dib* (*desktop_back_buffer)() = nullptr;
+    void (*desktop_fill_area)(const RECT* rect) = nullptr;
+    // Shows the hourglass while a long operation runs (when the system cursor is in use).
+    void (*wait_cursor)() = nullptr;
+    // 1 while the pointer is free: no button held on the canvas, no panel body holding the
+    // pointer and no menu open.
+    int (*pointer_free)() = nullptr;
     int default_width = 800;
     int default_height = 600;
     int max_width = 0; // 0: no cap
@@ -35,3 +48,6 @@ bool doc_running();
 void doc_notify(DWORD key, DWORD value = 0);
 void doc_config_text(size_t size, char* out, const char* section, const char* key);
 void doc_build_path(char* out, const char* code);
+void doc_wait_cursor();
+// Unbound: free whenever the application runs.
+bool doc_pointer_free();

@@ -2,6 +2,7 @@
 #include "document/mox_file.h"
 
 #include "document/document_shell.h"
+#include "image/rgn_set.h"
 #include "framework/app_system.h"
 #include "image/dib_load.h"
 #include "image/rgn_record.h"
@@ -28,10 +29,18 @@ void mox_file::release() {
         delete data;
         data = nullptr;
     }
+    delete view;
+    view = nullptr;
     rgn_free(selection_region);
     selection_region = nullptr;
     undo_ring_free(undo_steps);
     undo_steps = nullptr;
+    if (copy_buffer) {
+        copy_buffer_clear(copy_buffer);
+        delete copy_buffer;
+        copy_buffer = nullptr;
+    }
+    working_layer_ = nullptr;
     is_open = 0;
     path[0] = 0;
     path_is_document = 1;
@@ -44,8 +53,13 @@ void mox_file::release() {
 
 int mox_file::init() {
     release();
+    view = new (std::nothrow) mox_file_canvas;
     data = new (std::nothrow) mox_file_data;
-    if (!data) return 0;
+    copy_buffer = new (std::nothrow) ::copy_buffer{0, nullptr, nullptr};
+    if (!view || !data || !copy_buffer) {
+        release();
+        return 0;
+    }
     data->owner = this;
     data->reset(0, 0);
     size_undo_ring();
@@ -57,19 +71,18 @@ int mox_file::init() {
 
 void mox_file::reset_history() {
     if (!is_open) return;
-    if (data && data->has_layers() && selection_region) {
-        set_selection(nullptr);
-        doc_notify(NOTIFY_SELECTION);
+    if (has_layers()) {
+        drop_selection();
+        validate_selection();
     }
     undo_ring_free(undo_steps);
     undo_steps = nullptr;
     size_undo_ring();
+    replace_copy_buffer();
 }
 
-void mox_file::set_selection(rgn* region) {
-    if (region == selection_region) return;
-    rgn_free(selection_region);
-    selection_region = region;
+void mox_file::replace_copy_buffer() {
+    if (copy_buffer) copy_buffer_clear(copy_buffer);
 }
 
 void mox_file::set_path(const char* name) {
@@ -115,15 +128,17 @@ int mox_file::new_document(LONG w, LONG h) {
 
 int mox_file::resize_canvas(LONG w, LONG h) {
     if (!is_open || !data || !data->has_layers()) return 0;
-    set_selection(nullptr);
-    doc_notify(NOTIFY_SELECTION);
+    drop_selection();
+    validate_selection();
+    replace_copy_buffer();
     return data->resize(w, h);
 }
 
 int mox_file::crop_canvas(LONG x, LONG y, LONG w, LONG h) {
     if (!is_open || !data || !data->has_layers()) return 0;
-    set_selection(nullptr);
-    doc_notify(NOTIFY_SELECTION);
+    drop_selection();
+    validate_selection();
+    replace_copy_buffer();
     return data->crop(x, y, w, h);
 }
 
@@ -137,24 +152,31 @@ int mox_file::open(const char* file_path) {
         error_ = "the file does not exist";
         return 0;
     }
-    if (ends_with_nocase(mox_extension, file_path)) {
-        if (!data->read(file_path)) {
-            error_ = data->last_error();
-            return 0;
-        }
-    } else {
-        dib* picture = dib_load_file(file_path);
-        if (!picture) {
-            error_ = "the picture cannot be read";
-            return 0;
-        }
-        const int ok = data->load_image(picture);
-        dib_free(picture);
-        if (!ok) {
-            error_ = "the picture is too large for a document";
-            return 0;
-        }
+    doc_wait_cursor();
+    // The file is read aside first: a file that cannot be read leaves the open document, its
+    // history and its path as they were.
+    if (!data->open_by_extension(file_path)) {
+        error_ = data->last_error();
+        return 0;
     }
+    after_open(file_path);
+    return 1;
+}
+
+int mox_file::open_as_new(const char* file_path) {
+    const int ok = open(file_path);
+    if (ok) {
+        set_path(nullptr);
+        modified = 1;
+    }
+    return ok;
+}
+
+void mox_file::after_open(const char* file_path) {
+    // The old document's selection, history and copy are gone with it.
+    rgn_free(selection_region);
+    selection_region = nullptr;
+    working_layer_ = nullptr;
     reset_history();
     data->name_default_layers();
     data->play_sound();
@@ -164,7 +186,6 @@ int mox_file::open(const char* file_path) {
          {NOTIFY_DOC_INFO, NOTIFY_VIEW, NOTIFY_UNDO, NOTIFY_HISTORY, NOTIFY_DOCUMENT, NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS})
         doc_notify(key);
     set_path(file_path);
-    return 1;
 }
 
 int mox_file::save(const char* file_path) {
@@ -173,6 +194,7 @@ int mox_file::save(const char* file_path) {
         error_ = "there is no document to save";
         return 0;
     }
+    doc_wait_cursor();
     const int ok = data->save(file_path);
     if (!ok) error_ = data->last_error();
     return ok;
@@ -218,8 +240,14 @@ void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
         modified = 1;
         for (DWORD key : {NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS, NOTIFY_UNDO, NOTIFY_HISTORY}) doc_notify(key);
     }
-    // The layers already have the restored size; the rest of the document follows it.
-    if (exchanged_kind == UNDO_CANVAS_SIZE) resize_canvas(data->width, data->height);
+    // The layers already have the restored size; the rest of the document follows it. The
+    // selection comes back with the step (it was stored with it) instead of being dropped as a
+    // fresh resize would.
+    if (exchanged_kind == UNDO_CANVAS_SIZE) {
+        replace_copy_buffer();
+        data->mark_dirty_layer(-1, false);
+        validate_selection();
+    }
 }
 
 int mox_file::undo() {

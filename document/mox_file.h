@@ -1,12 +1,15 @@
 #pragma once
+#include "document/mox_file_canvas.h"
 #include "document/mox_file_data.h"
 #include "document/undo_ring.h"
+#include "document/view_drawing.h"
 
 struct rgn;
 
-// The open document: its layer stack, selection and undo ring, its path and modified flag, and
-// the entry points through which the rest of the program creates, opens, saves, undoes and
-// redoes. One instance, used on the UI thread only.
+// The open document: its layer stack, view, selection, copy buffer and undo ring, its path and
+// modified flag, and the entry points through which the rest of the program creates, opens,
+// saves, exports, views, selects, copies, pastes, undoes and redoes. One instance, used on the
+// UI thread only.
 class mox_file {
 public:
     mox_file();
@@ -14,32 +17,51 @@ public:
     mox_file(const mox_file&) = delete;
     mox_file& operator=(const mox_file&) = delete;
 
-    // Lifecycle: creates the layer stack and the undo ring and makes a new default document.
+    // Lifecycle: creates the view, the layer stack, the undo ring and the copy buffer and makes
+    // a new default document.
     int init();
-    // Drops the selection, sizes a new undo ring from the physical memory.
+    // Drops the selection, sizes a new undo ring from the physical memory and empties the copy
+    // buffer.
     void reset_history();
     // Empty: untitled. A name ending in ".mox" is the document's path; any other (an imported
     // picture) becomes folder + bare name + ".mox", not yet a document, and modified.
     void set_path(const char* name);
+    // The path, or the language file's untitled name followed by ".mox".
+    void display_name(char* out, size_t size) const;
+    // The info line's document text (name, size, zoom), at most 511 characters.
+    void info_text(char* out, size_t size) const;
+    void zoom_text(char* out, size_t size) const;
 
     LONG width() const;
     LONG height() const;
     layer_bitmap* current_layer_bitmap() const;
     void mark_current_layer_dirty(bool set_modified);
-    rgn* selection() const { return is_open ? selection_region : nullptr; }
-    // Replaces the selection by the region given (taken over; null: nothing selected).
-    void set_selection(rgn* region);
+    dib* composite_dib() const;
+    // The root window's timers: kind 1 ticks the placed animations, kind 3 the marching ants.
+    int on_timer(HWND window, int kind);
 
     // Document entry points (0 when not open; all but new and open also without layers).
     int new_document(LONG width, LONG height);
     int resize_canvas(LONG width, LONG height);
     int crop_canvas(LONG x, LONG y, LONG width, LONG height);
-    // Opens a document file, or a picture as a new one-layer document. On failure nothing of the
-    // open document changes (its layers, history, path and modified flag stay) and the result is
-    // 0; last_error() says why.
+    // Opens a document file, a PSD or a picture. On failure nothing of the open document changes
+    // (its layers, history, path and modified flag stay) and the result is 0; last_error() says
+    // why.
     int open(const char* path);
+    // As open, then untitled and modified.
+    int open_as_new(const char* path);
     int save(const char* path);
-    // Why the last open or save failed (a fixed English text; users see the language file's).
+    // Saves or exports by the path's extension (".mox", ".psd", ".bmp", ".jpg", ".gif", ".png");
+    // 0 for any other or when the writer fails, and then no file is created or changed.
+    int export_document(const char* path, bool add_to_recent);
+    // Writes the current layer alone (a path without a known extension gets ".BMP"); 0 when it
+    // could not be written.
+    int export_layer(const char* path);
+    // Draws a picture (with its alpha, or null) into the current layer, scaled to fit and
+    // centred, and selects where it landed. The caller pushes an UNDO_LAYER_AND_SELECTION step.
+    int place_image(const dib* picture, const dib* alpha);
+    // Why the last open, save or export failed (a fixed English text; users see the language
+    // file's).
     const char* last_error() const { return error_; }
 
     // Undo and redo.
@@ -48,21 +70,87 @@ public:
     int undo();
     int redo();
 
+    // Repaint: composes what changed, draws it through the view into the desktop's back buffer
+    // and the selection's marching ants over it (the rectangle in screen coordinates, null for
+    // the whole canvas area).
+    void render(const RECT* screen_rect);
+
+    // Coordinate wrappers (0, or the argument unchanged, without an open document with layers).
+    LONG screen_to_doc_x(LONG x, LONG y) const;
+    LONG screen_to_doc_y(LONG x, LONG y) const;
+    LONG doc_to_screen_x(LONG x, LONG y) const;
+    LONG doc_to_screen_y(LONG x, LONG y) const;
+    void screen_rect_to_doc(RECT* rect) const;
+    void doc_rect_to_screen(RECT* rect) const;
+    LONG area_to_doc_x(LONG x, LONG y) const;
+    LONG area_to_doc_y(LONG x, LONG y) const;
+    LONG screen_to_area_x(LONG x, LONG y) const;
+    LONG screen_to_area_y(LONG x, LONG y) const;
+    LONG area_to_screen_x(LONG x, LONG y) const;
+    void rect_from_screen(RECT* rect) const;
+    void rect_to_screen(RECT* rect) const;
+
+    // The selection (null: everything selected) and the copy buffer.
+    rgn* selection() const { return is_open && has_layers() ? selection_region : nullptr; }
+    void selection_rect(RECT* out) const;
+    // Stores a copy of the region (null: no selection), then validates.
+    void set_selection(const rgn* region);
+    // Announces the selection and drops it when it is narrower or lower than 5 pixels or lies
+    // off the document.
+    void validate_selection();
+    void clear_selection();
+    void move_selection(LONG x, LONG y);
+    void select_layer_content();
+    rgn* layer_content_region(bool use_layer_box) const;
+    void invert_selection();
+    void invalidate_selection(HWND window) const;
+    void show_selection();
+    void fill_selection(COLORREF colour, float opacity);
+    int copy();
+    int cut(COLORREF background);
+    // Paste and floating add a working layer above the current one; they fail, changing
+    // nothing, when the document already holds the most layers it may.
+    bool can_add_working_layer() const;
+    int begin_paste();
+    // Draws the copy buffer's pixels onto the working layer, moved by (dx, dy).
+    int lay_paste(LONG dx, LONG dy);
+    int commit_paste();
+    int cancel_working_layer();
+    int float_selection(COLORREF background);
+    int commit_float(const rgn* region);
+    int commit_selection_change(const rgn* region);
+    // Whether the current layer is a paste's or float's working layer.
+    bool working_layer_open() const;
+
+    bool has_layers() const { return data && data->has_layers(); }
+
     LONG is_open = 0;
     char path[MOX_PATH_SIZE] = {};
     LONG path_is_document = 1;
     LONG modified = 0;
+    mox_file_canvas* view = nullptr;
     mox_file_data* data = nullptr;
     rgn* selection_region = nullptr;
     LONG ants_enabled = 1;
     LONG ants_phase = 1;
     undo_ring* undo_steps = nullptr;
+    ::copy_buffer* copy_buffer = nullptr;
     LONG show_animations = 0;
     LONG animations_running = 0;
 
 private:
     const char* error_ = "";
+    // The working layer a paste or float added (identity only; never dereferenced).
+    const layer_bitmap* working_layer_ = nullptr;
     void release();
+    void drop_selection();
+    void replace_copy_buffer();
     undo_step live_state(uint16_t kind) const;
     void apply_exchange(undo_step* live, uint16_t exchanged_kind);
+    int add_working_layer();
+    int merge_working_layer();
+    void after_open(const char* file_path);
 };
+
+// Whether a screen rectangle meets the canvas area (false while the desktop is not set up).
+bool canvas_area_intersects(const RECT* rect);

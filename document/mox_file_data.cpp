@@ -301,6 +301,7 @@ void mox_file_data::reset(LONG w, LONG h) {
         width = w;
         height = h;
         rebuild_checkerboard();
+        bind_view();
     } else {
         width = 0;
         height = 0;
@@ -333,7 +334,7 @@ int mox_file_data::resize(LONG w, LONG h) {
     height = h;
     animations = anim_list_free(animations);
     rebuild_checkerboard();
-    mark_dirty_layer(-1, false);
+    bind_view();
     if (doc_running()) {
         if (owner) owner->modified = 1;
         announce_document();
@@ -350,7 +351,7 @@ int mox_file_data::crop(LONG x, LONG y, LONG w, LONG h) {
     height = h;
     animations = anim_list_free(animations);
     rebuild_checkerboard();
-    mark_dirty_layer(-1, false);
+    bind_view();
     if (doc_running()) {
         if (owner) owner->modified = 1;
         announce_document();
@@ -369,6 +370,14 @@ void mox_file_data::apply_state(const undo_step* state) {
     current = state->current < 0 ? 0 : state->current >= count ? count - 1 : state->current;
     if (checkerboard && (dib_width(checkerboard) != width || dib_height(checkerboard) != height))
         rebuild_checkerboard();
+    if (owner && owner->view && (owner->view->width != width || owner->view->height != height)) bind_view();
+}
+
+void mox_file_data::bind_view() {
+    if (!owner || !owner->view) return;
+    owner->view->set_document(width, height);
+    // The new composite is black: everything is composed again at the next repaint.
+    if (has_layers()) mark_dirty_layer(-1, false);
 }
 
 int mox_file_data::load_image(const dib* picture) {

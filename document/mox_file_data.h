@@ -5,6 +5,7 @@
 
 class mox_file;
 struct anim_node;
+struct rgn;
 struct undo_step;
 
 // The document's layers: a stack of up to 20 layers, bottom first, with the document size, the
@@ -90,6 +91,29 @@ public:
     // A new one-layer document holding the picture (scaled to fit and centred when the
     // configured maximum size makes the document smaller).
     int load_image(const dib* picture);
+    // Binds the owner's view to the document's size (a new composite, fitted) and marks the
+    // whole document for composition.
+    void bind_view();
+
+    // Pictures and PSD files. Opening reads the file aside: on failure the open document stays
+    // as it was and the result is 0 (last_error() says why).
+    int open_by_extension(const char* path);
+    int open_psd(const char* path);
+    int save_psd(const char* path);
+    // Loads one exchange PNG into layer index (pasted centred through its alpha); 0 when it
+    // cannot be read.
+    int load_psd_layer(int index, const char* path);
+    // Writes layer index at full opacity as an RGBA exchange PNG.
+    int write_psd_layer(int index, const char* path) const;
+    // Draws a picture (and its alpha, or null) into the current layer, shrunk to fit with its
+    // aspect and centred; a rectangle region of where it landed (null when nothing landed or it
+    // is narrower or lower than 3 pixels).
+    rgn* place_image(const dib* picture, const dib* alpha);
+    // Writes the flattened document (or the document file, or a PSD) by the path's extension;
+    // 0 for an unknown extension or a failed write, and then no file is created or changed.
+    int export_by_extension(const char* path);
+    // Writes the current layer alone; a path without a known extension gets ".BMP". 0 on failure.
+    int export_layer(const char* path);
 
     // The document file.
     int write(const char* path);

@@ -72,6 +72,11 @@ dib* render_coverage(HDC dc, const char* text, HFONT font, int outline_width, in
 
 } // namespace
 
+dib* dib_text_coverage(HDC dc, const char* text, HFONT font, int outline_width, int width, int height) {
+    if (!dc || !text || width <= 0 || height <= 0 || width > DIB_MAX_SIDE || height > DIB_MAX_SIDE) return nullptr;
+    return render_coverage(dc, text, font, outline_width, width, height);
+}
+
 int text_italic_overhang(HDC dc) {
     TEXTMETRICA tm{};
     if (!dc || !GetTextMetricsA(dc, &tm) || !tm.tmItalic) return 0;

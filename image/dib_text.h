@@ -18,6 +18,11 @@ int text_width(const char* text, HDC dc, HFONT font);
 // The text's height with the font (the DC's own when null).
 int text_height(const char* text, HFONT font, HDC dc);
 
+// The text rendered white on black into a 24-bit picture of width x height, at x = the italic
+// overhang and y = 0; with an outline width above 0 only the letters' outlines, stroked that
+// wide. The brightness of a pixel is the text's coverage there. Null on failure.
+dib* dib_text_coverage(HDC dc, const char* text, HFONT font, int outline_width, int width, int height);
+
 // How a text is put into a picture.
 struct dib_text_style {
     HFONT font;

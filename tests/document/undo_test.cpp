@@ -80,6 +80,12 @@ rgn* rect_region(LONG x, LONG y, LONG w, LONG h) {
     return r;
 }
 
+// The document keeps its own copy of a selection.
+void set_owned_selection(mox_file& doc, rgn* region) {
+    doc.set_selection(region);
+    rgn_free(region);
+}
+
 TEST(Undo, EachKindRestoresWhatItCovers) {
     bound_shell shell;
     mox_file doc;
@@ -114,9 +120,9 @@ TEST(Undo, EachKindRestoresWhatItCovers) {
     EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
 
     // The selection alone: restored, nothing redrawn, the document modified.
-    doc.set_selection(rect_region(2, 2, 4, 4));
+    set_owned_selection(doc, rect_region(2, 2, 6, 6));
     ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
-    doc.set_selection(rect_region(10, 10, 3, 3));
+    set_owned_selection(doc, rect_region(10, 10, 5, 5));
     d->dirty = 0;
     d->dirty_rect = RECT{0, 0, 0, 0};
     doc.modified = 0;
@@ -161,7 +167,7 @@ TEST(Undo, StepsThatRunOutOfMemoryAreDroppedWhole) {
     d->set_layer_opacity(1, 0.5f);
     ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
     d->set_layer_opacity(1, 0.75f);
-    doc.set_selection(rect_region(1, 1, 3, 3));
+    set_owned_selection(doc, rect_region(1, 1, 5, 5));
     int dropped = 0;
     for (uint16_t kind : {UNDO_ALL_LAYERS, UNDO_CURRENT_LAYER, UNDO_LAYER_AND_SELECTION}) {
         for (int n = 0; n < 100; n++) {
