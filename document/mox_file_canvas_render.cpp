@@ -81,6 +81,12 @@ int mox_file_canvas::render(const RECT* screen_rect) {
     RECT whole{0, 0, width, height};
     RECT s = intersect(v, document_on_view());
     if (rotation_degrees != 0) {
+        // The box of the mapped corners can fall one pixel short of the pixels that show the
+        // document (at 180 degrees the column of document x = 0 lies on its exclusive right
+        // edge); pixels that map outside the document are skipped, so one more on every side
+        // costs nothing and loses no edge of the picture.
+        const RECT b = document_on_view();
+        s = intersect(v, RECT{b.left - 1, b.top - 1, b.right + 1, b.bottom + 1});
         if (!rect_empty(s)) {
             if (zoom == 1)
                 render_rotated(&s);

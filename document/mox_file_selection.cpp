@@ -6,6 +6,7 @@
 #include "image/rgn_record.h"
 #include "image/rgn_set.h"
 #include "image/rgn_shape.h"
+#include "image/rgn_transform.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void mox_file::invert_selection() {
     rgn* rest = whole ? rgn_subtract(whole, selection_region) : nullptr;
     rgn_free(whole);
     drop_selection();
+    // The rest keeps the whole document's frame; its rectangle is cut down to what it holds.
+    if (rest) rgn_trim(rest, false);
     selection_region = rest ? rgn_free_if_empty(rest) : nullptr;
     validate_selection();
 }

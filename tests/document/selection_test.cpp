@@ -1,0 +1,229 @@
+// The document's selection and copy buffer, paste and floating through a working layer, placing,
+// exporting and opening pictures: what the controller promises and the faults it mends.
+#include "tests/document/doc_fixture.h"
+
+#include "image/dib_load.h"
+#include "image/dib_png.h"
+#include "image/rgn_record.h"
+#include "image/rgn_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace doc_test;
+
+namespace {
+
+void select_rect(mox_file& doc, LONG x, LONG y, LONG w, LONG h) {
+    rgn* r = rgn_create_rect(x, x + w, y, y + h);
+    doc.set_selection(r);
+    rgn_free(r);
+}
+
+RECT selection_of(const mox_file& doc) {
+    RECT r;
+    doc.selection_rect(&r);
+    return r;
+}
+
+TEST(Selection, ValidationMovingAndInverting) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    select_rect(doc, 2, 2, 4, 20);
+    EXPECT_EQ(doc.selection(), nullptr); // narrower than 5
+    select_rect(doc, 2, 2, 5, 5);
+    ASSERT_NE(doc.selection(), nullptr);
+    doc.move_selection(1000, 1000); // survives the move...
+    ASSERT_NE(doc.selection(), nullptr);
+    doc.validate_selection(); // ...and not the next validation
+    EXPECT_EQ(doc.selection(), nullptr);
+    select_rect(doc, 0, 0, default_width, default_height);
+    doc.invert_selection();
+    EXPECT_EQ(doc.selection(), nullptr);
+    select_rect(doc, 0, 0, 20, default_height);
+    doc.invert_selection();
+    ASSERT_NE(doc.selection(), nullptr);
+    EXPECT_NEAR(selection_of(doc).left, 20, 1); // the soft edge may keep one column
+    EXPECT_EQ(selection_of(doc).right, default_width);
+}
+
+TEST(Selection, CopyCutPasteAndCommit) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    mox_file_data* d = doc.data;
+    // An empty layer with alpha has nothing to copy; the bottom layer copies whole.
+    ASSERT_EQ(d->add_layer(true), 1);
+    EXPECT_EQ(doc.copy(), 0);
+    d->current = 0;
+    EXPECT_EQ(doc.copy(), 1);
+    EXPECT_EQ(doc.copy_buffer->region->width, default_width);
+
+    // Copy a red square through a selection, paste it moved by (20, 10) and commit.
+    d->current = 1;
+    paint_rect(d->layer_bitmap(1), RECT{5, 5, 15, 15}, 255, 0, 0, 255);
+    const DWORD red = layer_bitmap_get_argb(d->layer_bitmap(1), 10, 10);
+    select_rect(doc, 5, 5, 10, 10);
+    ASSERT_EQ(doc.copy(), 1);
+    ASSERT_EQ(doc.begin_paste(), 1);
+    EXPECT_EQ(d->count, 3);
+    EXPECT_EQ(doc.selection(), nullptr);
+    ASSERT_EQ(doc.lay_paste(20, 10), 1);
+    ASSERT_EQ(doc.commit_paste(), 1);
+    EXPECT_EQ(d->count, 2);
+    EXPECT_EQ(d->current, 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 27, 17), red);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 10, 10), red); // the original stays
+
+    // A commit merges through the selection at the time of the commit.
+    ASSERT_EQ(doc.begin_paste(), 1);
+    ASSERT_EQ(doc.lay_paste(0, 30), 1);
+    select_rect(doc, 5, 35, 5, 5);
+    ASSERT_EQ(doc.commit_paste(), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 7, 37), red);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 12, 42) >> 24, 0u);
+    EXPECT_EQ(doc.commit_paste(), 0); // nothing open
+
+    // Cut without a selection clears the layer: transparent, or the background colour below.
+    doc.clear_selection();
+    ASSERT_EQ(doc.cut(0x00FF00), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 10, 10) >> 24, 0u);
+    d->current = 0;
+    ASSERT_EQ(doc.cut(0x00FF00), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(0), 10, 10) & 0xFFFFFFu, 0x00FF00u);
+}
+
+// At 20 layers paste and float fail before changing anything; no document ever holds 21.
+TEST(Selection, WorkingLayersNeverPassTwentyLayers) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    mox_file_data* d = doc.data;
+    while (d->count < 19) ASSERT_EQ(d->add_layer(true), 1);
+    d->current = 0;
+    ASSERT_EQ(doc.copy(), 1);
+    ASSERT_EQ(doc.begin_paste(), 1);
+    EXPECT_EQ(d->count, 20);
+    ASSERT_EQ(doc.cancel_working_layer(), 1);
+    EXPECT_EQ(d->count, 19);
+    ASSERT_EQ(d->add_layer(true), 1);
+    d->current = 5;
+    select_rect(doc, 0, 0, 10, 10);
+    EXPECT_EQ(doc.begin_paste(), 0);
+    EXPECT_EQ(doc.float_selection(0xFFFFFF), 0);
+    EXPECT_EQ(d->count, 20);
+    EXPECT_EQ(d->current, 5);
+    EXPECT_NE(doc.selection(), nullptr);
+    // A commit with no working layer open merges no real layer away.
+    EXPECT_EQ(doc.commit_paste(), 0);
+    EXPECT_EQ(doc.commit_float(nullptr), 0);
+    EXPECT_EQ(d->count, 20);
+}
+
+TEST(Selection, UndoingACanvasSizeChangeRestoresTheSelection) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    select_rect(doc, 10, 10, 20, 20);
+    ASSERT_EQ(doc.push_undo(UNDO_CANVAS_SIZE), 1);
+    ASSERT_EQ(doc.resize_canvas(30, 20), 1);
+    EXPECT_EQ(doc.selection(), nullptr);
+    ASSERT_EQ(doc.undo(), 1);
+    ASSERT_NE(doc.selection(), nullptr);
+    EXPECT_EQ(selection_of(doc).left, 10);
+    EXPECT_EQ(doc.width(), default_width);
+    EXPECT_EQ(doc.view->width, default_width);
+}
+
+TEST(Pictures, PlacedPicturesAreFittedCentredAndSelected) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    ASSERT_EQ(doc.new_document(400, 300), 1);
+    ASSERT_EQ(doc.data->add_layer(true), 1);
+    dib_ptr picture = pattern_picture(100, 50, 1);
+    dib_ptr mask = box_mask(100, 50, RECT{0, 0, 100, 50});
+    ASSERT_EQ(doc.place_image(picture.get(), mask.get()), 1);
+    EXPECT_EQ(selection_of(doc).left, 150);
+    EXPECT_EQ(selection_of(doc).top, 125);
+    BYTE rgba[4];
+    ASSERT_EQ(layer_bitmap_get_pixel(doc.current_layer_bitmap(), 150, 125, rgba), 1);
+    EXPECT_EQ(rgba[3], 255);
+    dib_ptr wide = pattern_picture(800, 400, 2);
+    ASSERT_EQ(doc.place_image(wide.get(), nullptr), 1);
+    const RECT r = selection_of(doc);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right, 400);
+    EXPECT_EQ(r.bottom, 250);
+}
+
+TEST(Pictures, FailedExportsReportFailureAndLeaveNoFile) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    for (const char* name : {"picture.jpeg", "picture.tiff", "picture"}) {
+        const std::string path = shell.temp_file(name);
+        EXPECT_EQ(doc.export_document(path.c_str(), false), 0) << name;
+        EXPECT_FALSE(file_exists(path)) << name;
+    }
+    const std::string unwritable = shell.temp_file("no-such-folder/picture.png");
+    EXPECT_EQ(doc.export_document(unwritable.c_str(), false), 0);
+    EXPECT_EQ(doc.export_layer(unwritable.c_str()), 0);
+    EXPECT_FALSE(file_exists(unwritable));
+    // A layer exported without a known extension becomes a BMP with ".BMP" appended.
+    const std::string bare = shell.temp_file("layer");
+    EXPECT_EQ(doc.export_layer(bare.c_str()), 1);
+    EXPECT_TRUE(file_exists(bare + ".BMP"));
+    // A layer with alpha is cut to its painted box.
+    ASSERT_EQ(doc.data->add_layer(true), 1);
+    paint_rect(doc.current_layer_bitmap(), RECT{3, 4, 13, 10}, 0, 0, 255, 255);
+    const std::string png = shell.temp_file("layer.png");
+    ASSERT_EQ(doc.export_layer(png.c_str()), 1);
+    dib* alpha = nullptr;
+    dib* read = dib_load_file_masked(png.c_str(), &alpha);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(dib_width(read), 10);
+    EXPECT_EQ(dib_height(read), 6);
+    dib_free(read);
+    dib_free(alpha);
+}
+
+TEST(Pictures, OpeningABadOrMissingFileKeepsTheDocument) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    ASSERT_EQ(doc.new_document(70, 40), 1);
+    ASSERT_EQ(doc.data->add_layer(true), 1);
+    select_rect(doc, 5, 5, 10, 10);
+    ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
+    doc.modified = 1;
+    const std::string broken = shell.temp_file("broken.png"), damaged = shell.temp_file("damaged.mox");
+    write_file(broken, "\x89PNG\r\n\x1a\n not really");
+    write_file(damaged, std::string("\x27\x04", 2) + "garbage");
+    for (const std::string& path :
+         {broken, damaged, shell.temp_file("missing.png"), shell.temp_file("broken.psd"), std::string()}) {
+        SCOPED_TRACE(path);
+        if (path.find("broken.psd") != std::string::npos) write_file(path, "8BPS nonsense");
+        EXPECT_EQ(doc.open(path.c_str()), 0);
+        EXPECT_EQ(doc.width(), 70);
+        EXPECT_EQ(doc.data->count, 2);
+        EXPECT_NE(doc.selection(), nullptr);
+        EXPECT_EQ(doc.modified, 1);
+        EXPECT_NE(doc.undo_steps->oldest, -1);
+    }
+    // A picture opens as a document named after it, not yet saved as one.
+    const std::string photo = shell.temp_file("photo.png");
+    dib_ptr picture = pattern_picture(30, 20, 4);
+    ASSERT_EQ(dib_save_png(photo.c_str(), picture.get(), nullptr), 1);
+    ASSERT_EQ(doc.open(photo.c_str()), 1);
+    EXPECT_EQ(std::string(doc.path), shell.temp_file("photo.mox"));
+    EXPECT_EQ(doc.path_is_document, 0);
+    EXPECT_EQ(doc.modified, 1);
+    EXPECT_EQ(doc.width(), 30);
+    EXPECT_EQ(doc.selection(), nullptr);
+}
+
+} // namespace
