@@ -12,6 +12,8 @@
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -419,6 +421,43 @@ int mox_file_data::merge_down() {
     return 1;
 }
 
+namespace {
+
+// Rows of the destination composed by all layers at a time: a band of a 1920-pixel frame stays
+// within the second-level cache while twenty layers pass over it.
+constexpr LONG compose_band_rows = 16;
+constexpr float compose_full_tolerance = 0.01f;
+
+// One visible layer with alpha as the composition walks it: its planes and the weight of each
+// alpha byte at the layer's opacity (the same weights and blend as the layer's own composition).
+struct compose_source {
+    const layer_bitmap* bitmap;
+    float opacity;
+    RECT box;
+    bool masked;
+    int weights[256];
+};
+
+void blend_masked_row(BYTE* d, const BYTE* s, const BYTE* m, LONG count, const int* weights) {
+    for (LONG j = 0; j < count; ++j, d += 3, s += 3) {
+        const int k = weights[m[j]];
+        if (k <= 0) continue;
+        if (k >= 255) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            // k * (s - d) / 256 truncated toward zero, without the division.
+            const int t = k * (int(s[c]) - int(d[c]));
+            d[c] = BYTE(int(d[c]) + ((t + ((t >> 31) & 255)) >> 8));
+        }
+    }
+}
+
+} // namespace
+
 void mox_file_data::compose_dirty(dib* destination) {
     if (!dirty) return;
     if (has_layers() && dib_width(destination) == width && dib_height(destination) == height) {
@@ -433,12 +472,51 @@ void mox_file_data::compose_dirty(dib* destination) {
                 dib_blit_unscaled(destination, area.left, area.top, checkerboard, area.left, area.top,
                                   area.right - area.left, area.bottom - area.top);
             }
-            for (const layer_record* r = layers; r; r = r->next)
-                if (r->visible) layer_bitmap_composite_onto(&area, r->bitmap, destination, r->opacity);
+            compose_sources(area, destination);
         }
     }
     dirty = 0;
     dirty_rect = RECT{0, 0, 0, 0};
+}
+
+void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
+    // The layers that show, with what each needs, worked out once for the whole area.
+    compose_source sources[DOCUMENT_MAX_LAYERS + 1];
+    int n = 0;
+    for (const layer_record* r = layers; r && n < DOCUMENT_MAX_LAYERS + 1; r = r->next) {
+        const ::layer_bitmap* b = r->bitmap;
+        if (!r->visible || !b || !b->image || b->width != width || b->height != height) continue;
+        compose_source& c = sources[n];
+        c.bitmap = b;
+        c.opacity = r->opacity;
+        layer_bitmap_painted_box(b, &c.box);
+        if (!rect_intersect_into(&c.box, &area)) continue;
+        c.masked = b->kind == LAYER_KIND_ALPHA && b->alpha;
+        if (c.masked) {
+            if (std::fabs(c.opacity) <= compose_full_tolerance) continue;
+            for (int m = 0; m < 256; ++m) c.weights[m] = std::clamp(round_nearest(float(m) * c.opacity), 0, 255);
+        }
+        n++;
+    }
+    // Band by band, every layer passes over the same few rows of the destination, which stay in
+    // the cache, instead of each layer streaming the whole frame through it.
+    for (LONG top = area.top; top < area.bottom; top += compose_band_rows) {
+        const LONG band_bottom = std::min<LONG>(area.bottom, top + compose_band_rows);
+        for (int i = 0; i < n; i++) {
+            const compose_source& c = sources[i];
+            const LONG y0 = std::max(top, c.box.top), y1 = std::min(band_bottom, c.box.bottom);
+            if (y0 >= y1) continue;
+            if (!c.masked) {
+                const RECT band{c.box.left, y0, c.box.right, y1};
+                layer_bitmap_composite_onto(&band, c.bitmap, destination, c.opacity);
+                continue;
+            }
+            const LONG x = c.box.left, count = c.box.right - c.box.left;
+            for (LONG y = y0; y < y1; y++)
+                blend_masked_row(dib_pixel_ptr(destination, x, y), dib_pixel_ptr(c.bitmap->image, x, y),
+                                 dib_pixel_ptr(c.bitmap->alpha, x, y), count, c.weights);
+        }
+    }
 }
 
 dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* animations, dib** out_alpha) {

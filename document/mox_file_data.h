@@ -163,6 +163,8 @@ private:
     void announce_layers();
     void announce_document();
     void rebuild_checkerboard();
+    // Composes the visible layers over the area of the destination, band by band.
+    void compose_sources(const RECT& area, dib* destination) const;
     void read_name_templates();
     void clamp_size(LONG* w, LONG* h) const;
     void set_sound_path();

@@ -56,23 +56,3 @@ int confirm_exit(HWND owner) {
     save_document(owner, 1);
     return 1;
 }
-
-int save_document(HWND, int) {
-    // Nothing to save until a document can be modified.
-    return 0;
-}
-
-void scan_finished() {
-    if (g_env.main_hwnd) EnableWindow(g_env.main_hwnd, TRUE);
-    HANDLE image = g_env.scanner.image;
-    g_env.scanner.image = nullptr;
-    g_env.scanning = 0;
-    g_env.scan_mode = 0;
-    TWScannerEnd(&g_env.scanner);
-    if (image) GlobalFree(image);
-    if (g_env.main_hwnd) {
-        InvalidateRect(g_env.main_hwnd, nullptr, FALSE);
-        UpdateWindow(g_env.main_hwnd);
-        SetFocus(g_env.main_hwnd);
-    }
-}

@@ -19,7 +19,35 @@ int ui_is_idle();
 
 // "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close.
 int confirm_exit(HWND owner);
-// Saves a modified document (asking first when ask is set); 1 when saved.
+// Saves a modified document (asking first when ask is set); an untitled document or one made
+// from a picture is named through the save dialog first. 1 when saved.
 int save_document(HWND owner, int ask);
+// The save-as dialog, then saves or exports by the chosen extension; 1 when written.
+int save_document_as(HWND owner);
+// The export dialog, then writes the current layer alone; 1 when written.
+int export_layer_image(HWND owner);
+// 1 to go on: at once for an empty or missing path, else the answer to "overwrite?".
+int confirm_overwrite(const char* path, HWND owner);
+
+// Starts a scan: mode 1 places the picture into the current layer, 0 makes it a new document.
+// 0 when a scan runs already or the scanner cannot start.
+int scanner_start(HWND window, int mode);
 // The message loop calls it when the scanner adapter reports the end of a scan.
 void scan_finished();
+
+// Main mode, the normal tool mode, the pointer free and the system cursor shown.
+void reset_input_state();
+// Moves the pointer to a point of the root window's client area.
+void set_cursor_position(int x, int y);
+// Places the root window where the configuration wants it (full screen or centred).
+void reposition_root_window();
+
+// Invalidates a window rectangle, widened on a zoomed or rotated view so that every view pixel
+// a document change reaches is redrawn.
+void invalidate_canvas_rect(HWND window, const RECT* rect);
+// Invalidates the document's whole area on the screen.
+void invalidate_document();
+// 1 when the point (client coordinates) lies on the document and, when asked, on no panel.
+int point_on_document(int x, int y, int exclude_panels);
+// Grows a rectangle to hold n handles a side, kept within the desktop.
+void expand_handle_rect(RECT* rect, int n);

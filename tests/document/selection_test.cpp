@@ -6,9 +6,11 @@
 #include "image/dib_png.h"
 #include "image/rgn_record.h"
 #include "image/rgn_shape.h"
+#include "platform/crt_random.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace doc_test;
@@ -224,6 +226,46 @@ TEST(Pictures, OpeningABadOrMissingFileKeepsTheDocument) {
     EXPECT_EQ(doc.modified, 1);
     EXPECT_EQ(doc.width(), 30);
     EXPECT_EQ(doc.selection(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The banded composition gives exactly what composing the layers one after the other over the
+// whole area gives, for every opacity and alpha.
+TEST(Composition, BandedCompositionEqualsLayerByLayer) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    ASSERT_EQ(doc.new_document(97, 61), 1);
+    mox_file_data* d = doc.data;
+    crt_srand(5);
+    const float opacities[] = {1.0f, 0.5f, 0.003f, 0.996f, 0.25f};
+    for (int i = 1; i <= 5; i++) {
+        ASSERT_EQ(d->add_layer(true), 1);
+        layer_bitmap* b = d->layer_bitmap(i);
+        for (LONG y = 0; y < 61; y++)
+            for (LONG x = 0; x < 97; x++) {
+                BYTE* p = dib_pixel_ptr(b->image, x, y);
+                for (int c = 0; c < 3; c++) p[c] = BYTE(crt_rand() & 0xFF);
+                const int r = crt_rand() % 4;
+                *dib_pixel_ptr(b->alpha, x, y) = BYTE(r == 0 ? 0 : r == 1 ? 255 : crt_rand() & 0xFF);
+            }
+        layer_bitmap_compute_painted_box(b);
+        d->set_layer_opacity(i, opacities[i - 1]);
+    }
+    d->set_layer_visible(3, 0);
+    d->set_layer_opacity(0, 0.7f); // the checkerboard shows through the bottom layer
+    dib_ptr banded(dib_create(97, 61, true, 0)), expected(dib_create(97, 61, true, 0));
+    d->mark_dirty_rect(nullptr, false);
+    d->compose_dirty(banded.get());
+    dib_blit_unscaled(expected.get(), 0, 0, d->checkerboard, 0, 0, 97, 61);
+    RECT all{0, 0, 97, 61};
+    for (int i = 0; i < d->count; i++)
+        if (d->layer_visible(i)) layer_bitmap_composite_onto(&all, d->layer_bitmap(i), expected.get(), d->layer_opacity(i));
+    for (LONG y = 0; y < 61; y++)
+        ASSERT_EQ(std::memcmp(dib_pixel_ptr(banded.get(), 0, y), dib_pixel_ptr(expected.get(), 0, y), 97 * 3), 0) << y;
 }
 
 } // namespace

@@ -41,7 +41,7 @@ bool parse_area(const char* text, long* w, long* h) {
 int run_view(int argc, char** argv) {
     const std::string verb = argv[0];
     if (verb != "render" || argc != 8) return moxtool_usage(view_command);
-    long aw, ah, zoom, sx, sy, degrees;
+    long aw = 0, ah = 0, zoom = 0, sx = 0, sy = 0, degrees = 0;
     if (!parse_area(argv[2], &aw, &ah)) return moxtool_fail("the area is WxH, each 1..16384");
     if (!parse_long(argv[3], VIEW_ZOOM_MIN, VIEW_ZOOM_MAX, &zoom) || zoom == 0 || zoom == -1)
         return moxtool_fail("the zoom is 1..64 (magnified) or -2..-256 (shrunk)");

@@ -1,0 +1,147 @@
+// Rendering a 20-layer 1920 x 1080 document into a 1920 x 1080 frame through the view: the
+// composition of every layer into the view's composite and the copy through the view at zoom
+// 1, magnified, shrunk and rotated; beside it the same 20-layer OVER composite done by pixman
+// (the compositor under Cairo) on the same pictures, in the same run.
+#include "document/document_shell.h"
+#include "document/mox_file.h"
+#include "platform/backend.h"
+#include "platform/win_window.h"
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int width = 1920, height = 1080, layers = 20;
+
+dib* g_back = nullptr;
+
+// Every layer covers the whole frame with a gradient, some detail and a varying alpha, so that
+// no part of the composition can be skipped.
+void paint_layer(layer_bitmap* b, int index) {
+    for (int y = 0; y < height; y++) {
+        BYTE* p = dib_pixel_ptr(b->image, 0, y);
+        BYTE* a = b->alpha ? dib_pixel_ptr(b->alpha, 0, y) : nullptr;
+        for (int x = 0; x < width; x++, p += 3) {
+            const int ripple = ((x * 7 + y * 3 + index * 13) % 23) - 11;
+            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
+            p[1] = BYTE((y / 5 + x / 16 + index * 9) & 255);
+            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
+            if (a) a[x] = BYTE(128 + ripple * 8);
+        }
+    }
+    RECT whole{0, 0, width, height};
+    layer_bitmap_extend_box(b, &whole);
+    layer_bitmap_update_thumbnail(b);
+}
+
+struct bench_view {
+    mox_file doc;
+    HWND window = nullptr;
+    bench_view() {
+        g_back = dib_create(width, height, true, 0x808080);
+        g_document_shell.desktop_rect = [](RECT* out) {
+            *out = RECT{0, 0, width, height};
+            return 1;
+        };
+        g_document_shell.desktop_back_buffer = []() { return g_back; };
+        platform_start_headless(width, height);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "VIEW_BENCH";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "VIEW_BENCH", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
+                                 nullptr);
+        doc.init();
+        doc.view->window = window;
+        doc.new_document(width, height);
+        paint_layer(doc.data->layer_bitmap(0), 0);
+        for (int i = 1; i < layers; i++) {
+            doc.data->add_layer(true);
+            paint_layer(doc.data->layer_bitmap(i), i);
+        }
+    }
+};
+
+bench_view& shared() {
+    static bench_view* v = new bench_view; // kept for the whole run
+    return *v;
+}
+
+// One repaint of the whole frame after every layer changed.
+void render(benchmark::State& state, LONG zoom, LONG rotation) {
+    bench_view& v = shared();
+    mox_file_canvas* view = v.doc.view;
+    view->fit_to_view();
+    view->zoom = zoom;
+    view->rotation_degrees = rotation;
+    view->clamp_scroll();
+    for (auto _ : state) {
+        v.doc.data->mark_dirty_layer(-1, false);
+        v.doc.render(nullptr);
+        benchmark::DoNotOptimize(dib_bits(g_back));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+
+void BM_RenderZoom1(benchmark::State& state) { render(state, 1, 0); }
+void BM_RenderZoomIn2(benchmark::State& state) { render(state, 2, 0); }
+void BM_RenderZoomOut2(benchmark::State& state) { render(state, -2, 0); }
+void BM_RenderRotated30(benchmark::State& state) { render(state, 1, 30); }
+BENCHMARK(BM_RenderZoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderZoomIn2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderZoomOut2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderRotated30)->Unit(benchmark::kMillisecond);
+
+// The view's copy alone (nothing to compose): what a repaint costs when no layer changed.
+void BM_CopyThroughViewZoom1(benchmark::State& state) {
+    bench_view& v = shared();
+    v.doc.view->fit_to_view();
+    for (auto _ : state) {
+        v.doc.render(nullptr);
+        benchmark::DoNotOptimize(dib_bits(g_back));
+    }
+}
+BENCHMARK(BM_CopyThroughViewZoom1)->Unit(benchmark::kMillisecond);
+
+pixman_image_t* wrap(dib* d, pixman_format_code_t format) {
+    return pixman_image_create_bits(format, dib_width(d), dib_height(d), reinterpret_cast<uint32_t*>(dib_bits(d)),
+                                    int(dib_row_stride(d)));
+}
+
+// pixman's OVER of the same 19 layers with their alpha planes onto the opaque bottom layer's
+// copy: the composition alone, layer after layer over the whole frame.
+void BM_PixmanOver20Layers(benchmark::State& state) {
+    bench_view& v = shared();
+    dib* frame = dib_clone(v.doc.data->layer_bitmap(0)->image);
+    pixman_image_t* destination = wrap(frame, PIXMAN_r8g8b8);
+    pixman_image_t* sources[layers] = {};
+    pixman_image_t* masks[layers] = {};
+    for (int i = 1; i < layers; i++) {
+        sources[i] = wrap(v.doc.data->layer_bitmap(i)->image, PIXMAN_r8g8b8);
+        masks[i] = wrap(v.doc.data->layer_bitmap(i)->alpha, PIXMAN_a8);
+    }
+    pixman_image_t* bottom = wrap(v.doc.data->layer_bitmap(0)->image, PIXMAN_r8g8b8);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, bottom, nullptr, destination, 0, 0, 0, 0, 0, 0, width, height);
+        for (int i = 1; i < layers; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], masks[i], destination, 0, 0, 0, 0, 0, 0, width,
+                                     height);
+        benchmark::DoNotOptimize(dib_bits(frame));
+    }
+    for (int i = 1; i < layers; i++) {
+        pixman_image_unref(sources[i]);
+        pixman_image_unref(masks[i]);
+    }
+    pixman_image_unref(bottom);
+    pixman_image_unref(destination);
+    dib_free(frame);
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+BENCHMARK(BM_PixmanOver20Layers)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
