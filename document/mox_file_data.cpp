@@ -438,21 +438,33 @@ struct compose_source {
     int weights[256];
 };
 
+// Pixels blended at a time: the weights of one chunk, repeated for the three bytes of each
+// pixel, sit on the stack (nothing is allocated while rendering).
+constexpr LONG blend_chunk = 512;
+
+// d += k * (s - d) / 256 truncated toward zero, and d = s where k is 255, written on bytes
+// alone so that the compiler can work on many of them at once: |s - d| times k fits in 16 bits.
+void blend_bytes(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict k, LONG n) {
+    for (LONG i = 0; i < n; ++i) {
+        const unsigned dv = d[i], sv = s[i], kv = k[i];
+        const bool up = sv >= dv;
+        const unsigned q = (kv * (up ? sv - dv : dv - sv)) >> 8;
+        const unsigned blended = up ? dv + q : dv - q;
+        d[i] = BYTE(kv == 255 ? sv : blended);
+    }
+}
+
 void blend_masked_row(BYTE* d, const BYTE* s, const BYTE* m, LONG count, const int* weights) {
-    for (LONG j = 0; j < count; ++j, d += 3, s += 3) {
-        const int k = weights[m[j]];
-        if (k <= 0) continue;
-        if (k >= 255) {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            continue;
+    BYTE k[3 * blend_chunk];
+    for (LONG start = 0; start < count; start += blend_chunk) {
+        const LONG n = std::min(blend_chunk, count - start);
+        for (LONG j = 0; j < n; ++j) {
+            const BYTE w = BYTE(weights[m[start + j]]);
+            k[3 * j] = w;
+            k[3 * j + 1] = w;
+            k[3 * j + 2] = w;
         }
-        for (int c = 0; c < 3; ++c) {
-            // k * (s - d) / 256 truncated toward zero, without the division.
-            const int t = k * (int(s[c]) - int(d[c]));
-            d[c] = BYTE(int(d[c]) + ((t + ((t >> 31) & 255)) >> 8));
-        }
+        blend_bytes(d + 3 * start, s + 3 * start, k, 3 * n);
     }
 }
 
