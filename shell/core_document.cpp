@@ -6,13 +6,30 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_system.h"
+#include "platform/win_input.h"
 #include "shell/app_environment.h"
+#include "shell/app_services.h"
+#include "shell/mox_desktop.h"
 #include "shell/notify_queue.h"
 
 namespace {
 int shell_running() { return g_core.running; }
 void shell_build_path(char* out, const char* code) {
     build_resource_path(g_env.cd_path, out, g_env.install_path, nullptr, code);
+}
+// The canvas area is the desktop while it is attached to the root window.
+int shell_desktop_rect(RECT* out) {
+    const mox_desktop* d = g_core.desktop;
+    if (!d || !d->window || !d->back_buffer) return 0;
+    *out = RECT{d->x, d->y, d->x + d->width, d->y + d->height};
+    return 1;
+}
+dib* shell_desktop_back_buffer() { return g_core.desktop && g_core.desktop->window ? g_core.desktop->back_buffer : nullptr; }
+void shell_desktop_fill_area(const RECT* rect) {
+    if (g_core.desktop && rect) g_core.desktop->fill_area(*rect);
+}
+void shell_wait_cursor() {
+    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
 } // namespace
 
@@ -22,6 +39,11 @@ mox_file* create_document_object() {
     g_document_shell.config_text = config_text;
     g_document_shell.build_path = shell_build_path;
     g_document_shell.play_sound = play_sound;
+    g_document_shell.desktop_rect = shell_desktop_rect;
+    g_document_shell.desktop_back_buffer = shell_desktop_back_buffer;
+    g_document_shell.desktop_fill_area = shell_desktop_fill_area;
+    g_document_shell.wait_cursor = shell_wait_cursor;
+    g_document_shell.pointer_free = ui_is_idle;
     g_document_shell.default_width = g_env.default_doc_width;
     g_document_shell.default_height = g_env.default_doc_height;
     g_document_shell.max_width = g_env.max_doc_width;
