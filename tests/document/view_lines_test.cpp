@@ -4,6 +4,7 @@
 
 #include "document/document_shell.h"
 #include "image/rgn_record.h"
+#include "image/rgn_shape.h"
 #include "platform/backend.h"
 #include "platform/win_window.h"
 
@@ -112,6 +113,46 @@ TEST(PsdExchange, LayersTravelThroughTheLibraryAndBack) {
     // A PSD opens as a document named after it, not yet saved as one.
     EXPECT_EQ(std::string(back.path), shell.temp_file("made.mox"));
     EXPECT_EQ(back.path_is_document, 0);
+}
+
+} // namespace
+
+namespace {
+
+dib* g_ants_back = nullptr;
+
+// The marching ants: the selection's outline drawn over the document in black, then red, each
+// tick of timer 3 stepping the phase, never while the pointer is held or without a selection.
+TEST_F(ViewLines, MarchingAntsAlternateOnTimerThree) {
+    g_ants_back = dib_create(400, 300, true, 0x808080);
+    g_document_shell.desktop_back_buffer = []() { return g_ants_back; };
+    view->zoom = 1;
+    view->scroll_x = 10;
+    view->scroll_y = 10;
+    rgn* r = rgn_create_rect(20, 60, 20, 50);
+    doc.set_selection(r);
+    rgn_free(r);
+    auto at = [](LONG x, LONG y) {
+        const BYTE* p = dib_pixel_ptr(g_ants_back, x, y);
+        return RGB(p[2], p[1], p[0]);
+    };
+    doc.render(nullptr);
+    EXPECT_EQ(at(30, 40), RGB(0, 0, 0)); // the left edge (20, 30) of the document, scrolled by 10
+    EXPECT_EQ(doc.on_timer(window, 3), 1);
+    EXPECT_EQ(doc.ants_phase, 2);
+    doc.render(nullptr);
+    EXPECT_EQ(at(30, 40), RGB(255, 0, 0));
+    // While the pointer is held (a drag, a menu) the phase stays.
+    g_document_shell.pointer_free = []() { return 0; };
+    EXPECT_EQ(doc.on_timer(window, 3), 0);
+    g_document_shell.pointer_free = nullptr;
+    EXPECT_EQ(doc.ants_phase, 2);
+    doc.clear_selection();
+    EXPECT_EQ(doc.on_timer(window, 3), 0);
+    EXPECT_EQ(doc.ants_phase, 2);
+    g_document_shell.desktop_back_buffer = nullptr;
+    dib_free(g_ants_back);
+    g_ants_back = nullptr;
 }
 
 } // namespace

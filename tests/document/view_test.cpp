@@ -100,6 +100,25 @@ TEST_F(View, PointMappingsRoundHalvesAwayFromZero) {
     EXPECT_LT(far.y, 0);
 }
 
+TEST_F(View, RepaintRectanglesAlignToCells) {
+    make(100, 50, 1000, 700);
+    set(4, 0, 0);
+    RECT r{6, 5, 13, 16};
+    view.align_view_rect_to_cells(&r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 16);
+    EXPECT_EQ(r.bottom, 16);
+    set(-3, 0, 0);
+    EXPECT_POINT(to_doc(2, 1), 6, 3);
+    RECT d{7, 3, 14, 9};
+    view.align_doc_rect_to_cells(&d);
+    EXPECT_EQ(d.left, 3);
+    EXPECT_EQ(d.top, 3);
+    EXPECT_EQ(d.right, 15);
+    EXPECT_EQ(d.bottom, 9);
+}
+
 TEST_F(View, ZoomSequenceRotationAndFit) {
     EXPECT_EQ(mox_file_canvas::zoom_in_step(1), 2);
     EXPECT_EQ(mox_file_canvas::zoom_in_step(2), 3);
