@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,44 @@ void BM_PixmanOver20Layers(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
 }
 BENCHMARK(BM_PixmanOver20Layers)->Unit(benchmark::kMillisecond);
+
+// The same composite in the layout pixman prefers: premultiplied 32-bit layers over a 32-bit
+// frame (its fastest OVER path), built from the same layers and alphas.
+void BM_PixmanOver20Layers32(benchmark::State& state) {
+    bench_view& v = shared();
+    std::vector<uint32_t> frame(size_t(width) * height), bottom(size_t(width) * height);
+    std::vector<std::vector<uint32_t>> layers32(layers);
+    for (int i = 0; i < layers; i++) {
+        const layer_bitmap* b = v.doc.data->layer_bitmap(i);
+        std::vector<uint32_t>& out = i == 0 ? bottom : layers32[size_t(i)];
+        out.resize(size_t(width) * height);
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                const BYTE* p = dib_pixel_ptr(b->image, x, y);
+                const uint32_t a = b->alpha ? *dib_pixel_ptr(b->alpha, x, y) : 255;
+                const uint32_t r = p[2] * a / 255, g = p[1] * a / 255, bl = p[0] * a / 255;
+                out[size_t(y) * width + x] = a << 24 | r << 16 | g << 8 | bl;
+            }
+    }
+    pixman_image_t* destination =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, frame.data(), width * 4);
+    pixman_image_t* base = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, bottom.data(), width * 4);
+    pixman_image_t* sources[layers] = {};
+    for (int i = 1; i < layers; i++)
+        sources[i] = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, layers32[size_t(i)].data(), width * 4);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, base, nullptr, destination, 0, 0, 0, 0, 0, 0, width, height);
+        for (int i = 1; i < layers; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], nullptr, destination, 0, 0, 0, 0, 0, 0, width,
+                                     height);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    for (int i = 1; i < layers; i++) pixman_image_unref(sources[i]);
+    pixman_image_unref(base);
+    pixman_image_unref(destination);
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+BENCHMARK(BM_PixmanOver20Layers32)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

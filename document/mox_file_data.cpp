@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -435,35 +436,32 @@ struct compose_source {
     float opacity;
     RECT box;
     bool masked;
-    int weights[256];
+    uint32_t weights3[256];
 };
 
 // Pixels blended at a time: the weights of one chunk, repeated for the three bytes of each
 // pixel, sit on the stack (nothing is allocated while rendering).
 constexpr LONG blend_chunk = 512;
 
-// d += k * (s - d) / 256 truncated toward zero, and d = s where k is 255, written on bytes
-// alone so that the compiler can work on many of them at once: |s - d| times k fits in 16 bits.
+// d += k * (s - d) / 256 truncated toward zero, and d = s where k is 255, written on bytes in
+// 16-bit lanes so that the compiler blends eight at once: |s - d| times k fits in 16 bits.
 void blend_bytes(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict k, LONG n) {
     for (LONG i = 0; i < n; ++i) {
-        const unsigned dv = d[i], sv = s[i], kv = k[i];
-        const bool up = sv >= dv;
-        const unsigned q = (kv * (up ? sv - dv : dv - sv)) >> 8;
-        const unsigned blended = up ? dv + q : dv - q;
+        const uint16_t dv = d[i], sv = s[i], kv = k[i];
+        const uint16_t high = sv > dv ? sv : dv, low = sv > dv ? dv : sv;
+        const uint16_t q = uint16_t(uint16_t(kv * uint16_t(high - low)) >> 8);
+        const uint16_t blended = sv >= dv ? uint16_t(dv + q) : uint16_t(dv - q);
         d[i] = BYTE(kv == 255 ? sv : blended);
     }
 }
 
-void blend_masked_row(BYTE* d, const BYTE* s, const BYTE* m, LONG count, const int* weights) {
-    BYTE k[3 * blend_chunk];
+// The weights repeated for the three bytes of a pixel, one 32-bit word a weight: each pixel's
+// word is written over the next pixel's first byte, which that pixel then writes again.
+void blend_masked_row(BYTE* d, const BYTE* s, const BYTE* m, LONG count, const uint32_t* weights3) {
+    BYTE k[3 * blend_chunk + 1];
     for (LONG start = 0; start < count; start += blend_chunk) {
         const LONG n = std::min(blend_chunk, count - start);
-        for (LONG j = 0; j < n; ++j) {
-            const BYTE w = BYTE(weights[m[start + j]]);
-            k[3 * j] = w;
-            k[3 * j + 1] = w;
-            k[3 * j + 2] = w;
-        }
+        for (LONG j = 0; j < n; ++j) std::memcpy(k + 3 * j, &weights3[m[start + j]], 4);
         blend_bytes(d + 3 * start, s + 3 * start, k, 3 * n);
     }
 }
@@ -506,7 +504,8 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
         c.masked = b->kind == LAYER_KIND_ALPHA && b->alpha;
         if (c.masked) {
             if (std::fabs(c.opacity) <= compose_full_tolerance) continue;
-            for (int m = 0; m < 256; ++m) c.weights[m] = std::clamp(round_nearest(float(m) * c.opacity), 0, 255);
+            for (int m = 0; m < 256; ++m)
+                c.weights3[m] = uint32_t(std::clamp(round_nearest(float(m) * c.opacity), 0, 255)) * 0x010101u;
         }
         n++;
     }
@@ -526,7 +525,7 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
             const LONG x = c.box.left, count = c.box.right - c.box.left;
             for (LONG y = y0; y < y1; y++)
                 blend_masked_row(dib_pixel_ptr(destination, x, y), dib_pixel_ptr(c.bitmap->image, x, y),
-                                 dib_pixel_ptr(c.bitmap->alpha, x, y), count, c.weights);
+                                 dib_pixel_ptr(c.bitmap->alpha, x, y), count, c.weights3);
         }
     }
 }
