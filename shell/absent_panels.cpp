@@ -20,6 +20,7 @@ int mox_list_class::dispatch_canvas_rbutton_up(HWND, int, int) { return 0; }
 int mox_list_class::dispatch_canvas_key_down(HWND, int) { return 0; }
 int mox_list_class::dispatch_canvas_key_up(HWND, int) { return 0; }
 int mox_list_class::dispatch_canvas_char(HWND, int) { return 0; }
+void mox_list_class::dispatch_screen_paint(HDC, HDC, const RECT*) {}
 
 void mox_fun_class::dispatch_screen_paint(HDC, HDC, const RECT*) {}
 

@@ -10,6 +10,7 @@
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/core_objects.h"
+#include "shell/mox_winbody.h"
 #include "shell/notify_queue.h"
 #include "shell/services_dialogs.h"
 #include "shell/services_library.h"
@@ -35,7 +36,8 @@ int create_panel(int id, uint16_t flags, app_win_class* content) {
         return 0;
     }
     auto* window = new (std::nothrow) app_win;
-    auto* body = new (std::nothrow) app_win_body(static_cast<uint16_t>(id), flags, BODY_STATE_OPEN);
+    (void)flags; // each panel's body knows its own flags
+    app_win_body* body = new_panel_body(id);
     if (!window || !body || !body->create()) {
         delete body;
         delete window;

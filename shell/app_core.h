@@ -76,6 +76,15 @@ int open_document_object(mox_file* document, const char* path);
 // The open document's path (512 bytes, "" when untitled) and size; 0 when there is none.
 int document_summary(const mox_file* document, char* path, int* width, int* height);
 
+// The document's part of the frame, the timers and the attachment (core_document.cpp): the
+// dirty part of the document rendered through the view into the desktop's back buffer, the
+// placed animations (timer 1) and the marching ants (timer 3) ticked, and the view re-bound to
+// the root window and fitted to it. Nothing while the document offers none of it; the render
+// returns 0 when it drew nothing (the frame then shows the desktop background there).
+int render_document(const RECT* update);
+int document_timer(HWND window, UINT_PTR timer_id);
+void attach_document(HWND window);
+
 // Failure injection for tests: start-up fails at the named step ("cursor", "document",
 // "panels", "tooltip", "popup", "touch"); null or "" for none.
 void app_startup_fail_at(const char* step);

@@ -71,6 +71,11 @@ int document_summary(const mox_file* document, char* path, int* width, int* heig
     return 1;
 }
 
+// The document's view joins these when it lands.
+int render_document(const RECT*) { return 0; }
+int document_timer(HWND, UINT_PTR) { return 0; }
+void attach_document(HWND) {}
+
 #else
 
 mox_file* create_document_object() { return nullptr; }
@@ -82,5 +87,9 @@ int document_summary(const mox_file*, char* path, int* width, int* height) {
     if (height) *height = 0;
     return 0;
 }
+
+int render_document(const RECT*) { return 0; }
+int document_timer(HWND, UINT_PTR) { return 0; }
+void attach_document(HWND) {}
 
 #endif

@@ -3,6 +3,9 @@
 #include "shell/mox_desktop.h"
 #include "platform/win_types.h"
 
+struct dib;
+struct app_gesture_result;
+
 // The core objects start-up creates besides the panels: the desktop, the image cursor, the
 // tooltip, the popup buttons and the tool strip's content class, with the ad download's
 // state. Each is created empty here, with what start-up, shutdown and the notification drain
@@ -14,6 +17,15 @@ public:
     mox_cursor();
     virtual ~mox_cursor();
     int create();
+    // Invalidates the rectangle of the image cursor that is shown; 1 when it did.
+    int invalidate_current(HWND window);
+    // 1 when the cursor is shown on the free canvas (no panel covers it).
+    int is_on_free_area();
+    // The shown cursor follows the pointer (1 when it must be repainted), is blended into the
+    // back buffer (on the free canvas) or onto the frame (when a panel covers part of it).
+    int on_mouse_move(HWND window, int px, int py);
+    void paint_to_buffer(dib* back_buffer, const RECT& clip);
+    void paint(HDC target, const RECT& clip);
 
     int32_t live = 0;
     int32_t current = -1; // -1 none, 0 the board cursor, 1 the tool cursor
@@ -46,6 +58,10 @@ public:
     // Notification receiver; 1 when something must be repainted.
     int on_notify(DWORD key);
     void set_window(HWND window);
+    // Timer 1: the ad-ready poll and the attention animation; 1 when something changed.
+    int on_timer(UINT_PTR timer_id, HWND window);
+    // Draws the button of the current state onto the frame.
+    void paint(HDC target, HDC window_dc, const RECT& clip);
 
     int32_t live = 0;
     int32_t state = 0;
@@ -60,6 +76,18 @@ public:
     int is_enabled() override;
     // Notification receiver; 1 when something must be repainted.
     int on_notify(HWND window, DWORD key, DWORD value);
+    // The canvas input the root window offers it, each 1 when taken.
+    int on_canvas_down(HWND window, int px, int py);
+    int on_canvas_move(HWND window, int px, int py);
+    int on_canvas_up(HWND window, int px, int py);
+    int on_wheel(HWND window, int delta);
+    int on_key(HWND window, int key);
+    void stop_colour_pick(HWND window);
+    int on_gesture(const struct app_gesture_result& gesture, HWND window);
+    // The floating paste drawn into the back buffer, and the active canvas view tool's overlay
+    // on the frame.
+    void screen_paint(dib* back_buffer, const RECT& clip);
+    void paint_view_tool(HDC memory_dc, HDC paint_dc, const RECT& clip);
 
     int32_t created = 0;
 };

@@ -1,8 +1,9 @@
 // The root window: entering and leaving main mode, its timers, the hand-over and dropped files,
-// and the notification drain after each input, timer and private message. What it shows is
-// the desktop colour until the frame composition joins the paint handler.
+// the routing of input and timers (root_routing.cpp), the frame (frame_compose.cpp) and the
+// notification drain after each input, timer and private message.
 #include "framework/app_dlg.h"
 #include "framework/app_system.h"
+#include "framework/app_touch.h"
 #include "framework/app_win.h"
 #include "platform/win_gdi.h"
 #include "platform/win_input.h"
@@ -14,6 +15,7 @@
 #include "shell/app_services.h"
 #include "shell/core_objects.h"
 #include "shell/notify_queue.h"
+#include "shell/root_window.h"
 #include "shell/services_device.h"
 #include "shell/services_library.h"
 #include "shell/services_panels.h"
@@ -80,15 +82,10 @@ void attach_to_window(HWND window, int relayout, int post) {
     tablet_attach(window);
     if (g_core.desktop) {
         g_core.desktop->window = window;
-        RECT client{0, 0, 0, 0};
-        if (window) GetClientRect(window, &client);
-        g_core.desktop->x = 0;
-        g_core.desktop->y = 0;
-        g_core.desktop->width = client.right;
-        g_core.desktop->height = client.bottom;
-        if (window) g_core.desktop->load_background();
+        if (window) g_core.desktop->resize();
     }
-    if (g_core.hotspot) g_core.hotspot->shown = 0;
+    attach_document(window);
+    if (g_core.hotspot) g_core.hotspot->hide();
     if (g_core.popup) g_core.popup->set_window(window);
     if (g_core.win_manager) g_core.win_manager->set_parent_window(window);
     if (window) {
@@ -149,19 +146,6 @@ void relayout(HWND window) {
     UpdateWindow(window);
 }
 
-// The timer receivers, each filtering the ids it cares about.
-void route_timer(HWND window, UINT_PTR id) {
-    if (g_env.modal_open) return;
-    mox_macro* macro = get_macro_panel();
-    if (g_core.tool_mode == TOOL_MODE_MACRO_PLAY) {
-        if (macro && macro->active) macro->on_play_timer(id, window);
-        return;
-    }
-    if (macro && macro->active) macro->on_play_timer(id, window);
-    mox_board* board = get_board_panel();
-    if (board && board->active && board->is_enabled()) board->on_canvas_timer(id, window);
-}
-
 void paint(HWND window) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
@@ -171,9 +155,7 @@ void paint(HWND window) {
             GetClientRect(window, &area);
             g_core.full_repaint = 0;
         }
-        HBRUSH desktop = CreateSolidBrush(DESKTOP_COLOUR);
-        FillRect(dc, &area, desktop);
-        DeleteObject(desktop);
+        compose_frame(window, dc, area);
     }
     EndPaint(window, &ps);
     if (g_first_paint_pending) {
@@ -181,6 +163,9 @@ void paint(HWND window) {
         PostMessageA(window, MSG_START_MAIN_MODE, 0, 0);
     }
 }
+
+int mouse_x(LPARAM lparam) { return LOWORD(static_cast<uintptr_t>(lparam)); }
+int mouse_y(LPARAM lparam) { return HIWORD(static_cast<uintptr_t>(lparam)); }
 
 void after_input(HWND window, int changed) {
     if (notify_dispatch(window) || changed) UpdateWindow(window);
@@ -282,25 +267,62 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_MOUSEMOVE:
         g_env.mouse_x = LOWORD(static_cast<uintptr_t>(lparam));
         g_env.mouse_y = HIWORD(static_cast<uintptr_t>(lparam));
+        if (g_core.main_mode) route_mouse_move(window, g_env.mouse_x, g_env.mouse_y);
         notify_dispatch(window);
         return 0;
     case WM_LBUTTONDOWN:
         clip_cursor_to_client();
-        after_input(window, 0);
+        after_input(window, g_core.main_mode ? route_lbutton_down(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
     case WM_LBUTTONUP:
         release_cursor_clip();
-        after_input(window, 0);
+        after_input(window, g_core.main_mode ? route_lbutton_up(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MOUSEWHEEL:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_CHAR:
-        after_input(window, 0);
+        after_input(window, g_core.main_mode ? route_lbutton_dblclk(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
+    case WM_RBUTTONDOWN:
+        after_input(window, g_core.main_mode ? route_rbutton_down(window, mouse_x(lparam), mouse_y(lparam)) : 0);
+        return 0;
+    case WM_RBUTTONUP:
+        after_input(window, g_core.main_mode ? route_rbutton_up(window, mouse_x(lparam), mouse_y(lparam)) : 0);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const int delta = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(wparam)));
+        after_input(window, g_core.main_mode ? route_wheel(window, delta) : 0);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        after_input(window, g_core.main_mode ? route_key_down(window, static_cast<int>(wparam)) : 0);
+        return 0;
+    case WM_KEYUP:
+        after_input(window, g_core.main_mode ? route_key_up(window, static_cast<int>(wparam)) : 0);
+        return 0;
+    case WM_CHAR:
+        after_input(window, g_core.main_mode ? route_char(window, static_cast<int>(wparam)) : 0);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (GetKeyState(VK_MENU) < 0)
+            after_input(window, g_core.main_mode ? route_key_down(window, static_cast<int>(wparam)) : 0);
+        break;
+    case WM_SYSKEYUP:
+        if (wparam == VK_MENU || GetKeyState(VK_MENU) < 0)
+            after_input(window, g_core.main_mode ? route_key_up(window, static_cast<int>(wparam)) : 0);
+        break;
+    case WM_GESTURE: {
+        app_gesture_result gesture{};
+        if (decode_gesture(window, g_core.gesture, &gesture, reinterpret_cast<HGESTUREINFO>(lparam)))
+            route_gesture(gesture, window);
+        notify_dispatch(window);
+        // The decoder closed the handle it read; DefWindowProcA closes one it could not.
+        break;
+    }
+    case WM_GESTURENOTIFY:
+        if (touch_api_bound()) {
+            GESTURECONFIG rotate{GID_ROTATE, 1, 0};
+            touch_set_gesture_config(window, 1, &rotate);
+        }
+        break;
     case WM_DROPFILES:
         on_drop_files(reinterpret_cast<HDROP>(wparam), window);
         break;

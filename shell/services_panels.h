@@ -145,6 +145,8 @@ public:
     int dispatch_canvas_key_down(HWND window, int key);
     int dispatch_canvas_key_up(HWND window, int key);
     int dispatch_canvas_char(HWND window, int key);
+    // The frame's screen pass: overlays of the open tab drawn onto the frame.
+    void dispatch_screen_paint(HDC memory, HDC paint, const RECT* update);
 
     int32_t alive = 0;
     mox_board* board = nullptr;

@@ -54,6 +54,22 @@ std::string shell_state_json() {
         for (int i = 0; i < n && i < 16; ++i) panels += (i ? ", " : "") + number(ids[i]);
     }
     field("panels_top_down", panels + "]");
+    // Each panel's body, bottom of the z-order first: where it sits, its state and whether it
+    // is shown.
+    std::string bodies = "[";
+    if (g_core.win_manager) {
+        int i = 0;
+        for (app_win_manager::node* n = g_core.win_manager->head; n; n = n->next) {
+            const app_win_body* b = n->win ? n->win->body : nullptr;
+            if (!b) continue;
+            bodies += std::string(i++ ? ", " : "") + "{\"id\": " + number(b->id) + ", \"state\": " + number(b->state) +
+                      ", \"x\": " + number(b->x) + ", \"y\": " + number(b->y) + ", \"width\": " + number(b->width) +
+                      ", \"height\": " + number(b->height) + ", \"visible\": " + number(n->win->visible) +
+                      ", \"enabled\": " + number(n->enabled) + "}";
+        }
+    }
+    field("bodies", bodies + "]");
+    field("panels_visible", number(g_env.panels_visible));
     field("language", text(g_env.language));
     field("title", text(g_env.title));
     field("install_path", text(g_env.install_path));

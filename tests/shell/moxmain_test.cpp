@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -131,8 +132,13 @@ TEST(moxmain, driven_by_moxprobe) {
         << state;
     EXPECT_NE(state.find("\"panels_top_down\": [1, 3, 2, 4, 6, 5]"), std::string::npos) << state;
     EXPECT_NE(state.find("\"running\": 1"), std::string::npos) << state;
-    ASSERT_EQ(run_command("convert '" + t.file("shot.png") + "' -alpha off -format '%w %h %k %[pixel:p{10,10}]' info:", &out), 0) << out;
-    EXPECT_EQ(out, "800 600 1 srgb(128,128,128)");
+    // The frame shows the desktop's picture and panels, not a flat colour.
+    ASSERT_EQ(run_command("convert '" + t.file("shot.png") + "' -alpha off -format '%w %h %k' info:", &out), 0) << out;
+    int w = 0, h = 0, colours = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d", &w, &h, &colours), 3) << out;
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_GT(colours, 1000);
 }
 
 } // namespace

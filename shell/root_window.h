@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/win_types.h"
+
+// The root window's input routing and its frame. Each routing step runs only while no modal
+// dialog is open and reports 1 when something changed that needs an immediate UpdateWindow.
+// The receivers are offered an event in a fixed order (tooltip, image cursor, panel window
+// manager, macro panel, tool strip, board); a receiver that takes it ends the walk.
+
+struct app_gesture_result;
+
+int route_lbutton_down(HWND window, int x, int y);
+int route_mouse_move(HWND window, int x, int y);
+int route_lbutton_up(HWND window, int x, int y);
+int route_lbutton_dblclk(HWND window, int x, int y);
+int route_rbutton_down(HWND window, int x, int y);
+int route_rbutton_up(HWND window, int x, int y);
+int route_wheel(HWND window, int delta);
+int route_key_down(HWND window, int key);
+int route_key_up(HWND window, int key);
+int route_char(HWND window, int key);
+int route_gesture(const app_gesture_result& gesture, HWND window);
+// Every receiver filters the timer ids it cares about.
+void route_timer(HWND window, UINT_PTR timer_id);
+
+// Composes the frame over the update rectangle into the desktop's back buffer and copies it to
+// the paint context in one BitBlt. Nothing reaches the screen while the desktop is not live and
+// attached.
+void compose_frame(HWND window, HDC paint_dc, const RECT& update);

@@ -1,0 +1,186 @@
+// The desktop as the user first sees it: moxprobe drives the real program on the headless
+// backend and its frames are read back with ImageMagick; under Xvfb the real window shows the
+// same frame.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+namespace {
+
+std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
+
+std::string private_world(const temp_folder& t) {
+    ::mkdir(t.file("run").c_str(), 0700);
+    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
+           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
+}
+
+struct body_state {
+    int state = -1, x = 0, y = 0, visible = -1;
+};
+
+// The body with the id in a state dump.
+body_state body_of(const std::string& json, int id) {
+    std::smatch m;
+    std::regex row("\\{\"id\": " + std::to_string(id) +
+                   ", \"state\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": \\d+, \"height\": \\d+, "
+                   "\"visible\": (\\d+)");
+    body_state b;
+    if (std::regex_search(json, m, row)) b = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    return b;
+}
+
+int number_field(const std::string& json, const std::string& name) {
+    std::smatch m;
+    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+}
+
+// Pixels that differ by more than the fuzz between two pictures, each with an optional region
+// ("[WxH+X+Y]", the same size in both).
+long differing(const std::string& a, const std::string& a_region, const std::string& b, const std::string& b_region,
+               const char* fuzz = "4%") {
+    std::string out;
+    run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + a + "'" + a_region + " '" + b + "'" +
+                    b_region + " null: 2>&1",
+                &out);
+    return std::strtol(out.c_str(), nullptr, 10);
+}
+long differing(const std::string& a, const std::string& b, const std::string& region, const char* fuzz = "4%") {
+    return differing(a, region, b, region, fuzz);
+}
+
+std::string crop(int x, int y, int w, int h) {
+    return "[" + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) + "]";
+}
+
+struct screen_case {
+    int width, height;
+};
+
+class desktop_frame : public ::testing::TestWithParam<screen_case> {};
+
+// After start-up the frame shows the desktop background and every panel body at its open
+// anchor; the layer panel's hide button slides it closed over six ticks and later ticks change
+// nothing; the right button hides every panel (the caption band appears) and shows them again.
+TEST_P(desktop_frame, start_hide_button_and_right_button) {
+    const int w = GetParam().width, h = GetParam().height;
+    temp_folder t;
+    // The layer panel's corner at its open anchor; its hide button 3, 108 from it, 12 x 36.
+    const int layer_x = w - 145, layer_y = h / 2 - 326;
+    const int hide_x = layer_x + 3 + 6, hide_y = layer_y + 108 + 18;
+    const std::string p = t.path() + "/";
+    write_file(t.file("script.txt"), "wait 200\nshot " + p + "a.png\ndump " + p + "a.json\n" +
+                                         "move " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
+                                         "down " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
+                                         "up " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
+                                         "wait 50\ndump " + p + "b.json\nshot " + p + "b.png\n"
+                                         "wait 300\nshot " + p + "c.png\ndump " + p + "c.json\n"
+                                         "wait 1000\nshot " + p + "d.png\n"
+                                         "rdown 600 400\nrup 600 400\nwait 50\nshot " + p + "e.png\ndump " + p + "e.json\n"
+                                         "wait 600\nrdown 600 400\nrup 600 400\nwait 50\nshot " + p + "f.png\ndump " + p + "f.json\n"
+                                         "quit\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(w) + "x" +
+                              std::to_string(h) + " '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+    const std::string a = read_file(t.file("a.json"));
+
+    // Every body at its open anchor.
+    struct anchor_case {
+        int id, x, y;
+    };
+    const anchor_case anchors[] = {{1, w / 2 - 470, 0},  {2, w - 145, h / 2 - 326}, {3, w - 144, h - 415},
+                                   {4, 0, h - 263},      {5, -2, h - 564},          {6, 255, h - 90}};
+    for (const anchor_case& c : anchors) {
+        body_state b = body_of(a, c.id);
+        EXPECT_EQ(b.state, 1) << c.id;
+        EXPECT_EQ(b.x, c.x) << c.id;
+        EXPECT_EQ(b.y, c.y) << c.id;
+        EXPECT_EQ(b.visible, 1) << c.id;
+    }
+
+    // The background: the stock picture of the remembered index, stretched to the screen with
+    // nearest-neighbour sampling, shows where no panel lies.
+    const int index = number_field(a, "background_index");
+    ASSERT_GE(index, 0);
+    ASSERT_LE(index, 9);
+    const std::string stock = build_dir() + "/share/mox/RES/desktop/back" + std::to_string(index) + ".jpg";
+    const std::string scaled = t.file("scaled.png");
+    ASSERT_EQ(run_command("convert '" + stock + "' -filter point -resize " + std::to_string(w) + "x" +
+                          std::to_string(h) + "! '" + scaled + "'"),
+              0);
+    const std::string free_area = crop(400, 100, w - 800, h / 2 - 100);
+    EXPECT_EQ(differing(t.file("a.png"), scaled, free_area), 0);
+    // The panels are drawn: the centre of the tool strip shows its skin, not the background.
+    const std::string strip = crop(w / 2 - 300, 8, 600, 20);
+    const std::string skin = build_dir() + "/share/mox/RES/win/tool/back.jpg";
+    EXPECT_GT(differing(t.file("a.png"), scaled, strip), 6000);
+    EXPECT_EQ(differing(t.file("a.png"), strip, skin, crop(170, 8, 600, 20)), 0);
+
+    // The hide button: closing after one tick, closed at the closed anchor by the sixth, and
+    // nothing changes afterwards.
+    EXPECT_EQ(body_of(read_file(t.file("b.json")), 2).state, 4);
+    body_state closed = body_of(read_file(t.file("c.json")), 2);
+    EXPECT_EQ(closed.state, 2);
+    EXPECT_EQ(closed.x, w - 16);
+    EXPECT_EQ(closed.y, layer_y);
+    EXPECT_GT(differing(t.file("b.png"), t.file("c.png"), ""), 0);
+    EXPECT_EQ(differing(t.file("c.png"), t.file("d.png"), "", "0"), 0);
+
+    // The right button: every panel hidden, the caption band drawn over the background at the
+    // top, the background where the layer panel was; a second click (after the double-click
+    // time) shows them all again.
+    const std::string e = read_file(t.file("e.json"));
+    EXPECT_EQ(number_field(e, "panels_visible"), 0);
+    for (const anchor_case& c : anchors) EXPECT_EQ(body_of(e, c.id).visible, 0) << c.id;
+    EXPECT_GT(differing(t.file("e.png"), scaled, crop(0, 0, w, 40)), 200);
+    EXPECT_EQ(differing(t.file("e.png"), scaled, crop(0, 40, w, h - 40)), 0);
+    const std::string f = read_file(t.file("f.json"));
+    EXPECT_EQ(number_field(f, "panels_visible"), 1);
+    for (const anchor_case& c : anchors) EXPECT_EQ(body_of(f, c.id).visible, 1) << c.id;
+    EXPECT_EQ(differing(t.file("f.png"), t.file("d.png"), "", "0"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(screens, desktop_frame, ::testing::Values(screen_case{1280, 800}, screen_case{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// Under Xvfb with a 24-bit screen the real window shows the frame the headless backend
+// composes for the same world and size, and "-close" ends the program cleanly.
+TEST(desktop_window, real_window_shows_the_headless_frame) {
+    temp_folder t;
+    const std::string world = private_world(t);
+    write_file(t.file("x.sh"),
+               "set -u\n"
+               "M='" + bin("moxmain") + "'\n"
+               "\"$M\" & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "sleep 2\n"
+               "import -window root '" + t.file("window.png") + "'\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(world + "timeout 180 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") + "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    write_file(t.file("s.txt"), "wait 200\nshot " + t.file("headless.png") + "\nquit\n");
+    ASSERT_EQ(run_command(world + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("s.txt") + "'", &out), 0) << out;
+    // Under 1% of the pixels may differ.
+    EXPECT_LT(differing(t.file("window.png"), t.file("headless.png"), "", "1%"), 1280L * 800 / 100);
+}
+
+} // namespace
