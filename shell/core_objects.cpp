@@ -32,6 +32,7 @@ int mox_hotspot::hide() {
 }
 int mox_hotspot::on_mouse_move(int, int, int, HWND) { return 0; }
 void mox_hotspot::paint(HDC, HDC, int, int, const RECT*) {}
+int mox_hotspot::on_timer(HWND) { return 0; }
 
 mox_popup::mox_popup() = default;
 mox_popup::~mox_popup() = default;

@@ -44,6 +44,8 @@ public:
     int on_mouse_move(int id, int px, int py, HWND window);
     // Draws the hint of the panel or dialog with the id onto the target DC inside the clip.
     void paint(HDC window_dc, HDC target, int id, int pass, const RECT* clip);
+    // Timer 1, also while the root window is inactive: the hint's delay; 1 when it changed.
+    int on_timer(HWND window);
 
     int32_t live = 0;
     int32_t shown = 0;

@@ -261,6 +261,7 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
         if (g_env.app_active) {
             if (g_env.window_active) route_timer(window, wparam);
+            if (wparam == TIMER_UI && g_core.hotspot && g_core.hotspot->live) g_core.hotspot->on_timer(window);
             notify_dispatch(window);
         }
         return 0;
