@@ -2,10 +2,17 @@
 // them (install tree first, then the stock tree) and read with the program's own readers:
 // every background, mask and drag zone of a body has the background's size, every hide button
 // is a strip of six frames, and the ten desktop pictures exist.
+#include "framework/app_win.h"
 #include "image/dib_core.h"
 #include "image/dib_load.h"
+#include "platform/backend.h"
+#include "platform/win_message.h"
+#include "platform/win_window.h"
+#include "shell/app_core.h"
 #include "shell/app_environment.h"
+#include "shell/shell_entry.h"
 #include "shell/env_paths.h"
+#include "shell/mox_desktop.h"
 #include "shell/mox_winbody.h"
 #include "shell/shell_constants.h"
 #include "tests/shell/shell_fixture.h"
@@ -69,6 +76,53 @@ TEST_F(skins, every_body_and_desktop_picture_is_there_at_its_size) {
         EXPECT_GT(w, 0) << i;
         EXPECT_GT(h, 0) << i;
     }
+}
+
+// A display change re-attaches everything to the new client size: the desktop's background
+// and back buffer are rebuilt at the new size and every body goes back to its open anchor.
+class display_change : public shell_test {};
+
+TEST_F(display_change, the_desktop_and_the_bodies_follow_the_new_size) {
+    struct seen {
+        int step = 0;
+        int before_w = 0, after_w = 0, after_h = 0, background_w = 0, layer_x = 0, layer_y = 0;
+    } s;
+    static seen* current;
+    current = &s;
+    platform_headless_set_screen(800, 600);
+    platform_set_idle_driver(
+        [](void*) {
+            HWND w = g_env.main_hwnd;
+            if (!w || !g_core.desktop) {
+                PostQuitMessage(0);
+                return;
+            }
+            if (current->step++ == 0) {
+                current->before_w = dib_width(g_core.desktop->back_buffer);
+                platform_headless_set_screen(1024, 768);
+                platform_input_display_change();
+                return;
+            }
+            current->after_w = dib_width(g_core.desktop->back_buffer);
+            current->after_h = dib_height(g_core.desktop->back_buffer);
+            current->background_w = dib_width(g_core.desktop->background);
+            app_win* layer = g_core.win_manager ? g_core.win_manager->find(PANEL_LAYER) : nullptr;
+            if (layer && layer->body) {
+                current->layer_x = layer->body->x;
+                current->layer_y = layer->body->y;
+            }
+            PostMessageA(w, WM_CLOSE, 1, 0);
+        },
+        nullptr);
+    char command_line[1] = {0};
+    EXPECT_EQ(WinMain(platform_instance(), nullptr, command_line, SW_SHOW), 0);
+    platform_set_idle_driver(nullptr, nullptr);
+    EXPECT_EQ(s.before_w, 800);
+    EXPECT_EQ(s.after_w, 1024);
+    EXPECT_EQ(s.after_h, 768);
+    EXPECT_EQ(s.background_w, 1024);
+    EXPECT_EQ(s.layer_x, 1024 - 145);
+    EXPECT_EQ(s.layer_y, 768 / 2 - 326);
 }
 
 } // namespace
