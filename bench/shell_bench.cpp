@@ -4,6 +4,7 @@
 // does for users (its WinMain); the measurement happens inside its message loop, the first
 // time the loop goes idle after the first frame.
 #include "platform/backend.h"
+#include "platform/platform_clock.h"
 #include "platform/win_message.h"
 #include "platform/win_time.h"
 #include "platform/win_window.h"
@@ -65,9 +66,14 @@ void on_idle(void* context) {
         run->first_frame_seconds = std::chrono::duration<double>(clock_type::now() - run->started).count();
         if (run->measure) run->measure(run, window);
     }
-    // Close without the exit question; an idle wait before the window exists ends the loop.
-    if (window) PostMessageA(window, WM_CLOSE, 1, 0);
-    else PostQuitMessage(0);
+    // Close without the exit question. Start-up may wait before the window exists (for the
+    // splash thread): the clock then runs on.
+    if (window) {
+        PostMessageA(window, WM_CLOSE, 1, 0);
+    } else {
+        int next = platform_next_timer_ms();
+        platform_clock_advance(static_cast<DWORD>(next > 0 ? next : 10));
+    }
 }
 
 // Runs the program once on a fresh headless screen; false when it did not reach its first frame.

@@ -6,6 +6,7 @@
 #include "image/dib_core.h"
 #include "image/dib_load.h"
 #include "platform/backend.h"
+#include "platform/platform_clock.h"
 #include "platform/win_message.h"
 #include "platform/win_window.h"
 #include "shell/app_core.h"
@@ -94,7 +95,9 @@ TEST_F(display_change, the_desktop_and_the_bodies_follow_the_new_size) {
         [](void*) {
             HWND w = g_env.main_hwnd;
             if (!w || !g_core.desktop) {
-                PostQuitMessage(0);
+                // Start-up is still waiting (the splash thread): let the clock run on.
+                int next = platform_next_timer_ms();
+                platform_clock_advance(static_cast<DWORD>(next > 0 ? next : 10));
                 return;
             }
             if (current->step++ == 0) {
