@@ -128,6 +128,7 @@ void start_main_mode(HWND window) {
 int leave_main_mode(HWND window, WPARAM skip) {
     if (!skip && !confirm_exit(window)) return 0;
     reset_board();
+    play_sound(nullptr);
     KillTimer(window, TIMER_PANEL_ANIMATION);
     KillTimer(window, TIMER_SELECTION);
     KillTimer(window, TIMER_MACRO);
@@ -246,6 +247,7 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ACTIVATEAPP:
         g_env.app_active = static_cast<int32_t>(wparam);
         release_cursor_clip();
+        play_sound(nullptr);
         if (!wparam) show_system_cursor();
         break;
     case WM_COPYDATA:

@@ -36,6 +36,9 @@ protected:
     void TearDown() override {
         app_shutdown();
         env_free();
+        // The stand-in root window class must not outlive the test: a later program start in
+        // this process registers the real one.
+        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
         shell_test::TearDown();
     }
     HWND running_copy() {

@@ -85,7 +85,7 @@ class display_change : public shell_test {};
 
 TEST_F(display_change, the_desktop_and_the_bodies_follow_the_new_size) {
     struct seen {
-        int step = 0;
+        int step = 0, idle_without_window = 0;
         int before_w = 0, after_w = 0, after_h = 0, background_w = 0, layer_x = 0, layer_y = 0;
     } s;
     static seen* current;
@@ -95,7 +95,12 @@ TEST_F(display_change, the_desktop_and_the_bodies_follow_the_new_size) {
         [](void*) {
             HWND w = g_env.main_hwnd;
             if (!w || !g_core.desktop) {
-                // Start-up is still waiting (the splash thread): let the clock run on.
+                // Start-up is still waiting (the splash thread): let the clock run on, but never
+                // for more than a minute of it.
+                if (++current->idle_without_window > 6000) {
+                    PostQuitMessage(0);
+                    return;
+                }
                 int next = platform_next_timer_ms();
                 platform_clock_advance(static_cast<DWORD>(next > 0 ? next : 10));
                 return;
