@@ -11,6 +11,7 @@
 #include "shell/app_services.h"
 #include "shell/mox_desktop.h"
 #include "shell/notify_queue.h"
+#include "shell/shell_constants.h"
 
 namespace {
 int shell_running() { return g_core.running; }
@@ -71,10 +72,31 @@ int document_summary(const mox_file* document, char* path, int* width, int* heig
     return 1;
 }
 
-// The document's view joins these when it lands.
-int render_document(const RECT*) { return 0; }
-int document_timer(HWND, UINT_PTR) { return 0; }
-void attach_document(HWND) {}
+// The document through its view into the desktop's back buffer; 0 (the caller fills the
+// background) while there is no usable view.
+int render_document(const RECT* update) {
+    mox_file* doc = g_core.document;
+    if (!doc || !doc->is_open || !doc->has_layers() || !doc->view || !doc->view->usable()) return 0;
+    doc->render(update);
+    return 1;
+}
+
+// Timer 1 ticks the placed animations, timer 3 the marching ants.
+int document_timer(HWND window, UINT_PTR timer_id) {
+    if (!g_core.document || (timer_id != TIMER_UI && timer_id != TIMER_SELECTION)) return 0;
+    return g_core.document->on_timer(window, int(timer_id));
+}
+
+// The view takes the root window (null detaches it) and fits the document into the area.
+void attach_document(HWND window) {
+    mox_file* doc = g_core.document;
+    if (!doc || !doc->view) return;
+    doc->view->window = window;
+    if (window) {
+        doc->view->fit_to_view();
+        if (doc->data) doc->data->mark_dirty_layer(-1, false);
+    }
+}
 
 #else
 

@@ -66,8 +66,8 @@ struct screen_case {
 
 class desktop_frame : public ::testing::TestWithParam<screen_case> {};
 
-// After start-up the frame shows the desktop background and every panel body at its open
-// anchor; the layer panel's hide button slides it closed over six ticks and later ticks change
+// After start-up the frame shows the new document centred on the desktop background and every
+// panel body at its open anchor; the layer panel's hide button slides it closed over six ticks and later ticks change
 // nothing; the right button hides every panel (the caption band appears) and shows them again.
 TEST_P(desktop_frame, start_hide_button_and_right_button) {
     const int w = GetParam().width, h = GetParam().height;
@@ -118,8 +118,28 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     ASSERT_EQ(run_command("convert '" + stock + "' -filter point -resize " + std::to_string(w) + "x" +
                           std::to_string(h) + "! '" + scaled + "'"),
               0);
+    // The new default document (800 x 600, white) lies centred on the desktop at zoom 1 inside a
+    // dark grey one-pixel frame; around it the background shows.
+    const int doc_left = w / 2 - 400, doc_top = h / 2 - 300;
+    std::string pixel;
+    ASSERT_EQ(run_command("convert '" + t.file("a.png") + "' -alpha off -format '%[hex:p{" + std::to_string(w / 2) + "," +
+                              std::to_string(h / 2) + "}] %[hex:p{" + std::to_string(doc_left + 800) + "," +
+                              std::to_string(h / 2) + "}]' info:",
+                          &pixel),
+              0);
+    EXPECT_EQ(pixel, "FFFFFF 404040");
+    // Pictures with the document and its frame painted out, to compare the background around it.
+    auto without_document = [&](const std::string& in, const std::string& name) {
+        const std::string out = t.file(name);
+        EXPECT_EQ(run_command("convert '" + in + "' -fill black -draw 'rectangle " + std::to_string(doc_left - 1) + "," +
+                              std::to_string(doc_top - 1) + " " + std::to_string(doc_left + 800) + "," +
+                              std::to_string(doc_top + 600) + "' '" + out + "'"),
+                  0);
+        return out;
+    };
+    const std::string scaled_around = without_document(scaled, "scaled_around.png");
     const std::string free_area = crop(400, 100, w - 800, h / 2 - 100);
-    EXPECT_EQ(differing(t.file("a.png"), scaled, free_area), 0);
+    EXPECT_EQ(differing(without_document(t.file("a.png"), "a_around.png"), scaled_around, free_area), 0);
     // The panels are drawn: the centre of the tool strip shows its skin, not the background.
     const std::string strip = crop(w / 2 - 300, 8, 600, 20);
     const std::string skin = build_dir() + "/share/mox/RES/win/tool/back.jpg";
@@ -143,7 +163,7 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     EXPECT_EQ(number_field(e, "panels_visible"), 0);
     for (const anchor_case& c : anchors) EXPECT_EQ(body_of(e, c.id).visible, 0) << c.id;
     EXPECT_GT(differing(t.file("e.png"), scaled, crop(0, 0, w, 40)), 200);
-    EXPECT_EQ(differing(t.file("e.png"), scaled, crop(0, 40, w, h - 40)), 0);
+    EXPECT_EQ(differing(without_document(t.file("e.png"), "e_around.png"), scaled_around, crop(0, 40, w, h - 40)), 0);
     const std::string f = read_file(t.file("f.json"));
     EXPECT_EQ(number_field(f, "panels_visible"), 1);
     for (const anchor_case& c : anchors) EXPECT_EQ(body_of(f, c.id).visible, 1) << c.id;
