@@ -53,18 +53,18 @@ bool accepts(char letter, text_arg::kind type) {
     return false;
 }
 
-// The printf spec of a checked conversion, with the given length modifier.
-std::string printf_spec(const conversion& c, const char* length_modifier) {
-    std::string spec = "%";
-    spec += c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
+// The printf pattern of a checked conversion, with the given length modifier.
+std::string printf_pattern(const conversion& c, const char* length_modifier) {
+    std::string pattern = "%";
+    pattern += c.flags;
+    if (c.width >= 0) pattern += std::to_string(c.width);
     if (c.precision >= 0) {
-        spec += '.';
-        spec += std::to_string(c.precision);
+        pattern += '.';
+        pattern += std::to_string(c.precision);
     }
-    spec += length_modifier;
-    spec += c.letter;
-    return spec;
+    pattern += length_modifier;
+    pattern += c.letter;
+    return pattern;
 }
 
 std::string render(const conversion& c, const text_arg& arg) {
@@ -72,15 +72,15 @@ std::string render(const conversion& c, const text_arg& arg) {
     switch (arg.type) {
     case text_arg::kind::integer:
         if (c.letter == 'c')
-            std::snprintf(piece, sizeof piece, printf_spec(c, "").c_str(), static_cast<int>(arg.integer_value & 0xFF));
+            std::snprintf(piece, sizeof piece, printf_pattern(c, "").c_str(), static_cast<int>(arg.integer_value & 0xFF));
         else if (c.letter == 'd' || c.letter == 'i')
-            std::snprintf(piece, sizeof piece, printf_spec(c, "ll").c_str(), arg.integer_value);
+            std::snprintf(piece, sizeof piece, printf_pattern(c, "ll").c_str(), arg.integer_value);
         else
-            std::snprintf(piece, sizeof piece, printf_spec(c, "ll").c_str(),
+            std::snprintf(piece, sizeof piece, printf_pattern(c, "ll").c_str(),
                           static_cast<unsigned long long>(arg.integer_value));
         return piece;
     case text_arg::kind::real:
-        std::snprintf(piece, sizeof piece, printf_spec(c, "").c_str(), arg.real_value);
+        std::snprintf(piece, sizeof piece, printf_pattern(c, "").c_str(), arg.real_value);
         return piece;
     case text_arg::kind::text: {
         // Width and precision of %s count bytes; apply them without cutting a character.

@@ -100,9 +100,9 @@ inline void write_ppm(const std::string& path, const rgba_image& image) {
 // pixel opaque). One call: the PAM it writes carries the size. Decodings of up to 8 bits per
 // sample are taken (ImageMagick's "-depth 8" would truncate palette colours instead of rounding
 // them, so the file's own depth is kept).
-inline rgba_image magick_read(const std::string& spec, const std::string& scratch, const std::string& options = "") {
+inline rgba_image magick_read(const std::string& source, const std::string& scratch, const std::string& options = "") {
     rgba_image image;
-    if (run_command("convert " + shell_quoted(spec) + " " + options + " " + shell_quoted("pam:" + scratch)) != 0)
+    if (run_command("convert " + shell_quoted(source) + " " + options + " " + shell_quoted("pam:" + scratch)) != 0)
         return image;
     const std::string raw = read_file(scratch);
     const size_t end = raw.find("ENDHDR\n");
