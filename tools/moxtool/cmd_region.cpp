@@ -3,6 +3,7 @@
 // inside white, border cells as their coverage). Prints "X Y WIDTH HEIGHT KIND BORDER" of the
 // final region on stdout.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/region_cell_weight.h"
 
 #include "image/dib_core.h"
 #include "image/dib_png.h"
@@ -46,18 +47,7 @@ bool parse_long(const char* text, LONG* out) {
 
 // The coverage a cell stands for: its own weight when the region is painted or outlined.
 BYTE cell_coverage(DWORD cell) {
-    if (cell == 0) return 0;
-    if (cell == RGN_CELL_INSIDE) return 255;
-    rgn_border_values v;
-    rgn_decode_border_cell(&v, cell);
-    float c = 0;
-    switch (v.kind) {
-    case 0: c = (1 - v.fraction_x) * (1 - v.fraction_y); break;
-    case 1: c = v.value; break;
-    case 2:
-    case 3: c = rgn_cone(v.value); break;
-    default: break;
-    }
+    const float c = region_cell_weight(cell);
     return c <= 0 ? 0 : c >= 1 ? 255 : BYTE(c * 255.0f);
 }
 

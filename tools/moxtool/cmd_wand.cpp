@@ -2,6 +2,7 @@
 // layer's size (outside black, inside white, border cells as their coverage). Exits non-zero
 // with "nothing selected" when the wand selects nothing.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/region_cell_weight.h"
 
 #include "image/rgn_border.h"
 #include "image/rgn_record.h"
@@ -25,19 +26,10 @@ bool parse_long(const char* text, long* out) {
     return true;
 }
 
+// A border cell, however faint, stays visible (at least 1) so the picture shows the whole selection.
 BYTE coverage(DWORD cell) {
     if (cell == 0) return 0;
-    if (cell == RGN_CELL_INSIDE) return 255;
-    rgn_border_values v;
-    rgn_decode_border_cell(&v, cell);
-    float c = 0;
-    switch (v.kind) {
-    case 0: c = (1 - v.fraction_x) * (1 - v.fraction_y); break;
-    case 1: c = v.value; break;
-    case 2:
-    case 3: c = rgn_cone(v.value); break;
-    default: break;
-    }
+    const float c = region_cell_weight(cell);
     return c <= 0 ? 1 : c >= 1 ? 255 : BYTE(std::max(1.0f, c * 255.0f));
 }
 
