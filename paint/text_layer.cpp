@@ -9,7 +9,6 @@
 #include "paint/fx_layer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -19,44 +18,6 @@ struct text_pass {
     float opacity;
     const dib* pattern;
 };
-
-// The white-on-black rendering of the text (filled, or outlined with a pen of the width) as a
-// 24-bit picture of w x h; null when the surface cannot be made.
-dib* render_text_bitmap(HDC dc, HFONT font, const char* text, int outline_width, int w, int h) {
-    HDC memory = CreateCompatibleDC(dc);
-    if (!memory) return nullptr;
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-    if (!bitmap) {
-        DeleteDC(memory);
-        return nullptr;
-    }
-    HGDIOBJ old_bitmap = SelectObject(memory, bitmap);
-    const RECT all{0, 0, w, h};
-    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SetBkMode(memory, TRANSPARENT);
-    SetTextColor(memory, 0xFFFFFF);
-    HGDIOBJ old_font = font ? SelectObject(memory, font) : nullptr;
-    const int x = text_italic_overhang(memory);
-    const int length = int(std::strlen(text));
-    if (outline_width <= 0) {
-        TextOutA(memory, x, 0, text, length);
-    } else {
-        HPEN pen = CreatePen(PS_SOLID, outline_width, 0xFFFFFF);
-        HGDIOBJ old_pen = pen ? SelectObject(memory, pen) : nullptr;
-        BeginPath(memory);
-        TextOutA(memory, x, 0, text, length);
-        EndPath(memory);
-        StrokePath(memory);
-        if (old_pen) SelectObject(memory, old_pen);
-        if (pen) DeleteObject(pen);
-    }
-    if (old_font) SelectObject(memory, old_font);
-    SelectObject(memory, old_bitmap);
-    DeleteDC(memory);
-    dib* picture = dib_from_hbitmap(bitmap);
-    DeleteObject(bitmap);
-    return picture;
-}
 
 // Softens the mask's edges: each set pixel is scaled by the share of set pixels among its
 // neighbours (itself included) that lie in the mask. Judged on the mask as it was.
@@ -85,7 +46,7 @@ void text_render_mask(HFONT font, const char* text, HDC dc, layer_bitmap* layer,
                       const text_options& options, const text_pass& pass, const rgn* selection, RECT* dirty) {
     const int w = text_width(text, dc, font), h = text_height(text, font, dc);
     if (w <= 0 || h <= 0 || !dib_size_allowed(w, h, 24)) return;
-    dib* mask = render_text_bitmap(dc, font, text, std::clamp(options.outline_width, 0, TEXT_MAX_OUTLINE), w, h);
+    dib* mask = dib_text_coverage(dc, text, font, std::clamp(options.outline_width, 0, TEXT_MAX_OUTLINE), w, h);
     if (!mask) return;
     if (options.mirror) mask = dib_mirror(mask);
     if (options.flip) mask = dib_flip(mask);
