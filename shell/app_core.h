@@ -75,6 +75,11 @@ void delete_document_object(mox_file* document);
 int open_document_object(mox_file* document, const char* path);
 // The open document's path (512 bytes, "" when untitled) and size; 0 when there is none.
 int document_summary(const mox_file* document, char* path, int* width, int* height);
+// The view's zoom, scroll offsets and rotation; 0 (all zero) while the view is not usable.
+struct document_view_state {
+    int zoom, scroll_x, scroll_y, rotation;
+};
+int document_view_summary(const mox_file* document, document_view_state* out);
 
 // The document's part of the frame, the timers and the attachment (core_document.cpp): the
 // dirty part of the document rendered through the view into the desktop's back buffer, the

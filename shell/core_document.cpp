@@ -72,6 +72,14 @@ int document_summary(const mox_file* document, char* path, int* width, int* heig
     return 1;
 }
 
+int document_view_summary(const mox_file* document, document_view_state* out) {
+    *out = document_view_state{0, 0, 0, 0};
+    if (!document || !document->is_open || !document->view || !document->view->usable()) return 0;
+    const mox_file_canvas* v = document->view;
+    *out = document_view_state{int(v->zoom), int(v->scroll_x), int(v->scroll_y), int(v->rotation_degrees)};
+    return 1;
+}
+
 // The document through its view into the desktop's back buffer; 0 (the caller fills the
 // background) while there is no usable view.
 int render_document(const RECT* update) {
@@ -107,6 +115,11 @@ int document_summary(const mox_file*, char* path, int* width, int* height) {
     if (path) path[0] = 0;
     if (width) *width = 0;
     if (height) *height = 0;
+    return 0;
+}
+
+int document_view_summary(const mox_file*, document_view_state* out) {
+    *out = document_view_state{0, 0, 0, 0};
     return 0;
 }
 

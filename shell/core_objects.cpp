@@ -45,23 +45,6 @@ void mox_popup::set_window(HWND w) { window = w; }
 int mox_popup::on_timer(UINT_PTR, HWND) { return 0; }
 void mox_popup::paint(HDC, HDC, const RECT&) {}
 
-mox_tool::mox_tool() = default;
-mox_tool::~mox_tool() = default;
-int mox_tool::is_enabled() {
-    int mode = g_core.tool_mode;
-    return g_core.running && mode != TOOL_MODE_LIBRARY_OP && mode != TOOL_MODE_MACRO_PLAY ? 1 : 0;
-}
-int mox_tool::on_notify(HWND, DWORD, DWORD) { return 0; }
-int mox_tool::on_canvas_down(HWND, int, int) { return 0; }
-int mox_tool::on_canvas_move(HWND, int, int) { return 0; }
-int mox_tool::on_canvas_up(HWND, int, int) { return 0; }
-int mox_tool::on_wheel(HWND, int) { return 0; }
-int mox_tool::on_key(HWND, int) { return 0; }
-void mox_tool::stop_colour_pick(HWND) {}
-int mox_tool::on_gesture(const app_gesture_result&, HWND) { return 0; }
-void mox_tool::screen_paint(dib*, const RECT&) {}
-void mox_tool::paint_view_tool(HDC, HDC, const RECT&) {}
-
 int start_ad_thread() { return 1; }
 int ad_thread_running() { return 0; }
 int ad_thread_wait(DWORD) { return 1; }

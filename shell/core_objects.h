@@ -90,8 +90,20 @@ public:
     // on the frame.
     void screen_paint(dib* back_buffer, const RECT& clip);
     void paint_view_tool(HDC memory_dc, HDC paint_dc, const RECT& clip);
+    int create(app_win* window, app_win_body* body) override;
 
     int32_t created = 0;
+    // The canvas pointer: 0 none, 1 moving the selection, 3 panning the view.
+    int32_t drag_mode = 0;
+    // Selection drag: the box's current top-left and the press minus it, in document pixels.
+    int32_t sel_left = -1, sel_top = -1, grab_dx = -1, grab_dy = -1;
+    // Pan: the press and the last pointer position in window coordinates, the view's scroll at
+    // the press and the press in document coordinates.
+    int32_t press_x = 0, press_y = 0, last_x = 0, last_y = 0;
+    int32_t scroll_x = 0, scroll_y = 0, press_doc_x = 0, press_doc_y = 0;
+
+private:
+    void reset_drag();
 };
 
 // The ad download: a thread exists only while ads are enabled and an ad server is configured.

@@ -95,6 +95,13 @@ std::string shell_state_json() {
     } else {
         field("document", "null");
     }
+    document_view_state view;
+    if (document_view_summary(g_core.document, &view)) {
+        field("view", "{\"zoom\": " + number(view.zoom) + ", \"scroll_x\": " + number(view.scroll_x) +
+                          ", \"scroll_y\": " + number(view.scroll_y) + ", \"rotation\": " + number(view.rotation) + "}");
+    } else {
+        field("view", "null");
+    }
     std::string opened = "[";
     for (int i = 0; i < outside_path_count(); ++i) opened += (i ? ", " : "") + text(outside_path(i));
     field("opened", opened + "]", true);

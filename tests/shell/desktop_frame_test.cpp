@@ -175,6 +175,103 @@ INSTANTIATE_TEST_SUITE_P(screens, desktop_frame, ::testing::Values(screen_case{1
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+struct view_state {
+    int zoom = 0, scroll_x = 0, scroll_y = 0, rotation = -1;
+};
+
+view_state view_of(const std::string& json) {
+    std::smatch m;
+    view_state v;
+    if (std::regex_search(json, m,
+                          std::regex("\"view\": \\{\"zoom\": (-?\\d+), \"scroll_x\": (-?\\d+), \"scroll_y\": "
+                                     "(-?\\d+), \"rotation\": (\\d+)\\}")))
+        v = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    return v;
+}
+
+std::string pixel_hex(const std::string& picture, int x, int y) {
+    std::string out;
+    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                    "}]' info:",
+                &out);
+    return out;
+}
+
+// The view through the program's own input: a dropped picture opens centred at zoom 1; the
+// wheel zooms about the document's centre (magnified, the document part of the frame is
+// ImageMagick's -sample of the picture inside the dark frame); Alt+F14 turns the view by 15
+// degrees; Space with an arrow key scrolls it; a drag with Space held pans it with the pointer.
+TEST(desktop_view, wheel_keys_and_pan_move_the_view) {
+    temp_folder t;
+    const std::string p = t.path() + "/";
+    ASSERT_EQ(run_command("convert -size 800x500 xc: -fx 'i%7<3 ? (j%5<2 ? 0.9 : 0.2) : i/w' -channel G -fx 'j/h' "
+                          "+channel -depth 8 'PNG24:" + p + "pic.png'"),
+              0);
+    ASSERT_EQ(run_command("convert '" + p + "pic.png' -sample 200% '" + p + "pic2.png'"), 0);
+    write_file(t.file("script.txt"), "wait 200\ndrop " + p + "pic.png\nwait 200\ndump " + p + "a.json\nshot " + p +
+                                         "a.png\n"
+                                         "wheel 640 400 120\nwait 50\ndump " + p + "b.json\nshot " + p + "b.png\n"
+                                         "wheel 100 100 -120\nwheel 100 100 -120\nwait 50\ndump " + p + "c.json\n"
+                                         "wheel 640 400 120\nwheel 640 400 120\n"
+                                         "key MENU\nkey 0x7D\nkeyup MENU\nwait 50\ndump " + p + "d.json\nshot " + p +
+                                         "d.png\n"
+                                         "key MENU\nkey 0x7C\nkeyup MENU\n"
+                                         "key SPACE\nkey RIGHT\nkeyup SPACE\nwait 50\ndump " + p + "e.json\n"
+                                         "key SPACE\nmove 640 400\ndown 640 400\nmove 660 410\nmove 680 420\n"
+                                         "up 680 420\nkeyup SPACE\nwait 50\ndump " + p + "f.json\n"
+                                         "quit\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+
+    // Opened at zoom 1, centred: the picture itself inside the frame, away from the panels.
+    const view_state a = view_of(read_file(t.file("a.json")));
+    ASSERT_EQ(a.zoom, 1);
+    EXPECT_EQ(a.scroll_x, 640 - 400);
+    EXPECT_EQ(a.scroll_y, 400 - 250);
+    const std::string clear = crop(440, 200, 400, 200);
+    EXPECT_EQ(differing(t.file("a.png"), clear, t.file("pic.png"), crop(440 - a.scroll_x, 200 - a.scroll_y, 400, 200), "0"),
+              0);
+    EXPECT_EQ(pixel_hex(t.file("a.png"), a.scroll_x - 1, 300), "404040");
+    EXPECT_EQ(pixel_hex(t.file("a.png"), 640, a.scroll_y - 1), "404040");
+
+    // One notch up: zoom 2 with the document's centre still at the screen's centre.
+    const view_state b = view_of(read_file(t.file("b.json")));
+    ASSERT_EQ(b.zoom, 2);
+    EXPECT_EQ((400 + b.scroll_x) * 2, 640);
+    EXPECT_EQ((250 + b.scroll_y) * 2, 400);
+    EXPECT_EQ(differing(t.file("b.png"), clear, t.file("pic2.png"),
+                        crop(440 - 2 * b.scroll_x, 200 - 2 * b.scroll_y, 400, 200), "0"),
+              0);
+
+    // Two notches down, wherever the pointer is: zoom 1, then the halving step, still centred.
+    const view_state c = view_of(read_file(t.file("c.json")));
+    EXPECT_EQ(c.zoom, -2);
+    EXPECT_EQ((400 + c.scroll_x) / 2, 640);
+    EXPECT_EQ((250 + c.scroll_y) / 2, 400);
+
+    // Back at zoom 2, Alt+F14 turns the view to 15 degrees and the frame changes.
+    const view_state d = view_of(read_file(t.file("d.json")));
+    EXPECT_EQ(d.zoom, 2);
+    EXPECT_EQ(d.rotation, 15);
+    EXPECT_GT(differing(t.file("b.png"), t.file("d.png"), clear, "0"), 10000);
+
+    // Alt+F13 turns it back; Space+Right scrolls left by up to 10 document pixels.
+    const view_state e = view_of(read_file(t.file("e.json")));
+    EXPECT_EQ(e.rotation, 0);
+    EXPECT_LT(e.scroll_x, b.scroll_x);
+    EXPECT_GE(e.scroll_x, b.scroll_x - 10);
+    EXPECT_EQ(e.scroll_y, b.scroll_y);
+
+    // A drag of (40, 20) window pixels with Space held moves the document with the pointer:
+    // (20, 10) document pixels at zoom 2.
+    const view_state f = view_of(read_file(t.file("f.json")));
+    EXPECT_EQ(f.scroll_x, e.scroll_x + 20);
+    EXPECT_EQ(f.scroll_y, e.scroll_y + 10);
+}
+
 // Under Xvfb with a 24-bit screen the real window shows the frame the headless backend
 // composes for the same world and size, and "-close" ends the program cleanly.
 TEST(desktop_window, real_window_shows_the_headless_frame) {

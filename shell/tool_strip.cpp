@@ -1,0 +1,270 @@
+// The tool strip's canvas input: what the root window hands it before the board sees it. In
+// the normal tool mode it moves the selection with the constrain key held, pans the view with
+// Space held, zooms on the wheel about the document's centre, moves the selection or scrolls
+// the view with the arrow keys, fills the selection on Alt+Del and turns the view on F13/F14.
+// The strip's own parts (logo, menu, info bar, view tools, buttons, recent tools, paste and
+// colour picker) join as they are built; until then the modes that belong to them take nothing.
+#include "shell/core_objects.h"
+
+#include "image/rgn_record.h"
+#include "image/rgn_set.h"
+#include "platform/win_input.h"
+#include "platform/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/app_services.h"
+#include "shell/notify_queue.h"
+
+#if MOX_HAVE_DOCUMENT
+#include "document/mox_file.h"
+#endif
+
+namespace {
+
+constexpr int arrow_step = 2;      // window pixels an arrow key moves the selection
+constexpr int rotation_step = 15;  // degrees F13 and F14 turn the view
+constexpr int VK_F13_KEY = 0x7C;
+constexpr int VK_F14_KEY = 0x7D;
+
+bool held(int key) { return GetKeyState(key) < 0; }
+
+// The key that constrains a press to the selection: Shift while the open leaf panel uses Ctrl
+// for itself.
+int constrain_key() { return g_params.board_selection.uses_ctrl ? VK_SHIFT : VK_CONTROL; }
+
+#if MOX_HAVE_DOCUMENT
+mox_file* shown_document() {
+    mox_file* doc = g_core.document;
+    return doc && doc->is_open && doc->has_layers() && doc->view && doc->view->usable() ? doc : nullptr;
+}
+
+void repaint(HWND window) {
+    if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
+// Alt+Del: the selection (the whole layer without one) filled with the foreground colour as
+// one undo step.
+int fill_with_foreground(mox_file* doc, HWND window) {
+    doc->push_undo(UNDO_CURRENT_LAYER);
+    doc->fill_selection(g_params.fore_colour.colour, g_params.opacity);
+    repaint(window);
+    return 1;
+}
+
+int turn_view(mox_file* doc, HWND window, int degrees) {
+    doc->view->set_rotation(doc->view->rotation() + degrees);
+    repaint(window);
+    return 1;
+}
+
+// Arrow keys with a selection: 2 window pixels turned into a document offset, so that zoom
+// and rotation apply.
+int nudge_selection(mox_file* doc, HWND window, int key) {
+    LONG sx = 0, sy = 0;
+    switch (key) {
+    case VK_LEFT: sx = -arrow_step; break;
+    case VK_UP: sy = -arrow_step; break;
+    case VK_RIGHT: sx = arrow_step; break;
+    default: sy = arrow_step; break;
+    }
+    const LONG dx = doc->screen_to_doc_x(sx, sy) - doc->screen_to_doc_x(0, 0);
+    const LONG dy = doc->screen_to_doc_y(sx, sy) - doc->screen_to_doc_y(0, 0);
+    rgn* selection = doc->selection();
+    doc->invalidate_selection(window);
+    selection->x += dx;
+    selection->y += dy;
+    rgn_offset_shape(selection, dx, dy);
+    doc->validate_selection();
+    doc->invalidate_selection(window);
+    return 1;
+}
+#endif
+
+bool is_arrow(int key) { return key >= VK_LEFT && key <= VK_DOWN; }
+
+} // namespace
+
+mox_tool::mox_tool() { reset_drag(); }
+mox_tool::~mox_tool() {
+    reset_drag();
+    created = 0;
+}
+
+void mox_tool::reset_drag() {
+    drag_mode = 0;
+    sel_left = sel_top = grab_dx = grab_dy = -1;
+    press_x = press_y = last_x = last_y = 0;
+    scroll_x = scroll_y = press_doc_x = press_doc_y = 0;
+}
+
+int mox_tool::create(app_win*, app_win_body*) {
+    created = 1;
+    return 1;
+}
+
+int mox_tool::is_enabled() {
+    if (!g_core.running) return 0;
+    const int mode = g_core.tool_mode;
+    return mode == TOOL_MODE_NORMAL || mode == TOOL_MODE_VIEW || mode == TOOL_MODE_PASTE ||
+                   mode == TOOL_MODE_PICK_COLOUR
+               ? 1
+               : 0;
+}
+
+int mox_tool::on_notify(HWND, DWORD, DWORD) { return 0; }
+
+int mox_tool::on_canvas_down(HWND window, int px, int py) {
+    if (!created || !is_enabled()) return 0;
+    reset_drag();
+    if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+#if MOX_HAVE_DOCUMENT
+    mox_file* doc = shown_document();
+    if (!doc) return 0;
+    if (rgn* selection = doc->selection(); selection && held(constrain_key())) {
+        const LONG x = doc->screen_to_doc_x(px, py), y = doc->screen_to_doc_y(px, py);
+        if (rgn_get_cell(selection, x, y, nullptr)) {
+            drag_mode = 1;
+            sel_left = selection->x;
+            sel_top = selection->y;
+            grab_dx = x - sel_left;
+            grab_dy = y - sel_top;
+            return 1;
+        }
+    }
+    if (point_on_document(px, py, 1) && held(VK_SPACE)) {
+        drag_mode = 3;
+        press_x = last_x = px;
+        press_y = last_y = py;
+        scroll_x = doc->view->scroll_x;
+        scroll_y = doc->view->scroll_y;
+        press_doc_x = doc->screen_to_doc_x(px, py);
+        press_doc_y = doc->screen_to_doc_y(px, py);
+        repaint(window);
+        return 1;
+    }
+#else
+    (void)window;
+    (void)px;
+    (void)py;
+#endif
+    return 0;
+}
+
+int mox_tool::on_canvas_move(HWND window, int px, int py) {
+    if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+#if MOX_HAVE_DOCUMENT
+    mox_file* doc = shown_document();
+    if (!doc) return 0;
+    if (drag_mode == 1) {
+        if (!doc->selection() || !doc->view->hit_test(px, py)) return 0;
+        const LONG x = doc->screen_to_doc_x(px, py) - grab_dx, y = doc->screen_to_doc_y(px, py) - grab_dy;
+        if (x == sel_left && y == sel_top) return 0;
+        doc->invalidate_selection(window);
+        sel_left = x;
+        sel_top = y;
+        doc->move_selection(x, y);
+        doc->invalidate_selection(window);
+        return 1;
+    }
+    if (drag_mode == 3) {
+        if (px == last_x && py == last_y) return 0;
+        last_x = px;
+        last_y = py;
+        // The document follows the pointer from where it was at the press.
+        LONG dx = px - press_x, dy = py - press_y;
+        const int scrolled = doc->view->scroll_by(scroll_x, scroll_y, &dx, &dy);
+        // Keep the grabbed document point under the pointer: where a margin stopped the view,
+        // the cursor goes back onto the point.
+        const LONG gx = doc->doc_to_screen_x(press_doc_x, press_doc_y);
+        const LONG gy = doc->doc_to_screen_y(press_doc_x, press_doc_y);
+        if (gx != px || gy != py) set_cursor_position(gx, gy);
+        if (scrolled) repaint(window);
+        return 1;
+    }
+#else
+    (void)window;
+    (void)px;
+    (void)py;
+#endif
+    return 0;
+}
+
+int mox_tool::on_canvas_up(HWND window, int, int) {
+    if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (drag_mode == 1) {
+#if MOX_HAVE_DOCUMENT
+        if (mox_file* doc = shown_document()) {
+            doc->invalidate_selection(window);
+            doc->validate_selection();
+            doc->invalidate_selection(window);
+        }
+#else
+        (void)window;
+#endif
+        reset_drag();
+        return 1;
+    }
+    if (drag_mode == 3) {
+        reset_drag();
+        return 1;
+    }
+    return 0;
+}
+
+int mox_tool::on_wheel(HWND window, int delta) {
+    if (!created || !is_enabled() || g_env.cursor_clipped || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+#if MOX_HAVE_DOCUMENT
+    mox_file* doc = shown_document();
+    if (!doc) return 0;
+    // The document's centre stays where it is on the screen.
+    const LONG cx = doc->width() / 2, cy = doc->height() / 2;
+    doc->view->zoom_step_at(doc->doc_to_screen_x(cx, cy), doc->doc_to_screen_y(cx, cy), delta > 0);
+    repaint(window);
+    return 1;
+#else
+    (void)window;
+    (void)delta;
+    return 0;
+#endif
+}
+
+int mox_tool::on_key(HWND window, int key) {
+    if (!created || !is_enabled()) return 0;
+    if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_PICK_COLOUR) return 0;
+#if MOX_HAVE_DOCUMENT
+    mox_file* doc = shown_document();
+    if (!doc) return 0;
+    const bool alt = held(VK_MENU);
+    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR) {
+        if (!alt) return 0;
+        if (key == VK_DELETE) return fill_with_foreground(doc, window);
+        if (key == VK_F14_KEY) return turn_view(doc, window, rotation_step);
+        if (key == VK_F13_KEY) return turn_view(doc, window, -rotation_step);
+        return 0;
+    }
+    // Keys the canvas does not use go to the menu, which joins with its own part.
+    if (g_env.cursor_clipped) return 0;
+    if (doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
+        return nudge_selection(doc, window, key);
+    if (alt) {
+        if (key == VK_DELETE) return fill_with_foreground(doc, window);
+        if (key == VK_F14_KEY) return turn_view(doc, window, rotation_step);
+        if (key == VK_F13_KEY) return turn_view(doc, window, -rotation_step);
+    }
+    if (is_arrow(key) && held(VK_SPACE) && doc->view->scroll_key(key)) {
+        if (g_core.running) notify_post(NOTIFY_VIEW, 0);
+        repaint(window);
+        return 1;
+    }
+#else
+    (void)window;
+    (void)key;
+#endif
+    return 0;
+}
+
+void mox_tool::stop_colour_pick(HWND) {}
+int mox_tool::on_gesture(const app_gesture_result&, HWND) { return 0; }
+void mox_tool::screen_paint(dib*, const RECT&) {}
+void mox_tool::paint_view_tool(HDC, HDC, const RECT&) {}
