@@ -15,10 +15,8 @@
 #include "shell/app_parameters.h"
 #include "shell/app_services.h"
 #include "shell/notify_queue.h"
-
-#if MOX_HAVE_DOCUMENT
+#include "shell/services_panels.h"
 #include "document/mox_file.h"
-#endif
 
 namespace {
 
@@ -33,7 +31,6 @@ bool held(int key) { return GetKeyState(key) < 0; }
 // for itself.
 int constrain_key() { return g_params.board_selection.uses_ctrl ? VK_SHIFT : VK_CONTROL; }
 
-#if MOX_HAVE_DOCUMENT
 mox_file* shown_document() {
     mox_file* doc = g_core.document;
     return doc && doc->is_open && doc->has_layers() && doc->view && doc->view->usable() ? doc : nullptr;
@@ -58,6 +55,24 @@ int turn_view(mox_file* doc, HWND window, int degrees) {
     return 1;
 }
 
+// The Alt commands of the canvas: Del fills, F14 and F13 turn the view; 1 when the key was one.
+int alt_command(mox_file* doc, HWND window, int key) {
+    if (key == VK_DELETE) return fill_with_foreground(doc, window);
+    if (key == VK_F14_KEY) return turn_view(doc, window, rotation_step);
+    if (key == VK_F13_KEY) return turn_view(doc, window, -rotation_step);
+    return 0;
+}
+
+// In the colour picker, Alt+] and Alt+[ make the layer above or below current, wrapping round.
+int step_layer(mox_file* doc, int key) {
+    int step = 0;
+    if (key == 0xDD || key == 0x5D) step = 1;
+    if (key == 0xDB || key == 0x5B) step = -1;
+    mox_layer* panel = get_layer_panel();
+    if (!step || !panel || !panel->created) return 0;
+    return panel->select_layer(int(doc->data->current_index()) + step);
+}
+
 // Arrow keys with a selection: 2 window pixels turned into a document offset, so that zoom
 // and rotation apply.
 int nudge_selection(mox_file* doc, HWND window, int key) {
@@ -79,7 +94,6 @@ int nudge_selection(mox_file* doc, HWND window, int key) {
     doc->invalidate_selection(window);
     return 1;
 }
-#endif
 
 bool is_arrow(int key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
@@ -118,7 +132,6 @@ int mox_tool::on_canvas_down(HWND window, int px, int py) {
     if (!created || !is_enabled()) return 0;
     reset_drag();
     if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = shown_document();
     if (!doc) return 0;
     if (rgn* selection = doc->selection(); selection && held(constrain_key())) {
@@ -143,17 +156,11 @@ int mox_tool::on_canvas_down(HWND window, int px, int py) {
         repaint(window);
         return 1;
     }
-#else
-    (void)window;
-    (void)px;
-    (void)py;
-#endif
     return 0;
 }
 
 int mox_tool::on_canvas_move(HWND window, int px, int py) {
     if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = shown_document();
     if (!doc) return 0;
     if (drag_mode == 1) {
@@ -182,26 +189,17 @@ int mox_tool::on_canvas_move(HWND window, int px, int py) {
         if (scrolled) repaint(window);
         return 1;
     }
-#else
-    (void)window;
-    (void)px;
-    (void)py;
-#endif
     return 0;
 }
 
 int mox_tool::on_canvas_up(HWND window, int, int) {
     if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
     if (drag_mode == 1) {
-#if MOX_HAVE_DOCUMENT
         if (mox_file* doc = shown_document()) {
             doc->invalidate_selection(window);
             doc->validate_selection();
             doc->invalidate_selection(window);
         }
-#else
-        (void)window;
-#endif
         reset_drag();
         return 1;
     }
@@ -214,7 +212,6 @@ int mox_tool::on_canvas_up(HWND window, int, int) {
 
 int mox_tool::on_wheel(HWND window, int delta) {
     if (!created || !is_enabled() || g_env.cursor_clipped || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = shown_document();
     if (!doc) return 0;
     // The document's centre stays where it is on the screen.
@@ -222,45 +219,25 @@ int mox_tool::on_wheel(HWND window, int delta) {
     doc->view->zoom_step_at(doc->doc_to_screen_x(cx, cy), doc->doc_to_screen_y(cx, cy), delta > 0);
     repaint(window);
     return 1;
-#else
-    (void)window;
-    (void)delta;
-    return 0;
-#endif
 }
 
 int mox_tool::on_key(HWND window, int key) {
     if (!created || !is_enabled()) return 0;
     if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_PICK_COLOUR) return 0;
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = shown_document();
     if (!doc) return 0;
     const bool alt = held(VK_MENU);
-    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR) {
-        if (!alt) return 0;
-        if (key == VK_DELETE) return fill_with_foreground(doc, window);
-        if (key == VK_F14_KEY) return turn_view(doc, window, rotation_step);
-        if (key == VK_F13_KEY) return turn_view(doc, window, -rotation_step);
-        return 0;
-    }
+    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR) return alt && (step_layer(doc, key) || alt_command(doc, window, key));
     // Keys the canvas does not use go to the menu, which joins with its own part.
     if (g_env.cursor_clipped) return 0;
     if (doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
         return nudge_selection(doc, window, key);
-    if (alt) {
-        if (key == VK_DELETE) return fill_with_foreground(doc, window);
-        if (key == VK_F14_KEY) return turn_view(doc, window, rotation_step);
-        if (key == VK_F13_KEY) return turn_view(doc, window, -rotation_step);
-    }
+    if (alt && alt_command(doc, window, key)) return 1;
     if (is_arrow(key) && held(VK_SPACE) && doc->view->scroll_key(key)) {
         if (g_core.running) notify_post(NOTIFY_VIEW, 0);
         repaint(window);
         return 1;
     }
-#else
-    (void)window;
-    (void)key;
-#endif
     return 0;
 }
 
