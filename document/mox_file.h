@@ -57,6 +57,10 @@ public:
     // Writes the current layer alone (a path without a known extension gets ".BMP"); 0 when it
     // could not be written.
     int export_layer(const char* path);
+    // Makes the flattened document, stretched over the whole screen, the desktop wallpaper
+    // ("moxwall.bmp" in the system folder); 0 when the picture cannot be made or written or the
+    // desktop refuses it (last_error() says which).
+    int set_as_wallpaper();
     // Draws a picture (with its alpha, or null) into the current layer, scaled to fit and
     // centred, and selects where it landed. The caller pushes an UNDO_LAYER_AND_SELECTION step.
     int place_image(const dib* picture, const dib* alpha);

@@ -67,6 +67,13 @@ public:
     virtual int keyboard_layout_count() = 0;
     virtual int keyboard_layout_active() = 0;
     virtual void activate_keyboard_layout(int index) = 0;
+
+    // Makes a picture file (an absolute native path) the desktop's wallpaper; false when the
+    // desktop offers no way to.
+    virtual bool set_wallpaper(const std::string& path) {
+        (void)path;
+        return false;
+    }
 };
 
 // The backend in use, null before one starts.
@@ -140,6 +147,14 @@ void platform_queue_dialog_answer(int command_id);
 // Headless clipboard contents.
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels);
 void platform_headless_set_screen(int width, int height);
+// The picture the program last asked the headless backend to make the wallpaper (it records the
+// request and never touches the real desktop); empty when none was asked for.
+std::string platform_headless_wallpaper();
+// The GTK backend's wallpaper: the desktop's background setting (GSettings
+// "org.gnome.desktop.background", "picture-uri" and, where the schema has it,
+// "picture-uri-dark") set to the file's URI; false, touching nothing, where that schema is not
+// installed or the key cannot be written. Defined with the GTK backend (mox_platform_gtk).
+bool platform_gsettings_set_wallpaper(const std::string& path);
 
 // Milliseconds until the next timer is due (0 when one is due, -1 without timers).
 int platform_next_timer_ms();

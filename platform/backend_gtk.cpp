@@ -398,6 +398,8 @@ public:
         }
     }
 
+    bool set_wallpaper(const std::string& path) override { return platform_gsettings_set_wallpaper(path); }
+
     bool pen_seen_ = false;
 
 private:

@@ -79,6 +79,11 @@ public:
     int keyboard_layout_count() override { return 1; }
     int keyboard_layout_active() override { return 0; }
     void activate_keyboard_layout(int) override {}
+    bool set_wallpaper(const std::string& path) override {
+        wallpaper_ = path;
+        return true;
+    }
+    const std::string& wallpaper() const { return wallpaper_; }
 
 private:
     SIZE size_;
@@ -87,6 +92,7 @@ private:
     bool has_text_ = false;
     std::vector<uint32_t> image_;
     int image_width_ = 0, image_height_ = 0;
+    std::string wallpaper_;
 };
 
 }  // namespace
@@ -116,4 +122,9 @@ void platform_headless_set_screen(int width, int height) {
 
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels) {
     if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_clipboard_image(width, height, pixels);
+}
+
+std::string platform_headless_wallpaper() {
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) return h->wallpaper();
+    return std::string();
 }

@@ -33,3 +33,18 @@ void* GlobalLock(HGLOBAL memory);
 BOOL GlobalUnlock(HGLOBAL memory);
 SIZE_T GlobalSize(HGLOBAL memory);
 HGLOBAL GlobalFree(HGLOBAL memory); // null on success
+
+// The system's own folder. On Linux it is the program's folder in the user's data folder,
+// "$XDG_DATA_HOME/mox" (else "~/.local/share/mox"), given without a trailing slash, whether it
+// exists or not. The result is the length written (without the terminator), or the size needed
+// (with it) when the buffer is too small and then nothing is written; 0 when no home is known.
+UINT GetWindowsDirectoryA(char* buffer, UINT size);
+
+// System settings: only the desktop wallpaper exists. SPI_SETDESKWALLPAPER takes the path of a
+// picture file in value (param unused); the flags store it in the user's profile and announce
+// the change, which on Linux the desktop's settings always do. FALSE with the last error set for
+// another action, a missing file, or a desktop that offers no wallpaper setting.
+constexpr UINT SPI_SETDESKWALLPAPER = 20;
+constexpr UINT SPIF_UPDATEINIFILE = 0x01;
+constexpr UINT SPIF_SENDCHANGE = 0x02;
+BOOL SystemParametersInfoA(UINT action, UINT param, void* value, UINT flags);
