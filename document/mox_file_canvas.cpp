@@ -37,12 +37,6 @@ int bounded_zoom(int zoom) {
 
 } // namespace
 
-LONG view_nearest(float value) {
-    if (!(value == value)) return 0; // not a number
-    value = std::clamp(value, -coordinate_limit, coordinate_limit);
-    return value >= 0 ? LONG(value + 0.5f) : LONG(value - 0.5f);
-}
-
 RECT canvas_area_rect() {
     RECT area{0, 0, 0, 0};
     if (g_document_shell.desktop_rect && g_document_shell.desktop_rect(&area) &&

@@ -127,5 +127,11 @@ void canvas_area_from_screen(LONG* x, LONG* y);
 void canvas_area_to_screen(LONG* x, LONG* y);
 // The desktop's back buffer, null when the desktop is not set up.
 dib* desktop_back_buffer();
-// Halves away from zero, saturating far beyond any picture instead of overflowing.
-LONG view_nearest(float value);
+// Halves away from zero, saturating far beyond any picture instead of overflowing (inline: the
+// rotated copy rounds two coordinates for every pixel it shows).
+inline LONG view_nearest(float value) {
+    constexpr float limit = 1.0e9f;
+    if (!(value == value)) return 0; // not a number
+    value = value < -limit ? -limit : limit < value ? limit : value;
+    return value >= 0 ? LONG(value + 0.5f) : LONG(value - 0.5f);
+}

@@ -2,6 +2,7 @@
 // canvas size.
 #include "document/mox_file_data.h"
 
+#include "document/compose_rows.h"
 #include "document/dib_preview.h"
 #include "document/document_shell.h"
 #include "document/mox_file.h"
@@ -429,42 +430,16 @@ namespace {
 constexpr LONG compose_band_rows = 16;
 constexpr float compose_full_tolerance = 0.01f;
 
-// One visible layer with alpha as the composition walks it: its planes and the weight of each
-// alpha byte at the layer's opacity (the same weights and blend as the layer's own composition).
+// One visible layer as the composition walks it: its planes, its painted box within the area and,
+// with alpha, the weight of each alpha byte at the layer's opacity (the same weights and blend as
+// the layer's own composition).
 struct compose_source {
     const layer_bitmap* bitmap;
     float opacity;
     RECT box;
     bool masked;
-    uint32_t weights3[256];
+    compose_weights weights;
 };
-
-// Pixels blended at a time: the weights of one chunk, repeated for the three bytes of each
-// pixel, sit on the stack (nothing is allocated while rendering).
-constexpr LONG blend_chunk = 512;
-
-// d += k * (s - d) / 256 truncated toward zero, and d = s where k is 255, written on bytes in
-// 16-bit lanes so that the compiler blends eight at once: |s - d| times k fits in 16 bits.
-void blend_bytes(BYTE* __restrict d, const BYTE* __restrict s, const BYTE* __restrict k, LONG n) {
-    for (LONG i = 0; i < n; ++i) {
-        const uint16_t dv = d[i], sv = s[i], kv = k[i];
-        const uint16_t high = sv > dv ? sv : dv, low = sv > dv ? dv : sv;
-        const uint16_t q = uint16_t(uint16_t(kv * uint16_t(high - low)) >> 8);
-        const uint16_t blended = sv >= dv ? uint16_t(dv + q) : uint16_t(dv - q);
-        d[i] = BYTE(kv == 255 ? sv : blended);
-    }
-}
-
-// The weights repeated for the three bytes of a pixel, one 32-bit word a weight: each pixel's
-// word is written over the next pixel's first byte, which that pixel then writes again.
-void blend_masked_row(BYTE* d, const BYTE* s, const BYTE* m, LONG count, const uint32_t* weights3) {
-    BYTE k[3 * blend_chunk + 1];
-    for (LONG start = 0; start < count; start += blend_chunk) {
-        const LONG n = std::min(blend_chunk, count - start);
-        for (LONG j = 0; j < n; ++j) std::memcpy(k + 3 * j, &weights3[m[start + j]], 4);
-        blend_bytes(d + 3 * start, s + 3 * start, k, 3 * n);
-    }
-}
 
 } // namespace
 
@@ -504,18 +479,19 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
         c.masked = b->kind == LAYER_KIND_ALPHA && b->alpha;
         if (c.masked) {
             if (std::fabs(c.opacity) <= compose_full_tolerance) continue;
-            for (int m = 0; m < 256; ++m)
-                c.weights3[m] = uint32_t(std::clamp(round_nearest(float(m) * c.opacity), 0, 255)) * 0x010101u;
+            compose_weights_for(&c.weights, c.opacity);
         }
         n++;
     }
     // Band by band, every layer passes over the same few rows of the destination, which stay in
-    // the cache, instead of each layer streaming the whole frame through it.
-    for (LONG top = area.top; top < area.bottom; top += compose_band_rows) {
-        const LONG band_bottom = std::min<LONG>(area.bottom, top + compose_band_rows);
+    // the cache, instead of each layer streaming the whole frame through it. The pictures are
+    // stored bottom-up, so bands and their rows go from the bottom up: every plane is then read
+    // forward through memory, which the processor fetches ahead of the loops.
+    for (LONG bottom = area.bottom; bottom > area.top; bottom -= compose_band_rows) {
+        const LONG top = std::max<LONG>(area.top, bottom - compose_band_rows);
         for (int i = 0; i < n; i++) {
             const compose_source& c = sources[i];
-            const LONG y0 = std::max(top, c.box.top), y1 = std::min(band_bottom, c.box.bottom);
+            const LONG y0 = std::max(top, c.box.top), y1 = std::min(bottom, c.box.bottom);
             if (y0 >= y1) continue;
             if (!c.masked) {
                 const RECT band{c.box.left, y0, c.box.right, y1};
@@ -523,9 +499,14 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
                 continue;
             }
             const LONG x = c.box.left, count = c.box.right - c.box.left;
-            for (LONG y = y0; y < y1; y++)
-                blend_masked_row(dib_pixel_ptr(destination, x, y), dib_pixel_ptr(c.bitmap->image, x, y),
-                                 dib_pixel_ptr(c.bitmap->alpha, x, y), count, c.weights3);
+            const compose_source* next = i + 1 < n && sources[i + 1].masked ? &sources[i + 1] : nullptr;
+            for (LONG y = y1 - 1; y >= y0; y--) {
+                const bool ahead = next && y >= next->box.top && y < next->box.bottom;
+                compose_row_masked(dib_pixel_ptr(destination, x, y), dib_pixel_ptr(c.bitmap->image, x, y),
+                                   dib_pixel_ptr(c.bitmap->alpha, x, y), count, &c.weights, compose_loops::best,
+                                   ahead ? dib_pixel_ptr(next->bitmap->image, x, y) : nullptr,
+                                   ahead ? dib_pixel_ptr(next->bitmap->alpha, x, y) : nullptr);
+            }
         }
     }
 }
