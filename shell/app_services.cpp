@@ -53,6 +53,7 @@ int confirm_exit(HWND owner) {
     config_text(sizeof text, text, "msg", "exit");
     // Without the question's text there is nothing to ask, and the program must still close.
     if (text[0] && !show_message_box(text, owner, MESSAGE_BOX_YES_NO)) return 0;
-    save_document(owner, 1);
-    return 1;
+    // The user asked for the changes to be kept: when they could not be written, closing now
+    // would lose them.
+    return save_document_checked(owner, 1) < 0 ? 0 : 1;
 }

@@ -17,11 +17,15 @@ void show_system_cursor();
 // menu is open.
 int ui_is_idle();
 
-// "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close.
+// "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close. A save the
+// user asked for that could not be written keeps the program open with its document.
 int confirm_exit(HWND owner);
 // Saves a modified document (asking first when ask is set); an untitled document or one made
 // from a picture is named through the save dialog first. 1 when saved.
 int save_document(HWND owner, int ask);
+// The same, telling a write that failed (-1) apart from nothing saved (0: unmodified, the user
+// declined, or the save dialog was cancelled).
+int save_document_checked(HWND owner, int ask);
 // The save-as dialog, then saves or exports by the chosen extension; 1 when written.
 int save_document_as(HWND owner);
 // The export dialog, then writes the current layer alone; 1 when written.

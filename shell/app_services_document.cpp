@@ -130,7 +130,9 @@ int confirm_overwrite(const char* path, HWND owner) {
     return show_message_box(text, owner, MESSAGE_BOX_YES_NO) ? 1 : 0;
 }
 
-int save_document(HWND owner, int ask) {
+int save_document(HWND owner, int ask) { return save_document_checked(owner, ask) > 0 ? 1 : 0; }
+
+int save_document_checked(HWND owner, int ask) {
 #if MOX_HAVE_DOCUMENT
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !doc->modified) return 0;
@@ -147,7 +149,7 @@ int save_document(HWND owner, int ask) {
         // An untitled document, or one made from a picture: the user names the file.
         if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
     }
-    return doc->save(path);
+    return doc->save(path) ? 1 : -1;
 #else
     (void)owner;
     (void)ask;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace doc_test;
 
@@ -226,6 +227,28 @@ TEST_F(View, ShowRectHitTestAndResampling) {
     EXPECT_EQ(std::memcmp(dib_pixel_ptr(back, 1, 1), dib_pixel_ptr(picture.get(), 2, 2), 3), 0);
     dib_free(back);
     EXPECT_EQ(view.dib_from_view(&x, &y, nullptr), nullptr);
+}
+
+// A document change invalidates every view pixel it can reach: widened by the zoom when
+// magnified, by one pixel when shrunk or rotated, as given one to one.
+TEST_F(View, InvalidatedRectanglesWidenWithTheView) {
+    struct row {
+        LONG zoom, rotation, grow;
+    };
+    for (const row& r : {row{1, 0, 0}, row{4, 0, 4}, row{-2, 0, 1}, row{1, 90, 1}, row{3, 45, 3}}) {
+        SCOPED_TRACE(std::to_string(r.zoom) + " " + std::to_string(r.rotation));
+        make(100, 50, 1000, 700);
+        set(r.zoom, 0, 0, r.rotation);
+        ValidateRect(window, nullptr);
+        const RECT changed{100, 200, 140, 230};
+        view.invalidate_canvas_rect(window, &changed);
+        RECT invalid{};
+        ASSERT_TRUE(GetUpdateRect(window, &invalid, FALSE));
+        EXPECT_EQ(invalid.left, changed.left - r.grow);
+        EXPECT_EQ(invalid.top, changed.top - r.grow);
+        EXPECT_EQ(invalid.right, changed.right + r.grow);
+        EXPECT_EQ(invalid.bottom, changed.bottom + r.grow);
+    }
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 #include "shell/app_environment.h"
 #include "shell/app_services.h"
 #include "shell/core_objects.h"
+#include "shell/mox_desktop.h"
 #include "tests/shell/shell_fixture.h"
+#include "image/dib_core.h"
+#include "platform/win_system.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +47,149 @@ TEST_F(services, save_questions_and_the_document_on_the_desktop) {
     EXPECT_EQ(g_document_shell.desktop_back_buffer(), g_core.desktop->window ? g_core.desktop->back_buffer : nullptr);
     // Outside any document view nothing is on the document.
     EXPECT_EQ(point_on_document(-5, -5, 0), 0);
+}
+
+// A finished scan: the scanner's packed bitmap (24-bit as it is, 8-bit converted first) opens as
+// a new document or lands centred in the current layer; the handle is freed in every case, and
+// bytes that are no picture change nothing.
+TEST_F(services, a_finished_scan_opens_or_places_its_picture) {
+    mox_file* doc = g_core.document;
+    struct row {
+        const char* name;
+        bool colour;
+        int mode;
+    };
+    for (const row& r : {row{"24-bit as a document", true, 0}, row{"8-bit as a document", false, 0},
+                         row{"24-bit into the layer", true, 1}, row{"8-bit into the layer", false, 1}}) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(doc->new_document(200, 150), 1);
+        dib* picture = dib_create(40, 30, r.colour, 0);
+        ASSERT_NE(picture, nullptr);
+        for (int y = 0; y < 30; y++)
+            for (int x = 0; x < 40; x++) {
+                BYTE* p = dib_pixel_ptr(picture, x, y);
+                if (r.colour) {
+                    p[0] = BYTE(x * 6);
+                    p[1] = BYTE(y * 8);
+                    p[2] = BYTE(x + y);
+                } else {
+                    p[0] = BYTE(x * 6 + y);
+                }
+            }
+        const size_t size = dib_total_size(picture);
+        HGLOBAL handle = GlobalAlloc(GHND, size);
+        std::memcpy(GlobalLock(handle), picture, size);
+        GlobalUnlock(handle);
+        g_env.scanner.image = handle;
+        g_env.scanning = 1;
+        g_env.scan_mode = r.mode;
+        scan_finished();
+        EXPECT_EQ(g_env.scanning, 0);
+        EXPECT_EQ(g_env.scan_mode, 0);
+        EXPECT_EQ(GlobalSize(handle), 0u); // freed
+        // Where the picture's pixel (x, y) lands, and what it must read there (blue, green, red).
+        const LONG ox = r.mode == 0 ? 0 : 80, oy = r.mode == 0 ? 0 : 60;
+        EXPECT_EQ(doc->width(), r.mode == 0 ? 40 : 200);
+        EXPECT_EQ(doc->height(), r.mode == 0 ? 30 : 150);
+        for (POINT at : {POINT{0, 0}, POINT{39, 0}, POINT{17, 11}, POINT{39, 29}}) {
+            const BYTE* want = dib_pixel_ptr(picture, at.x, at.y);
+            const BYTE* got = dib_pixel_ptr(doc->data->layer_bitmap(0)->image, ox + at.x, oy + at.y);
+            ASSERT_NE(got, nullptr);
+            for (int c = 0; c < 3; c++) EXPECT_EQ(got[c], r.colour ? want[c] : want[0]) << at.x << "," << at.y;
+        }
+        if (r.mode == 1) {
+            RECT selected;
+            doc->selection_rect(&selected);
+            EXPECT_EQ(selected.left, 80);
+            EXPECT_EQ(selected.top, 60);
+            EXPECT_EQ(selected.right, 120);
+            EXPECT_EQ(selected.bottom, 90);
+        }
+        dib_free(picture);
+    }
+    // Bytes that are no picture: the document stays, the handle is freed.
+    HGLOBAL junk = GlobalAlloc(GHND, 64);
+    std::memset(GlobalLock(junk), 0x5A, 64);
+    GlobalUnlock(junk);
+    g_env.scanner.image = junk;
+    g_env.scanning = 1;
+    g_env.scan_mode = 0;
+    scan_finished();
+    EXPECT_EQ(GlobalSize(junk), 0u);
+    EXPECT_EQ(doc->width(), 200);
+    // A scan that ended without a picture just ends.
+    g_env.scanning = 1;
+    scan_finished();
+    EXPECT_EQ(g_env.scanning, 0);
+}
+
+// The box around an object's handles: at least n handles a side, centred on the object, kept
+// half a handle inside the desktop (1000 x 700 here, handles of 50 x 50).
+TEST_F(services, handle_boxes_grow_and_stay_on_the_desktop) {
+    mox_desktop* desktop = g_core.desktop;
+    ASSERT_NE(desktop, nullptr);
+    const HWND saved_window = desktop->window;
+    const int32_t saved_w = desktop->width, saved_h = desktop->height;
+    desktop->window = reinterpret_cast<HWND>(1); // only its presence counts here
+    desktop->width = 1000;
+    desktop->height = 700;
+    g_env.handle_width = g_env.handle_height = 50;
+    struct row {
+        RECT in;
+        int n;
+        RECT out;
+    };
+    for (const row& r : {row{{100, 100, 110, 110}, 3, {30, 30, 180, 180}},    // grown about its middle
+                         row{{0, 0, 10, 10}, 3, {25, 25, 175, 175}},          // pushed off the top-left corner
+                         row{{990, 690, 1000, 700}, 2, {875, 575, 975, 675}}, // and off the bottom-right one
+                         row{{200, 300, 600, 400}, 1, {200, 300, 600, 400}},  // big enough already
+                         row{{-50, 10, 1100, 20}, 1, {25, 25, 975, 75}}}) {   // wider than the desktop
+        RECT box = r.in;
+        expand_handle_rect(&box, r.n);
+        EXPECT_EQ(box.left, r.out.left) << r.in.left << "," << r.in.top;
+        EXPECT_EQ(box.top, r.out.top) << r.in.left << "," << r.in.top;
+        EXPECT_EQ(box.right, r.out.right) << r.in.left << "," << r.in.top;
+        EXPECT_EQ(box.bottom, r.out.bottom) << r.in.left << "," << r.in.top;
+    }
+    desktop->window = saved_window;
+    desktop->width = saved_w;
+    desktop->height = saved_h;
+}
+
+// Quitting offers to save first. A save the user asked for that cannot be written keeps the
+// program open with the document still modified; a cancelled save dialog lets it close as
+// asked, and a saved document closes. (The stand-in message box answers yes to every question
+// and the stand-in file dialog cancels.)
+TEST_F(services, a_save_that_fails_on_exit_keeps_the_program_open) {
+    mox_file* doc = g_core.document;
+    const int was_running = g_core.running;
+    g_core.running = 1;
+    struct row {
+        const char* name;
+        std::string path;
+        int closes;
+        bool saved;
+    };
+    const row rows[] = {
+        {"untitled: the save dialog is cancelled", "", 1, false},
+        {"a folder that does not exist", folder_.file("missing/picture.mox"), 0, false},
+        {"a writable folder", folder_.file("picture.mox"), 1, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(doc->new_document(30, 20), 1);
+        doc->set_path(r.path.c_str());
+        doc->modified = 1;
+        EXPECT_EQ(confirm_exit(nullptr), r.closes);
+        EXPECT_EQ(doc->modified, r.saved ? 0 : 1);
+        if (!r.path.empty()) {
+            EXPECT_EQ(file_exists(r.path), r.saved);
+        }
+    }
+    // Nothing to save: it closes.
+    doc->modified = 0;
+    EXPECT_EQ(confirm_exit(nullptr), 1);
+    g_core.running = was_running;
 }
 
 } // namespace

@@ -1,0 +1,100 @@
+// Pictures in and out of the document: a picture larger than the configured maximum opens
+// scaled to fit and centred on a white canvas of the maximum size, and a PNG export is
+// transparent exactly where no visible layer covers it (ImageMagick reads it back).
+#include "tests/document/doc_fixture.h"
+
+#include "document/document_shell.h"
+#include "image/dib_png.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace doc_test;
+
+namespace {
+
+constexpr COLORREF solid = 0x604020; // no channel near white
+
+bool is_white(const dib* image, LONG x, LONG y) {
+    const BYTE* p = dib_pixel_ptr(image, x, y);
+    return p && p[0] == 255 && p[1] == 255 && p[2] == 255;
+}
+
+TEST(PictureExchange, LargePicturesOpenScaledToFitAndCentred) {
+    struct row {
+        int max_w, max_h;      // configured maximum (0: none)
+        int pic_w, pic_h;      // the picture opened
+        int doc_w, doc_h;      // the document made
+        RECT placed;           // where the picture lands
+    };
+    const row rows[] = {
+        // Wider than the maximum: full width, 200 x 2/3 = 133 rows, centred vertically.
+        {200, 200, 300, 200, 200, 200, RECT{0, 33, 200, 166}},
+        // Higher than the maximum: the width of the picture stays within the narrower document.
+        {200, 200, 100, 300, 100, 200, RECT{17, 0, 83, 200}},
+        // Within the maximum: the picture is the document.
+        {200, 200, 120, 80, 120, 80, RECT{0, 0, 120, 80}},
+        {0, 0, 330, 240, 330, 240, RECT{0, 0, 330, 240}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.pic_w) + "x" + std::to_string(r.pic_h));
+        bound_shell shell;
+        g_document_shell.max_width = r.max_w;
+        g_document_shell.max_height = r.max_h;
+        mox_file doc;
+        ASSERT_EQ(doc.init(), 1);
+        dib_ptr picture(dib_create(r.pic_w, r.pic_h, true, solid));
+        const std::string path = shell.temp_file("photo.png");
+        ASSERT_EQ(dib_save_png(path.c_str(), picture.get(), nullptr), 1);
+        ASSERT_EQ(doc.open(path.c_str()), 1) << doc.last_error();
+        ASSERT_EQ(doc.width(), r.doc_w);
+        ASSERT_EQ(doc.height(), r.doc_h);
+        const dib* image = doc.data->layer_bitmap(0)->image;
+        const RECT& p = r.placed;
+        // The corners of the placed picture are the picture's; the pixels just beyond its
+        // edges are the white canvas (where the canvas reaches beyond them).
+        for (POINT in : {POINT{p.left, p.top}, POINT{p.right - 1, p.top}, POINT{p.left, p.bottom - 1},
+                         POINT{p.right - 1, p.bottom - 1}})
+            EXPECT_FALSE(is_white(image, in.x, in.y)) << in.x << "," << in.y;
+        const LONG mid_x = (p.left + p.right) / 2, mid_y = (p.top + p.bottom) / 2;
+        for (POINT out : {POINT{p.left - 1, mid_y}, POINT{p.right, mid_y}, POINT{mid_x, p.top - 1}, POINT{mid_x, p.bottom}})
+            if (out.x >= 0 && out.y >= 0 && out.x < r.doc_w && out.y < r.doc_h) {
+                EXPECT_TRUE(is_white(image, out.x, out.y)) << out.x << "," << out.y;
+            }
+        g_document_shell.max_width = g_document_shell.max_height = 0;
+    }
+}
+
+TEST(PictureExchange, PngExportIsTransparentWhereNoVisibleLayerCovers) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    ASSERT_EQ(doc.new_document(40, 30), 1);
+    ASSERT_EQ(doc.data->add_layer(true), 1);
+    paint_rect(doc.current_layer_bitmap(), RECT{5, 6, 15, 16}, 255, 0, 0, 255);
+    struct row {
+        LONG bottom_visible;
+        BYTE corner_alpha; // alpha of (0, 0), which only the bottom layer covers
+    };
+    for (const row& r : {row{1, 255}, row{0, 0}}) {
+        SCOPED_TRACE(r.bottom_visible);
+        doc.data->set_layer_visible(0, r.bottom_visible);
+        const std::string png = shell.temp_file("flat.png"), raw = shell.temp_file("flat.rgba");
+        ASSERT_EQ(doc.export_document(png.c_str(), false), 1) << doc.last_error();
+        ASSERT_EQ(run_command("convert '" + png + "' -depth 8 rgba:'" + raw + "'"), 0);
+        const std::string bytes = read_file(raw);
+        ASSERT_EQ(bytes.size(), size_t(40 * 30 * 4));
+        auto at = [&](int x, int y, int c) { return BYTE(bytes[(size_t(y) * 40 + x) * 4 + c]); };
+        EXPECT_EQ(at(0, 0, 3), r.corner_alpha);
+        if (r.bottom_visible) {
+            EXPECT_EQ(at(0, 0, 0), 255); // the white bottom layer
+        }
+        // The painted square is opaque red either way.
+        EXPECT_EQ(at(10, 10, 0), 255);
+        EXPECT_EQ(at(10, 10, 1), 0);
+        EXPECT_EQ(at(10, 10, 3), 255);
+    }
+}
+
+} // namespace
