@@ -183,7 +183,8 @@ void open_document_now(HWND window, const char* path) {
     if (!g_core.running) return;
     if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_VIEW) return;
     if (g_env.modal_open || g_env.scanning) return;
-    save_document(window, 1);
+    // Changes the user asked to keep but that could not be written are not replaced.
+    if (save_document_checked(window, 1) < 0) return;
     open_and_record(path);
     InvalidateRect(window, nullptr, FALSE);
 }

@@ -7,6 +7,8 @@
 #include "shell/app_services.h"
 #include "shell/core_objects.h"
 #include "shell/mox_desktop.h"
+#include "shell/shell_constants.h"
+#include "shell/shell_entry.h"
 #include "tests/shell/shell_fixture.h"
 #include "image/dib_core.h"
 #include "platform/win_system.h"
@@ -189,6 +191,41 @@ TEST_F(services, a_save_that_fails_on_exit_keeps_the_program_open) {
     // Nothing to save: it closes.
     doc->modified = 0;
     EXPECT_EQ(confirm_exit(nullptr), 1);
+    g_core.running = was_running;
+}
+
+// A document handed over from outside (another copy of the program, a dropped file) replaces
+// the open one only after the offer to save it: when the save the user asked for cannot be
+// written, the open document stays as it was.
+TEST_F(services, a_save_that_fails_keeps_the_document_when_another_is_handed_over) {
+    mox_file* doc = g_core.document;
+    const int was_running = g_core.running;
+    g_core.running = 1;
+    g_core.tool_mode = TOOL_MODE_NORMAL;
+    const std::string other = folder_.file("other.mox");
+    ASSERT_EQ(doc->new_document(12, 10), 1);
+    ASSERT_EQ(doc->save(other.c_str()), 1);
+    struct row {
+        const char* name;
+        std::string path;
+        bool replaced;
+    };
+    const row rows[] = {
+        {"the save cannot be written", folder_.file("missing/kept.mox"), false},
+        {"the save is written", folder_.file("kept.mox"), true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(doc->new_document(30, 20), 1);
+        doc->set_path(r.path.c_str());
+        doc->modified = 1;
+        const int before = outside_path_count();
+        open_document_now(nullptr, other.c_str());
+        EXPECT_EQ(outside_path_count() - before, r.replaced ? 1 : 0);
+        EXPECT_EQ(doc->width(), r.replaced ? 12 : 30);
+        EXPECT_EQ(std::string(doc->path), r.replaced ? other : r.path);
+        EXPECT_EQ(doc->modified, r.replaced ? 0 : 1);
+    }
     g_core.running = was_running;
 }
 
