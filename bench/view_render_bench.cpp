@@ -98,15 +98,28 @@ BENCHMARK(BM_RenderZoomOut2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderRotated30)->Unit(benchmark::kMillisecond);
 
 // The view's copy alone (nothing to compose): what a repaint costs when no layer changed.
-void BM_CopyThroughViewZoom1(benchmark::State& state) {
+void copy(benchmark::State& state, LONG zoom, LONG rotation) {
     bench_view& v = shared();
-    v.doc.view->fit_to_view();
+    mox_file_canvas* view = v.doc.view;
+    view->fit_to_view();
+    view->zoom = zoom;
+    view->rotation_degrees = rotation;
+    view->clamp_scroll();
+    v.doc.render(nullptr);
     for (auto _ : state) {
         v.doc.render(nullptr);
         benchmark::DoNotOptimize(dib_bits(g_back));
     }
 }
+
+void BM_CopyThroughViewZoom1(benchmark::State& state) { copy(state, 1, 0); }
+void BM_CopyThroughViewZoomIn2(benchmark::State& state) { copy(state, 2, 0); }
+void BM_CopyThroughViewZoomOut2(benchmark::State& state) { copy(state, -2, 0); }
+void BM_CopyThroughViewRotated30(benchmark::State& state) { copy(state, 1, 30); }
 BENCHMARK(BM_CopyThroughViewZoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyThroughViewZoomIn2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyThroughViewZoomOut2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyThroughViewRotated30)->Unit(benchmark::kMillisecond);
 
 pixman_image_t* wrap(dib* d, pixman_format_code_t format) {
     return pixman_image_create_bits(format, dib_width(d), dib_height(d), reinterpret_cast<uint32_t*>(dib_bits(d)),

@@ -45,17 +45,15 @@ constexpr int pack_index(int n, int r) {
 }
 
 // Byte r of the c-th n-byte vector of a run of 3-byte pixels: the pixel it belongs to.
-constexpr int pixel_index(int n, int c, int r) {
-    return (n * c + r) / 3;
-}
+constexpr int pixel_index(int n, int c, int r) { return (n * c + r) / 3; }
 
 // One vector of pixel bytes: d = (d + (t >> 8)) mod 256 with t = w * (s - d) + (s < d ? 255 : 0)
 // in 16-bit lanes (mod 2^16), which is the high byte of (d << 8) + t: that sum lies in
 // [0, 65535], so nothing is lost to the wrap of the lanes.
 template <int N, size_t... R>
-__attribute__((always_inline)) inline void
-blend_vector(BYTE* d, const BYTE* s, const typename lanes<N>::words* low,
-             const typename lanes<N>::words* high, std::index_sequence<R...>) {
+__attribute__((always_inline)) inline void blend_vector(BYTE* d, const BYTE* s, const typename lanes<N>::words* low,
+                                                        const typename lanes<N>::words* high,
+                                                        std::index_sequence<R...>) {
     using bytes = typename lanes<N>::bytes;
     using words = typename lanes<N>::words;
     const bytes zero{};
@@ -106,9 +104,9 @@ __attribute__((always_inline)) inline void blend_sixteen(BYTE* d, const BYTE* s,
 // One 32-byte vector of the bytes of 32 pixels: its weights taken from the weight bytes (255
 // stored as 0 with a high byte of 1, so that the 16-bit lanes hold 256 there).
 template <int C, size_t... R>
-__attribute__((always_inline)) inline void
-blend_thirty_two_part(BYTE* d, const BYTE* s, const u8x32* low_bytes, const u8x32* high_bytes,
-                      std::index_sequence<R...> sequence) {
+__attribute__((always_inline)) inline void blend_thirty_two_part(BYTE* d, const BYTE* s, const u8x32* low_bytes,
+                                                                 const u8x32* high_bytes,
+                                                                 std::index_sequence<R...> sequence) {
     const u8x32 kl = __builtin_shufflevector(*low_bytes, *low_bytes, pixel_index(32, C, R)...);
     const u8x32 kh = __builtin_shufflevector(*high_bytes, *high_bytes, pixel_index(32, C, R)...);
     const u16x16 wl = (u16x16)__builtin_shufflevector(kl, kh, unpack_index(32, false, R)...);
@@ -176,8 +174,7 @@ __attribute__((always_inline)) inline LONG blend_steps(BYTE* d, const BYTE* s, c
     return i;
 }
 
-void blend_row_baseline(BYTE* d, const BYTE* s, const BYTE* k, LONG count, const BYTE* ahead_s,
-                        const BYTE* ahead_k) {
+void blend_row_baseline(BYTE* d, const BYTE* s, const BYTE* k, LONG count, const BYTE* ahead_s, const BYTE* ahead_k) {
     const LONG done = blend_steps<16>(d, s, k, count, ahead_s, ahead_k);
     blend_pixels(d + 3 * done, s + 3 * done, k + done, count - done);
 }
@@ -238,8 +235,7 @@ void compose_row_masked(BYTE* d, const BYTE* s, const BYTE* alpha, LONG count, c
     BYTE k[weight_chunk];
     for (LONG start = 0; start < count; start += weight_chunk) {
         const LONG n = std::min(weight_chunk, count - start);
-        for (LONG j = 0; j < n; ++j)
-            k[j] = weights->of[alpha[start + j]];
+        for (LONG j = 0; j < n; ++j) k[j] = weights->of[alpha[start + j]];
         row(d + 3 * start, s + 3 * start, k, n, ahead_image ? ahead_image + 3 * start : nullptr,
             ahead_alpha ? ahead_alpha + start : nullptr);
     }

@@ -17,6 +17,10 @@ namespace {
 
 constexpr float view_pi = 3.1415925f;
 
+typedef float f32x4 __attribute__((vector_size(16)));
+typedef int32_t i32x4 __attribute__((vector_size(16)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+
 bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT intersect(const RECT& a, const RECT& b) {
@@ -245,13 +249,34 @@ void mox_file_canvas::render_rotated(const RECT* view_rect) {
 
     const rows24 dst(back), src(composite);
     const RECT s = intersect(*view_rect, RECT{0, 0, dst.width, dst.height});
-    for (LONG y = s.top; y < s.bottom; y++) {
-        float u = base_x + float(s.left + ox) * col_x + float(y + oy) * row_x;
-        float v = base_y + float(s.left + ox) * col_y + float(y + oy) * row_y;
-        BYTE* out = dst.row(y) + int64_t(s.left) * 3;
-        for (LONG x = s.left; x < s.right; x++, out += 3, u += col_x, v += col_y) {
-            const LONG su = view_nearest(u), sv = view_nearest(v);
-            if (src.contains(su, sv)) copy_pixel(out, src.row(sv) + int64_t(su) * 3);
+    // Four view rows at a time, one in each lane: every lane steps along its row by the same
+    // additions as one row alone, rounds as view_nearest does and yields the offset of the
+    // document pixel it lands on; the pixels are then copied one by one.
+    const float limit = 1.0e9f;
+    const u32x4 stride = u32x4{} + uint32_t(src.stride), last_row = u32x4{} + uint32_t(src.height - 1);
+    for (LONG top = s.top; top < s.bottom; top += 4) {
+        f32x4 u, v;
+        BYTE* out[4];
+        bool used[4];
+        for (int r = 0; r < 4; r++) {
+            const LONG y = top + r;
+            u[r] = base_x + float(s.left + ox) * col_x + float(y + oy) * row_x;
+            v[r] = base_y + float(s.left + ox) * col_y + float(y + oy) * row_y;
+            used[r] = y < s.bottom;
+            out[r] = used[r] ? dst.row(y) + int64_t(s.left) * 3 : nullptr;
+        }
+        const i32x4 lanes_used = i32x4{used[0], used[1], used[2], used[3]} != 0;
+        for (LONG x = s.left; x < s.right; x++, u += col_x, v += col_y) {
+            auto nearest = [limit](f32x4 value) {
+                const f32x4 clamped = value < -limit ? -limit : limit < value ? limit : value;
+                const i32x4 n = __builtin_convertvector(clamped >= 0 ? clamped + 0.5f : clamped - 0.5f, i32x4);
+                return value == value ? n : 0; // not a number: 0
+            };
+            const i32x4 su = nearest(u), sv = nearest(v);
+            const i32x4 inside = lanes_used & (su >= 0) & (sv >= 0) & (su < src.width) & (sv < src.height);
+            const u32x4 offset = (last_row - u32x4(sv)) * stride + u32x4(su) * 3;
+            for (int r = 0; r < 4; r++)
+                if (inside[r]) copy_pixel(out[r] + int64_t(x - s.left) * 3, src.bits + offset[r]);
         }
     }
 }

@@ -25,16 +25,15 @@ void fill_mask(dib* mask, int k, int parity) {
             *dib_pixel_ptr(mask, x, y) = BYTE((x + parity) % 2 == 0 ? k : 255 - k);
 }
 
-void blend_rows(dib* under, const dib* over, const dib* mask, const compose_weights& weights,
-                compose_loops loops) {
+void blend_rows(dib* under, const dib* over, const dib* mask, const compose_weights& weights, compose_loops loops) {
     for (LONG y = 0; y < dib_height(under); y++)
         compose_row_masked(dib_pixel_ptr(under, 0, y), dib_pixel_ptr(over, 0, y), dib_pixel_ptr(mask, 0, y),
                            dib_width(under), &weights, loops);
 }
 
 void blend_reference(dib* under, const dib* over, const dib* mask, float opacity) {
-    dib_blend_masked(dib_masked_opacity_job{under, 0, 0, over, 0, 0, mask, 0, 0, 0, opacity, dib_width(under),
-                                            dib_height(under)});
+    dib_blend_masked(
+        dib_masked_opacity_job{under, 0, 0, over, 0, 0, mask, 0, 0, 0, opacity, dib_width(under), dib_height(under)});
 }
 
 // The number of bytes in which two pictures of the same size differ.
@@ -43,8 +42,7 @@ long differing_bytes(const dib* a, const dib* b) {
     for (LONG y = 0; y < dib_height(a); y++) {
         const BYTE* p = dib_pixel_ptr(a, 0, y);
         const BYTE* q = dib_pixel_ptr(b, 0, y);
-        for (LONG i = 0; i < 3 * dib_width(a); i++)
-            count += p[i] != q[i];
+        for (LONG i = 0; i < 3 * dib_width(a); i++) count += p[i] != q[i];
     }
     return count;
 }
@@ -54,8 +52,7 @@ long differing_bytes(const dib* a, const dib* b) {
 // (on one parity of pixels, then on the other).
 TEST(ComposeRows, EveryPairOfBytesAtEveryWeight) {
     constexpr LONG w = 256, h = 86;
-    dib_ptr under(dib_create(w, h, true, 0)), over(dib_create(w, h, true, 0)),
-        mask(dib_create(w, h, false, 0));
+    dib_ptr under(dib_create(w, h, true, 0)), over(dib_create(w, h, true, 0)), mask(dib_create(w, h, false, 0));
     for (LONG y = 0; y < h; y++)
         for (LONG x = 0; x < w; x++)
             for (int c = 0; c < 3; c++) {
@@ -74,8 +71,7 @@ TEST(ComposeRows, EveryPairOfBytesAtEveryWeight) {
             for (compose_loops loops : every_loop) {
                 dib_ptr got(dib_clone(under.get()));
                 blend_rows(got.get(), over.get(), mask.get(), identity, loops);
-                ASSERT_EQ(differing_bytes(got.get(), expected.get()), 0)
-                    << "weight " << k << " loops " << int(loops);
+                ASSERT_EQ(differing_bytes(got.get(), expected.get()), 0) << "weight " << k << " loops " << int(loops);
             }
         }
 }
@@ -101,8 +97,7 @@ TEST(ComposeRows, RunsOpacitiesAndRowEnds) {
             for (LONG x = 0; x < length;) {
                 const int kind = crt_rand() % 3;
                 const LONG run = std::min<LONG>(length - x, 1 + crt_rand() % 70);
-                for (LONG j = 0; j < run; j++, x++)
-                    m[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(crt_rand() & 0xFF);
+                for (LONG j = 0; j < run; j++, x++) m[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(crt_rand() & 0xFF);
             }
         }
         for (float opacity : opacities) {
@@ -135,8 +130,7 @@ TEST(Composition, BandsOverBoxesWithinAPartOfTheDocument) {
     auto random_bytes = [](dib* picture) {
         for (LONG y = 0; y < dib_height(picture); y++) {
             BYTE* p = dib_pixel_ptr(picture, 0, y);
-            for (LONG i = 0; i < 3 * dib_width(picture); i++)
-                p[i] = BYTE(crt_rand() & 0xFF);
+            for (LONG i = 0; i < 3 * dib_width(picture); i++) p[i] = BYTE(crt_rand() & 0xFF);
         }
     };
     random_bytes(d->layer_bitmap(0)->image);
@@ -146,8 +140,7 @@ TEST(Composition, BandsOverBoxesWithinAPartOfTheDocument) {
         layer_bitmap* b = d->layer_bitmap(i);
         random_bytes(b->image);
         const LONG left = crt_rand() % 50, top = crt_rand() % 30;
-        const LONG right = left + 40 + crt_rand() % (w - left - 40),
-                   bottom = top + 20 + crt_rand() % (h - top - 20);
+        const LONG right = left + 40 + crt_rand() % (w - left - 40), bottom = top + 20 + crt_rand() % (h - top - 20);
         for (LONG y = top; y < bottom; y++)
             for (LONG x = left; x < right; x++) {
                 const int r = crt_rand() % 8;

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace doc_test;
 
@@ -199,6 +201,52 @@ TEST_F(View, ScrollingKeepsTheMargin) {
     EXPECT_EQ(view.scroll_x, 160);
     EXPECT_EQ(view.scroll_key(VK_LEFT), 0);
     EXPECT_EQ(view.scroll_key(VK_RETURN), 0);
+}
+
+dib* g_back = nullptr;
+
+// Turned by any angle, a repaint of a few rows gives those rows exactly as a repaint of the
+// whole area does (the rotated copy works on groups of rows), and leaves the other rows alone.
+TEST_F(View, RotatedRepaintsOfRowsEqualTheWholeRepaint) {
+    constexpr LONG aw = 90, ah = 70;
+    make(200, 160, aw, ah);
+    dib_ptr pattern = pattern_picture(200, 160, 9);
+    dib_copy_into(pattern.get(), view.composite);
+    dib_ptr whole(dib_create(aw, ah, true, 0)), strips(dib_create(aw, ah, true, 0));
+    dib_ptr blank(dib_create(aw, ah, true, 0x123456));
+    g_document_shell.desktop_back_buffer = []() { return g_back; };
+    for (LONG degrees : {1L, 30L, 137L, 271L, 359L}) {
+        SCOPED_TRACE(degrees);
+        // The document's centre on the area's: it covers the whole area at every angle.
+        set(1, -55, -45, degrees);
+        dib_fill(whole.get(), 0x808080, nullptr);
+        g_back = whole.get();
+        ASSERT_EQ(view.render(nullptr), 1);
+        dib_fill(strips.get(), 0x123456, nullptr);
+        g_back = strips.get();
+        const LONG heights[] = {1, 2, 3, 5, 7, 4, 6};
+        std::vector<bool> painted(ah, false);
+        LONG top = 0;
+        for (int i = 0; top < ah; i++) {
+            const LONG bottom = std::min<LONG>(ah, top + heights[i % 7]);
+            if (i % 2 == 0) {
+                RECT rows{0, top, aw, bottom};
+                ASSERT_EQ(view.render(&rows), 1);
+                for (LONG y = top; y < bottom; y++)
+                    painted[size_t(y)] = true;
+            }
+            top = bottom;
+        }
+        for (LONG y = 0; y < ah; y++) {
+            const dib* expected = painted[size_t(y)] ? whole.get() : blank.get();
+            EXPECT_EQ(
+                std::memcmp(dib_pixel_ptr(strips.get(), 0, y), dib_pixel_ptr(expected, 0, y), size_t(aw) * 3),
+                0)
+                << y;
+        }
+    }
+    g_document_shell.desktop_back_buffer = nullptr;
+    g_back = nullptr;
 }
 
 TEST_F(View, ShowRectHitTestAndResampling) {
