@@ -164,12 +164,21 @@ void mox_file_canvas::render_magnified(const RECT* document_rect) {
         const BYTE* source_row = src.row(y);
         BYTE* first = dst.row(LONG(by0)) + dx0 * 3;
         BYTE* out = first;
-        for (int64_t dx = dx0; dx < dx1;) {
-            // dx >= 0, so the division is a floor: the document column under this view column.
-            const int64_t x = dx / z - scroll_x;
+        BYTE* const end = first + span;
+        // dx0 >= 0, so the division is a floor: the document column under the first view
+        // column; every later block takes the next column.
+        for (int64_t dx = dx0, x = dx0 / z - scroll_x; dx < dx1; x++) {
             const BYTE* s = source_row + x * 3;
             const int64_t run_end = std::min<int64_t>(dx1, (x + scroll_x + 1) * z);
-            for (; dx < run_end; dx++, out += 3) copy_pixel(out, s);
+            // Four bytes a pixel, the fourth overwritten by the next pixel; the last pixel of
+            // the row gets its three alone.
+            const BYTE word[4] = {s[0], s[1], s[2], 0};
+            for (; dx < run_end; dx++, out += 3) {
+                if (end - out >= 4)
+                    std::memcpy(out, word, 4);
+                else
+                    copy_pixel(out, s);
+            }
         }
         for (int64_t row = by0 + 1; row < by1; row++) std::memcpy(dst.row(LONG(row)) + dx0 * 3, first, span);
     }
@@ -197,7 +206,12 @@ void mox_file_canvas::render_shrunk(const RECT* document_rect) {
         BYTE* out = dst.row(ty) + int64_t(bx + j0) * 3;
         const BYTE* in = src.row(sy) + int64_t(d.left + f * j0) * 3;
         const int64_t step = int64_t(f) * 3;
-        for (LONG j = j0; j < j1; j++, out += 3, in += step) copy_pixel(out, in);
+        // Four bytes a pixel, the fourth overwritten by the next pixel; the last gets three.
+        for (LONG j = j0; j < j1 - 1; j++, out += 3, in += step) {
+            const BYTE word[4] = {in[0], in[1], in[2], 0};
+            std::memcpy(out, word, 4);
+        }
+        copy_pixel(out, in);
     }
 }
 
