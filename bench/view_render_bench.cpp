@@ -2,6 +2,7 @@
 // composition of every layer into the view's composite and the copy through the view at zoom
 // 1, magnified, shrunk and rotated; beside it the same 20-layer OVER composite done by pixman
 // (the compositor under Cairo) on the same pictures, in the same run.
+// Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "platform/backend.h"
