@@ -283,8 +283,9 @@ void mox_file_canvas::render_rotated(const RECT* view_rect) {
         for (LONG x = s.left; x < s.right; x++, u += col_x, v += col_y) {
             auto nearest = [limit](f32x4 value) {
                 const f32x4 clamped = value < -limit ? -limit : limit < value ? limit : value;
-                const i32x4 n = __builtin_convertvector(clamped >= 0 ? clamped + 0.5f : clamped - 0.5f, i32x4);
-                return value == value ? n : 0; // not a number: 0
+                const f32x4 rounded = clamped >= 0 ? clamped + 0.5f : clamped - 0.5f;
+                // A lane that is not a number gives 0, and is never converted.
+                return __builtin_convertvector(value == value ? rounded : 0.0f, i32x4);
             };
             const i32x4 su = nearest(u), sv = nearest(v);
             const i32x4 inside = lanes_used & (su >= 0) & (sv >= 0) & (su < src.width) & (sv < src.height);
