@@ -1,5 +1,5 @@
-// The inner loops of the layer composition, written on the compiler's vector types so that
-// every x86-64 blends sixteen pixels at a time and a processor with AVX2 thirty-two.
+// The inner loops of the layer composition, written on the compiler's vector types: sixteen
+// pixels a step on every processor, thirty-two on an x86-64 with AVX2.
 #include "document/compose_rows.h"
 
 #include "image/dib_geometry.h"
@@ -26,8 +26,9 @@ template <> struct lanes<32> {
     using words = u16x16;
 };
 
-// Byte r of a byte vector of n bytes made of 16-bit lanes: the lanes take bytes of x zero-
-// extended (the unpack instructions, which work within 16-byte halves), low or high half.
+// Byte r of n bytes of 16-bit lanes holding the bytes of a vector v zero-extended: the low or
+// the high eight bytes of each 16-byte half of v, as the unpack instructions take them (indices
+// from n on pick the zero vector beside v).
 constexpr int unpack_index(int n, bool high, int r) {
     const int lane = r / 2, from_second = r % 2;
     const int in_half = lane % 8, half = lane / 8;

@@ -22,7 +22,8 @@ struct compose_weights {
 void compose_weights_for(compose_weights* out, float opacity);
 
 // Blends count pixels of s over d, pixel i at weight weights->of[alpha[i]]. Runs of weight 0
-// are skipped and runs of weight 255 copied.
+// are skipped and runs of weight 255 copied. With ahead_image and ahead_alpha (count pixels of
+// the layer to be blended next), their cache lines are fetched while this row blends.
 void compose_row_masked(BYTE* d, const BYTE* s, const BYTE* alpha, LONG count, const compose_weights* weights,
                         compose_loops loops = compose_loops::best, const BYTE* ahead_image = nullptr,
                         const BYTE* ahead_alpha = nullptr);

@@ -486,7 +486,7 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
     // Band by band, every layer passes over the same few rows of the destination, which stay in
     // the cache, instead of each layer streaming the whole frame through it. The pictures are
     // stored bottom-up, so bands and their rows go from the bottom up: every plane is then read
-    // forward through memory, which the processor fetches ahead of the loops.
+    // forward through memory. While a row blends, the same row of the next layer is fetched.
     for (LONG bottom = area.bottom; bottom > area.top; bottom -= compose_band_rows) {
         const LONG top = std::max<LONG>(area.top, bottom - compose_band_rows);
         for (int i = 0; i < n; i++) {
