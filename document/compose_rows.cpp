@@ -159,9 +159,11 @@ __attribute__((always_inline)) inline LONG blend_steps(BYTE* d, const BYTE* s, c
     LONG i = 0;
     for (; i + Step <= count; i += Step, d += 3 * Step, s += 3 * Step, k += Step) {
         if (ahead_s) {
-            __builtin_prefetch(ahead_s + 3 * i);
+            // Every cache line the step's 3 * Step bytes touch, wherever the row starts.
+            for (int o = 0; o < 3 * Step; o += 64) __builtin_prefetch(ahead_s + 3 * i + o);
             __builtin_prefetch(ahead_s + 3 * i + 3 * Step - 1);
             __builtin_prefetch(ahead_k + i);
+            __builtin_prefetch(ahead_k + i + Step - 1);
         }
         const int kind = run_kind(k, Step);
         if (kind == 0) continue;
