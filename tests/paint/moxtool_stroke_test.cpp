@@ -2,6 +2,7 @@
 // read back by ImageMagick; erasing lowers alpha; bad input fails with a message.
 #include "paint/pen_table.h"
 
+#include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -15,71 +16,10 @@
 
 namespace {
 
-std::string moxtool() { return build_dir() + "/bin/moxtool"; }
-
-std::string write_path(const temp_folder& folder) {
-    std::ostringstream path;
-    for (int i = 0; i <= 40; ++i) {
-        const double t = i / 40.0;
-        path << 15 + t * 170 << ' ' << 40 + 18 * std::sin(t * 6.283) << ' ' << 0.3 + 0.7 * std::sin(t * 3.1416) << ' '
-             << i * 16 << '\n';
-    }
-    write_file(folder.file("path.txt"), path.str());
-    return folder.file("path.txt");
-}
-
-std::string stroke(const std::string& path, int key, const std::string& out, const std::string& extra = "") {
-    return moxtool() + " stroke --pen " + std::to_string(key) + " --size 0.6 --colour 2040c0 --canvas 200x80 --path " +
-           path + " " + extra + " " + out;
-}
-
-// ImageMagick's mean lightness of each file, or with alpha of its alpha channel (1 opaque).
-std::map<std::string, double> means(const std::string& files, bool alpha) {
-    std::string output;
-    const std::string command = alpha ? "for f in" + files + "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
-                                      : "identify -format '%i %[fx:mean]\\n'" + files;
-    EXPECT_EQ(run_command(command, &output), 0) << output;
-    std::map<std::string, double> result;
-    std::istringstream lines(output);
-    std::string name;
-    double v;
-    while (lines >> name >> v) result[name] = v;
-    return result;
-}
-
-// Runs shell commands, four at a time; 0 when all succeeded.
-int run_all(const temp_folder& folder, const std::vector<std::string>& commands, std::string* output) {
-    std::string list;
-    for (const std::string& c : commands) list += c + "\n";
-    write_file(folder.file("commands.txt"), list);
-    return run_command("xargs -P 4 -d '\\n' -n 1 sh -c < " + folder.file("commands.txt"), output);
-}
+bool is_raster_pen(const pen_table_row& row) { return row.engine == PEN_ENGINE_RASTER; }
 
 TEST(MoxtoolStroke, EveryRasterPenPaintsVisiblyAndRepeatably) {
-    temp_folder folder;
-    const std::string path = write_path(folder);
-    std::vector<std::string> commands;
-    std::string files;
-    for (const pen_table_row& row : pen_table) {
-        if (row.engine != PEN_ENGINE_RASTER) continue;
-        const std::string a = folder.file(std::string(row.name) + "_a.png");
-        commands.push_back(stroke(path, row.key, a, "--seed 42"));
-        commands.push_back(stroke(path, row.key, folder.file(std::string(row.name) + "_b.png"), "--seed 42"));
-        files += " " + a;
-    }
-    ASSERT_EQ(commands.size(), 62u);
-    std::string output;
-    ASSERT_EQ(run_all(folder, commands, &output), 0) << output;
-    for (const pen_table_row& row : pen_table) {
-        if (row.engine != PEN_ENGINE_RASTER) continue;
-        const std::string a = read_file(folder.file(std::string(row.name) + "_a.png"));
-        EXPECT_FALSE(a.empty()) << row.name;
-        EXPECT_EQ(a, read_file(folder.file(std::string(row.name) + "_b.png")))
-            << row.name << ": the same seed gave different pictures";
-    }
-    const auto lightness = means(files, false);
-    ASSERT_EQ(lightness.size(), 31u);
-    for (const auto& [file, mean] : lightness) EXPECT_LT(mean, 0.998) << file << " shows no stroke";
+    expect_pens_paint_visibly_and_repeatably(is_raster_pen, 31, 0.998);
 }
 
 // What pressure changes in a brush, read from the brush file itself: the width when the
