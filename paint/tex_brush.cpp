@@ -4,6 +4,7 @@
 #include "image/dib_core.h"
 #include "image/rgn_border.h"
 #include "image/rgn_record.h"
+#include "paint/dab_segment.h"
 #include "platform/crt_random.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double min_move = 0.2;        // shorter moves paint nothing
 constexpr int watercolour_threshold = 160;
 constexpr double scale_unity = 0.01;    // scales this close to 1 leave a tip as it is
 constexpr double shading_light[3] = {-0.5, -0.5, 0.57735};
@@ -305,31 +305,9 @@ int tex_brush_segment(layer_bitmap* layer, tex_brush* s, double x, double y, COL
     if (!s || !s->ready || !s->active || (has_pressure ? 1 : 0) != s->has_pressure || !layer || !layer->image)
         return 0;
     if (s->coverage_scratch && (layer->width != s->width || layer->height != s->height)) return 0;
-    s->layer = layer;
-    s->width = layer->width;
-    s->height = layer->height;
-    s->pattern = dib_is_24bit(pattern) ? pattern : nullptr;
     s->paper = s->info->uses_paper && dib_is_valid(paper) && dib_bits_per_pixel(paper) >= 8 ? paper : nullptr;
-    s->selection = selection;
-    s->current_x = x;
-    s->current_y = y;
-    s->current_pressure = std::clamp(pressure, 0.0, 1.0);
-    s->r = GetRValue(colour);
-    s->g = GetGValue(colour);
-    s->b = GetBValue(colour);
-    s->opacity = opacity;
-    if (std::hypot(x - s->last_x, y - s->last_y) < min_move) return 0;
-    s->dirty = RECT{0, 0, 0, 0};
-    const double step = (s->tips.size - 1) * s->spacing;
-    dab_walk(s->walk, s->last_x, s->last_y, x, y, step, s->previous_pressure, s->current_pressure,
-             [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); });
-    RECT changed = s->dirty;
-    if (!rect_is_empty(&changed)) layer_bitmap_clip_to_painted_box(&changed, layer, true);
-    if (dirty) *dirty = changed;
-    s->previous_pressure = s->current_pressure;
-    s->last_x = x;
-    s->last_y = y;
-    return 1;
+    return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->tips.size - 1) * s->spacing,
+                       [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tex_brush_end(tex_brush* s) {

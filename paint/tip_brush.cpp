@@ -5,6 +5,7 @@
 #include "image/dib_core.h"
 #include "image/rgn_border.h"
 #include "image/rgn_record.h"
+#include "paint/dab_segment.h"
 #include "platform/win_file.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double min_move = 0.2;
 constexpr double scale_unity = 0.01;
 constexpr double tip_min_scale = 0.1;
 constexpr double tip_spacing_cap = 0.1;
@@ -130,29 +130,8 @@ int tip_brush_segment(layer_bitmap* layer, const dib* pattern, tip_brush* s, dou
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!s || !s->loaded || !s->active || !layer || !layer->image || (has_pressure ? 1 : 0) != s->has_pressure)
         return 0;
-    s->layer = layer;
-    s->width = layer->width;
-    s->height = layer->height;
-    s->pattern = dib_is_24bit(pattern) ? pattern : nullptr;
-    s->selection = selection;
-    s->current_x = x;
-    s->current_y = y;
-    s->r = GetRValue(colour);
-    s->g = GetGValue(colour);
-    s->b = GetBValue(colour);
-    s->opacity = opacity;
-    s->current_pressure = std::clamp(pressure, 0.0, 1.0);
-    if (std::hypot(x - s->last_x, y - s->last_y) < min_move) return 0;
-    s->dirty = RECT{0, 0, 0, 0};
-    dab_walk(s->walk, s->last_x, s->last_y, x, y, (s->size - 1) * s->spacing, s->previous_pressure,
-             s->current_pressure, [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); });
-    RECT changed = s->dirty;
-    if (!rect_is_empty(&changed)) layer_bitmap_clip_to_painted_box(&changed, layer, true);
-    if (dirty) *dirty = changed;
-    s->previous_pressure = s->current_pressure;
-    s->last_x = x;
-    s->last_y = y;
-    return 1;
+    return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->size - 1) * s->spacing,
+                       [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tip_brush_end(tip_brush* s) {
