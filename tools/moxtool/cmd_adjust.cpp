@@ -10,7 +10,6 @@
 #include "image/dib_load.h"
 #include "image/dib_png.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,12 +43,6 @@ const filter_row filters[] = {
     {"gradient-map", 3, 3},  {"replace-colour", 3, 3},      {"mosaic", 1, 1},
     {"scatter", 1, 2},       {"convolve", 5, 4 + 64 * 64},
 };
-
-int fail_with_reason(const char* what) {
-    std::string text = what;
-    if (*dib_last_error()) text += std::string(": ") + dib_last_error();
-    return moxtool_fail(text.c_str());
-}
 
 bool parse_int(const char* text, long min, long max, int* out) {
     char* end = nullptr;
@@ -88,16 +81,8 @@ bool parse_rect(const char* text, RECT* out) {
     return true;
 }
 
-std::string upper_extension(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    std::string out;
-    if (dot)
-        for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
-    return out;
-}
-
 int save_by_extension(const char* path, const dib* picture) {
-    std::string ext = upper_extension(path);
+    std::string ext = moxtool_upper_extension(path);
     if (ext == "BMP") return dib_save_bmp(path, picture);
     if (ext == "PNG") return dib_save_png(path, picture, nullptr);
     if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
@@ -207,7 +192,7 @@ int run_adjust(int argc, char** argv) {
     const char* in = argv[argc - 2];
     const char* out = argv[argc - 1];
     dib* picture = dib_load_file(in);
-    if (!picture) return fail_with_reason("cannot read the picture");
+    if (!picture) return moxtool_fail_with_reason("cannot read the picture");
     dib_set_error("");
     const char* error = apply(name, argv + first + 1, count, clip, &picture);
     if (error) {
@@ -216,7 +201,7 @@ int run_adjust(int argc, char** argv) {
     }
     int saved = save_by_extension(out, picture);
     dib_free(picture);
-    return saved ? 0 : fail_with_reason("cannot write the picture");
+    return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }
 
 } // namespace

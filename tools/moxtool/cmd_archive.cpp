@@ -26,14 +26,6 @@ const moxtool_command archive_command{
     "                                           a plain entry as its bytes\n",
     run_archive};
 
-std::string upper_extension(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    std::string out;
-    if (dot)
-        for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
-    return out;
-}
-
 int list(const char* base) {
     pack_entry entries[PACK_MAX_ENTRIES];
     int count = 0;
@@ -64,7 +56,7 @@ int get(const char* base, const char* name, const char* out) {
         ok = write_file_replacing(out, data, size);
     } else {
         dib* picture = static_cast<dib*>(data);
-        const std::string ext = upper_extension(out);
+        const std::string ext = moxtool_upper_extension(out);
         if (ext == "BMP") {
             ok = dib_save_bmp(out, picture);
         } else if (ext == "PNG") {

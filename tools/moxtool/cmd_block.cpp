@@ -13,7 +13,6 @@
 #include "image/gif_save.h"
 #include "platform/win_file.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,22 +29,8 @@ const moxtool_command block_command{
     "                                           JPEG, GIF by extension)\n",
     run_block};
 
-int fail_with_reason(const char* what) {
-    std::string text = what;
-    if (*dib_last_error()) text += std::string(": ") + dib_last_error();
-    return moxtool_fail(text.c_str());
-}
-
-std::string upper_extension(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    std::string out;
-    if (dot)
-        for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
-    return out;
-}
-
 int save_by_extension(const char* path, const dib* picture) {
-    std::string ext = upper_extension(path);
+    std::string ext = moxtool_upper_extension(path);
     if (ext == "BMP") return dib_save_bmp(path, picture);
     if (ext == "PNG") return dib_save_png(path, picture, nullptr);
     if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
@@ -56,7 +41,7 @@ int save_by_extension(const char* path, const dib* picture) {
 
 int pack(const char* in, const char* out) {
     dib* picture = dib_load_file(in);
-    if (!picture) return fail_with_reason("cannot read the picture");
+    if (!picture) return moxtool_fail_with_reason("cannot read the picture");
     // The block is built in a scratch file, then replaces the output whole.
     FILE* scratch = std::tmpfile();
     size_t written = scratch ? dib_block_write(picture, scratch) : 0;
@@ -75,7 +60,7 @@ int unpack(const char* in, const char* out) {
     dib* picture = dib_block_read(file);
     std::fclose(file);
     if (!picture) return moxtool_fail("not a sound tagged bitmap block");
-    if (!dib_is_24bit(picture) && upper_extension(out) != "BMP") {
+    if (!dib_is_24bit(picture) && moxtool_upper_extension(out) != "BMP") {
         // Grey, paletted and packed pictures are written through their colours.
         dib* colour = dib_depth_to_24(picture);
         dib_free(picture);
@@ -84,7 +69,7 @@ int unpack(const char* in, const char* out) {
     }
     int saved = save_by_extension(out, picture);
     dib_free(picture);
-    return saved ? 0 : fail_with_reason("cannot write the picture");
+    return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }
 
 int run_block(int argc, char** argv) {

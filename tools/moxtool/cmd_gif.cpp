@@ -3,7 +3,6 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "image/dib_core.h"
-#include "image/dib_error.h"
 #include "image/dib_load.h"
 #include "image/dib_png.h"
 #include "image/gif_read.h"
@@ -25,12 +24,6 @@ const moxtool_command gif_command{
     "                                           alpha); prints one line per frame: file, delay in ms\n",
     run_gif};
 
-int fail_with_reason(const char* what) {
-    std::string text = what;
-    if (*dib_last_error()) text += std::string(": ") + dib_last_error();
-    return moxtool_fail(text.c_str());
-}
-
 int write_gif(int argc, char** argv) {
     char* end = nullptr;
     long delay = std::strtol(argv[2], &end, 10);
@@ -39,21 +32,21 @@ int write_gif(int argc, char** argv) {
     writer.set_delay(static_cast<int>(delay));
     for (int i = 3; i < argc; i++) {
         dib* frame = dib_load_file(argv[i]);
-        if (!frame) return fail_with_reason((std::string("cannot read ") + argv[i]).c_str());
+        if (!frame) return moxtool_fail_with_reason((std::string("cannot read ") + argv[i]).c_str());
         if (i == 3 && !writer.open(dib_height(frame), argv[1], dib_width(frame), 0, 1)) {
             dib_free(frame);
-            return fail_with_reason("cannot start the GIF");
+            return moxtool_fail_with_reason("cannot start the GIF");
         }
         int added = writer.add_frame(frame);
         dib_free(frame);
-        if (!added) return fail_with_reason((std::string("cannot add ") + argv[i]).c_str());
+        if (!added) return moxtool_fail_with_reason((std::string("cannot add ") + argv[i]).c_str());
     }
-    return writer.close() ? 0 : fail_with_reason("cannot write the GIF");
+    return writer.close() ? 0 : moxtool_fail_with_reason("cannot write the GIF");
 }
 
 int split_frames(const char* path, const char* folder) {
     gif_anim* gif = gif_open(path);
-    if (!gif) return fail_with_reason("cannot read the GIF");
+    if (!gif) return moxtool_fail_with_reason("cannot read the GIF");
     int result = 0;
     for (int i = 0; i < gif_frame_count(gif) && result == 0; i++) {
         char name[32];
@@ -62,7 +55,7 @@ int split_frames(const char* path, const char* folder) {
         dib* picture = gif_frame_to_dib(gif);
         dib* mask = gif_frame_mask(gif);
         if (!picture || !dib_save_png(out.c_str(), picture, mask))
-            result = fail_with_reason("cannot write a frame");
+            result = moxtool_fail_with_reason("cannot write a frame");
         else
             std::printf("%s %d\n", name, gif->current->delay_ms);
         dib_free(picture);

@@ -11,7 +11,6 @@
 #include "image/dib_png.h"
 #include "image/gif_save.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,22 +28,8 @@ const moxtool_command image_command{
     "                                           rotate DEGREES RRGGBB | fade\n",
     run_image};
 
-int fail_with_reason(const char* what) {
-    std::string text = what;
-    if (*dib_last_error()) text += std::string(": ") + dib_last_error();
-    return moxtool_fail(text.c_str());
-}
-
-std::string upper_extension(const char* path) {
-    const char* dot = std::strrchr(path, '.');
-    std::string out;
-    if (dot)
-        for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
-    return out;
-}
-
 int save_by_extension(const char* path, const dib* picture, const dib* alpha) {
-    std::string ext = upper_extension(path);
+    std::string ext = moxtool_upper_extension(path);
     if (ext == "BMP") return dib_save_bmp(path, picture);
     if (ext == "PNG") return dib_save_png(path, picture, alpha);
     if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
@@ -66,7 +51,7 @@ int run_op(int argc, char** argv) {
     const std::string op = argv[1];
     dib* mask = nullptr;
     dib* picture = dib_load_file_masked(argv[2], &mask);
-    if (!picture) return fail_with_reason("cannot read the picture");
+    if (!picture) return moxtool_fail_with_reason("cannot read the picture");
     dib_free(mask); // the operations work on the colour picture
     dib* result = picture;
     bool ok = true;
@@ -100,7 +85,7 @@ int run_op(int argc, char** argv) {
     }
     int saved = save_by_extension(argv[3], result, nullptr);
     dib_free(result);
-    return saved ? 0 : fail_with_reason("cannot write the picture");
+    return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }
 
 int run_image(int argc, char** argv) {
@@ -108,7 +93,7 @@ int run_image(int argc, char** argv) {
     if (verb == "info" && argc == 2) {
         dib* mask = nullptr;
         dib* picture = dib_load_file_native(argv[1], &mask);
-        if (!picture) return fail_with_reason("cannot read the picture");
+        if (!picture) return moxtool_fail_with_reason("cannot read the picture");
         std::printf("%dx%d %d\n", dib_width(picture), dib_height(picture), mask ? 32 : dib_bits_per_pixel(picture));
         dib_free(picture);
         dib_free(mask);
@@ -117,11 +102,11 @@ int run_image(int argc, char** argv) {
     if (verb == "convert" && argc == 3) {
         dib* mask = nullptr;
         dib* picture = dib_load_file_masked(argv[1], &mask);
-        if (!picture) return fail_with_reason("cannot read the picture");
+        if (!picture) return moxtool_fail_with_reason("cannot read the picture");
         int saved = save_by_extension(argv[2], picture, mask);
         dib_free(picture);
         dib_free(mask);
-        return saved ? 0 : fail_with_reason("cannot write the picture");
+        return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
     }
     if (verb == "op") return run_op(argc, argv);
     return moxtool_usage(image_command);

@@ -1,5 +1,8 @@
 #include "tools/moxtool/moxtool_command.h"
 
+#include "image/dib_error.h"
+
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,4 +37,18 @@ int moxtool_fail(const char* message) {
 int moxtool_usage(const moxtool_command& command) {
     std::fprintf(stderr, "usage:\n%s", command.usage);
     return 2;
+}
+
+int moxtool_fail_with_reason(const char* what) {
+    std::string text = what;
+    if (*dib_last_error()) text += std::string(": ") + dib_last_error();
+    return moxtool_fail(text.c_str());
+}
+
+std::string moxtool_upper_extension(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    std::string out;
+    if (dot)
+        for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
+    return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // A moxtool noun: `moxtool NOUN VERB ...`. Each command file defines one static
 // moxtool_command, which registers itself; main() finds it by noun.
@@ -19,3 +20,8 @@ void moxtool_print_usage();
 int moxtool_fail(const char* message);
 // Prints the usage line of a noun on stderr and returns the usage exit code.
 int moxtool_usage(const moxtool_command& command);
+
+// moxtool_fail with the image library's last error, if any, after the message.
+int moxtool_fail_with_reason(const char* what);
+// The file name's extension after its last dot, in capitals ("" without one).
+std::string moxtool_upper_extension(const char* path);
