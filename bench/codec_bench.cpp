@@ -1,6 +1,7 @@
 // Stream coders, bitmap blocks, GIF encode and decode, and every adjustment and filter on a
 // 1920 x 1080 picture. bench/codec_vs_tools.sh times the nearest outside tools (pigz and
 // python's zlib, ImageMagick) on the same work in the same run.
+#include "bench/bench_support.h"
 #include "image/dib_block.h"
 #include "image/dib_core.h"
 #include "image/dib_filter.h"
@@ -20,23 +21,8 @@ namespace {
 
 constexpr int width = 1920, height = 1080;
 
-// A photo-like picture: smooth gradients with some detail, the same on every run.
-dib* make_picture() {
-    dib* d = dib_create(width, height, true, 0);
-    for (int y = 0; y < height; ++y) {
-        BYTE* p = dib_pixel_ptr(d, 0, y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            int ripple = ((x * 7 + y * 3) % 23) - 11;
-            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
-            p[1] = BYTE((y / 5 + x / 16) & 255);
-            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
-        }
-    }
-    return d;
-}
-
 const dib* picture() {
-    static dib* d = make_picture();
+    static dib* d = bench_photo_picture(width, height);
     return d;
 }
 

@@ -83,9 +83,9 @@ pixman_image_t* wrap(dib* d, pixman_format_code_t format) {
                                     int(dib_row_stride(d)));
 }
 
-void masked_source_pixman_same(benchmark::State& state) {
-    dib *dst = make_picture(1), *src = make_picture(2), *mask = make_mask();
-    pixman_image_t *d = wrap(dst, PIXMAN_r8g8b8), *s = wrap(src, PIXMAN_r8g8b8), *m = wrap(mask, PIXMAN_a8);
+// Times pixman's OVER of s through the mask m (null: none) onto d, the whole picture each
+// iteration, then lets the three images go.
+void run_pixman_over(benchmark::State& state, pixman_image_t* s, pixman_image_t* m, pixman_image_t* d) {
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, width, height);
         benchmark::ClobberMemory();
@@ -93,7 +93,13 @@ void masked_source_pixman_same(benchmark::State& state) {
     report(state);
     pixman_image_unref(d);
     pixman_image_unref(s);
-    pixman_image_unref(m);
+    if (m) pixman_image_unref(m);
+}
+
+void masked_source_pixman_same(benchmark::State& state) {
+    dib *dst = make_picture(1), *src = make_picture(2), *mask = make_mask();
+    pixman_image_t *d = wrap(dst, PIXMAN_r8g8b8), *s = wrap(src, PIXMAN_r8g8b8), *m = wrap(mask, PIXMAN_a8);
+    run_pixman_over(state, s, m, d);
     dib_free(dst);
     dib_free(src);
     dib_free(mask);
@@ -105,14 +111,7 @@ void masked_source_pixman_32(benchmark::State& state) {
     pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, dst.data(), width * 4);
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, src.data(), width * 4);
     pixman_image_t* m = wrap(mask, PIXMAN_a8);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, width, height);
-        benchmark::ClobberMemory();
-    }
-    report(state);
-    pixman_image_unref(d);
-    pixman_image_unref(s);
-    pixman_image_unref(m);
+    run_pixman_over(state, s, m, d);
     dib_free(mask);
 }
 
@@ -121,14 +120,7 @@ void masked_colour_pixman_same(benchmark::State& state) {
     pixman_image_t *d = wrap(dst, PIXMAN_r8g8b8), *m = wrap(mask, PIXMAN_a8);
     const pixman_color_t colour{0xCCCC * 7 / 10, 0x6666 * 7 / 10, 0x3333 * 7 / 10, 0xFFFF * 7 / 10};
     pixman_image_t* s = pixman_image_create_solid_fill(&colour);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, s, m, d, 0, 0, 0, 0, 0, 0, width, height);
-        benchmark::ClobberMemory();
-    }
-    report(state);
-    pixman_image_unref(d);
-    pixman_image_unref(s);
-    pixman_image_unref(m);
+    run_pixman_over(state, s, m, d);
     dib_free(dst);
     dib_free(mask);
 }
@@ -180,13 +172,7 @@ void layer_paint_over_pixman(benchmark::State& state) {
     const pixman_color_t colour{uint16_t(200 * 257 * 3 / 10), uint16_t(120 * 257 * 3 / 10), uint16_t(40 * 257 * 3 / 10),
                                 uint16_t(0xFFFF * 3 / 10)};
     pixman_image_t* s = pixman_image_create_solid_fill(&colour);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, width, height);
-        benchmark::ClobberMemory();
-    }
-    report(state);
-    pixman_image_unref(d);
-    pixman_image_unref(s);
+    run_pixman_over(state, s, nullptr, d);
 }
 
 // ---- region set operations on a whole-document selection -----------------------------------

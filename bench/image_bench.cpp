@@ -1,5 +1,6 @@
 // Decode and encode of BMP, PNG and JPEG and resize and rotate of a 1920 x 1080 picture.
 // bench/image_vs_magick.sh runs the same work through ImageMagick and prints the ratios.
+#include "bench/bench_support.h"
 #include "image/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
@@ -17,21 +18,6 @@ namespace {
 
 constexpr int width = 1920, height = 1080;
 
-// A photo-like picture: smooth gradients with some detail, the same on every run.
-dib* make_picture() {
-    dib* d = dib_create(width, height, true, 0);
-    for (int y = 0; y < height; ++y) {
-        BYTE* p = dib_pixel_ptr(d, 0, y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            int ripple = ((x * 7 + y * 3) % 23) - 11;
-            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
-            p[1] = BYTE((y / 5 + x / 16) & 255);
-            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
-        }
-    }
-    return d;
-}
-
 struct files {
     std::string folder, bmp, png, jpg;
     files() {
@@ -40,7 +26,7 @@ struct files {
         bmp = folder + "/in.bmp";
         png = folder + "/in.png";
         jpg = folder + "/in.jpg";
-        dib* d = make_picture();
+        dib* d = bench_photo_picture(width, height);
         dib_save_bmp(bmp.c_str(), d);
         dib_save_png(png.c_str(), d, nullptr);
         dib_save_jpeg(jpg.c_str(), d);
@@ -73,7 +59,7 @@ void BM_jpeg_decode(benchmark::State& s) { decode(s, inputs().jpg); }
 
 template <int (*Save)(const char*, const dib*)>
 void encode(benchmark::State& state, const char* name) {
-    dib* d = make_picture();
+    dib* d = bench_photo_picture(width, height);
     std::string out = inputs().folder + "/" + name;
     for (auto _ : state)
         if (!Save(out.c_str(), d)) state.SkipWithError("cannot write");
@@ -87,7 +73,7 @@ void BM_png_encode(benchmark::State& s) { encode<save_png_plain>(s, "out.png"); 
 void BM_jpeg_encode(benchmark::State& s) { encode<dib_save_jpeg>(s, "out.jpg"); }
 
 void BM_resize_to_1280x720(benchmark::State& state) {
-    dib* d = make_picture();
+    dib* d = bench_photo_picture(width, height);
     for (auto _ : state) {
         dib* copy = dib_clone(d);
         dib* out = dib_resize(copy, 1280, 720);
@@ -98,7 +84,7 @@ void BM_resize_to_1280x720(benchmark::State& state) {
 }
 
 void BM_rotate_30_degrees(benchmark::State& state) {
-    dib* d = make_picture();
+    dib* d = bench_photo_picture(width, height);
     for (auto _ : state) {
         dib* out = dib_rotate(dib_clone(d), 30.0f, RGB(0, 255, 0));
         benchmark::DoNotOptimize(out);

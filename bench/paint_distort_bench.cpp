@@ -1,5 +1,6 @@
 // Distortions, noise, shadow and light of the painting engine, in process, on 1920 x 1080.
 // bench/paint_vs_magick.sh sets ImageMagick beside the same operations.
+#include "bench/bench_support.h"
 #include "paint/distort.h"
 #include "paint/shade.h"
 #include "platform/crt_random.h"
@@ -28,15 +29,7 @@ template <typename Apply>
 void on_1080p(benchmark::State& state, Apply apply, bool alpha = false) {
     layer_bitmap* source = picture(1920, 1080, alpha);
     crt_srand(1);
-    for (auto _ : state) {
-        state.PauseTiming();
-        layer_bitmap* l = layer_bitmap_clone(source);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(apply(l));
-        state.PauseTiming();
-        layer_bitmap_free(l);
-        state.ResumeTiming();
-    }
+    bench_on_clones(state, source, apply);
     layer_bitmap_free(source);
 }
 

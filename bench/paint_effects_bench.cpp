@@ -1,6 +1,7 @@
 // Fills, filters and blurs of the painting engine, in process: the flood fill on a 4096 x 4096
 // layer and every filter code, edge kernel and blur on 1920 x 1080. bench/paint_vs_magick.sh
 // sets ImageMagick and libvips beside the same operations.
+#include "bench/bench_support.h"
 #include "paint/fill.h"
 #include "paint/filter.h"
 #include "paint/wand.h"
@@ -22,17 +23,10 @@ layer_bitmap* picture(LONG w, LONG h) {
 
 void flood_4096(benchmark::State& state) {
     layer_bitmap* source = layer_bitmap_create(4096, 4096, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
-    for (auto _ : state) {
-        state.PauseTiming();
-        layer_bitmap* l = layer_bitmap_clone(source);
-        state.ResumeTiming();
+    bench_on_clones(state, source, [](layer_bitmap* l) {
         RECT dirty;
-        benchmark::DoNotOptimize(
-            fill_apply(l, FILL_FLOOD, 2048, 2048, 0, 0, RGB(200, 30, 10), 0, 1, 1, nullptr, nullptr, 32, &dirty));
-        state.PauseTiming();
-        layer_bitmap_free(l);
-        state.ResumeTiming();
-    }
+        return fill_apply(l, FILL_FLOOD, 2048, 2048, 0, 0, RGB(200, 30, 10), 0, 1, 1, nullptr, nullptr, 32, &dirty);
+    });
     layer_bitmap_free(source);
 }
 BENCHMARK(flood_4096)->Unit(benchmark::kMillisecond);
@@ -51,15 +45,7 @@ BENCHMARK(wand_4096)->Unit(benchmark::kMillisecond);
 template <typename Apply>
 void on_1080p(benchmark::State& state, Apply apply) {
     layer_bitmap* source = picture(1920, 1080);
-    for (auto _ : state) {
-        state.PauseTiming();
-        layer_bitmap* l = layer_bitmap_clone(source);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(apply(l));
-        state.PauseTiming();
-        layer_bitmap_free(l);
-        state.ResumeTiming();
-    }
+    bench_on_clones(state, source, apply);
     layer_bitmap_free(source);
 }
 

@@ -73,14 +73,20 @@ bench_view& shared() {
     return *v;
 }
 
-// One repaint of the whole frame after every layer changed.
-void render(benchmark::State& state, LONG zoom, LONG rotation) {
+// The shared document, its view fitted to the frame at zoom and rotation.
+bench_view& shared_at(LONG zoom, LONG rotation) {
     bench_view& v = shared();
     mox_file_canvas* view = v.doc.view;
     view->fit_to_view();
     view->zoom = zoom;
     view->rotation_degrees = rotation;
     view->clamp_scroll();
+    return v;
+}
+
+// One repaint of the whole frame after every layer changed.
+void render(benchmark::State& state, LONG zoom, LONG rotation) {
+    bench_view& v = shared_at(zoom, rotation);
     for (auto _ : state) {
         v.doc.data->mark_dirty_layer(-1, false);
         v.doc.render(nullptr);
@@ -100,12 +106,7 @@ BENCHMARK(BM_RenderRotated30)->Unit(benchmark::kMillisecond);
 
 // The view's copy alone (nothing to compose): what a repaint costs when no layer changed.
 void copy(benchmark::State& state, LONG zoom, LONG rotation) {
-    bench_view& v = shared();
-    mox_file_canvas* view = v.doc.view;
-    view->fit_to_view();
-    view->zoom = zoom;
-    view->rotation_degrees = rotation;
-    view->clamp_scroll();
+    bench_view& v = shared_at(zoom, rotation);
     v.doc.render(nullptr);
     for (auto _ : state) {
         v.doc.render(nullptr);

@@ -1,0 +1,39 @@
+#pragma once
+// Pieces several benchmark programs share: the photo-like test picture and the timing of an
+// operation on a fresh copy of a layer.
+#include "document/layer_bitmap.h"
+#include "image/dib_core.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+// A photo-like 24-bit picture: smooth gradients with some detail, the same on every run.
+inline dib* bench_photo_picture(int width, int height) {
+    dib* d = dib_create(width, height, true, 0);
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = dib_pixel_ptr(d, 0, y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            int ripple = ((x * 7 + y * 3) % 23) - 11;
+            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
+            p[1] = BYTE((y / 5 + x / 16) & 255);
+            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
+        }
+    }
+    return d;
+}
+
+// Times apply(layer) on a fresh clone of source each iteration: operations that change the
+// layer in place must not see their own earlier results. Cloning and freeing are not timed.
+template <typename Apply>
+void bench_on_clones(benchmark::State& state, const layer_bitmap* source, Apply apply) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        layer_bitmap* l = layer_bitmap_clone(source);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(apply(l));
+        state.PauseTiming();
+        layer_bitmap_free(l);
+        state.ResumeTiming();
+    }
+}
