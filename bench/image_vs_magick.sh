@@ -16,16 +16,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$build/bin/moxtool" "$work" <<'PY'
-import subprocess, sys, time, statistics
+import sys
+sys.path.insert(0, "bench")
+import side_by_side
+from side_by_side import run
 moxtool, work = sys.argv[1], sys.argv[2]
-def run(cmd):
-    subprocess.run(cmd, shell=True, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-def timed(cmd, repeat=7):
-    run(cmd)  # warm the file cache
-    samples = []
-    for _ in range(repeat):
-        t = time.perf_counter(); run(cmd); samples.append(time.perf_counter() - t)
-    return statistics.median(samples)
+def timed(cmd):
+    return side_by_side.timed(cmd, 7)
 
 # The picture: smooth gradients with a little noise, made once by ImageMagick.
 run(f"convert -size 1920x1080 gradient:'#c03010'-'#1050d0' -attenuate 0.3 +noise Uniform -depth 8 BMP3:{work}/in.bmp")

@@ -17,16 +17,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$build/bin/moxtool" "$work" <<'PY'
-import subprocess, sys, time, statistics
+import sys
+sys.path.insert(0, "bench")
+from side_by_side import run, timed
 moxtool, work = sys.argv[1], sys.argv[2]
-def run(cmd):
-    subprocess.run(cmd, shell=True, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-def timed(cmd, repeat=5):
-    run(cmd)
-    samples = []
-    for _ in range(repeat):
-        t = time.perf_counter(); run(cmd); samples.append(time.perf_counter() - t)
-    return statistics.median(samples)
 
 run(f"convert -size 1920x1080 gradient:'#c03010'-'#1050d0' -attenuate 0.3 +noise Uniform -depth 8 -type TrueColor PNG24:{work}/in.png")
 run(f"convert -size 4096x4096 xc:'#406080' -depth 8 -type TrueColor PNG24:{work}/big.png")
