@@ -183,11 +183,7 @@ int app_startup() {
     if (failing("cursor") || !g_core.cursor->create()) return startup_failed();
 
     g_core.document = failing("document") ? nullptr : create_document_object();
-#if MOX_HAVE_DOCUMENT
     if (!g_core.document) return startup_failed();
-#else
-    if (failing("document")) return startup_failed();
-#endif
 
     g_core.win_manager = new app_win_manager;
     if (!create_panels()) return startup_failed();

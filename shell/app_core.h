@@ -31,7 +31,7 @@ struct app_core {
     int32_t full_repaint;
     mox_desktop* desktop;
     mox_cursor* cursor;
-    mox_file* document;        // null while the document library is not part of the build
+    mox_file* document;        // null before start-up and after shut-down
     app_win_manager* win_manager;
     app_dlg_manager* dlg_manager;
     mox_hotspot* hotspot;
@@ -67,8 +67,8 @@ mox_macro* get_macro_panel();
 mox_board* get_board_panel();
 mox_ad* get_ad_panel();
 
-// The document's creation and release (core_document.cpp): null when the document library is
-// not part of the build or the document cannot be initialised.
+// The document's creation and release (core_document.cpp): null when the document cannot be
+// initialised.
 mox_file* create_document_object();
 void delete_document_object(mox_file* document);
 // Opens a path as the document; 0 when it cannot (or no document exists).

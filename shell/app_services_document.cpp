@@ -3,6 +3,7 @@
 // overwriting, the save, save-as and layer export commands, and the scanner's start and end.
 #include "shell/app_services.h"
 
+#include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
 #include "framework/app_win.h"
@@ -18,22 +19,16 @@
 #include "shell/services_dialogs.h"
 #include "shell/shell_entry.h"
 
-#if MOX_HAVE_DOCUMENT
-#include "document/mox_file.h"
-#endif
-
 #include <cstring>
 
 namespace {
 
 constexpr size_t text_size = 512;
 
-#if MOX_HAVE_DOCUMENT
 mox_file* open_document() {
     mox_file* doc = g_core.document;
     return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
 }
-#endif
 
 } // namespace
 
@@ -63,40 +58,29 @@ void reposition_root_window() {
 
 void invalidate_canvas_rect(HWND window, const RECT* rect) {
     if (!g_core.running || !window) return;
-#if MOX_HAVE_DOCUMENT
     if (g_core.document && g_core.document->view) {
         g_core.document->view->invalidate_canvas_rect(window, rect);
         return;
     }
-#endif
     InvalidateRect(window, rect, FALSE);
 }
 
 void invalidate_document() {
     if (!g_core.running || !g_env.main_hwnd) return;
     RECT r{0, 0, 0, 0};
-#if MOX_HAVE_DOCUMENT
     if (mox_file* doc = open_document()) {
         r = RECT{0, 0, doc->width(), doc->height()};
         doc->doc_rect_to_screen(&r);
     }
-#endif
     invalidate_canvas_rect(g_env.main_hwnd, &r);
 }
 
 int point_on_document(int x, int y, int exclude_panels) {
     if (!g_core.running) return 0;
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = open_document();
     if (!doc || !doc->view || !doc->view->hit_test(x, y)) return 0;
     if (exclude_panels && g_core.win_manager && g_core.win_manager->hit_test(x, y)) return 0;
     return 1;
-#else
-    (void)x;
-    (void)y;
-    (void)exclude_panels;
-    return 0;
-#endif
 }
 
 void expand_handle_rect(RECT* rect, int n) {
@@ -133,7 +117,6 @@ int confirm_overwrite(const char* path, HWND owner) {
 int save_document(HWND owner, int ask) { return save_document_checked(owner, ask) > 0 ? 1 : 0; }
 
 int save_document_checked(HWND owner, int ask) {
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !doc->modified) return 0;
     char path[text_size];
@@ -150,38 +133,23 @@ int save_document_checked(HWND owner, int ask) {
         if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
     }
     return doc->save(path) ? 1 : -1;
-#else
-    (void)owner;
-    (void)ask;
-    return 0;
-#endif
 }
 
 int save_document_as(HWND owner) {
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
     return doc->export_document(path, true);
-#else
-    (void)owner;
-    return 0;
-#endif
 }
 
 int export_layer_image(HWND owner) {
-#if MOX_HAVE_DOCUMENT
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc) return 0;
     char path[text_size] = {};
     if (!choose_image_to_export(path, owner) || !confirm_overwrite(path, owner)) return 0;
     return doc->export_layer(path);
-#else
-    (void)owner;
-    return 0;
-#endif
 }
 
 int scanner_start(HWND window, int mode) {
@@ -212,7 +180,6 @@ void scan_finished() {
             if (picture != copy) dib_free(copy);
             GlobalUnlock(image);
         }
-#if MOX_HAVE_DOCUMENT
         mox_file* doc = g_core.document;
         if (picture && doc && doc->is_open) {
             if (mode == 1) {
@@ -223,9 +190,6 @@ void scan_finished() {
                 doc->data->load_image(picture);
             }
         }
-#else
-        (void)mode;
-#endif
         dib_free(picture);
         GlobalFree(image);
     }

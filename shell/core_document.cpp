@@ -1,8 +1,7 @@
-// The document as a core object. The document library joins the build with its folder; until
-// then there is no document object and the shell records the paths it would have opened.
+// The document as a core object: made with the shell's services handed to the document library,
+// opened, summarised, rendered into the desktop and bound to the root window.
 #include "shell/app_core.h"
 
-#if MOX_HAVE_DOCUMENT
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_system.h"
@@ -105,26 +104,3 @@ void attach_document(HWND window) {
         if (doc->data) doc->data->mark_dirty_layer(-1, false);
     }
 }
-
-#else
-
-mox_file* create_document_object() { return nullptr; }
-void delete_document_object(mox_file*) {}
-int open_document_object(mox_file*, const char*) { return 0; }
-int document_summary(const mox_file*, char* path, int* width, int* height) {
-    if (path) path[0] = 0;
-    if (width) *width = 0;
-    if (height) *height = 0;
-    return 0;
-}
-
-int document_view_summary(const mox_file*, document_view_state* out) {
-    *out = document_view_state{0, 0, 0, 0};
-    return 0;
-}
-
-int render_document(const RECT*) { return 0; }
-int document_timer(HWND, UINT_PTR) { return 0; }
-void attach_document(HWND) {}
-
-#endif
