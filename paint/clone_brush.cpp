@@ -3,6 +3,7 @@
 #include "document/layer_bitmap.h"
 #include "image/rgn_border.h"
 #include "image/rgn_record.h"
+#include "paint/dab_segment.h"
 #include "paint/tex_brush.h"
 
 #include <algorithm>
@@ -88,16 +89,8 @@ int clone_brush_move(clone_brush* c, layer_bitmap* source, layer_bitmap* target,
     c->current_y = y;
     c->current_pressure = std::clamp(pressure, 0.0, 1.0);
     c->opacity = opacity;
-    c->dirty = RECT{0, 0, 0, 0};
-    dab_walk(c->walk, c->last_x, c->last_y, x, y, c->size * c->spacing, c->previous_pressure, c->current_pressure,
-             [c](double dx, double dy, double p) { clone_brush_dab(c, dx, dy, p); });
-    RECT changed = c->dirty;
-    if (!rect_is_empty(&changed)) layer_bitmap_clip_to_painted_box(&changed, target, true);
-    if (dirty) *dirty = changed;
-    c->previous_pressure = c->current_pressure;
-    c->last_x = x;
-    c->last_y = y;
-    return 1;
+    return dab_walk_segment(c, target, x, y, c->size * c->spacing,
+                            [c](double dx, double dy, double p) { clone_brush_dab(c, dx, dy, p); }, dirty);
 }
 
 int clone_brush_end(clone_brush* c) {

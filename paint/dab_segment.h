@@ -10,11 +10,27 @@
 // Moves shorter than this paint nothing and keep the last point.
 constexpr double DAB_MIN_MOVE = 0.2;
 
+// The walk every dab engine makes along a segment, once it has taken the segment's state: dabs
+// `step` apart from the brush's last point to (x, y), each by dab(x, y, pressure), which grows
+// s->dirty; the box they changed, clipped to the layer's painted box, in *dirty; (x, y) and its
+// pressure become the last point. Returns 1.
+template <typename Brush, typename Dab>
+int dab_walk_segment(Brush* s, layer_bitmap* layer, double x, double y, double step, Dab&& dab, RECT* dirty) {
+    s->dirty = RECT{0, 0, 0, 0};
+    dab_walk(s->walk, s->last_x, s->last_y, x, y, step, s->previous_pressure, s->current_pressure, dab);
+    RECT changed = s->dirty;
+    if (!rect_is_empty(&changed)) layer_bitmap_clip_to_painted_box(&changed, layer, true);
+    if (dirty) *dirty = changed;
+    s->previous_pressure = s->current_pressure;
+    s->last_x = x;
+    s->last_y = y;
+    return 1;
+}
+
 // One segment of a tip engine's stroke (textured tips, bitmap tips), after the engine has
 // checked its own state: takes the layer, pattern, selection, colour and pressure into the
-// brush, then walks dabs `step` apart from the last point to (x, y), calling dab(x, y,
-// pressure), and reports the painted box in *dirty. Both engines keep these fields under the
-// same names, so one walk serves them. 0 when the move is too short to paint.
+// brush, then walks the dabs as above. Both engines keep these fields under the same names, so
+// one function serves them. 0 when the move is too short to paint.
 template <typename Brush, typename Dab>
 int dab_segment(Brush* s, layer_bitmap* layer, const dib* pattern, const rgn* selection, double x, double y,
                 COLORREF colour, double opacity, double pressure, double step, Dab&& dab, RECT* dirty) {
@@ -31,13 +47,5 @@ int dab_segment(Brush* s, layer_bitmap* layer, const dib* pattern, const rgn* se
     s->b = GetBValue(colour);
     s->opacity = opacity;
     if (std::hypot(x - s->last_x, y - s->last_y) < DAB_MIN_MOVE) return 0;
-    s->dirty = RECT{0, 0, 0, 0};
-    dab_walk(s->walk, s->last_x, s->last_y, x, y, step, s->previous_pressure, s->current_pressure, dab);
-    RECT changed = s->dirty;
-    if (!rect_is_empty(&changed)) layer_bitmap_clip_to_painted_box(&changed, layer, true);
-    if (dirty) *dirty = changed;
-    s->previous_pressure = s->current_pressure;
-    s->last_x = x;
-    s->last_y = y;
-    return 1;
+    return dab_walk_segment(s, layer, x, y, step, dab, dirty);
 }

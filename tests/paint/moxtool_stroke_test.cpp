@@ -57,12 +57,7 @@ std::map<std::string, double> coverage(const std::string& files) {
                           &output),
               0)
         << output;
-    std::map<std::string, double> result;
-    std::istringstream lines(output);
-    std::string name;
-    double v;
-    while (lines >> name >> v) result[name] = v;
-    return result;
+    return named_values(output);
 }
 
 // Pens of every kind of pressure use, at full and at light pressure: a wider stroke where the

@@ -32,18 +32,23 @@ inline std::string stroke(const std::string& path, int key, const std::string& o
            path + " " + extra + " " + out;
 }
 
-// ImageMagick's mean of each file: its lightness, or with alpha its alpha channel (1 opaque).
-inline std::map<std::string, double> means(const std::string& files, bool alpha) {
-    std::string output;
-    const std::string command = alpha ? "for f in" + files + "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
-                                      : "identify -format '%i %[fx:mean]\\n'" + files;
-    EXPECT_EQ(run_command(command, &output), 0) << output;
+// Lines of "NAME VALUE", as ImageMagick prints them for a list of files, by name.
+inline std::map<std::string, double> named_values(const std::string& output) {
     std::map<std::string, double> result;
     std::istringstream lines(output);
     std::string name;
     double v;
     while (lines >> name >> v) result[name] = v;
     return result;
+}
+
+// ImageMagick's mean of each file: its lightness, or with alpha its alpha channel (1 opaque).
+inline std::map<std::string, double> means(const std::string& files, bool alpha) {
+    std::string output;
+    const std::string command = alpha ? "for f in" + files + "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
+                                      : "identify -format '%i %[fx:mean]\\n'" + files;
+    EXPECT_EQ(run_command(command, &output), 0) << output;
+    return named_values(output);
 }
 
 // Runs shell commands, four at a time; 0 when all succeeded.
