@@ -11,7 +11,7 @@
 #include "image/rgn_record.h"
 #include "image/rgn_shape.h"
 #include "platform/platform_clock.h"
-#include "shell/env_paths.h"
+#include "tests/paint/pen_fixture.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +23,7 @@
 
 namespace {
 
-std::string g_stock;
-
-void stock_resolver(char* out, const char* name) { resolve_resource_path(g_stock.c_str(), nullptr, out, name, g_stock.c_str()); }
-
-class PenEngine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_stock = build_dir() + "/share/mox/";
-        pen_set_resource_resolver(stock_resolver);
-        platform_clock_set_virtual(1000);
-    }
-    void TearDown() override {
-        pen_set_resource_resolver(nullptr);
-        platform_clock_set_real();
-    }
-};
+class PenEngine : public stock_pen_test {};
 
 struct layer_holder {
     layer_holder(int w, int h, bool alpha)
@@ -353,7 +338,7 @@ TEST_F(PenEngine, ABadBrushFailsOnlyItsPen) {
     write_file(penpat + "/mp.zzi", index);
     write_file(penpat + "/mp/mox$pencil_hard.myb", "# no settings here\nversion 3\n");
     write_file(penpat + "/mp/mox$pencil_soft.myb", good);
-    g_stock = tree.path() + "/";
+    pen_test_stock() = tree.path() + "/";
     mox_pen_engine engine;
     EXPECT_EQ(engine.select_pen(40, 0), 0);
     EXPECT_EQ(engine.raster, nullptr);

@@ -10,7 +10,7 @@
 #include "platform/backend.h"
 #include "platform/platform_clock.h"
 #include "platform/win_input.h"
-#include "shell/env_paths.h"
+#include "tests/paint/pen_fixture.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +21,6 @@
 
 namespace {
 
-std::string g_stock;
-void stock_resolver(char* out, const char* name) { resolve_resource_path(g_stock.c_str(), nullptr, out, name, g_stock.c_str()); }
-
 // The document stand-in: the canvas starts 10 pixels right of and 20 below the screen origin.
 bool shifted(int x, int y, int* dx, int* dy) {
     *dx = x - 10;
@@ -33,8 +30,8 @@ bool shifted(int x, int y, int* dx, int* dy) {
 
 TEST(PenSample, TabletPressureEraserEndAndPackets) {
     platform_start_headless(800, 600);
-    g_stock = build_dir() + "/share/mox/";
-    pen_set_resource_resolver(stock_resolver);
+    pen_test_stock() = build_dir() + "/share/mox/";
+    pen_set_resource_resolver(pen_test_resolver);
     pen_set_document_mapper(shifted);
     platform_input_pen(1, 1, 0.0f, false, false); // a pen is there
     ASSERT_EQ(WacomTabletInit(), 1);

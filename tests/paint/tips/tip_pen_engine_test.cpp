@@ -2,31 +2,14 @@
 // a bitmap-tip pen's steps come from the stock tree.
 #include "paint/pen_engine.h"
 #include "paint/pen_resources.h"
+#include "tests/paint/pen_fixture.h"
 #include "tests/paint/tips/tip_fixture.h"
-
-#include "platform/platform_clock.h"
-#include "shell/env_paths.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string g_stock;
-
-void stock_resolver(char* out, const char* name) { resolve_resource_path(g_stock.c_str(), nullptr, out, name, g_stock.c_str()); }
-
-class TipPenEngine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        g_stock = build_dir() + "/share/mox/";
-        pen_set_resource_resolver(stock_resolver);
-        platform_clock_set_virtual(1000);
-    }
-    void TearDown() override {
-        pen_set_resource_resolver(nullptr);
-        platform_clock_set_real();
-    }
-};
+class TipPenEngine : public stock_pen_test {};
 
 // One horizontal stroke without pressure across the middle of the layer.
 void stroke(mox_pen_engine& engine, layer_bitmap* layer) {
