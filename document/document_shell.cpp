@@ -47,3 +47,10 @@ bool doc_pointer_free() {
     if (!doc_running()) return false;
     return !g_document_shell.pointer_free || g_document_shell.pointer_free() != 0;
 }
+
+doc_recent_list doc_recent() {
+    if (!g_document_shell.recent_list) return doc_recent_list{nullptr, nullptr};
+    const doc_recent_list list = g_document_shell.recent_list();
+    if (!list.count || !list.entries) return doc_recent_list{nullptr, nullptr};
+    return list;
+}

@@ -5,6 +5,19 @@
 struct dib;
 
 #include <cstddef>
+#include <cstdint>
+
+// The recent documents as the shell keeps them among its parameters, saved and loaded with them:
+// the number of entries in use (0..5) and five entries, newest first, each a path of 512 bytes
+// followed by its menu label of 128 bytes.
+constexpr int DOC_RECENT_ENTRIES = 5;
+constexpr int DOC_RECENT_PATH = 512;
+constexpr int DOC_RECENT_LABEL = 128;
+constexpr int DOC_RECENT_ENTRY = DOC_RECENT_PATH + DOC_RECENT_LABEL;
+struct doc_recent_list {
+    int32_t* count;
+    char (*entries)[DOC_RECENT_ENTRY];
+};
 
 // What the document asks of the shell: whether the application runs, the notification queue,
 // texts of the language file, the configured document sizes, where built resource names lead
@@ -35,6 +48,8 @@ struct document_shell {
     // 1 while the pointer is free: no button held on the canvas, no panel body holding the
     // pointer and no menu open.
     int (*pointer_free)() = nullptr;
+    // The recent documents list (unbound: there is none, and nothing is added to it).
+    doc_recent_list (*recent_list)() = nullptr;
     int default_width = 800;
     int default_height = 600;
     int max_width = 0; // 0: no cap
@@ -51,3 +66,5 @@ void doc_build_path(char* out, const char* code);
 void doc_wait_cursor();
 // Unbound: free whenever the application runs.
 bool doc_pointer_free();
+// Both pointers null while unbound.
+doc_recent_list doc_recent();

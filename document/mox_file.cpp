@@ -2,6 +2,7 @@
 #include "document/mox_file.h"
 
 #include "document/document_shell.h"
+#include "document/mox_file_recent.h"
 #include "image/rgn_set.h"
 #include "framework/app_system.h"
 #include "image/dib_load.h"
@@ -24,6 +25,8 @@ mox_file::mox_file() = default;
 mox_file::~mox_file() { release(); }
 
 void mox_file::release() {
+    delete recent;
+    recent = nullptr;
     if (data) {
         data->owner = nullptr;
         delete data;
@@ -56,7 +59,8 @@ int mox_file::init() {
     view = new (std::nothrow) mox_file_canvas;
     data = new (std::nothrow) mox_file_data;
     copy_buffer = new (std::nothrow) ::copy_buffer{0, nullptr, nullptr};
-    if (!view || !data || !copy_buffer) {
+    recent = new (std::nothrow) mox_file_recent(this);
+    if (!view || !data || !copy_buffer || !recent) {
         release();
         return 0;
     }
@@ -66,6 +70,8 @@ int mox_file::init() {
     is_open = 1;
     reset_history();
     data->new_document(0, 0);
+    recent->enabled = 1;
+    recent->build_labels();
     return 1;
 }
 
@@ -159,12 +165,20 @@ int mox_file::open(const char* file_path) {
         error_ = data->last_error();
         return 0;
     }
-    after_open(file_path);
+    // The path is taken aside first: it may be an entry of the recent list itself.
+    char opened[MOX_PATH_SIZE];
+    utf8_copy_bounded(opened, file_path, sizeof opened);
+    after_open(opened);
+    if (recent) recent->add(opened);
     return 1;
 }
 
 int mox_file::open_as_new(const char* file_path) {
+    // A document opened as new is not one of the recent documents.
+    const int32_t was_enabled = recent ? recent->enabled : 0;
+    if (recent) recent->enabled = 0;
     const int ok = open(file_path);
+    if (recent) recent->enabled = was_enabled;
     if (ok) {
         set_path(nullptr);
         modified = 1;
@@ -197,6 +211,8 @@ int mox_file::save(const char* file_path) {
     doc_wait_cursor();
     const int ok = data->save(file_path);
     if (!ok) error_ = data->last_error();
+    // The path saved to carries the extension the save may have added.
+    else if (recent) recent->add(path);
     return ok;
 }
 

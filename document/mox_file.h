@@ -5,6 +5,7 @@
 #include "document/view_drawing.h"
 
 struct rgn;
+class mox_file_recent;
 
 // The open document: its layer stack, view, selection, copy buffer and undo ring, its path and
 // modified flag, and the entry points through which the rest of the program creates, opens,
@@ -141,6 +142,8 @@ public:
     ::copy_buffer* copy_buffer = nullptr;
     LONG show_animations = 0;
     LONG animations_running = 0;
+    // The recent documents (created and enabled by init).
+    mox_file_recent* recent = nullptr;
 
 private:
     const char* error_ = "";

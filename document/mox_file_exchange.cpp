@@ -3,6 +3,7 @@
 // file library (m_file), which travels through numbered PNG files in the temporary folder.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "document/mox_file_recent.h"
 #include "framework/app_system.h"
 #include "image/dib_bmp.h"
 #include "image/dib_geometry.h"
@@ -371,7 +372,7 @@ int mox_file_data::export_layer(const char* path) {
 
 // ---- the document's entry points --------------------------------------------------------
 
-int mox_file::export_document(const char* file_path, bool /*add_to_recent*/) {
+int mox_file::export_document(const char* file_path, bool add_to_recent) {
     error_ = "";
     if (!is_open || !has_layers()) {
         error_ = "there is no document to export";
@@ -380,6 +381,7 @@ int mox_file::export_document(const char* file_path, bool /*add_to_recent*/) {
     doc_wait_cursor();
     const int ok = data->export_by_extension(file_path);
     if (!ok) error_ = data->last_error();
+    else if (add_to_recent && recent) recent->add(file_path);
     return ok;
 }
 

@@ -155,8 +155,8 @@ void load_parameters() {
             char name[64];
             format_bounded(name, sizeof name, "Para_FileRecent%d", {static_cast<int>(j)});
             if (!read_value(name, value)) break;
-            if (!value[0] || std::strlen(value) >= RECENT_PATH_SIZE || !file_exists(value)) continue;
-            copy_bounded(g_params.recent_paths[g_params.recent_count++], RECENT_PATH_SIZE, value);
+            if (!value[0] || std::strlen(value) >= RECENT_PATH_LENGTH || !file_exists(value)) continue;
+            copy_bounded(g_params.recent_paths[g_params.recent_count++], RECENT_PATH_LENGTH, value);
         }
     }
 
@@ -200,7 +200,7 @@ void save_parameters() {
     for (int i = 0; i < count; ++i) {
         char name[64];
         format_bounded(name, sizeof name, "Para_FileRecent%d", {i});
-        char path[RECENT_PATH_SIZE];
+        char path[RECENT_PATH_LENGTH];
         copy_bounded(path, sizeof path, g_params.recent_paths[i]);
         write_value(name, path);
     }

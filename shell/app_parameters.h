@@ -26,7 +26,8 @@ struct board_selection_record {
 };
 
 constexpr int RECENT_DOCUMENTS = 5;
-constexpr int RECENT_PATH_SIZE = 640;
+constexpr int RECENT_PATH_SIZE = 640;   // an entry: the path, then its menu label
+constexpr int RECENT_PATH_LENGTH = 512; // the path's part of an entry
 constexpr int RECENT_COLOURS = 3;
 constexpr int BACKGROUND_USER = 10;
 

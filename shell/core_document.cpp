@@ -7,6 +7,7 @@
 #include "framework/app_system.h"
 #include "platform/win_input.h"
 #include "shell/app_environment.h"
+#include "shell/app_parameters.h"
 #include "shell/app_services.h"
 #include "shell/mox_desktop.h"
 #include "shell/notify_queue.h"
@@ -28,6 +29,10 @@ dib* shell_desktop_back_buffer() { return g_core.desktop && g_core.desktop->wind
 void shell_desktop_fill_area(const RECT* rect) {
     if (g_core.desktop && rect) g_core.desktop->fill_area(*rect);
 }
+// The recent documents are the parameters' own list, so they are saved and loaded with them.
+static_assert(RECENT_DOCUMENTS == DOC_RECENT_ENTRIES && RECENT_PATH_SIZE == DOC_RECENT_ENTRY &&
+              RECENT_PATH_LENGTH == DOC_RECENT_PATH);
+doc_recent_list shell_recent_list() { return doc_recent_list{&g_params.recent_count, g_params.recent_paths}; }
 void shell_wait_cursor() {
     if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
@@ -44,6 +49,7 @@ mox_file* create_document_object() {
     g_document_shell.desktop_fill_area = shell_desktop_fill_area;
     g_document_shell.wait_cursor = shell_wait_cursor;
     g_document_shell.pointer_free = ui_is_idle;
+    g_document_shell.recent_list = shell_recent_list;
     g_document_shell.default_width = g_env.default_doc_width;
     g_document_shell.default_height = g_env.default_doc_height;
     g_document_shell.max_width = g_env.max_doc_width;
