@@ -207,3 +207,19 @@ std::vector<uint8_t> filled_plane(int width, int height, int depth, int seed) {
             plane[static_cast<size_t>(y) * row_bytes + x] = static_cast<uint8_t>((x * 7 + y * 13 + seed * 31) & 0xFF);
     return plane;
 }
+
+std::string id(const std::string& key) {
+    psd_bytes b;
+    if (key.size() == 4) b.u32(0).text(key);
+    else b.u32(static_cast<uint32_t>(key.size())).text(key);
+    return b.data;
+}
+
+std::string descriptor(const std::string& class_id, const std::vector<std::string>& items) {
+    psd_bytes b;
+    b.unicode("").text(id(class_id)).u32(static_cast<uint32_t>(items.size()));
+    for (const std::string& item : items) b.text(item);
+    return b.data;
+}
+
+std::string doub(double v) { return psd_bytes().text("doub").f64(v).data; }

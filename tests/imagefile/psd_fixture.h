@@ -77,3 +77,9 @@ std::string build_psd(const fixture_psd& psd);
 
 // Planes filled by a rule, for layers and merged images.
 std::vector<uint8_t> filled_plane(int width, int height, int depth, int seed);
+
+// Descriptors as the tests write them: a key or class id (4 characters with a zero length,
+// longer ones with their length), a descriptor of a class and its items, and a "doub" value.
+std::string id(const std::string& key);
+std::string descriptor(const std::string& class_id, const std::vector<std::string>& items);
+std::string doub(double v);

@@ -10,20 +10,6 @@
 
 namespace {
 
-std::string id(const std::string& key) {
-    psd_bytes b;
-    if (key.size() == 4) b.u32(0).text(key);
-    else b.u32(static_cast<uint32_t>(key.size())).text(key);
-    return b.data;
-}
-std::string descriptor(const std::string& class_id, const std::vector<std::string>& items) {
-    psd_bytes b;
-    b.unicode("").text(id(class_id)).u32(static_cast<uint32_t>(items.size()));
-    for (const std::string& item : items) b.text(item);
-    return b.data;
-}
-std::string doub(double v) { return psd_bytes().text("doub").f64(v).data; }
-
 std::string effects_block() {
     std::string colour = "Objc" + descriptor("RGBC", {id("Rd  ") + doub(1), id("Grn ") + doub(2), id("Bl  ") + doub(3)});
     std::string point = "Objc" + descriptor("CrPt", {id("Hrzn") + doub(0), id("Vrtc") + doub(255), id("Cnty") + "bool\1"});

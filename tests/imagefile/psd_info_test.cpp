@@ -28,20 +28,7 @@ void open_bytes(opened* o, const std::string& bytes, int mode = PSD_OPEN_ALL) {
 
 // ---- descriptors as the tests write them ----
 
-std::string id(const std::string& key) {
-    psd_bytes b;
-    if (key.size() == 4) b.u32(0).text(key);
-    else b.u32(static_cast<uint32_t>(key.size())).text(key);
-    return b.data;
-}
-std::string descriptor(const std::string& class_id, const std::vector<std::string>& items) {
-    psd_bytes b;
-    b.unicode("").text(id(class_id)).u32(static_cast<uint32_t>(items.size()));
-    for (const std::string& item : items) b.text(item);
-    return b.data;
-}
 std::string item(const std::string& key, const std::string& type_and_value) { return id(key) + type_and_value; }
-std::string doub(double v) { return psd_bytes().text("doub").f64(v).data; }
 std::string unit(double v) { return psd_bytes().text("UntF#Prc").f64(v).data; }
 std::string long_value(int32_t v) { return psd_bytes().text("long").u32(static_cast<uint32_t>(v)).data; }
 std::string boolean(bool v) { return psd_bytes().text("bool").u8(v).data; }
