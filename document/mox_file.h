@@ -58,6 +58,9 @@ public:
     // Writes the current layer alone (a path without a known extension gets ".BMP"); 0 when it
     // could not be written.
     int export_layer(const char* path);
+    // Exports the visible layers as a movie (mox_file_data::export_movie); 0 also for null
+    // options.
+    int export_movie(const movie_options* options, const char* path);
     // Makes the flattened document, stretched over the whole screen, the desktop wallpaper
     // ("moxwall.bmp" in the system folder); 0 when the picture cannot be made or written or the
     // desktop refuses it (last_error() says which).

@@ -5,6 +5,7 @@
 
 class mox_file;
 struct anim_node;
+struct movie_options;
 struct rgn;
 struct undo_step;
 
@@ -114,6 +115,23 @@ public:
     int export_by_extension(const char* path);
     // Writes the current layer alone; a path without a known extension gets ".BMP". 0 on failure.
     int export_layer(const char* path);
+
+    // Movie export: each visible layer above the bottom one becomes a frame over the bottom
+    // layer (or the only visible layer is the one frame), written as an AVI, an animated GIF or
+    // numbered PNG files by the options. 0 for no owner, layers, options or visible layer, a
+    // negative kind, or a movie that could not be written (then no file is left changed, but
+    // for the PNG files written before the one that failed).
+    int export_movie(const movie_options* options, const char* path);
+    // Whether the bottom layer shows: visible and its opacity more than 0.01 above 0.
+    LONG background_shows() const;
+    // What every frame starts from: null for PNG files when the background does not show, else
+    // the bottom layer (when visible) over white, or for a GIF without background the grey its
+    // writer turns transparent. The caller frees it.
+    ::layer_bitmap* movie_backdrop(int kind) const;
+    // A copy of the backdrop (or a transparent bitmap with alpha when null) with the layer at
+    // index merged in with its opacity when it is visible and not the bottom one; null on no
+    // memory. The caller frees it.
+    ::layer_bitmap* movie_frame(const ::layer_bitmap* backdrop, int index) const;
 
     // The document file.
     int write(const char* path);

@@ -5,6 +5,7 @@
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "document/movie_options.h"
 #include "image/dib_load.h"
 #include "image/rgn_record.h"
 #include "image/rgn_shape.h"
@@ -25,6 +26,7 @@ const moxtool_command doc_command{
     "doc",
     "  moxtool doc run SCRIPT                   one document operation a line:\n"
     "      new W H | open PATH | import PATH | export PATH | export-layer PATH | save PATH\n"
+    "      export-movie KIND SPEED LOOP PATH (kind 0 AVI, 1 GIF, 2 PNG files; speed 0..100 or -1)\n"
     "      select rect X Y W H | select none | select invert | select content\n"
     "      copy | cut | paste [DX DY] | commit | cancel | undo | redo | layer add | layer N | info\n"
     "    (# starts a comment; the document starts as a new default document)\n",
@@ -94,6 +96,13 @@ std::string run_line(mox_file& doc, const std::vector<std::string>& w) {
         return doc.export_document(w[1].c_str(), false) ? "" : failed("cannot export " + w[1]);
     if (op == "export-layer" && w.size() == 2)
         return doc.export_layer(w[1].c_str()) ? "" : failed("cannot export the layer to " + w[1]);
+    if (op == "export-movie" && w.size() == 5) {
+        long kind, speed, loop;
+        if (!number(w[1], -1, 2, &kind) || !number(w[2], -1, 100, &speed) || !number(w[3], -1, 1, &loop))
+            return "export-movie KIND SPEED LOOP PATH: kind -1..2, speed -1..100, loop -1..1";
+        const movie_options options{int32_t(kind), int32_t(speed), int32_t(loop)};
+        return doc.export_movie(&options, w[4].c_str()) ? "" : failed("cannot export the movie to " + w[4]);
+    }
     if (op == "save" && w.size() == 2) return doc.save(w[1].c_str()) ? "" : failed("cannot save " + w[1]);
     if (op == "select" && w.size() >= 2) {
         doc.push_undo(UNDO_SELECTION);
