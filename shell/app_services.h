@@ -30,6 +30,9 @@ int save_document_checked(HWND owner, int ask);
 int save_document_as(HWND owner);
 // The export dialog, then writes the current layer alone; 1 when written.
 int export_layer_image(HWND owner);
+// The movie save dialog and the movie options dialog (AVI and GIF), then exports the visible
+// layers as a movie by the chosen extension (".avi", ".gif", ".png"); 1 when written.
+int export_movie(HWND owner);
 // 1 to go on: at once for an empty or missing path, else the answer to "overwrite?".
 int confirm_overwrite(const char* path, HWND owner);
 

@@ -1,9 +1,11 @@
 // Services of the shell that reach the document: invalidating document areas through the view,
 // the hit test on the document, the handle box of objects, the questions before saving and
-// overwriting, the save, save-as and layer export commands, and the scanner's start and end.
+// overwriting, the save, save-as, layer and movie export commands, and the scanner's start and
+// end.
 #include "shell/app_services.h"
 
 #include "document/mox_file.h"
+#include "document/movie_options.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
 #include "framework/app_win.h"
@@ -14,6 +16,7 @@
 #include "platform/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
+#include "shell/app_parameters.h"
 #include "shell/mox_desktop.h"
 #include "shell/services_device.h"
 #include "shell/services_dialogs.h"
@@ -142,6 +145,33 @@ int save_document_as(HWND owner) {
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
     return doc->export_document(path, true);
+}
+
+int export_movie(HWND owner) {
+    mox_file* doc = g_core.running ? open_document() : nullptr;
+    if (!doc) return 0;
+    char path[text_size];
+    doc->display_name(path, sizeof path);
+    if (!choose_movie_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
+    movie_options options{-1, -1, -1};
+    if (ends_with_nocase(".AVI", path)) {
+        options.kind = MOVIE_KIND_AVI;
+        options.speed = g_params.movie_speed;
+    } else if (ends_with_nocase(".GIF", path)) {
+        options.kind = MOVIE_KIND_GIF;
+        options.speed = g_params.movie_speed;
+        options.loop = g_params.gif_loop;
+    } else if (ends_with_nocase(".PNG", path)) {
+        options.kind = MOVIE_KIND_PNG;
+    } else {
+        return 0;
+    }
+    if (options.kind != MOVIE_KIND_PNG && options.speed >= 0) {
+        if (!show_movie_dialog(&options, owner)) return 0;
+        g_params.movie_speed = options.speed;
+        if (options.loop >= 0) g_params.gif_loop = options.loop;
+    }
+    return doc->export_movie(&options, path);
 }
 
 int export_layer_image(HWND owner) {
