@@ -185,29 +185,27 @@ RECT mox_file_canvas::document_on_view() const {
 
 // ---- scrolling ------------------------------------------------------------------------------
 
-int mox_file_canvas::scroll_x_allowed(LONG value) {
+// A scroll value is allowed when the document would still cross the area inside the margins
+// and reach past both of its margins on that axis.
+int mox_file_canvas::scroll_allowed(bool horizontal, LONG value) {
     if (!usable()) return 0;
     const RECT area = canvas_area_rect();
     const RECT margin{VIEW_MARGIN, VIEW_MARGIN, area.right - area.left - VIEW_MARGIN,
                       area.bottom - area.top - VIEW_MARGIN};
-    const LONG saved = scroll_x;
-    scroll_x = value;
+    LONG& axis = horizontal ? scroll_x : scroll_y;
+    const LONG saved = axis;
+    axis = value;
     const RECT b = document_on_view();
-    scroll_x = saved;
-    return rects_meet(b, margin) && b.left <= margin.left && b.right > margin.right ? 1 : 0;
+    axis = saved;
+    if (!rects_meet(b, margin)) return 0;
+    return (horizontal ? b.left <= margin.left && b.right > margin.right
+                       : b.top <= margin.top && b.bottom > margin.bottom)
+               ? 1
+               : 0;
 }
 
-int mox_file_canvas::scroll_y_allowed(LONG value) {
-    if (!usable()) return 0;
-    const RECT area = canvas_area_rect();
-    const RECT margin{VIEW_MARGIN, VIEW_MARGIN, area.right - area.left - VIEW_MARGIN,
-                      area.bottom - area.top - VIEW_MARGIN};
-    const LONG saved = scroll_y;
-    scroll_y = value;
-    const RECT b = document_on_view();
-    scroll_y = saved;
-    return rects_meet(b, margin) && b.top <= margin.top && b.bottom > margin.bottom ? 1 : 0;
-}
+int mox_file_canvas::scroll_x_allowed(LONG value) { return scroll_allowed(true, value); }
+int mox_file_canvas::scroll_y_allowed(LONG value) { return scroll_allowed(false, value); }
 
 int mox_file_canvas::needs_centre_x() const {
     const RECT area = canvas_area_rect();

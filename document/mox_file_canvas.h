@@ -117,6 +117,7 @@ public:
 private:
     // The rectangle of the whole document on the view.
     RECT document_on_view() const;
+    int scroll_allowed(bool horizontal, LONG value);
     void map_point(float* x, float* y, bool to_view) const;
 };
 
