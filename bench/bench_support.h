@@ -23,6 +23,27 @@ inline dib* bench_photo_picture(int width, int height) {
     return d;
 }
 
+// Paints rows top..bottom of a layer with gradients, some detail and a varying alpha (the
+// pattern shifts with the layer's index), then grows its painted box over them and renews its
+// thumbnail: what the document benchmarks' layers carry.
+inline void bench_paint_layer_rows(layer_bitmap* b, int index, int top, int bottom) {
+    const int width = dib_width(b->image);
+    for (int y = top; y < bottom; y++) {
+        BYTE* p = dib_pixel_ptr(b->image, 0, y);
+        BYTE* a = b->alpha ? dib_pixel_ptr(b->alpha, 0, y) : nullptr;
+        for (int x = 0; x < width; x++, p += 3) {
+            const int ripple = ((x * 7 + y * 3 + index * 13) % 23) - 11;
+            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
+            p[1] = BYTE((y / 5 + x / 16 + index * 9) & 255);
+            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
+            if (a) a[x] = BYTE(128 + ripple * 8);
+        }
+    }
+    RECT band{0, top, width, bottom};
+    layer_bitmap_extend_box(b, &band);
+    layer_bitmap_update_thumbnail(b);
+}
+
 // Times apply(layer) on a fresh clone of source each iteration: operations that change the
 // layer in place must not see their own earlier results. Cloning and freeing are not timed.
 template <typename Apply>

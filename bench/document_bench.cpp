@@ -2,6 +2,7 @@
 // current layer, and the whole stack).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,21 +19,7 @@ constexpr int width = 1920, height = 1080, layers = 20;
 // painted layers do; the bottom one is a full picture.
 void paint_layer(layer_bitmap* b, int index) {
     const int top = index == 0 ? 0 : (index * 47) % (height - 300);
-    const int bottom = index == 0 ? height : top + 300;
-    for (int y = top; y < bottom; y++) {
-        BYTE* p = dib_pixel_ptr(b->image, 0, y);
-        BYTE* a = b->alpha ? dib_pixel_ptr(b->alpha, 0, y) : nullptr;
-        for (int x = 0; x < width; x++, p += 3) {
-            const int ripple = ((x * 7 + y * 3 + index * 13) % 23) - 11;
-            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
-            p[1] = BYTE((y / 5 + x / 16 + index * 9) & 255);
-            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
-            if (a) a[x] = BYTE(128 + ripple * 8);
-        }
-    }
-    RECT band{0, top, width, bottom};
-    layer_bitmap_extend_box(b, &band);
-    layer_bitmap_update_thumbnail(b);
+    bench_paint_layer_rows(b, index, top, index == 0 ? height : top + 300);
 }
 
 struct bench_document {

@@ -5,6 +5,7 @@
 // Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "bench/bench_support.h"
 #include "platform/backend.h"
 #include "platform/win_window.h"
 
@@ -23,22 +24,7 @@ dib* g_back = nullptr;
 
 // Every layer covers the whole frame with a gradient, some detail and a varying alpha, so that
 // no part of the composition can be skipped.
-void paint_layer(layer_bitmap* b, int index) {
-    for (int y = 0; y < height; y++) {
-        BYTE* p = dib_pixel_ptr(b->image, 0, y);
-        BYTE* a = b->alpha ? dib_pixel_ptr(b->alpha, 0, y) : nullptr;
-        for (int x = 0; x < width; x++, p += 3) {
-            const int ripple = ((x * 7 + y * 3 + index * 13) % 23) - 11;
-            p[0] = BYTE(std::abs((x / 8 + ripple) % 256));
-            p[1] = BYTE((y / 5 + x / 16 + index * 9) & 255);
-            p[2] = BYTE(std::abs((255 - y / 5 + ripple) % 256));
-            if (a) a[x] = BYTE(128 + ripple * 8);
-        }
-    }
-    RECT whole{0, 0, width, height};
-    layer_bitmap_extend_box(b, &whole);
-    layer_bitmap_update_thumbnail(b);
-}
+void paint_layer(layer_bitmap* b, int index) { bench_paint_layer_rows(b, index, 0, height); }
 
 struct bench_view {
     mox_file doc;
