@@ -7,7 +7,6 @@
 #include "shell/core_objects.h"
 
 #include "image/rgn_record.h"
-#include "image/rgn_set.h"
 #include "platform/win_input.h"
 #include "platform/win_window.h"
 #include "shell/app_core.h"
@@ -85,11 +84,9 @@ int nudge_selection(mox_file* doc, HWND window, int key) {
     }
     const LONG dx = doc->screen_to_doc_x(sx, sy) - doc->screen_to_doc_x(0, 0);
     const LONG dy = doc->screen_to_doc_y(sx, sy) - doc->screen_to_doc_y(0, 0);
-    rgn* selection = doc->selection();
+    const rgn* selection = doc->selection();
     doc->invalidate_selection(window);
-    selection->x += dx;
-    selection->y += dy;
-    rgn_offset_shape(selection, dx, dy);
+    doc->move_selection(selection->x + dx, selection->y + dy);
     doc->validate_selection();
     doc->invalidate_selection(window);
     return 1;
