@@ -2,12 +2,12 @@
 // 1920 x 1080 picture. bench/codec_vs_tools.sh times the nearest outside tools (pigz and
 // python's zlib, ImageMagick) on the same work in the same run.
 #include "bench/bench_support.h"
-#include "image/dib_block.h"
+#include "image/codecs/dib_block.h"
 #include "image/dib_core.h"
-#include "image/dib_filter.h"
-#include "image/gif_read.h"
-#include "image/gif_save.h"
-#include "image/lzari.h"
+#include "image/filters/dib_filter.h"
+#include "image/codecs/gif_read.h"
+#include "image/codecs/gif_save.h"
+#include "image/codecs/lzari.h"
 
 #include <benchmark/benchmark.h>
 

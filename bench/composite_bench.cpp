@@ -8,9 +8,9 @@
 #include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "image/pixel_layer.h"
-#include "image/rgn_border.h"
-#include "image/rgn_set.h"
-#include "image/rgn_shape.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_set.h"
+#include "image/regions/rgn_shape.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

@@ -1,12 +1,12 @@
 // Decode and encode of BMP, PNG and JPEG and resize and rotate of a 1920 x 1080 picture.
 // bench/image_vs_magick.sh runs the same work through ImageMagick and prints the ratios.
 #include "bench/bench_support.h"
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
-#include "image/dib_jpeg.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
 
 #include <benchmark/benchmark.h>
 

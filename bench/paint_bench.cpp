@@ -4,11 +4,11 @@
 // the memory's); and one whole stroke with every raster pen.
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
-#include "image/rgn_border.h"
-#include "paint/mp_surface.h"
-#include "paint/pen_engine.h"
-#include "paint/pen_resources.h"
-#include "platform/platform_clock.h"
+#include "image/regions/rgn_border.h"
+#include "paint/brush/mp_surface.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
+#include "platform/system/platform_clock.h"
 
 #include <benchmark/benchmark.h>
 

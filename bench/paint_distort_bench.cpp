@@ -1,8 +1,8 @@
 // Distortions, noise, shadow and light of the painting engine, in process, on 1920 x 1080.
 // bench/paint_vs_magick.sh sets ImageMagick beside the same operations.
 #include "bench/bench_support.h"
-#include "paint/distort.h"
-#include "paint/shade.h"
+#include "paint/effects/distort.h"
+#include "paint/effects/shade.h"
 #include "platform/crt_random.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // layer and every filter code, edge kernel and blur on 1920 x 1080. bench/paint_vs_magick.sh
 // sets ImageMagick and libvips beside the same operations.
 #include "bench/bench_support.h"
-#include "paint/fill.h"
-#include "paint/filter.h"
-#include "paint/wand.h"
+#include "paint/effects/fill.h"
+#include "paint/effects/filter.h"
+#include "paint/effects/wand.h"
 
 #include <benchmark/benchmark.h>
 

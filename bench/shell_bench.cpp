@@ -3,11 +3,11 @@
 // update rectangle, and the program's start-up up to its first frame. The program runs as it
 // does for users (its WinMain); the measurement happens inside its message loop, the first
 // time the loop goes idle after the first frame.
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
-#include "platform/win_message.h"
-#include "platform/win_time.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_message.h"
+#include "platform/system/win_time.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/shell_entry.h"

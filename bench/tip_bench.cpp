@@ -3,11 +3,11 @@
 // of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side).
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
-#include "image/rgn_border.h"
-#include "paint/mp_engine.h"
-#include "paint/pen_engine.h"
-#include "paint/pen_resources.h"
-#include "platform/platform_clock.h"
+#include "image/regions/rgn_border.h"
+#include "paint/brush/mp_engine.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
+#include "platform/system/platform_clock.h"
 
 #include <benchmark/benchmark.h>
 

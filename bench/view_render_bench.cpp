@@ -6,8 +6,8 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "bench/bench_support.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>

@@ -1,10 +1,10 @@
 // Preview drawing: handle squares and the transparency checkerboard.
 #include "document/dib_preview.h"
 
-#include "image/dib_draw.h"
-#include "image/rgn_border.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
+#include "image/drawing/dib_draw.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Layer bitmaps: creation, copies, the stored record, the thumbnail and the painted box.
 #include "document/layer_bitmap.h"
 
-#include "image/codec_io.h"
-#include "image/dib_block.h"
+#include "image/codecs/codec_io.h"
+#include "image/codecs/dib_block.h"
 #include "image/dib_geometry.h"
-#include "image/rgn_border.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
 
 #include <cstring>
 #include <new>

@@ -6,8 +6,8 @@
 #include "image/dib_geometry.h"
 #include "image/dib_strip.h"
 #include "image/pixel_layer.h"
-#include "image/rgn_border.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Layer records and the layer list.
 #include "document/layer_record.h"
 
-#include "image/codec_io.h"
+#include "image/codecs/codec_io.h"
 #include "platform/utf8_text.h"
 
 #include <cmath>

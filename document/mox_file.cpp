@@ -3,12 +3,12 @@
 
 #include "document/document_shell.h"
 #include "document/mox_file_recent.h"
-#include "image/rgn_set.h"
+#include "image/regions/rgn_set.h"
 #include "framework/app_system.h"
-#include "image/dib_load.h"
-#include "image/rgn_record.h"
+#include "image/codecs/dib_load.h"
+#include "image/regions/rgn_record.h"
 #include "platform/utf8_text.h"
-#include "platform/win_system.h"
+#include "platform/system/win_system.h"
 
 #include <cstring>
 #include <new>

@@ -3,8 +3,8 @@
 
 #include "document/document_shell.h"
 #include "framework/app_system.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "document/document_shell.h"
 #include "framework/app_system.h"
-#include "image/dib_draw.h"
+#include "image/drawing/dib_draw.h"
 #include "image/dib_geometry.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "document/mox_file.h"
 #include "document/mox_file_data.h"
 #include "framework/app_system.h"
-#include "image/codec_io.h"
+#include "image/codecs/codec_io.h"
 #include "library/anim_node.h"
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <cstring>
 

@@ -4,11 +4,11 @@
 #include "document/mox_file.h"
 #include "document/movie_options.h"
 #include "framework/app_list.h"
-#include "image/dib_png.h"
-#include "image/gif_save.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/gif_save.h"
 #include "platform/text_format.h"
-#include "platform/win_avi.h"
-#include "platform/win_error.h"
+#include "platform/devices/win_avi.h"
+#include "platform/system/win_error.h"
 
 #include <cstring>
 #include <memory>

@@ -3,10 +3,10 @@
 // selection onto a working layer.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "image/rgn_record.h"
-#include "image/rgn_set.h"
-#include "image/rgn_shape.h"
-#include "image/rgn_transform.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_set.h"
+#include "image/regions/rgn_shape.h"
+#include "image/regions/rgn_transform.h"
 
 namespace {
 

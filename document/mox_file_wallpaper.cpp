@@ -2,10 +2,10 @@
 // written as "moxwall.bmp" in the system folder and handed to the desktop.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_geometry.h"
-#include "platform/win_input.h"
-#include "platform/win_system.h"
+#include "platform/window/win_input.h"
+#include "platform/system/win_system.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The undo ring.
 #include "document/undo_ring.h"
 
-#include "image/rgn_record.h"
-#include "image/rgn_set.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_set.h"
 
 #include <cstring>
 #include <utility>

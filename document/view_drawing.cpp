@@ -3,15 +3,15 @@
 #include "document/view_drawing.h"
 
 #include "document/mox_file_canvas.h"
-#include "image/dib_draw.h"
+#include "image/drawing/dib_draw.h"
 #include "image/dib_geometry.h"
-#include "image/dib_text.h"
-#include "image/rgn_border.h"
-#include "image/rgn_outline.h"
-#include "image/rgn_set.h"
-#include "image/rgn_shape.h"
-#include "image/rgn_transform.h"
-#include "platform/win_window.h"
+#include "image/drawing/dib_text.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_outline.h"
+#include "image/regions/rgn_set.h"
+#include "image/regions/rgn_shape.h"
+#include "image/regions/rgn_transform.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 #include "document/layer_bitmap.h"
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
 
 class mox_file_canvas;
 class mox_pen_engine;

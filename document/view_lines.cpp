@@ -1,13 +1,13 @@
 // Lines, point lists, traces and shapes given in view coordinates, stroked onto a layer with the
 // current pen through the pen path of the painting engines, or outlined one pixel wide. The pen
 // path joins the build with the pen engine; until then these routines are not part of it.
-#if __has_include("paint/pen_engine.h")
+#if __has_include("paint/pen/pen_engine.h")
 #include "document/mox_file_canvas.h"
 #include "document/view_drawing.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
-#include "image/trace_points.h"
-#include "paint/pen_engine.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
+#include "image/drawing/trace_points.h"
+#include "paint/pen/pen_engine.h"
 
 #include <vector>
 

@@ -3,10 +3,10 @@
 #include "framework/app_win.h"
 #include "image/dib_gdi.h"
 #include "image/dib_geometry.h"
-#include "image/dib_load.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
-#include "platform/win_gdi.h"
-#include "platform/win_window.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 
 #include <algorithm>

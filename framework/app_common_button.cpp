@@ -2,7 +2,7 @@
 
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_gdi.h"
 
 #include <algorithm>
 

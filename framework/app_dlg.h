@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/app_ui.h"
-#include "platform/win_dialog.h"
+#include "platform/window/win_dialog.h"
 #include "platform/win_types.h"
 
 struct dib;

@@ -2,8 +2,8 @@
 #include "framework/app_list.h"
 #include "framework/app_system.h"
 #include "platform/text_format.h"
-#include "platform/win_file.h"
-#include "platform/win_inet.h"
+#include "platform/system/win_file.h"
+#include "platform/system/win_inet.h"
 
 #include <cstdio>
 #include <cstdlib>

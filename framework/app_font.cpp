@@ -1,9 +1,9 @@
 #include "framework/app_font.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
-#include "platform/win_window.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_window.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/gdi_objects.h"
+#include "platform/gdi/gdi_objects.h"
 
 #include <cstddef>
 

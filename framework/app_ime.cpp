@@ -1,5 +1,5 @@
 #include "framework/app_ime.h"
-#include "platform/win_thread.h"
+#include "platform/system/win_thread.h"
 
 app_ime::app_ime() : layouts{} {
     int n = GetKeyboardLayoutList(100, layouts);

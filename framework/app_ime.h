@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win_input.h"
+#include "platform/window/win_input.h"
 
 // A snapshot of the keyboard layouts installed for the user, in the system's order, and the
 // switch to one of them. Switching works where the display allows it (X11); elsewhere there is

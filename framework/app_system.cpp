@@ -1,11 +1,11 @@
 #include "framework/app_system.h"
-#include "image/codec_io.h"
+#include "image/codecs/codec_io.h"
 #include "image/dib_core.h"
-#include "image/lzari.h"
+#include "image/codecs/lzari.h"
 #include "platform/text_format.h"
-#include "platform/win_file.h"
-#include "platform/win_sound.h"
-#include "platform/win_sync.h"
+#include "platform/system/win_file.h"
+#include "platform/devices/win_sound.h"
+#include "platform/system/win_sync.h"
 
 #include <cmath>
 #include <cstring>

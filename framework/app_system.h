@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win_registry.h"
+#include "platform/system/win_registry.h"
 #include "platform/win_types.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "framework/app_touch.h"
 
-#include "platform/win_library.h"
-#include "platform/win_window.h"
+#include "platform/system/win_library.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

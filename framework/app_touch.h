@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win_gesture.h"
+#include "platform/window/win_gesture.h"
 #include "platform/win_types.h"
 
 // Touch and gestures: the touch and gesture functions of "User32.DLL", bound at run time only

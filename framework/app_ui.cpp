@@ -1,8 +1,8 @@
 #include "framework/app_ui.h"
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 #include "framework/app_win.h"
 
 #include "framework/app_list.h"
-#include "platform/win_window.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/core_objects.h"
 

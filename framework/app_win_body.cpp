@@ -2,8 +2,8 @@
 #include "framework/app_win.h"
 
 #include "image/dib_strip.h"
-#include "image/trace_points.h"
-#include "platform/win_window.h"
+#include "image/drawing/trace_points.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 

@@ -3,8 +3,8 @@
 #include "image/dib_depth.h"
 #include "image/dib_geometry.h"
 #include "image/dib_strip.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "image/dib_core.h"
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_gdi.h"
 
 struct dib_strip;
 

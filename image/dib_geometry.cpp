@@ -1,6 +1,6 @@
 #include "image/dib_geometry.h"
 
-#include "image/rgn_record.h"
+#include "image/regions/rgn_record.h"
 
 #include <algorithm>
 #include <cmath>

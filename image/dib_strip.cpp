@@ -1,10 +1,10 @@
 #include "image/dib_strip.h"
 
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_error.h"
-#include "image/dib_io.h"
-#include "image/rgn_border.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_io.h"
+#include "image/regions/rgn_border.h"
+#include "platform/system/win_file.h"
 
 #include <algorithm>
 #include <cmath>

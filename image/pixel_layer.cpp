@@ -1,7 +1,7 @@
 #include "image/pixel_layer.h"
 
 #include "image/dib_geometry.h"
-#include "image/rgn_border.h"
+#include "image/regions/rgn_border.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 #include "image/dib_core.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_record.h"
 
 // The pixels of a layer: a 24-bit image and, for layers that can be transparent, an 8-bit alpha
 // plane of the same size. Painting, erasing and setting single pixels of such a pair, and

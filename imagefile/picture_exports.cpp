@@ -2,7 +2,7 @@
 // rescaler, a size probe for picture files and the log-file opener.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // place through a temporary file, so a failed write leaves the old file as it was.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <csetjmp>
 #include <jpeglib.h>

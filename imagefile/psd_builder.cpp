@@ -2,7 +2,7 @@
 // PNG layers, export one layer as a canvas-size PNG, save and close.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <string>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // FilePsdInfo record, and such PNGs plus the record become a PSD. Neither call keeps state.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <cstdio>
 #include <string>

@@ -2,7 +2,7 @@
 // image resources, layer and mask information, merged image) and freeing a document.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 namespace mfile {
 

@@ -3,7 +3,7 @@
 // failed save leaves the old file untouched.
 #include "imagefile/psd_internal.h"
 
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 namespace mfile {
 

@@ -1,9 +1,9 @@
 // Animation nodes, animation lists and the ".pam" record.
 #include "library/anim_node.h"
 
-#include "image/codec_io.h"
+#include "image/codecs/codec_io.h"
 #include "image/dib_composite.h"
-#include "image/dib_block.h"
+#include "image/codecs/dib_block.h"
 #include "image/dib_geometry.h"
 
 #include <algorithm>

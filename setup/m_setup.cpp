@@ -1,6 +1,6 @@
 #include "setup/m_setup.h"
 
-#include "platform/win_window.h"
+#include "platform/window/win_window.h"
 #include "xml/app_xmlobj.h"
 
 namespace {

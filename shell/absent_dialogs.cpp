@@ -3,8 +3,8 @@
 // emptied as the file dialogs' set-up does it; every dialog answers as one the user cancelled,
 // and the message box, which cannot be shown, answers its question with "yes".
 #include "framework/app_system.h"
-#include "platform/win_thread.h"
-#include "platform/win_time.h"
+#include "platform/system/win_thread.h"
+#include "platform/system/win_time.h"
 #include "shell/app_environment.h"
 #include "shell/services_dialogs.h"
 

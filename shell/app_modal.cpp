@@ -1,6 +1,6 @@
 #include "shell/app_modal.h"
 
-#include "platform/win_window.h"
+#include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 #include "shell/app_services.h"
 #include "shell/core_objects.h"

@@ -5,7 +5,7 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_system.h"
-#include "platform/win_input.h"
+#include "platform/window/win_input.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/app_services.h"

@@ -1,5 +1,5 @@
 #include "shell/desktop_file_types.h"
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <glib.h>
 

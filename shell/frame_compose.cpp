@@ -4,7 +4,7 @@
 #include "shell/root_window.h"
 
 #include "framework/app_win.h"
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_gdi.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"

@@ -1,6 +1,6 @@
 // moxmain: the program. The code lives in the shell's libraries; this starts the display
 // backend, runs WinMain with the command line and returns its exit code.
-#include "platform/backend.h"
+#include "platform/backends/backend.h"
 #include "shell/shell_entry.h"
 
 #include <cstdlib>

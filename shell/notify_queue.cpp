@@ -1,6 +1,6 @@
 #include "shell/notify_queue.h"
 #include "framework/app_win.h"
-#include "platform/win_window.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_parameters.h"
 #include "shell/core_objects.h"

@@ -3,8 +3,8 @@
 
 #include "framework/app_touch.h"
 #include "framework/app_win.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/app_services.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win_message.h"
+#include "platform/window/win_message.h"
 #include "platform/win_types.h"
 
 // What the shell needs of the device adapter library (mm_device): the tablet context and

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/win_message.h"
+#include "platform/window/win_message.h"
 #include "platform/win_types.h"
 
 // Constants of the shell: panel ids, tool modes, the root window's timers and private

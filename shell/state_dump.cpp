@@ -1,6 +1,6 @@
 #include "shell/state_dump.h"
 #include "framework/app_win.h"
-#include "platform/win_message.h"
+#include "platform/window/win_message.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"

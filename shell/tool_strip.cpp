@@ -6,9 +6,9 @@
 // colour picker) join as they are built; until then the modes that belong to them take nothing.
 #include "shell/core_objects.h"
 
-#include "image/rgn_record.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "image/regions/rgn_record.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"

@@ -5,7 +5,7 @@
 #include "xml/xml_string.h"
 
 #include "platform/text_format.h"
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // state the painting engine reads.
 #include "adapters/device/mm_device.h"
 
-#include "platform/win_library.h"
-#include "platform/win_input.h"
-#include "platform/win_wintab.h"
+#include "platform/system/win_library.h"
+#include "platform/window/win_input.h"
+#include "platform/devices/win_wintab.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -3,10 +3,10 @@
 // layer's tablet provider on the headless backend.
 #include "adapters/device/mm_device.h"
 
-#include "platform/backend.h"
-#include "platform/win_library.h"
-#include "platform/win_input.h"
-#include "platform/win_wintab.h"
+#include "platform/backends/backend.h"
+#include "platform/system/win_library.h"
+#include "platform/window/win_input.h"
+#include "platform/devices/win_wintab.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Animation nodes, lists and ".pam" records, and the document's placed animations.
 #include "document/mox_file.h"
-#include "image/dib_block.h"
+#include "image/codecs/dib_block.h"
 #include "library/anim_node.h"
 #include "tests/document/doc_fixture.h"
 

@@ -1,7 +1,7 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
-#include "image/dib_block.h"
+#include "image/codecs/dib_block.h"
 
 #include <cstdio>
 #include <cstring>

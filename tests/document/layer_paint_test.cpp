@@ -3,8 +3,8 @@
 #include "document/dib_preview.h"
 #include "document/mox_file.h"
 #include "image/dib_strip.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"
 

@@ -5,8 +5,8 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/movie_options.h"
-#include "platform/win_avi.h"
-#include "platform/win_error.h"
+#include "platform/devices/win_avi.h"
+#include "platform/system/win_error.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // picture blocks judged by python's zlib and ImageMagick.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "image/dib_block.h"
-#include "image/lzari.h"
+#include "image/codecs/dib_block.h"
+#include "image/codecs/lzari.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"
 

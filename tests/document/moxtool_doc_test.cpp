@@ -1,7 +1,7 @@
 // moxtool doc run: scripts of document operations, judged by moxtool mox info and ImageMagick.
 #include "tests/document/doc_fixture.h"
 
-#include "image/dib_png.h"
+#include "image/codecs/dib_png.h"
 
 #include <gtest/gtest.h>
 

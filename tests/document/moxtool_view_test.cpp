@@ -2,7 +2,7 @@
 // rotation, and the desktop and frame colours around the document.
 #include "tests/document/doc_fixture.h"
 
-#include "image/dib_png.h"
+#include "image/codecs/dib_png.h"
 #include "platform/crt_random.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
-#include "image/dib_png.h"
+#include "image/codecs/dib_png.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // exporting and opening pictures: what the controller promises and the faults it mends.
 #include "tests/document/doc_fixture.h"
 
-#include "image/dib_load.h"
-#include "image/dib_png.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 
 #include <gtest/gtest.h>

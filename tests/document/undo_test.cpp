@@ -1,7 +1,7 @@
 // Undo and redo: the ring's capacity from the physical memory, push/undo/redo sequences, what
 // each kind of step restores, and steps that run out of memory.
 #include "document/mox_file.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_record.h"
 #include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
-#include "platform/backend.h"
-#include "platform/win_input.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

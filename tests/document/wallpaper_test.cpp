@@ -5,7 +5,7 @@
 // the operation fail without leaving any file behind.
 #include "tests/document/doc_fixture.h"
 
-#include "platform/backend.h"
+#include "platform/backends/backend.h"
 
 #include <gtest/gtest.h>
 

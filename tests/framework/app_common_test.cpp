@@ -3,8 +3,8 @@
 // strip's wrap-around.
 #include "framework/app_common.h"
 #include "image/dib_core.h"
-#include "platform/win_gdi.h"
-#include "platform/win_window.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_window.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/app_download.h"
-#include "platform/win_error.h"
-#include "platform/win_inet.h"
-#include "platform/win_sync.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_inet.h"
+#include "platform/system/win_sync.h"
 #include "tests/platform/http_test_server.h"
 #include "tests/support/test_paths.h"
 

@@ -1,6 +1,6 @@
 // Sound playback through the platform layer, to a silent output that keeps real time.
 #include "framework/app_system.h"
-#include "platform/win_sound.h"
+#include "platform/devices/win_sound.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

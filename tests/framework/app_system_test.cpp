@@ -1,7 +1,7 @@
 #include "framework/app_system.h"
 #include "platform/text_format.h"
-#include "platform/win_file.h"
-#include "platform/win_registry.h"
+#include "platform/system/win_file.h"
+#include "platform/system/win_registry.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // kind fixed by the first message, zoom scales with their clamps, rotation in degrees, pans that
 // leave the window, and gestures without a kind.
 #include "framework/app_touch.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

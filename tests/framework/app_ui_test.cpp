@@ -2,14 +2,14 @@
 #include "framework/app_ime.h"
 #include "framework/app_touch.h"
 #include "framework/app_ui.h"
-#include "platform/backend.h"
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
-#include "platform/win_gesture.h"
-#include "platform/win_input.h"
-#include "platform/win_library.h"
-#include "platform/win_message.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_gesture.h"
+#include "platform/window/win_input.h"
+#include "platform/system/win_library.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tests/framework/skin_fixture.h"
 
-#include "image/dib_bmp.h"
-#include "image/dib_jpeg.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "image/codecs/dib_bmp.h"
+#include "image/codecs/dib_jpeg.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "image/dib_geometry.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_record.h"
 #include "tests/image/image_oracle.h"
 
 #include <gtest/gtest.h>

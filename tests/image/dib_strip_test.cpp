@@ -1,4 +1,4 @@
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_strip.h"
 #include "tests/image/image_oracle.h"

@@ -1,5 +1,5 @@
-#include "image/rgn_border.h"
-#include "image/rgn_outline.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_outline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "image/trace_points.h"
+#include "image/drawing/trace_points.h"
 
 #include <gtest/gtest.h>
 

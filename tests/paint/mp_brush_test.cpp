@@ -1,8 +1,8 @@
 // The dynamics of the raster brush model, watched through a dab target that records every dab:
 // curves, the stroke's bookkeeping of time and distance, and the limits that keep any brush or
 // input from hanging the engine.
-#include "paint/mp_brush.h"
-#include "paint/mp_engine.h"
+#include "paint/brush/mp_brush.h"
+#include "paint/brush/mp_engine.h"
 
 #include "platform/crt_random.h"
 

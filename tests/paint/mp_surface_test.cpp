@@ -1,12 +1,12 @@
 // The raster brush surface: one dab's coverage agrees with an independent computation of the
 // dab formula (dab_oracle.py) for several radii, hardnesses, aspect ratios and angles, painting
 // and erasing; dabs stay inside the layer and the selection; colour sampling for smudging.
-#include "paint/mp_surface.h"
+#include "paint/brush/mp_surface.h"
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
-#include "image/rgn_shape.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_shape.h"
+#include "image/regions/rgn_record.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Pressure simulated from the pointer's speed, on the virtual clock.
-#include "paint/pen_pressure.h"
+#include "paint/pen/pen_pressure.h"
 
-#include "platform/platform_clock.h"
+#include "platform/system/platform_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // gets from a stroke that moves steadily, then faster, then slower ("press P H", "steady P",
 // "faster P", "slower P"). Exits 3 when the backend does not start.
 #include "adapters/device/mm_device.h"
-#include "paint/pen_engine.h"
-#include "paint/pen_sample.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_sample.h"
 
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,14 +2,14 @@
 // on the headless backend's scripted pen; and, under Xvfb with no pen device, a tablet that
 // reports itself absent and pressure simulated from the pointer's speed.
 #include "adapters/device/mm_device.h"
-#include "paint/pen_engine.h"
-#include "paint/pen_resources.h"
-#include "paint/pen_sample.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
+#include "paint/pen/pen_sample.h"
 
 #include "document/layer_bitmap.h"
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
-#include "platform/win_input.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_input.h"
 #include "tests/paint/pen_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -1,7 +1,7 @@
 // The pen table: its rows as the program and recorded macros rely on them, and every raster pen
 // naming a brush that the stock brush pack holds.
-#include "paint/mp_engine.h"
-#include "paint/pen_table.h"
+#include "paint/brush/mp_engine.h"
+#include "paint/pen/pen_table.h"
 
 #include "tests/support/test_paths.h"
 

@@ -1,9 +1,9 @@
 // The pen-type picker: lists read from their files (at most 100 entries, ending at the first
 // missing one), the remembered choice kept within the list, icons loaded or left blank; and
 // every pen-type list of the stock tree names pens of the table.
-#include "paint/pen_resources.h"
-#include "paint/pen_table.h"
-#include "paint/pen_type.h"
+#include "paint/pen/pen_resources.h"
+#include "paint/pen/pen_table.h"
+#include "paint/pen/pen_type.h"
 
 #include "image/dib_core.h"
 #include "shell/env_paths.h"

@@ -1,5 +1,5 @@
-#include "platform/platform_clock.h"
-#include "platform/win_time.h"
+#include "platform/system/platform_clock.h"
+#include "platform/system/win_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Dialogs as overlays over the root window, the modal loop, the dialog keys and the edit field.
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
-#include "platform/win_dialog.h"
-#include "platform/win_gdi.h"
-#include "platform/win_input.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_dialog.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_input.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

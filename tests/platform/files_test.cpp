@@ -1,6 +1,6 @@
-#include "platform/win_error.h"
-#include "platform/win_file.h"
-#include "platform/win_library.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_file.h"
+#include "platform/system/win_library.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Drawing surfaces and text: blits between DIBs and DCs, and text drawn with Pango through the
 // layer's fonts, checked against the layer's own measurements.
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // the screen, reads the screen back with ImageMagick's import, clicks into the window with
 // xdotool and reports the click the window received ("down X Y"). Exits 3 when the backend
 // does not start, 4 when no click arrived in time.
-#include "platform/backend.h"
-#include "platform/win_gdi.h"
-#include "platform/win_input.h"
-#include "platform/win_message.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 
 #include <glib.h>
 #include <spawn.h>

@@ -1,8 +1,8 @@
 // Helper of the hand-over test: a second copy that finds the first copy's window by its class
 // and sends it a document path (WM_COPYDATA) or a close (WM_CLOSE with wParam 1).
-#include "platform/backend.h"
-#include "platform/win_message.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // A second copy of a program hands a document path over the single-instance socket; the first
 // copy's window receives it as WM_COPYDATA (and a close as WM_CLOSE with wParam 1). A peer of
 // another user is refused.
-#include "platform/single_instance.h"
+#include "platform/system/single_instance.h"
 #include "tests/platform/window_test_support.h"
 #include "tests/support/test_paths.h"
 

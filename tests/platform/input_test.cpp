@@ -1,6 +1,6 @@
 // Input routing and the state it leaves: confinement, capture, drops, the cursor's display
 // count, minimising and maximising.
-#include "platform/win_input.h"
+#include "platform/window/win_input.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

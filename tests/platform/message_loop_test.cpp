@@ -1,9 +1,9 @@
 // The ordering rules of the message loop that the program relies on, on the headless backend
 // with its virtual clock.
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
-#include "platform/win_input.h"
-#include "platform/win_time.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_input.h"
+#include "platform/system/win_time.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

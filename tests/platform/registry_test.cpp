@@ -1,5 +1,5 @@
-#include "platform/win_error.h"
-#include "platform/win_registry.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_registry.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

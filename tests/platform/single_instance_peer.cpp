@@ -4,9 +4,9 @@
 //   single_instance_peer running NAME     0 a copy listens, 1 none
 //   single_instance_peer send NAME TEXT   0 delivered (the result printed), 1 not
 //   single_instance_peer close NAME       the same with a close message, wParam 1
-#include "platform/single_instance.h"
-#include "platform/win_error.h"
-#include "platform/win_sync.h"
+#include "platform/system/single_instance.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_sync.h"
 
 #include <cstdio>
 #include <cstring>

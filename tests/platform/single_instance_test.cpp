@@ -1,7 +1,7 @@
-#include "platform/platform_runtime.h"
-#include "platform/single_instance.h"
-#include "platform/win_error.h"
-#include "platform/win_sync.h"
+#include "platform/system/platform_runtime.h"
+#include "platform/system/single_instance.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_sync.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

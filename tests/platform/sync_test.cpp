@@ -1,8 +1,8 @@
-#include "platform/platform_clock.h"
-#include "platform/win_error.h"
-#include "platform/win_sync.h"
-#include "platform/win_thread.h"
-#include "platform/win_time.h"
+#include "platform/system/platform_clock.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_sync.h"
+#include "platform/system/win_thread.h"
+#include "platform/system/win_time.h"
 
 #include <gtest/gtest.h>
 

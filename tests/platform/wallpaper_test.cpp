@@ -4,9 +4,9 @@
 // installed and fails without aborting where it is not. The GSettings cases run in a child
 // process of this program with the in-memory settings backend, so the real desktop's settings
 // are never touched and GLib's cached schema list starts fresh for each case.
-#include "platform/backend.h"
-#include "platform/win_error.h"
-#include "platform/win_system.h"
+#include "platform/backends/backend.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_system.h"
 #include "tests/support/test_paths.h"
 
 #include <gio/gio.h>

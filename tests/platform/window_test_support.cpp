@@ -1,6 +1,6 @@
 #include "tests/platform/window_test_support.h"
 
-#include "platform/win_gdi.h"
+#include "platform/gdi/win_gdi.h"
 
 recording& current_recording() {
     static recording r;

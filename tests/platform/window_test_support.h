@@ -1,8 +1,8 @@
 #pragma once
 // A recording window for the platform layer's tests: every message it receives is logged.
-#include "platform/backend.h"
-#include "platform/win_message.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

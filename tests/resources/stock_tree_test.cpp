@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/resources/picture_headers.h"
-#include "image/dib_load.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
 #include "tests/support/test_paths.h"
 #include "xml/app_xmlobj.h"

@@ -2,8 +2,8 @@
 #include "shell/app_parameters.h"
 #include "shell/core_objects.h"
 #include "shell/notify_queue.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
 

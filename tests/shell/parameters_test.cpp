@@ -1,4 +1,4 @@
-#include "platform/win_registry.h"
+#include "platform/system/win_registry.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "tests/shell/shell_fixture.h"

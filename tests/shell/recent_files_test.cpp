@@ -1,6 +1,6 @@
 #include "document/mox_file.h"
 #include "document/mox_file_recent.h"
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"

@@ -11,7 +11,7 @@
 #include "shell/shell_entry.h"
 #include "tests/shell/shell_fixture.h"
 #include "image/dib_core.h"
-#include "platform/win_system.h"
+#include "platform/system/win_system.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 #include "tests/shell/shell_fixture.h"
-#include "platform/backend.h"
+#include "platform/backends/backend.h"
 #include "shell/app_environment.h"
 
 #include <cstdlib>

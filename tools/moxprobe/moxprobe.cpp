@@ -2,12 +2,12 @@
 // --test-window, a test window) on the headless backend and plays a script into it whenever it
 // waits for input. The arguments after the script are the program's command line. Exits 2 on a
 // script error (also one found while playing), otherwise with the program's own exit code.
-#include "platform/backend.h"
-#include "platform/platform_clock.h"
-#include "platform/win_input.h"
-#include "platform/win_message.h"
-#include "platform/win_time.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_message.h"
+#include "platform/system/win_time.h"
+#include "platform/window/win_window.h"
 #include "tools/moxprobe/probe_script.h"
 #include "tools/moxprobe/probe_target.h"
 

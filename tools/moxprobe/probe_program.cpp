@@ -1,7 +1,7 @@
 // The program as moxprobe's target: the shell's WinMain on the headless backend, with its
 // command line made from the arguments after the script as the program's main makes it.
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 #include "shell/shell_constants.h"
 #include "shell/shell_entry.h"
 #include "shell/state_dump.h"

@@ -1,6 +1,6 @@
 #include "tools/moxprobe/probe_script.h"
 
-#include "platform/win_input.h"
+#include "platform/window/win_input.h"
 
 #include <cctype>
 #include <cerrno>

@@ -2,15 +2,15 @@
 // that shows what reaches it (dots where the left button went down or dragged, red dots for the
 // right button, typed text) and remembers it for "dump". F2 opens a modal dialog with an edit
 // field, F3 an open-file box, F4 pastes the clipboard's picture.
-#include "platform/backend.h"
-#include "platform/win_clipboard.h"
-#include "platform/win_dialog.h"
-#include "platform/win_filedialog.h"
-#include "platform/win_font.h"
-#include "platform/win_gdi.h"
-#include "platform/win_input.h"
-#include "platform/win_message.h"
-#include "platform/win_window.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_clipboard.h"
+#include "platform/window/win_dialog.h"
+#include "platform/window/win_filedialog.h"
+#include "platform/gdi/win_font.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 #include "tools/moxprobe/probe_target.h"
 
 #include <cstdio>

@@ -2,13 +2,13 @@
 // over a whole picture (or a rectangle of it), read and written by extension.
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_error.h"
-#include "image/dib_filter.h"
-#include "image/dib_jpeg.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
+#include "image/filters/dib_filter.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,13 +2,13 @@
 // lookup.
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_depth.h"
 #include "image/dib_error.h"
-#include "image/dib_png.h"
-#include "image/pack_archive.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/pack_archive.h"
+#include "platform/system/win_file.h"
 
 #include <cctype>
 #include <cstdio>

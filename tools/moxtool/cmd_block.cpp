@@ -2,16 +2,16 @@
 // writes) and any tagged block back to a picture file.
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/dib_block.h"
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_block.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_depth.h"
 #include "image/dib_error.h"
-#include "image/dib_jpeg.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
-#include "image/gif_save.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/gif_save.h"
+#include "platform/system/win_file.h"
 
 #include <cstdio>
 #include <cstring>

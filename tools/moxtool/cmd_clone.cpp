@@ -5,11 +5,11 @@
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
-#include "image/rgn_border.h"
-#include "paint/clone_brush.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_border.h"
+#include "paint/tips/clone_brush.h"
+#include "platform/system/win_file.h"
 #include "shell/env_paths.h"
 
 #include <charconv>

@@ -6,9 +6,9 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "document/movie_options.h"
-#include "image/dib_load.h"
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
+#include "image/codecs/dib_load.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 #include "tools/moxtool/doc_desktop.h"
 
 #include <cstdio>

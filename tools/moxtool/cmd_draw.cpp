@@ -3,10 +3,10 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "image/dib_core.h"
-#include "image/dib_draw.h"
+#include "image/drawing/dib_draw.h"
 #include "image/dib_error.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
 
 #include <cstdio>
 #include <cstdlib>

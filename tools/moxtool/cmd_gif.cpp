@@ -3,10 +3,10 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "image/dib_core.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
-#include "image/gif_read.h"
-#include "image/gif_save.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/gif_read.h"
+#include "image/codecs/gif_save.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,14 +2,14 @@
 // own geometry, and written with its own writers.
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/dib_error.h"
 #include "image/dib_geometry.h"
-#include "image/dib_jpeg.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
-#include "image/gif_save.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/gif_save.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // coder's own stream (its 32-bit length header and the coded bits), nothing around it.
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/lzari.h"
-#include "platform/win_file.h"
+#include "image/codecs/lzari.h"
+#include "platform/system/win_file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "image/codec_io.h"
-#include "image/dib_png.h"
+#include "image/codecs/codec_io.h"
+#include "image/codecs/dib_png.h"
 #include "library/anim_node.h"
 
 #include <cstdio>

@@ -3,9 +3,9 @@
 
 #include "image/dib_core.h"
 #include "image/dib_error.h"
-#include "image/dib_load.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
-#include "platform/win_file.h"
+#include "platform/system/win_file.h"
 
 #include <cstdio>
 #include <cstdlib>

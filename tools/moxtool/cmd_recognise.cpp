@@ -9,7 +9,7 @@
 //   none
 #include "tools/moxtool/moxtool_command.h"
 
-#include "paint/m2_shape.h"
+#include "paint/shapes/m2_shape.h"
 
 #include <cstdio>
 #include <cstdlib>

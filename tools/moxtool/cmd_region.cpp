@@ -6,11 +6,11 @@
 #include "tools/moxtool/region_cell_weight.h"
 
 #include "image/dib_core.h"
-#include "image/dib_png.h"
-#include "image/rgn_border.h"
-#include "image/rgn_set.h"
-#include "image/rgn_shape.h"
-#include "image/rgn_transform.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_set.h"
+#include "image/regions/rgn_shape.h"
+#include "image/regions/rgn_transform.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,12 +5,12 @@
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
-#include "image/dib_png.h"
-#include "image/rgn_border.h"
-#include "paint/pen_engine.h"
-#include "paint/pen_resources.h"
-#include "platform/platform_clock.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_border.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
+#include "platform/system/platform_clock.h"
+#include "platform/system/win_file.h"
 #include "shell/env_paths.h"
 
 #include <charconv>

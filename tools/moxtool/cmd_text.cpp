@@ -3,11 +3,11 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "image/dib_core.h"
-#include "image/dib_png.h"
-#include "image/dib_text.h"
-#include "image/rgn_border.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "image/codecs/dib_png.h"
+#include "image/drawing/dib_text.h"
+#include "image/regions/rgn_border.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 
 #include <cstdio>
 #include <cstdlib>

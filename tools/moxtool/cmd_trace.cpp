@@ -2,7 +2,7 @@
 // line as "X Y COVERAGE".
 #include "tools/moxtool/moxtool_command.h"
 
-#include "image/trace_points.h"
+#include "image/drawing/trace_points.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "document/mox_file.h"
-#include "image/dib_png.h"
+#include "image/codecs/dib_png.h"
 #include "tools/moxtool/doc_desktop.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "tools/moxtool/moxtool_command.h"
 #include "tools/moxtool/region_cell_weight.h"
 
-#include "image/rgn_border.h"
-#include "image/rgn_record.h"
-#include "paint/wand.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
+#include "paint/effects/wand.h"
 #include "tools/moxtool/fx_layer_io.h"
 
 #include <cstdlib>

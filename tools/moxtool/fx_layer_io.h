@@ -1,7 +1,7 @@
 #pragma once
 #include "document/layer_bitmap.h"
-#include "image/dib_load.h"
-#include "image/dib_png.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // weight. The region pictures of moxtool turn it into grey levels.
 #pragma once
 
-#include "image/rgn_border.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
 
 inline float region_cell_weight(DWORD cell) {
     if (cell == 0) return 0;

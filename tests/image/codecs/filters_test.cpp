@@ -1,6 +1,6 @@
 #include "image/dib_core.h"
-#include "image/dib_filter.h"
-#include "image/rgn_record.h"
+#include "image/filters/dib_filter.h"
+#include "image/regions/rgn_record.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "image/dib_core.h"
-#include "image/lzari.h"
+#include "image/codecs/lzari.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +150,7 @@ TEST(Lzari, OneCoderServesSeveralCalls) {
 }
 
 TEST(Lzari, DamagedStreamsFailOrKeepTheirLength) {
-    std::vector<uint8_t> text = bytes_of(read_file(source_dir() + "/image/lzari.cpp"));
+    std::vector<uint8_t> text = bytes_of(read_file(source_dir() + "/image/codecs/lzari.cpp"));
     std::vector<uint8_t> packed = pack(text);
     int refused = 0;
     for (const auto& copy : damaged_copies(packed, 400, 99)) {

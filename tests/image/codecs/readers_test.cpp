@@ -1,8 +1,8 @@
 #include "image/dib_core.h"
 #include "image/dib_error.h"
-#include "image/dib_load.h"
-#include "image/dib_read_other.h"
-#include "platform/win_file.h"
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_read_other.h"
+#include "platform/system/win_file.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>

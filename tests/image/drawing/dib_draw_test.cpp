@@ -1,4 +1,4 @@
-#include "image/dib_draw.h"
+#include "image/drawing/dib_draw.h"
 #include "tests/image/drawing/picture_support.h"
 #include "tests/image/image_oracle.h"
 

@@ -1,8 +1,8 @@
-#include "image/dib_text.h"
-#include "image/rgn_border.h"
-#include "image/rgn_shape.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "image/drawing/dib_text.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_shape.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 #include "tests/image/drawing/picture_support.h"
 #include "tests/image/image_oracle.h"
 

@@ -3,9 +3,9 @@
 // '1'..'9' the coverage code of n/9 (so '9' is the full-coverage code), '?' any other code.
 // After an outline recomputation every cell is one of these, the digit being the number of set
 // cells in its 3 x 3 window.
-#include "image/rgn_border.h"
-#include "image/rgn_outline.h"
-#include "image/rgn_record.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_outline.h"
+#include "image/regions/rgn_record.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 // Distortions: the lens magnifies and pinches about the row above the point, the warp drags
 // content forward along the stroke, the water drop ripples symmetrically within its reach, the
 // mesh keeps the layer's outer edges; refusals and failures leave the layer as it was.
-#include "paint/distort.h"
+#include "paint/effects/distort.h"
 
-#include "image/dib_png.h"
-#include "image/rgn_shape.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 

@@ -1,11 +1,11 @@
 // Fills and the magic wand: the flood against an independent flood fill (python) on a maze, a
 // gradient and an alpha ramp at tolerance edges, and the fill modes' rules.
-#include "paint/fill.h"
-#include "paint/wand.h"
+#include "paint/effects/fill.h"
+#include "paint/effects/wand.h"
 
-#include "image/dib_png.h"
-#include "image/rgn_set.h"
-#include "image/rgn_shape.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_set.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 

@@ -1,6 +1,6 @@
 // Shape recognition of freehand strokes: clean strokes of each shape against independent
 // least-squares fits (numpy), the rules' edge cases, and degenerate strokes.
-#include "paint/m2_shape.h"
+#include "paint/shapes/m2_shape.h"
 
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"

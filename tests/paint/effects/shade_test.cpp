@@ -1,10 +1,10 @@
 // Noise, shadow and light: the noise texture against an independent noise, the shadow's place
 // and strength, the light's glow and its rays from the shared generator; refusals leave the
 // layer alone; moxtool writes pictures ImageMagick reads.
-#include "paint/shade.h"
+#include "paint/effects/shade.h"
 
-#include "image/dib_png.h"
-#include "image/rgn_shape.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 

@@ -1,11 +1,11 @@
 // Text on a layer: the shadow pass, outlines, mirror, fade, selection and pattern, through the
 // platform's fonts; moxtool fx text writes a picture ImageMagick reads.
-#include "paint/text_layer.h"
+#include "paint/effects/text_layer.h"
 
-#include "image/rgn_border.h"
-#include "image/rgn_shape.h"
-#include "platform/backend.h"
-#include "platform/win_window.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_shape.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_window.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // moxtool stroke with the textured-tip and bitmap-tip pens: each paints a visible stroke that is
 // the same for the same seed, the eraser end takes paint away, and the watercolour pen does not
 // darken where its stroke crosses itself; pictures read back by ImageMagick.
-#include "paint/pen_table.h"
+#include "paint/pen/pen_table.h"
 
 #include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"

@@ -1,9 +1,9 @@
 // The textured-tip engine: walking, the blend rules, paper, erasing and failed stroke buffers.
-#include "paint/tex_brush.h"
+#include "paint/tips/tex_brush.h"
 #include "tests/paint/tips/tip_fixture.h"
 
-#include "image/rgn_record.h"
-#include "image/rgn_shape.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tip kinds, tone curves, generated tips and the loaders of tip and tone pictures.
-#include "paint/dab_walk.h"
-#include "paint/tex_tip_set.h"
+#include "paint/tips/dab_walk.h"
+#include "paint/tips/tex_tip_set.h"
 #include "tests/paint/tips/tip_fixture.h"
 
 #include "platform/crt_random.h"

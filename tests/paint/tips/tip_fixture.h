@@ -2,9 +2,9 @@
 // Shared fixtures of the tip tests: the stock tree's tip folder, grey pictures written as BMP
 // files, and layers that free themselves.
 #include "document/layer_bitmap.h"
-#include "image/dib_bmp.h"
+#include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
-#include "image/rgn_border.h"
+#include "image/regions/rgn_border.h"
 
 #include "tests/support/test_paths.h"
 

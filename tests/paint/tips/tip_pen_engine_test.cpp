@@ -1,7 +1,7 @@
 // The pen engine with the tip pens: turning the stylus over keeps the tip and erases with it;
 // a bitmap-tip pen's steps come from the stock tree.
-#include "paint/pen_engine.h"
-#include "paint/pen_resources.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
 #include "tests/paint/pen_fixture.h"
 #include "tests/paint/tips/tip_fixture.h"
 

@@ -1,0 +1,472 @@
+#include "image/codecs/gif_read.h"
+
+#include "image/dib_error.h"
+#include "image/codecs/lzari.h"
+#include "platform/system/win_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int lzw_max_codes = 4096;
+constexpr int lzw_max_bits = 12;
+constexpr COLORREF white = 0xFFFFFF;
+
+// The state while one file is read.
+struct gif_reader {
+    FILE* file = nullptr;
+    int width = 0;
+    int height = 0;
+    int background_index = 0;
+    uint8_t global_table[256 * 3] = {};
+    int global_count = 0;
+    // Pending graphic control values, for the next image only.
+    int disposal = 0;
+    int transparent = 0;
+    int delay = 0;
+    int transparent_index = 0;
+    // Pixels of all frames so far, against the picture limit.
+    size_t pixels_used = 0;
+    const char* failure = nullptr;
+};
+
+int read_byte(FILE* file) { return std::fgetc(file); }
+
+bool read_u16(FILE* file, int* value) {
+    int lo = read_byte(file), hi = read_byte(file);
+    if (lo < 0 || hi < 0) return false;
+    *value = lo | hi << 8;
+    return true;
+}
+
+// Skips data sub-blocks up to and including the zero-length terminator; false at the file's end.
+bool skip_sub_blocks(FILE* file) {
+    for (;;) {
+        int n = read_byte(file);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (std::fseek(file, n, SEEK_CUR) != 0) return false;
+    }
+}
+
+bool read_header(gif_reader* r) {
+    uint8_t h[13];
+    if (std::fread(h, 1, sizeof h, r->file) != sizeof h || std::memcmp(h, "GIF8", 4) != 0 ||
+        !((h[4] == '9' || h[4] == '7') && h[5] == 'a')) {
+        r->failure = "not a GIF file";
+        return false;
+    }
+    r->width = h[6] | h[7] << 8;
+    r->height = h[8] | h[9] << 8;
+    if (h[10] & 0x80) {
+        r->global_count = 1 << ((h[10] & 7) + 1);
+        if (std::fread(r->global_table, 3, static_cast<size_t>(r->global_count), r->file) !=
+            static_cast<size_t>(r->global_count)) {
+            r->failure = "GIF: the colour table is cut short";
+            return false;
+        }
+    }
+    r->background_index = h[11] < r->global_count ? h[11] : 0;
+    if (!dib_size_allowed(r->width, r->height, 24)) {
+        r->failure = "GIF: the picture size is empty or beyond the limits";
+        return false;
+    }
+    return true;
+}
+
+// Variable-width LZW over the collected image data, writing rows into the frame's picture
+// (clipped to the part that lies on the screen).
+struct lzw_target {
+    dib* picture;        // clipped frame picture, or null when nothing of it is kept
+    int frame_width;     // the descriptor's size
+    int frame_height;
+    int clip_x, clip_y;  // the kept part, in frame coordinates
+    int clip_width, clip_height;
+    bool interlaced;
+    uint8_t* row;        // frame_width pixels
+    int filled = 0;      // pixels in the row buffer
+    int rows_done = 0;
+    int pass = 0;
+    int output_row = 0;
+
+    // The frame row that the next full row goes to; -1 when the frame is complete.
+    int next_row() {
+        if (!interlaced) return rows_done < frame_height ? rows_done : -1;
+        static const int start[4] = {0, 4, 2, 1};
+        while (pass < 4 && output_row >= frame_height) {
+            pass++;
+            if (pass < 4) output_row = start[pass];
+        }
+        return pass < 4 ? output_row : -1;
+    }
+    void store_row() {
+        int y = next_row();
+        if (y < 0) return;
+        if (picture && y >= clip_y && y < clip_y + clip_height) {
+            BYTE* out = dib_pixel_ptr(picture, 0, y - clip_y);
+            std::memcpy(out, row + clip_x, static_cast<size_t>(clip_width));
+        }
+        rows_done++;
+        if (interlaced) {
+            static const int step[4] = {8, 8, 4, 2};
+            output_row += step[pass];
+        }
+        filled = 0;
+    }
+    bool complete() { return next_row() < 0; }
+    void put(const uint8_t* pixels, int count) {
+        for (int i = 0; i < count; i++) {
+            row[filled++] = pixels[i];
+            if (filled == frame_width) {
+                store_row();
+                if (complete()) return;
+            }
+        }
+    }
+};
+
+// Returns false for a hostile stream: a code the decoder has not defined.
+bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target* target) {
+    static_assert(lzw_max_codes == 1 << lzw_max_bits);
+    uint16_t prefix[lzw_max_codes];
+    uint8_t suffix[lzw_max_codes];
+    uint8_t first[lzw_max_codes];
+    uint16_t length[lzw_max_codes];
+    uint8_t stack[lzw_max_codes];
+
+    const int clear = 1 << min_code_size;
+    const int end = clear + 1;
+    for (int i = 0; i < clear; i++) {
+        suffix[i] = static_cast<uint8_t>(i);
+        first[i] = static_cast<uint8_t>(i);
+        length[i] = 1;
+        prefix[i] = 0;
+    }
+    int next = clear + 2;
+    int width = min_code_size + 1;
+    int top = 1 << width;
+    int previous = -1;
+
+    size_t position = 0;
+    uint32_t bits = 0;
+    int bit_count = 0;
+    while (!target->complete()) {
+        while (bit_count < width && position < size) {
+            bits |= static_cast<uint32_t>(data[position++]) << bit_count;
+            bit_count += 8;
+        }
+        if (bit_count < width) break; // the data ended
+        int code = static_cast<int>(bits & ((1u << width) - 1));
+        bits >>= width;
+        bit_count -= width;
+
+        if (code == clear) {
+            next = clear + 2;
+            width = min_code_size + 1;
+            top = 1 << width;
+            previous = -1;
+            continue;
+        }
+        if (code == end) break;
+        if (previous < 0) {
+            if (code > clear) return false; // nothing is defined yet
+            uint8_t pixel = static_cast<uint8_t>(code);
+            target->put(&pixel, 1);
+            previous = code;
+            continue;
+        }
+        int string = code;
+        if (code > next || (code == next && next >= lzw_max_codes)) return false;
+        if (next < lzw_max_codes) {
+            // The new entry is the previous string plus the first pixel of this one (which, for
+            // the code being defined right now, is the previous string's own first pixel).
+            prefix[next] = static_cast<uint16_t>(previous);
+            suffix[next] = code == next ? first[previous] : first[code];
+            first[next] = first[previous];
+            length[next] = static_cast<uint16_t>(length[previous] + 1);
+            next++;
+            if (next == top && width < lzw_max_bits) {
+                width++;
+                top <<= 1;
+            }
+        }
+        int n = length[string];
+        for (int i = n - 1, c = string; i >= 0; i--) {
+            stack[i] = suffix[c];
+            c = prefix[c];
+        }
+        target->put(stack, n);
+        previous = code;
+    }
+    // A partly filled row is kept as far as it goes.
+    if (target->filled > 0 && !target->complete()) {
+        std::memset(target->row + target->filled, 0, static_cast<size_t>(target->frame_width - target->filled));
+        target->store_row();
+    }
+    return true;
+}
+
+// Collects the data sub-blocks of one image into a buffer. Stops at the terminator or at the
+// file's end.
+bool collect_data(FILE* file, LZARI_BUF* data) {
+    uint8_t chunk[255];
+    for (;;) {
+        int n = read_byte(file);
+        if (n <= 0) return true;
+        size_t got = std::fread(chunk, 1, static_cast<size_t>(n), file);
+        if (!data->append(chunk, got)) return false;
+        if (got < static_cast<size_t>(n)) return true;
+    }
+}
+
+void free_frame(gif_frame* frame) {
+    if (!frame) return;
+    dib_free(frame->image);
+    mem_free_counted(frame);
+}
+
+// Reads the image after 0x2C; null when the image is damaged (the chain ends there).
+gif_frame* read_image(gif_reader* r) {
+    int left, top, width, height;
+    if (!read_u16(r->file, &left) || !read_u16(r->file, &top) || !read_u16(r->file, &width) ||
+        !read_u16(r->file, &height)) {
+        r->failure = "GIF: the image descriptor is cut short";
+        return nullptr;
+    }
+    int packed = read_byte(r->file);
+    if (packed < 0) {
+        r->failure = "GIF: the image descriptor is cut short";
+        return nullptr;
+    }
+    uint8_t table[256 * 3] = {}; // missing entries are black
+    if (packed & 0x80) {
+        const int count = 1 << ((packed & 7) + 1);
+        if (std::fread(table, 3, static_cast<size_t>(count), r->file) != static_cast<size_t>(count)) {
+            r->failure = "GIF: a local colour table is cut short";
+            return nullptr;
+        }
+    } else {
+        std::memcpy(table, r->global_table, sizeof table);
+    }
+    int min_code_size = read_byte(r->file);
+    if (min_code_size < 2 || min_code_size > 9) {
+        r->failure = "GIF: bad LZW code size";
+        return nullptr;
+    }
+    // The part of the frame on the screen; a frame wholly off the screen or empty is refused.
+    const int clip_right = left + width < r->width ? left + width : r->width;
+    const int clip_bottom = top + height < r->height ? top + height : r->height;
+    if (width == 0 || height == 0 || left >= r->width || top >= r->height) {
+        r->failure = "GIF: a frame lies outside the picture";
+        return nullptr;
+    }
+    const int kept_width = clip_right - left, kept_height = clip_bottom - top;
+    const size_t kept_pixels = static_cast<size_t>(kept_width) * static_cast<size_t>(kept_height);
+    if (r->pixels_used + kept_pixels > DIB_MAX_PIXEL_BYTES) {
+        r->failure = "GIF: the frames together exceed the picture limits";
+        return nullptr;
+    }
+
+    LZARI_BUF data;
+    data.grow_step = 1 << 16;
+    gif_frame* frame = static_cast<gif_frame*>(mem_alloc_counted(sizeof(gif_frame)));
+    uint8_t* row = static_cast<uint8_t*>(mem_alloc_counted(static_cast<size_t>(width)));
+    BYTE rgb[256 * 3];
+    std::memcpy(rgb, table, sizeof rgb);
+    dib* picture = dib_create_paletted(256, kept_width, kept_height, rgb);
+    if (!frame || !row || !picture || !collect_data(r->file, &data)) {
+        r->failure = "GIF: out of memory";
+        mem_free_counted(frame);
+        mem_free_counted(row);
+        dib_free(picture);
+        return nullptr;
+    }
+    lzw_target target{picture, width, height, 0, 0, kept_width, kept_height, (packed & 0x40) != 0, row};
+    bool sound = lzw_decode(data.data ? data.data : row, data.used, min_code_size, &target);
+    mem_free_counted(row);
+    if (!sound) {
+        r->failure = "GIF: damaged image data";
+        mem_free_counted(frame);
+        dib_free(picture);
+        return nullptr;
+    }
+    r->pixels_used += kept_pixels;
+    frame->left = static_cast<uint16_t>(left);
+    frame->top = static_cast<uint16_t>(top);
+    frame->width = static_cast<uint16_t>(kept_width);
+    frame->height = static_cast<uint16_t>(kept_height);
+    frame->image = picture;
+    frame->disposal = static_cast<uint8_t>(r->disposal);
+    frame->delay_ms = r->delay * 10;
+    frame->transparent = r->transparent;
+    frame->transparent_index = static_cast<uint8_t>(r->transparent_index);
+    const uint8_t* t = table + 3 * r->transparent_index;
+    frame->transparent_colour = RGB(t[0], t[1], t[2]);
+    return frame;
+}
+
+// Reads extension blocks up to the next image and returns that image, or null at the end of the
+// file, at an unknown byte, or for a damaged image.
+gif_frame* read_blocks(gif_reader* r) {
+    r->disposal = 0;
+    r->transparent = 0;
+    r->delay = 0;
+    r->transparent_index = 0;
+    for (;;) {
+        int c = read_byte(r->file);
+        if (c == 0x2C) return read_image(r);
+        if (c != 0x21) return nullptr; // the trailer, the file's end, or anything else
+        int label = read_byte(r->file);
+        if (label < 0) return nullptr;
+        if (label == 0xF9) {
+            int n = read_byte(r->file);
+            if (n < 0) return nullptr;
+            uint8_t block[255] = {};
+            if (std::fread(block, 1, static_cast<size_t>(n), r->file) != static_cast<size_t>(n)) return nullptr;
+            if (n >= 4) {
+                r->transparent = block[0] & 1;
+                r->disposal = (block[0] >> 2) & 7;
+                r->delay = block[1] | block[2] << 8;
+                r->transparent_index = block[3];
+            }
+        }
+        if (!skip_sub_blocks(r->file)) return nullptr;
+    }
+}
+
+// Draws a frame's opaque pixels into a 24-bit picture of the logical size.
+void draw_frame(dib* out, const gif_frame* f) {
+    const BYTE* palette = dib_palette(f->image);
+    BYTE* bits = dib_bits(out);
+    for (int y = 0; y < f->height; y++) {
+        const BYTE* in = dib_pixel_ptr(f->image, 0, y);
+        BYTE* px = dib_pixel_ptr_in(out, bits, f->left, f->top + y);
+        for (int x = 0; x < f->width; x++, px += 3) {
+            const int index = in[x];
+            if (f->transparent && index == f->transparent_index) continue;
+            const BYTE* entry = palette + 4 * index; // B, G, R, 0
+            px[0] = entry[0];
+            px[1] = entry[1];
+            px[2] = entry[2];
+        }
+    }
+}
+
+} // namespace
+
+gif_anim* gif_open(const char* path) {
+    dib_set_error("");
+    if (!path) return nullptr;
+    gif_reader r;
+    r.file = crt_fopen(path, "rb");
+    if (!r.file) {
+        dib_set_error("GIF: cannot open the file");
+        return nullptr;
+    }
+    gif_anim* gif = nullptr;
+    if (read_header(&r)) {
+        gif = static_cast<gif_anim*>(mem_alloc_counted(sizeof(gif_anim)));
+        if (gif) {
+            gif->width = r.width;
+            gif->height = r.height;
+            const uint8_t* bg = r.global_table + 3 * r.background_index;
+            gif->background = r.global_count ? RGB(bg[0], bg[1], bg[2]) : white;
+            gif_frame** link = &gif->first;
+            while (gif_frame* frame = read_blocks(&r)) {
+                *link = frame;
+                link = &frame->next;
+                gif->frame_count++;
+                if (gif->frame_count == 0xFFFF) break;
+            }
+            gif->current = gif->first;
+            gif->composed = gif->first ? dib_create(r.width, r.height, true, gif->background) : nullptr;
+            if (!gif->composed) {
+                if (gif->first && !r.failure) r.failure = "GIF: out of memory";
+                if (!r.failure) r.failure = "GIF: the file holds no image";
+                gif_close(gif);
+                gif = nullptr;
+            }
+        } else {
+            r.failure = "GIF: out of memory";
+        }
+    }
+    std::fclose(r.file);
+    if (!gif && r.failure) dib_set_error(r.failure);
+    return gif;
+}
+
+int gif_close(gif_anim* gif) {
+    if (!gif) return 1;
+    for (gif_frame* f = gif->first; f;) {
+        gif_frame* next = f->next;
+        free_frame(f);
+        f = next;
+    }
+    dib_free(gif->composed);
+    mem_free_counted(gif);
+    return 1;
+}
+
+int gif_frame_count(const gif_anim* gif) { return gif ? gif->frame_count : 0; }
+
+int gif_next_frame(gif_anim* gif) {
+    if (!gif || !gif->current || !gif->first) return 0;
+    gif->current = gif->current->next ? gif->current->next : gif->first;
+    return 1;
+}
+
+dib* gif_frame_to_dib(gif_anim* gif) {
+    if (!gif || !gif->current) return nullptr;
+    dib* out = dib_create(gif->width, gif->height, true, white);
+    if (!out) return nullptr;
+    const gif_frame* f = gif->current;
+    switch (f->disposal) {
+    case 0:
+        // A transparent frame over what the picture holds; an opaque one over the composition.
+        if (!f->transparent) dib_copy_into(gif->composed, out);
+        draw_frame(out, f);
+        break;
+    case 1:
+        // Drawn over the composition, which keeps the result for the frames after it.
+        dib_copy_into(gif->composed, out);
+        draw_frame(out, f);
+        dib_copy_into(out, gif->composed);
+        break;
+    case 2:
+    case 3: draw_frame(out, f); break;
+    default: break; // undefined disposals draw nothing
+    }
+    return out;
+}
+
+dib* gif_frame_mask(const gif_anim* gif) {
+    if (!gif || !gif->current) return nullptr;
+    const gif_frame* f = gif->current;
+    if (!f->transparent || (f->disposal != 0 && f->disposal != 2 && f->disposal != 3)) return nullptr;
+    dib* mask = dib_create(gif->width, gif->height, false, 0);
+    if (!mask) return nullptr;
+    for (int y = 0; y < f->height; y++) {
+        const BYTE* in = dib_pixel_ptr(f->image, 0, y);
+        BYTE* out = dib_pixel_ptr(mask, f->left, f->top + y);
+        for (int x = 0; x < f->width; x++)
+            if (in[x] != f->transparent_index) out[x] = 255;
+    }
+    return mask;
+}
+
+dib* gif_load_with_mask(const char* path, dib** mask) {
+    if (mask) *mask = nullptr;
+    gif_anim* gif = gif_open(path);
+    if (!gif) return nullptr;
+    dib* picture = gif_frame_to_dib(gif);
+    dib* m = picture ? gif_frame_mask(gif) : nullptr;
+    if (mask)
+        *mask = m;
+    else
+        dib_free(m);
+    gif_close(gif);
+    if (!picture) dib_set_error("GIF: out of memory");
+    return picture;
+}

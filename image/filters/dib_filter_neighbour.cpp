@@ -1,0 +1,114 @@
+// Filters that look at neighbouring pixels: mosaic, scatter and convolution.
+#include "image/filters/dib_filter.h"
+
+#include "image/filters/dib_filter_area.h"
+#include "platform/crt_random.h"
+#include "platform/system/win_time.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float scale_tolerance = 0.01f;
+constexpr int min_scatter_radius = 3;
+
+} // namespace
+
+dib* dib_filter_mosaic(dib* picture, const RECT* clip, const rgn* region, int size) {
+    RECT area;
+    if (!filter_area(picture, clip, region, &area)) return nullptr;
+    const int n = dib_bits_per_pixel(picture) / 8;
+    if (n == 0) return picture;
+    if (size < 1) size = 1;
+    const int width = dib_width(picture), height = dib_height(picture);
+    BYTE* bits = dib_bits(picture);
+    for (int y0 = area.top; y0 < area.bottom; y0 += size) {
+        for (int x0 = area.left; x0 < area.right; x0 += size) {
+            if (!filter_selected(region, x0, y0)) continue; // an unselected corner keeps its block
+            BYTE corner[4];
+            std::memcpy(corner, dib_pixel_ptr_in(picture, bits, x0, y0), static_cast<size_t>(n));
+            // A block may reach past the area's right and bottom edges, never past the picture.
+            for (int y = y0; y < y0 + size && y < height; y++) {
+                BYTE* p = dib_pixel_ptr_in(picture, bits, x0, y);
+                for (int x = x0; x < x0 + size && x < width; x++, p += n)
+                    if (filter_selected(region, x, y)) std::memcpy(p, corner, static_cast<size_t>(n));
+            }
+        }
+    }
+    return picture;
+}
+
+dib* dib_filter_scatter_seeded(dib* picture, const RECT* clip, const rgn* region, int radius, uint32_t seed) {
+    RECT area;
+    if (!filter_area(picture, clip, region, &area)) return nullptr;
+    const int n = dib_bits_per_pixel(picture) / 8;
+    if (n == 0) return picture;
+    if (radius < min_scatter_radius) radius = min_scatter_radius;
+    dib* source = dib_clone(picture);
+    if (!source) return nullptr;
+    const int width = dib_width(picture), height = dib_height(picture);
+    BYTE* from = dib_bits(source);
+    // A generator of its own: the shared one is not disturbed.
+    crt_random_state random;
+    random.seed(seed);
+    filter_for_each(picture, area, region, n, [&](BYTE* p, int x, int y) {
+        const int dx = random.next() % radius;
+        const int dy = random.next() % radius;
+        if ((dx == 0 && dy == 0) || x + dx >= width || y + dy >= height) return;
+        std::memcpy(p, dib_pixel_ptr_in(source, from, x + dx, y + dy), static_cast<size_t>(n));
+    });
+    dib_free(source);
+    return picture;
+}
+
+dib* dib_filter_scatter(dib* picture, const RECT* clip, const rgn* region, int radius) {
+    return dib_filter_scatter_seeded(picture, clip, region, radius, GetTickCount());
+}
+
+dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region, const float* kernel, int width,
+                         int height, float scale, int bias) {
+    if (!dib_is_valid(picture) || !kernel || width < 1 || height < 1) return nullptr;
+    dib* result = dib_clone(picture);
+    if (!result) return nullptr;
+    RECT area;
+    const int n = dib_bits_per_pixel(picture) / 8;
+    if (n == 0 || !filter_area(picture, clip, region, &area)) return result;
+    // The kernel covers offsets -hw .. width-1-hw: for odd sizes -hw..hw; an even size has one
+    // more column (row) before the pixel, so every weight read lies inside the kernel.
+    const int hw = width / 2, hh = height / 2;
+    const int picture_width = dib_width(picture), picture_height = dib_height(picture);
+    const bool apply_scale = std::fabs(scale - 1.0f) > scale_tolerance;
+    const BYTE* in = dib_bits(picture);
+    BYTE* out_bits = dib_bits(result);
+    const size_t stride = dib_row_stride(picture);
+    auto pixel = [&](int x, int y) { return in + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n; };
+    float sums[4];
+    for (int y = area.top; y < area.bottom; y++) {
+        for (int x = area.left; x < area.right; x++) {
+            if (!filter_selected(region, x, y)) continue;
+            const int channels = n < 4 ? n : 4;
+            for (int c = 0; c < channels; c++) sums[c] = 0.0f;
+            const BYTE* centre = pixel(x, y);
+            for (int j = -hh; j < height - hh; j++) {
+                const float* row = kernel + static_cast<size_t>(j + hh) * width;
+                for (int i = -hw; i < width - hw; i++) {
+                    const int sx = x + i, sy = y + j;
+                    // Samples outside the picture count as the pixel itself.
+                    const BYTE* s = (sx < 0 || sy < 0 || sx >= picture_width || sy >= picture_height) ? centre : pixel(sx, sy);
+                    const long double weight = row[i + hw];
+                    for (int c = 0; c < channels; c++)
+                        sums[c] = static_cast<float>(static_cast<long double>(sums[c]) + s[c] * weight);
+                }
+            }
+            BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n;
+            for (int c = 0; c < channels; c++) {
+                float sum = sums[c];
+                if (apply_scale) sum = sum * scale;
+                sum = sum + static_cast<float>(bias);
+                out[c] = sum > 255.0f ? 255 : (sum < 0.0f ? 0 : static_cast<BYTE>(sum));
+            }
+        }
+    }
+    return result;
+}

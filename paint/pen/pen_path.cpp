@@ -1,0 +1,209 @@
+// The pen path: lines and shape outlines drawn with the current pen. Wide lines walk the points
+// of the line with the pen engine; lines of width 1 plot anti-aliased pixels; outlines of
+// width 1 paint the shape region's anti-aliased border cells (the layer's region outline).
+#include "paint/pen/pen_engine.h"
+
+#include "document/layer_bitmap.h"
+#include "image/dib_core.h"
+#include "image/regions/rgn_border.h"
+#include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
+#include "image/drawing/trace_points.h"
+
+#include <cmath>
+#include <cstdlib>
+
+pen_path_state g_pen_path = {nullptr, 0, 0, {0, 0, 0, 0}};
+
+namespace {
+
+// Lines are cut to the layer grown by this margin before they are traced: a line from a macro
+// may run a billion pixels, and only the part near the layer can paint.
+constexpr LONG line_margin = 1024;
+
+void add_rect(RECT* a, const RECT& b) {
+    if (b.right <= b.left || b.bottom <= b.top) return;
+    if (a->right <= a->left || a->bottom <= a->top) {
+        *a = b;
+        return;
+    }
+    if (b.left < a->left) a->left = b.left;
+    if (b.top < a->top) a->top = b.top;
+    if (b.right > a->right) a->right = b.right;
+    if (b.bottom > a->bottom) a->bottom = b.bottom;
+}
+
+// Liang-Barsky: cuts the segment to the box; false when nothing of it is inside.
+bool clip_segment(double* x0, double* y0, double* x1, double* y1, double left, double top, double right,
+                  double bottom) {
+    const double dx = *x1 - *x0, dy = *y1 - *y0;
+    double t0 = 0.0, t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {*x0 - left, right - *x0, *y0 - top, bottom - *y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    const double ox = *x0, oy = *y0;
+    *x0 = ox + t0 * dx, *y0 = oy + t0 * dy;
+    *x1 = ox + t1 * dx, *y1 = oy + t1 * dy;
+    return true;
+}
+
+BYTE paper_byte(const dib* paper, LONG x, LONG y) {
+    const int w = dib_width(paper), h = dib_height(paper);
+    return *dib_pixel_ptr(paper, std::abs(x % w), std::abs(y % h));
+}
+
+const dib* path_paper() {
+    mox_pen_engine* e = g_pen_path.engine;
+    return e && e->pen_row && e->paper && dib_width(e->paper) > 0 ? e->paper : nullptr;
+}
+
+void pattern_colour(const dib* pattern, LONG x, LONG y, BYTE* r, BYTE* g, BYTE* b) {
+    const BYTE* p = dib_pixel_ptr(pattern, std::abs(x % dib_width(pattern)), std::abs(y % dib_height(pattern)));
+    *b = p[0], *g = p[1], *r = p[2];
+}
+
+bool usable_pattern(const dib* pattern) { return pattern && dib_is_24bit(pattern) && dib_width(pattern) > 0; }
+
+void pen_point(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,
+               const rgn* selection) {
+    mox_pen_engine* e = g_pen_path.engine;
+    if (!e) return;
+    if (g_pen_path.first) {
+        e->begin_stroke(layer, static_cast<float>(x), static_cast<float>(y), 0, 1.0f);
+        g_pen_path.first = 0;
+        add_rect(&g_pen_path.dirty, RECT{x, y, x + 1, y + 1});
+        return;
+    }
+    RECT d{0, 0, 0, 0};
+    const COLORREF colour = static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+    e->stroke_segment(0, layer, static_cast<float>(x), static_cast<float>(y), colour, opacity, 1.0f, 0, 0, pattern,
+                      selection, &d);
+    add_rect(&g_pen_path.dirty, d);
+}
+
+void plot(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,
+          const rgn* selection) {
+    if (selection) {
+        DWORD cell = 0;
+        if (!rgn_get_cell(selection, x, y, &cell)) return;
+    }
+    if (usable_pattern(pattern)) pattern_colour(pattern, x, y, &r, &g, &b);
+    const dib* paper = path_paper();
+    const float factor = paper ? opacity_of(paper_byte(paper, x, y)) : 1.0f;
+    layer_bitmap_blend_pixel(layer, x, y, r, g, b, factor * opacity);
+    add_rect(&g_pen_path.dirty, RECT{x, y, x + 2, y + 2});
+}
+
+void walk(const dib_smart_trace& trace, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity,
+          const dib* pattern, const rgn* selection) {
+    for (LONG i = 0; i < trace.count; ++i) {
+        const trace_point& p = trace.items[i];
+        const float o = opacity * p.coverage;
+        if (g_pen_path.width > 1) pen_point(p.x, p.y, layer, r, g, b, o, pattern, selection);
+        else plot(p.x, p.y, layer, r, g, b, o, pattern, selection);
+    }
+}
+
+void colour_bytes(COLORREF colour, BYTE* r, BYTE* g, BYTE* b) {
+    *r = static_cast<BYTE>(colour & 0xFF);
+    *g = static_cast<BYTE>((colour >> 8) & 0xFF);
+    *b = static_cast<BYTE>((colour >> 16) & 0xFF);
+}
+
+template <typename Trace, typename Region>
+void stroke_shape(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, float opacity,
+                  const dib* pattern, const rgn* selection, RECT* dirty, Trace trace_outline, Region make_region) {
+    if (dirty) *dirty = RECT{0, 0, 0, 0};
+    if (!layer) return;
+    BYTE r, g, b;
+    colour_bytes(colour, &r, &g, &b);
+    if (width > 1) {
+        pen_path_begin(width, engine);
+        dib_smart_trace trace;
+        trace_outline(trace);
+        walk(trace, layer, r, g, b, opacity, pattern, selection);
+        pen_path_end(dirty, layer);
+        return;
+    }
+    rgn* region = make_region();
+    if (!region) return;
+    RECT changed{0, 0, 0, 0};
+    const dib* paper = engine && engine->pen_row ? engine->paper : nullptr;
+    layer_bitmap_draw_region_outline(layer, paper, region, colour, opacity, usable_pattern(pattern) ? pattern : nullptr,
+                                     selection, &changed);
+    rgn_free(region);
+    if (dirty) *dirty = changed;
+}
+
+} // namespace
+
+void pen_path_begin(int width, mox_pen_engine* engine) {
+    g_pen_path = pen_path_state{engine, width, 1, {0, 0, 0, 0}};
+}
+
+void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity,
+                     const dib* pattern, const rgn* selection) {
+    if (!layer) return;
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    const double margin = static_cast<double>(line_margin + (g_pen_path.width > 0 ? g_pen_path.width : 0));
+    if (!clip_segment(&ax, &ay, &bx, &by, -margin, -margin, layer->width + margin, layer->height + margin)) return;
+    const LONG cx0 = static_cast<LONG>(std::lround(ax)), cy0 = static_cast<LONG>(std::lround(ay));
+    const LONG cx1 = static_cast<LONG>(std::lround(bx)), cy1 = static_cast<LONG>(std::lround(by));
+    dib_smart_trace trace;
+    trace.reserve(TRACE_GROW_STEP);
+    if (g_pen_path.width > 1) trace.add_line(cx0, cy0, cx1, cy1);
+    else if (cx0 == cx1 || cy0 == cy1) trace.add_straight_line(cx0, cy0, cx1, cy1);
+    else trace.add_aa_line(cx0, cy0, cx1, cy1);
+    walk(trace, layer, r, g, b, opacity, pattern, selection);
+}
+
+void pen_path_end(RECT* dirty, layer_bitmap* layer) {
+    if (g_pen_path.engine) g_pen_path.engine->end_stroke();
+    if (dirty) {
+        *dirty = RECT{0, 0, 0, 0};
+        RECT d = g_pen_path.dirty;
+        if (d.right > d.left && d.bottom > d.top && layer) {
+            layer_bitmap_clip_to_painted_box(&d, layer, true);
+            *dirty = d;
+        }
+    }
+    g_pen_path = pen_path_state{nullptr, 0, 0, {0, 0, 0, 0}};
+}
+
+void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
+                        int rx, int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty) {
+    stroke_shape(
+        colour, width, engine, layer, opacity, pattern, selection, dirty,
+        [&](dib_smart_trace& t) { t.add_ellipse_edge(cx, cy, rx, ry); },
+        [&] { return rgn_create_ellipse(cx, cy, rx, ry); });
+}
+
+void pen_stroke_round_rect(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
+                           int half_width, int half_height, int corner_radius, float opacity, const dib* pattern,
+                           const rgn* selection, RECT* dirty) {
+    stroke_shape(
+        colour, width, engine, layer, opacity, pattern, selection, dirty,
+        [&](dib_smart_trace& t) { t.add_round_rect_edge(cx, cy, half_width, half_height, corner_radius); },
+        [&] { return rgn_create_round_rect(corner_radius, cx, cy, half_width, half_height); });
+}
+
+void pen_stroke_bezier(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, const POINT* points,
+                       int count, float opacity, const dib* pattern, const rgn* selection, RECT* dirty) {
+    stroke_shape(
+        colour, width, engine, layer, opacity, pattern, selection, dirty,
+        [&](dib_smart_trace& t) { t.add_bezier(points, count); },
+        [&] { return rgn_create_bezier(false, points, count); });
+}

@@ -1,0 +1,17 @@
+#include "platform/window/win_gesture.h"
+#include "platform/window/win_internal.h"
+#include "platform/devices/win_wintab.h"
+
+// The classes the layer itself provides.
+
+void platform_register_edit_class();
+
+namespace platform_internal {
+
+void install_builtin_classes() {
+    set_builtin_classes(&platform_register_edit_class);
+    platform_install_touch_provider();
+    platform_wintab_register();
+}
+
+}  // namespace platform_internal

@@ -1,0 +1,84 @@
+#pragma once
+#include "platform/system/win_error.h"
+#include "platform/win_types.h"
+
+// The settings store, shaped like the registry the program was written for.
+//
+// Each root is one key file (GLib GKeyFile) in "$XDG_CONFIG_HOME/mox/" (default
+// "~/.config/mox/"): HKEY_LOCAL_MACHINE in "machine.ini", HKEY_CURRENT_USER in "user.ini",
+// HKEY_CLASSES_ROOT in "classes.ini". A key is a group named by its path below the root
+// ("SOFTWARE\Varno Software\Mox"); its values are entries of that group. Key and value names
+// are compared ignoring case, as on Windows. Every change reads the file, changes it and writes
+// it back atomically (a temporary file renamed over the old one), so a crash never leaves half
+// a file and two processes see each other's changes.
+//
+// Values are stored by type: REG_SZ and REG_EXPAND_SZ as text (read back with their
+// terminating zero), REG_DWORD as a decimal number, anything else (and text that is not UTF-8)
+// as hexadecimal bytes.
+//
+// The system language (HKEY_CURRENT_USER "Control Panel\International", value "sLanguage")
+// is not stored: it is answered from the locale, see platform_system_language().
+
+struct platform_registry_key;
+using HKEY = platform_registry_key*;
+
+inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000000u));
+inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u));
+inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002u));
+
+using REGSAM = DWORD;
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+struct SECURITY_ATTRIBUTES;
+
+// Every call returns ERROR_SUCCESS (0) or a Windows error code: ERROR_FILE_NOT_FOUND for a
+// missing key or value, ERROR_MORE_DATA when the buffer is too small (the size then says how
+// much is needed), ERROR_INVALID_HANDLE for a handle that is not open, ERROR_ACCESS_DENIED when
+// the settings file cannot be written or a key to delete still has subkeys.
+
+// Opens an existing key below an open key or a root. An empty or null sub key opens the key
+// itself again.
+LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD options, REGSAM access, HKEY* result);
+
+// Opens the key, creating it and every missing key above it.
+LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD reserved, char* key_class, DWORD options,
+                     REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition);
+
+LONG RegCloseKey(HKEY key);
+
+// Reads a value (null or "" names the key's default value). With data null only the type and
+// size are answered.
+LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* data_size);
+
+// Writes a value. REG_SZ and REG_EXPAND_SZ data end at their first zero byte or after size
+// bytes; REG_DWORD needs 4 bytes.
+LONG RegSetValueExA(HKEY key, const char* value_name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD data_size);
+
+LONG RegDeleteValueA(HKEY key, const char* value_name);
+
+// Deletes one key with its values. A key that still has subkeys is not deleted
+// (ERROR_ACCESS_DENIED), as the system's single-key deletion does.
+LONG RegDeleteKeyA(HKEY key, const char* sub_key);
+
+// The system language code the program asks for, from the locale (LC_ALL, then LC_MESSAGES,
+// then LANG; the first one set and not empty): zh_CN and zh_SG give "chs", zh_TW, zh_HK and
+// zh_MO give "cht", everything else (C and unset included) "enu". Written with its terminator
+// into out when it fits; returns the length.
+size_t platform_system_language(char* out, size_t size);
