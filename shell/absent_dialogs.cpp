@@ -1,8 +1,13 @@
 // Stands in for the dialogs' library while it is not part of the build. The splash is its
 // waiting thread alone (no window), so start-up keeps its timing; the temporary folder is
 // emptied as the file dialogs' set-up does it; every dialog answers as one the user cancelled,
-// and the message box, which cannot be shown, answers its question with "yes".
+// and the message box, which cannot be shown, answers Cancel: no question is answered for the
+// user in a way that could lose work. An answer queued for the next modal dialog (moxprobe's
+// "answer-dialog", the tests) is taken as the real box would take it: OK (1) or Yes is yes,
+// Cancel (2) or No is no.
 #include "framework/app_system.h"
+#include "platform/backends/backend.h"
+#include "platform/window/win_dialog.h"
 #include "platform/system/win_thread.h"
 #include "platform/system/win_time.h"
 #include "shell/app_environment.h"
@@ -58,7 +63,14 @@ void init_file_dialog_folders() { delete_temporary_files(); }
 void free_dialog_skin_cache() {}
 int find_wavein_device() { return -1; }
 
-int show_message_box(const char* text, HWND, int) { return text && text[0] ? 1 : 0; }
+int show_message_box(const char* text, HWND, int) {
+    if (!text || !text[0]) return 0;
+    int answer = 0;
+    if (!platform_take_dialog_answer(&answer)) return MESSAGE_BOX_CANCEL;
+    if (answer == IDOK || answer == IDYES) return 1;
+    if (answer == IDCANCEL || answer == IDNO) return 0;
+    return MESSAGE_BOX_CANCEL;
+}
 int show_new_dialog(canvas_size_record*, HWND) { return 0; }
 int show_internet_dialog(HWND, char*) { return 0; }
 int show_mail_dialog(HWND, const char*) { return 0; }

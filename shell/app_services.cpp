@@ -52,8 +52,7 @@ int confirm_exit(HWND owner) {
     char text[512];
     config_text(sizeof text, text, "msg", "exit");
     // Without the question's text there is nothing to ask, and the program must still close.
-    if (text[0] && !show_message_box(text, owner, MESSAGE_BOX_YES_NO)) return 0;
-    // The user asked for the changes to be kept: when they could not be written, closing now
-    // would lose them.
-    return save_document_checked(owner, 1) < 0 ? 0 : 1;
+    if (text[0] && show_message_box(text, owner, MESSAGE_BOX_YES_NO) != 1) return 0;
+    // Changes that were not let go but not written either keep the program open.
+    return offer_to_save(owner);
 }

@@ -17,15 +17,22 @@ void show_system_cursor();
 // menu is open.
 int ui_is_idle();
 
-// "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close. A save the
-// user asked for that could not be written keeps the program open with its document.
+// "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close. Any other
+// answer, and a save that was cancelled or could not be written, keeps the program open with
+// its document.
 int confirm_exit(HWND owner);
 // Saves a modified document (asking first when ask is set); an untitled document or one made
 // from a picture is named through the save dialog first. 1 when saved.
 int save_document(HWND owner, int ask);
-// The same, telling a write that failed (-1) apart from nothing saved (0: unmodified, the user
-// declined, or the save dialog was cancelled).
+// The same, telling the outcomes apart: 1 saved; 0 nothing to save (unmodified, or the user
+// answered No to saving); -1 the changes are still unsaved although the user did not let them
+// go: the question or the save dialog was cancelled, an overwrite was refused, or the write
+// failed.
 int save_document_checked(HWND owner, int ask);
+// What every command that replaces the document (quit, New, Open, a handed-over or dropped
+// document, a download or scan as a new document) asks first: offers to save a modified
+// document; 1 to go on, 0 to stop with the document as it is.
+int offer_to_save(HWND owner);
 // The save-as dialog, then saves or exports by the chosen extension; 1 when written.
 int save_document_as(HWND owner);
 // The export dialog, then writes the current layer alone; 1 when written.

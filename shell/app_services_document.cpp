@@ -114,10 +114,12 @@ int confirm_overwrite(const char* path, HWND owner) {
     if (!path || !path[0] || !file_exists(path)) return 1;
     char text[text_size];
     config_text(sizeof text, text, "msg", "ifexist");
-    return show_message_box(text, owner, MESSAGE_BOX_YES_NO) ? 1 : 0;
+    return show_message_box(text, owner, MESSAGE_BOX_YES_NO) == 1 ? 1 : 0;
 }
 
 int save_document(HWND owner, int ask) { return save_document_checked(owner, ask) > 0 ? 1 : 0; }
+
+int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 : 1; }
 
 int save_document_checked(HWND owner, int ask) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
@@ -129,11 +131,14 @@ int save_document_checked(HWND owner, int ask) {
         config_text(sizeof pattern, pattern, "msg", "save");
         app_filename parts(path);
         text_format(question, sizeof question, pattern, {parts.name_ext});
-        if (!show_message_box(question, owner, MESSAGE_BOX_YES_NO)) return 0;
+        const int answer = show_message_box(question, owner, MESSAGE_BOX_YES_NO);
+        if (answer == 0) return 0;
+        if (answer != 1) return -1;
     }
     if (!doc->path[0] || !doc->path_is_document) {
-        // An untitled document, or one made from a picture: the user names the file.
-        if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
+        // An untitled document, or one made from a picture: the user names the file. Without a
+        // name the changes stay unsaved, so whatever asked for the save must not go on.
+        if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return -1;
     }
     return doc->save(path) ? 1 : -1;
 }

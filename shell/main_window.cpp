@@ -35,7 +35,9 @@ std::vector<std::string> g_outside_paths;
 // The developer's record of outside paths: with MOX_DEVELOPER_LOG set, each path this copy is
 // asked to open is appended as a line "open <path>" to "developer.log" in the temporary folder
 // of the install tree, followed by "document <path> <width>x<height>" when it then became the
-// open document, so that tests can see what a running copy received and did with it.
+// open document; a path not opened because the current document's changes were kept is
+// recorded as "kept <path>", and a close request the program refused as "close refused", so
+// that tests can see what a running copy received and did with it.
 void developer_log(const char* line_start, const char* path, int width = -1, int height = -1) {
     const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
     if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
@@ -126,7 +128,10 @@ void start_main_mode(HWND window) {
 }
 
 int leave_main_mode(HWND window, WPARAM skip) {
-    if (!skip && !confirm_exit(window)) return 0;
+    if (!skip && !confirm_exit(window)) {
+        developer_log("close", "refused");
+        return 0;
+    }
     reset_board();
     play_sound(nullptr);
     KillTimer(window, TIMER_PANEL_ANIMATION);
@@ -183,8 +188,11 @@ void open_document_now(HWND window, const char* path) {
     if (!g_core.running) return;
     if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_VIEW) return;
     if (g_env.modal_open || g_env.scanning) return;
-    // Changes the user asked to keep but that could not be written are not replaced.
-    if (save_document_checked(window, 1) < 0) return;
+    // Changes that were neither saved nor let go are not replaced.
+    if (!offer_to_save(window)) {
+        developer_log("kept", path);
+        return;
+    }
     open_and_record(path);
     InvalidateRect(window, nullptr, FALSE);
 }

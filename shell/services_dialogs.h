@@ -5,10 +5,9 @@
 // What the shell needs of the dialogs, the splash and the ad panel. The dialogs' library
 // fills these declarations; until it announces the service "dialogs" (see
 // shell/CMakeLists.txt), shell/absent_dialogs.cpp stands in:
-// the splash is its waiting thread without a window, the temporary folder is emptied, every
-// dialog answers as a cancelled one, and the message box answers "yes" to its question (no
-// box can be shown, and a question the program asks before it goes on, such as "quit now?",
-// must not keep the user from going on).
+// the splash is its waiting thread without a window, the temporary folder is emptied, and
+// every dialog and question answers as one the user cancelled, so that nothing is decided for
+// the user in a way that could lose work.
 
 struct dib;
 struct movie_options;
@@ -22,9 +21,13 @@ void init_file_dialog_folders();
 void free_dialog_skin_cache();
 int find_wavein_device();
 
-// The skinned dialogs. Buttons of the message box: 0 OK alone, 4 Yes and No.
+// The skinned dialogs. Buttons of the message box: 0 OK alone, 4 Yes and No. The answer is 1
+// for OK or Yes and 0 for No (also for an empty text, which shows nothing); a box with a text
+// that could not be put to the user answers MESSAGE_BOX_CANCEL, which is neither: the caller
+// stops what it was about to do. Callers therefore test for 1, never for non-zero.
 constexpr int MESSAGE_BOX_OK = 0;
 constexpr int MESSAGE_BOX_YES_NO = 4;
+constexpr int MESSAGE_BOX_CANCEL = -1;
 int show_message_box(const char* text, HWND parent, int buttons);
 
 struct canvas_size_record {

@@ -159,4 +159,5 @@ void platform_set_idle_driver(platform_idle_driver driver, void* context) {
 
 void platform_queue_file_answer(const std::string& path) { g_file_answers.push_back(path); }
 void platform_queue_dialog_answer(int command_id) { g_dialog_answers.push_back(command_id); }
+bool platform_take_dialog_answer(int* command_id) { return platform_internal::take_dialog_answer(command_id); }
 

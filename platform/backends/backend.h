@@ -144,6 +144,9 @@ void platform_set_idle_driver(platform_idle_driver driver, void* context);
 // the next modal dialog (the command id it receives, as from Enter or Escape).
 void platform_queue_file_answer(const std::string& path);
 void platform_queue_dialog_answer(int command_id);
+// Takes the answer queued for the next modal dialog, for a stand-in of a dialog that is not
+// built yet, so that it answers as the real dialog would; false when none is queued.
+bool platform_take_dialog_answer(int* command_id);
 // Headless clipboard contents.
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels);
 void platform_headless_set_screen(int width, int height);

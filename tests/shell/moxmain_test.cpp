@@ -67,6 +67,48 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     EXPECT_EQ(read_file(log), "open " + doc + "\ndocument " + doc + " 64x48\n");
 }
 
+// Under Xvfb, the real window of a copy holding a picture it has not saved (a modified
+// document): closing the window as a window manager's close button does asks whether to quit,
+// and as nobody answers, the program stays running with its document; a document handed over
+// by a second copy then does not replace it either. "-close" still ends it.
+TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
+    temp_folder t;
+    const std::string picture = t.file("picture.png"), other = t.file("other.mox");
+    std::string out;
+    ASSERT_EQ(run_command("convert -size 64x48 gradient:red-blue PNG24:'" + picture + "'", &out), 0) << out;
+    make_document(other, 32, 16);
+    const std::string log = t.file("data/mox/TEMP/developer.log");
+    const std::string script = t.file("run.sh");
+    write_file(script,
+               "set -u\n"
+               "M='" + moxmain() + "'\n"
+               "L='" + log + "'\n"
+               "export MOX_DEVELOPER_LOG=1\n"
+               "\"$M\" '" + picture + "' & first=$!\n"
+               // Bounded waits: at most 60 s for the copy to come up, 20 s for each later step.
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do grep -q '^document ' \"$L\" 2>/dev/null && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n"
+               "for i in $(seq 200); do grep -q '^close ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "kill -0 $first 2>/dev/null || { wait $first; echo \"ended=$?\"; exit 0; }\n"
+               "echo still-running\n"
+               "\"$M\" '" + other + "'; echo \"hand-over=$?\"\n"
+               "for i in $(seq 200); do grep -q '^kept ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "\"$M\" -check; echo \"check-after=$?\"\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"first-exit=$?\"\n");
+    const int status =
+        run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
+    ASSERT_EQ(status, 0) << out;
+    for (const char* line : {"close-request=0", "still-running", "hand-over=0", "check-after=1", "close=0", "first-exit=0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(read_file(log), "open " + picture + "\ndocument " + t.file("picture.mox") + " 64x48\nclose refused\nkept " +
+                                  other + "\n");
+}
+
 // A start-up that cannot make the user's tree says so and exits non-zero, leaving no copy
 // behind.
 TEST(moxmain, failed_start_exits_non_zero) {

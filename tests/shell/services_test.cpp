@@ -11,9 +11,12 @@
 #include "shell/shell_entry.h"
 #include "tests/shell/shell_fixture.h"
 #include "image/dib_core.h"
+#include "platform/backends/backend.h"
 #include "platform/system/win_system.h"
+#include "platform/window/win_dialog.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -158,46 +161,109 @@ TEST_F(services, handle_boxes_grow_and_stay_on_the_desktop) {
     desktop->height = saved_h;
 }
 
-// Quitting offers to save first. A save the user asked for that cannot be written keeps the
-// program open with the document still modified; a cancelled save dialog lets it close as
-// asked, and a saved document closes. (The stand-in message box answers yes to every question
-// and the stand-in file dialog cancels.)
-TEST_F(services, a_save_that_fails_on_exit_keeps_the_program_open) {
+// The answers queued for the stand-in message box (as moxprobe's "answer-dialog" does): IDOK
+// is Yes, IDCANCEL is No, and a question without a queued answer is cancelled. Whatever a row
+// left unasked is dropped before the next.
+void queue_answers(std::initializer_list<int> answers) {
+    int left = 0;
+    while (platform_take_dialog_answer(&left)) {
+    }
+    for (int answer : answers) platform_queue_dialog_answer(answer);
+}
+
+constexpr int yes = IDOK, no = IDCANCEL;
+
+// Quitting asks "quit now?" and then offers to save. Only a Yes to quitting and then a saved
+// document, or a No to saving, closes; an unanswered question, a cancelled save dialog and a
+// save that cannot be written keep the program open with the document still modified.
+TEST_F(services, quitting_goes_on_only_when_the_changes_are_saved_or_let_go) {
     mox_file* doc = g_core.document;
     const int was_running = g_core.running;
     g_core.running = 1;
     struct row {
         const char* name;
         std::string path;
+        std::initializer_list<int> answers;
         int closes;
         bool saved;
     };
     const row rows[] = {
-        {"untitled: the save dialog is cancelled", "", 1, false},
-        {"a folder that does not exist", folder_.file("missing/picture.mox"), 0, false},
-        {"a writable folder", folder_.file("picture.mox"), 1, true},
+        {"no answer to quitting", folder_.file("a.mox"), {}, 0, false},
+        {"No to quitting", folder_.file("a.mox"), {no}, 0, false},
+        {"no answer to saving", folder_.file("a.mox"), {yes}, 0, false},
+        {"No to saving lets the changes go", folder_.file("a.mox"), {yes, no}, 1, false},
+        {"untitled: the save dialog is cancelled", "", {yes, yes}, 0, false},
+        {"a folder that does not exist", folder_.file("missing/picture.mox"), {yes, yes}, 0, false},
+        {"a writable folder", folder_.file("picture.mox"), {yes, yes}, 1, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_EQ(doc->new_document(30, 20), 1);
         doc->set_path(r.path.c_str());
         doc->modified = 1;
+        queue_answers(r.answers);
         EXPECT_EQ(confirm_exit(nullptr), r.closes);
         EXPECT_EQ(doc->modified, r.saved ? 0 : 1);
         if (!r.path.empty()) {
             EXPECT_EQ(file_exists(r.path), r.saved);
         }
     }
-    // Nothing to save: it closes.
+    // Nothing to save: a Yes to quitting closes, no answer does not.
     doc->modified = 0;
+    queue_answers({yes});
     EXPECT_EQ(confirm_exit(nullptr), 1);
+    queue_answers({});
+    EXPECT_EQ(confirm_exit(nullptr), 0);
+    g_core.running = was_running;
+}
+
+// The save itself: a No to the question saves nothing and lets the caller go on; a cancelled
+// question or dialog, a refused overwrite and a failed write save nothing and stop it.
+TEST_F(services, a_save_tells_a_let_go_from_a_stop) {
+    mox_file* doc = g_core.document;
+    const int was_running = g_core.running;
+    g_core.running = 1;
+    const std::string picture = folder_.file("picture.png");
+    write_file(folder_.file("picture.mox"), "an older file");
+    struct row {
+        const char* name;
+        std::string path; // a picture's path makes a document to be named through the dialog
+        int ask;
+        std::initializer_list<int> answers;
+        int result;
+        int goes_on;
+    };
+    const row rows[] = {
+        {"No to the question", folder_.file("a.mox"), 1, {no}, 0, 1},
+        {"the question unanswered", folder_.file("a.mox"), 1, {}, -1, 0},
+        {"untitled, the save dialog cancelled", "", 0, {}, -1, 0},
+        {"from a picture, the save dialog cancelled", picture, 1, {yes}, -1, 0},
+        {"a write that fails", folder_.file("missing/b.mox"), 0, {}, -1, 0},
+        {"a write that works", folder_.file("b.mox"), 0, {}, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(doc->new_document(30, 20), 1);
+        doc->set_path(r.path.c_str());
+        doc->modified = 1;
+        queue_answers(r.answers);
+        EXPECT_EQ(save_document_checked(nullptr, r.ask), r.result);
+        EXPECT_EQ(doc->modified, r.result > 0 ? 0 : 1);
+        // Offered, the save is asked for first: a Yes leads to the same save.
+        doc->modified = 1;
+        queue_answers(r.answers);
+        if (!r.ask) queue_answers({yes});
+        EXPECT_EQ(offer_to_save(nullptr), r.goes_on);
+    }
+    EXPECT_EQ(read_file(folder_.file("picture.mox")), "an older file");
+    queue_answers({});
     g_core.running = was_running;
 }
 
 // A document handed over from outside (another copy of the program, a dropped file) replaces
-// the open one only after the offer to save it: when the save the user asked for cannot be
-// written, the open document stays as it was.
-TEST_F(services, a_save_that_fails_keeps_the_document_when_another_is_handed_over) {
+// the open one only after the offer to save it: when the question is not answered, or the save
+// the user asked for cannot be written, the open document stays as it was.
+TEST_F(services, a_handed_over_document_waits_for_the_changes_to_be_saved_or_let_go) {
     mox_file* doc = g_core.document;
     const int was_running = g_core.running;
     g_core.running = 1;
@@ -208,17 +274,22 @@ TEST_F(services, a_save_that_fails_keeps_the_document_when_another_is_handed_ove
     struct row {
         const char* name;
         std::string path;
+        std::initializer_list<int> answers;
         bool replaced;
     };
     const row rows[] = {
-        {"the save cannot be written", folder_.file("missing/kept.mox"), false},
-        {"the save is written", folder_.file("kept.mox"), true},
+        {"the question unanswered", folder_.file("kept.mox"), {}, false},
+        {"untitled, the save dialog cancelled", "", {yes}, false},
+        {"the save cannot be written", folder_.file("missing/kept.mox"), {yes}, false},
+        {"the save is written", folder_.file("kept.mox"), {yes}, true},
+        {"the changes let go", folder_.file("dropped.mox"), {no}, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_EQ(doc->new_document(30, 20), 1);
         doc->set_path(r.path.c_str());
         doc->modified = 1;
+        queue_answers(r.answers);
         const int before = outside_path_count();
         open_document_now(nullptr, other.c_str());
         EXPECT_EQ(outside_path_count() - before, r.replaced ? 1 : 0);
@@ -226,6 +297,9 @@ TEST_F(services, a_save_that_fails_keeps_the_document_when_another_is_handed_ove
         EXPECT_EQ(std::string(doc->path), r.replaced ? other : r.path);
         EXPECT_EQ(doc->modified, r.replaced ? 0 : 1);
     }
+    EXPECT_TRUE(file_exists(folder_.file("kept.mox")));
+    EXPECT_FALSE(file_exists(folder_.file("dropped.mox")));
+    queue_answers({});
     g_core.running = was_running;
 }
 
