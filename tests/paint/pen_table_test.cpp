@@ -1,9 +1,10 @@
-// The pen table: its rows as the program and recorded macros rely on them, and every raster pen
-// naming a brush that the stock brush pack holds.
+// The pen table: its rows as the program and recorded macros rely on them, every raster pen
+// naming a brush that the stock brush pack holds, and every pen named in both languages.
 #include "paint/brush/mp_engine.h"
 #include "paint/pen/pen_table.h"
 
 #include "tests/support/test_paths.h"
+#include "xml/app_xmlobj.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,23 @@ TEST(PenTable, EveryRasterBrushIsInTheStockPack) {
         ASSERT_NE(data, nullptr) << row.brush;
         EXPECT_EQ(engine.load_brush_text(data, static_cast<size_t>(length)), 1) << row.brush;
         delete[] data;
+    }
+}
+
+// Every pen has a display name in section "penname" of both language files, which the pen type
+// chooser shows as the hint of its icon.
+TEST(PenTable, EveryPenIsNamedInBothLanguages) {
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        app_xmlobj texts;
+        ASSERT_EQ(texts.load_file((build_dir() + "/share/mox/LAN/" + language + "/config.xml").c_str()), 1);
+        std::set<std::string> names;
+        for (const pen_table_row& row : pen_table) {
+            char name[128] = {};
+            EXPECT_EQ(texts.get_value("penname", row.name, name, sizeof name), 1) << row.name;
+            EXPECT_NE(name[0], 0) << row.name;
+            EXPECT_TRUE(names.insert(name).second) << row.name << " shares its name " << name;
+        }
     }
 }
 

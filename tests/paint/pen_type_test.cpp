@@ -1,6 +1,7 @@
 // The pen-type picker: lists read from their files (at most 100 entries, ending at the first
 // missing one), the remembered choice kept within the list, icons loaded or left blank; and
-// every pen-type list of the stock tree names pens of the table.
+// the pen-type lists of the stock tree offer every pen of the table, each with an icon that shows
+// its stroke.
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_table.h"
 #include "paint/pen/pen_type.h"
@@ -121,7 +122,18 @@ TEST(PenType, ListsChoicesAndIcons) {
     EXPECT_EQ(picker.icons[0], nullptr);
 }
 
-TEST(PenType, StockListsNamePensOfTheTable) {
+// Pixels inside a 24-bit picture's one-pixel frame that are clearly darker than white.
+int painted_pixels(const dib* picture) {
+    int n = 0;
+    for (int y = 1; y + 1 < dib_height(picture); ++y)
+        for (int x = 1; x + 1 < dib_width(picture); ++x) {
+            const BYTE* p = dib_pixel_ptr(picture, x, y);
+            n += p[0] < 200 || p[1] < 200 || p[2] < 200;
+        }
+    return n;
+}
+
+TEST(PenType, StockListsOfferEveryPenWithItsStroke) {
     resolver_scope scope(build_dir() + "/share/mox/");
     std::set<int> offered;
     for (const pen_category& category : pen_categories) {
@@ -132,15 +144,14 @@ TEST(PenType, StockListsNamePensOfTheTable) {
         EXPECT_GT(picker.count, 0);
         for (int i = 0; i < picker.count; ++i) {
             EXPECT_NE(pen_table_find(picker.keys[i]), nullptr) << picker.keys[i];
-            EXPECT_NE(picker.icons[i], nullptr);
+            ASSERT_NE(picker.icons[i], nullptr);
+            // A stroke, not the blank white square a missing icon leaves.
+            EXPECT_GT(painted_pixels(picker.icons[i]), 40) << picker.keys[i];
             offered.insert(picker.keys[i]);
         }
     }
-    // Every raster-brush and bitmap-tip pen is offered on some page.
-    for (const pen_table_row& row : pen_table)
-        if (row.engine != PEN_ENGINE_TEXTURED_TIP) {
-            EXPECT_EQ(offered.count(row.key), 1u) << row.name;
-        }
+    // Every pen of the table is offered on some page.
+    for (const pen_table_row& row : pen_table) EXPECT_EQ(offered.count(row.key), 1u) << row.name;
 }
 
 } // namespace
