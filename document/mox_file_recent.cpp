@@ -1,5 +1,6 @@
 // The recent documents: order, menu labels and reopening.
 #include "document/mox_file_recent.h"
+#include "framework/app_menu.h"
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
@@ -142,6 +143,15 @@ int mox_file_recent::on_command(int id) {
     utf8_copy_bounded(entry, path(slot), sizeof entry);
     if (!entry[0] || !file_exists(entry)) return 0;
     return owner_->open(entry);
+}
+
+void mox_file_recent::fill_menu(app_menu* menu) const {
+    if (!menu) return;
+    const int used = count();
+    for (int i = 0; i < DOC_RECENT_ENTRIES; ++i) {
+        menu->set_item_text(first_command + i, label(i));
+        menu->set_item_enabled(first_command + i, i < used);
+    }
 }
 
 int mox_file_recent::count() const {

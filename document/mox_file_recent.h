@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class mox_file;
+class app_menu;
 
 // The documents opened or saved last, newest first, offered as menu commands 130 to 134. The
 // list itself lives with the application's parameters (reached through the document's shell
@@ -23,6 +24,9 @@ public:
     // Rebuilds the five labels: "1.C:...a.mox"-style while short enough, else the file name, the
     // bare name or the language file's long-name text; unused slots show its empty-slot text.
     void build_labels();
+    // The menu's entries: item 130 + i shows label i and is enabled exactly while i is below
+    // the count.
+    void fill_menu(app_menu* menu) const;
     // Commands 130 + i for i below the count open entry i when its file exists; 1 when the
     // document was opened, 0 otherwise (a deleted file, another command, no list).
     int on_command(int id);

@@ -5,6 +5,7 @@
 #include "platform/system/win_file.h"
 #include "platform/system/win_inet.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,8 +55,18 @@ void path_for_type(const char* path, const char* content_type, char* out, size_t
     if (built[0] && std::strlen(built) < size) copy_bounded(out, size, built);
 }
 
+// What a transfer may not pass: a body size and a real-time deadline (none when max_ms is 0).
+struct transfer_limits {
+    unsigned long long max_bytes = ~0ULL;
+    unsigned max_ms = 0;
+};
+
 // Reads the body; with a path, into a temporary file renamed over the path at the end.
-int receive(connection& c, const char* path) {
+int receive(connection& c, const char* path, const transfer_limits& limits = transfer_limits{}) {
+    const auto started = std::chrono::steady_clock::now();
+    auto too_late = [&] {
+        return limits.max_ms && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(limits.max_ms);
+    };
     FILE* file = nullptr;
     std::string temp;
     if (path && path[0]) {
@@ -81,6 +92,10 @@ int receive(connection& c, const char* path) {
         }
         if (read == 0) break;
         total += read;
+        if (total > limits.max_bytes || too_late()) {
+            ok = false;
+            break;
+        }
         if (file && std::fwrite(chunk, 1, read, file) != read) {
             ok = false;
             break;
@@ -99,6 +114,22 @@ int receive(connection& c, const char* path) {
 }
 
 } // namespace
+
+int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms) {
+    if (!path || !path[0]) return 0;
+    connection c;
+    char content_type[4096];
+    if (!open_checked(url, c, content_type, sizeof content_type)) return 0;
+    // A body announced larger than allowed is not fetched at all.
+    DWORD announced = 0, length = sizeof announced;
+    if (HttpQueryInfoA(c.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &length, nullptr) &&
+        announced > max_bytes)
+        return 0;
+    transfer_limits limits;
+    limits.max_bytes = max_bytes;
+    limits.max_ms = max_ms;
+    return receive(c, path, limits);
+}
 
 void content_type_extension(const char* content_type, char* out, unsigned size) {
     if (!out || size == 0) return;

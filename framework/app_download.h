@@ -22,3 +22,9 @@ int download_url_as_image(const char* url, char* out_path, const char* path);
 
 // The extension a content type gives, reduced as above; "" when it gives none.
 void content_type_extension(const char* content_type, char* out, unsigned size);
+
+// Fetches the address into exactly the path (no extension from the content type), giving up,
+// with nothing left at the path, when the body would pass max_bytes (also when the server
+// announces more) or the transfer runs longer than max_ms of real time. 1 for a whole body
+// within both.
+int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms);

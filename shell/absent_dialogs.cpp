@@ -80,6 +80,7 @@ int show_movie_dialog(movie_options*, HWND) { return 0; }
 HWND open_print_window(HWND) { return nullptr; }
 void close_print_window(HWND) {}
 int print_window_continue() { return 1; }
+int print_picture(const dib*, HWND) { return 0; }
 
 int choose_document_to_open(char*, HWND) { return 0; }
 int choose_save_as(char*, HWND) { return 0; }

@@ -7,8 +7,10 @@ int32_t leaf_ctrl_arrows = 0;
 int32_t leaf_alt_picks_colour = 0;
 int32_t leaf_lock_window_size = 0;
 
-// Without the panels no tool is offered, so none is unavailable.
+// Without the panels no tool is offered, so none is unavailable and the tool table has no
+// command (a command id of 0 is no command).
 int toollist_item_disabled(int, int, int) { return 0; }
+const tool_id_row tool_id_table[TOOL_ID_ROWS] = {};
 
 mox_list_class::~mox_list_class() = default;
 int mox_list_class::dispatch_canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
@@ -47,7 +49,9 @@ int mox_board::on_canvas_mouse_move(HWND, int, int) { return 0; }
 int mox_board::on_canvas_timer(UINT_PTR, HWND) { return 0; }
 void mox_board::on_canvas_paint(dib*, const RECT*) {}
 
-mox_layer::mox_layer() = default;
+// The stand-in layer panel counts as ready, so the menu's layer commands work on the
+// document; its refresh shows nothing.
+mox_layer::mox_layer() { created = 1; }
 mox_layer::~mox_layer() = default;
 int mox_layer::is_enabled() { return g_core.running ? 1 : 0; }
 int mox_layer::on_notify(HWND, DWORD, DWORD) { return 0; }

@@ -4,6 +4,8 @@
 #include "platform/window/win_window.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
+#include "shell/core_objects.h"
+#include "shell/mox_info.h"
 #include "shell/notify_queue.h"
 #include "shell/services_device.h"
 #include "shell/services_dialogs.h"
@@ -20,6 +22,7 @@ int set_tool_mode(int mode) {
 
 void release_cursor_clip() {
     g_env.cursor_clipped = 0;
+    if (g_core.hotspot) g_core.hotspot->hide();
     if (g_env.main_hwnd) {
         RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         ClipCursor(&screen);
@@ -42,6 +45,23 @@ void show_system_cursor() {
     if (g_env.system_cursor_shown) return;
     ShowCursor(TRUE);
     g_env.system_cursor_shown = 1;
+}
+
+mox_info* get_info_line() {
+    mox_tool* tool = get_tool_panel();
+    return tool && tool->created ? tool->info : nullptr;
+}
+
+void set_status_text(const char* key) {
+    mox_info* info = get_info_line();
+    if (!g_core.running || !info) return;
+    if (key && key[0])
+        info->push(key);
+    else
+        info->pop();
+    RECT r;
+    info->rect(&r);
+    if (g_env.main_hwnd && r.right > r.left) InvalidateRect(g_env.main_hwnd, &r, FALSE);
 }
 
 int ui_is_idle() {

@@ -17,15 +17,28 @@ void show_system_cursor();
 // menu is open.
 int ui_is_idle();
 
+// 1 when the tool strip's menu is built and, its items brought up to date, the command's item
+// exists and is enabled; 0 otherwise. Runners of dialogs and services that menu commands start
+// ask it before they show anything (the menu's is_command_available).
+int menu_command_available(int command);
+
+// The tool strip's info line, or null while it is missing.
+class mox_info;
+mox_info* get_info_line();
+// A non-empty key pushes the text of that key of the language section "INFO" onto the info
+// line; null or "" pops the top message. The strip is repainted.
+void set_status_text(const char* key);
+
 // "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close. Any other
 // answer, and a save that was cancelled or could not be written, keeps the program open with
 // its document.
 int confirm_exit(HWND owner);
 // Saves a modified document (asking first when ask is set); an untitled document or one made
-// from a picture is named through the save dialog first. 1 when saved.
+// from a picture is named through the save dialog first. Menu command 13 must be enabled. 1
+// when saved.
 int save_document(HWND owner, int ask);
-// The same, telling the outcomes apart: 1 saved; 0 nothing to save (unmodified, or the user
-// answered No to saving); -1 the changes are still unsaved although the user did not let them
+// The same, telling the outcomes apart: 1 saved; 0 nothing to save (unmodified, the save
+// command disabled, or the user answered No to saving); -1 the changes are still unsaved although the user did not let them
 // go: the question or the save dialog was cancelled, an overwrite was refused, or the write
 // failed.
 int save_document_checked(HWND owner, int ask);
@@ -33,12 +46,15 @@ int save_document_checked(HWND owner, int ask);
 // document, a download or scan as a new document) asks first: offers to save a modified
 // document; 1 to go on, 0 to stop with the document as it is.
 int offer_to_save(HWND owner);
-// The save-as dialog, then saves or exports by the chosen extension; 1 when written.
+// The save-as dialog, then saves or exports by the chosen extension; 1 when written. Menu
+// command 14 must be enabled.
 int save_document_as(HWND owner);
-// The export dialog, then writes the current layer alone; 1 when written.
+// The export dialog, then writes the current layer alone; 1 when written. Menu command 38 must
+// be enabled.
 int export_layer_image(HWND owner);
 // The movie save dialog and the movie options dialog (AVI and GIF), then exports the visible
-// layers as a movie by the chosen extension (".avi", ".gif", ".png"); 1 when written.
+// layers as a movie by the chosen extension (".avi", ".gif", ".png"); 1 when written. Menu
+// command 20 must be enabled.
 int export_movie(HWND owner);
 // 1 to go on: at once for an empty or missing path, else the answer to "overwrite?".
 int confirm_overwrite(const char* path, HWND owner);

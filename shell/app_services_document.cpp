@@ -27,6 +27,11 @@
 namespace {
 
 constexpr size_t text_size = 512;
+// The menu commands whose items must be enabled for these services to run.
+constexpr int save_command = 13;
+constexpr int save_as_command = 14;
+constexpr int export_movie_command = 20;
+constexpr int export_layer_command = 38;
 
 mox_file* open_document() {
     mox_file* doc = g_core.document;
@@ -123,7 +128,7 @@ int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 :
 
 int save_document_checked(HWND owner, int ask) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !doc->modified) return 0;
+    if (!doc || !doc->modified || !menu_command_available(save_command)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (ask) {
@@ -145,7 +150,7 @@ int save_document_checked(HWND owner, int ask) {
 
 int save_document_as(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc) return 0;
+    if (!doc || !menu_command_available(save_as_command)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
@@ -154,7 +159,7 @@ int save_document_as(HWND owner) {
 
 int export_movie(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc) return 0;
+    if (!doc || !menu_command_available(export_movie_command)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_movie_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
@@ -181,7 +186,7 @@ int export_movie(HWND owner) {
 
 int export_layer_image(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc) return 0;
+    if (!doc || !menu_command_available(export_layer_command)) return 0;
     char path[text_size] = {};
     if (!choose_image_to_export(path, owner) || !confirm_overwrite(path, owner)) return 0;
     return doc->export_layer(path);
@@ -191,6 +196,7 @@ int scanner_start(HWND window, int mode) {
     if (!g_core.running) return 0;
     release_cursor_clip();
     if (g_env.scanning || !TWScannerStart(&g_env.scanner, window, 1)) return 0;
+    set_status_text("scanner");
     g_env.scanning = 1;
     g_env.scan_mode = mode;
     if (window) EnableWindow(window, FALSE);
@@ -199,6 +205,7 @@ int scanner_start(HWND window, int mode) {
 
 void scan_finished() {
     if (g_env.main_hwnd) EnableWindow(g_env.main_hwnd, TRUE);
+    set_status_text(nullptr);
     const int mode = g_env.scan_mode;
     HANDLE image = g_env.scanner.image;
     g_env.scanner.image = nullptr;

@@ -1,55 +1,19 @@
 #pragma once
 #include "framework/app_win.h"
+#include "shell/mox_cursor.h"
 #include "shell/mox_desktop.h"
+#include "shell/mox_hotspot.h"
 #include "platform/win_types.h"
 
 struct dib;
 struct app_gesture_result;
 
-// The core objects start-up creates besides the panels: the desktop, the image cursor, the
-// tooltip, the popup buttons and the tool strip's content class, with the ad download's
-// state. Each is created empty here, with what start-up, shutdown and the notification drain
-// need of it; drawing, input and their own behaviour join these same classes.
+// The core objects start-up creates besides the panels: the desktop, the image cursor
+// (mox_cursor.h), the tooltip (mox_hotspot.h), the popup buttons and the tool strip's content
+// class, with the ad download's state. Parts still to come join these same classes.
 
-// The image cursor.
-class mox_cursor {
-public:
-    mox_cursor();
-    virtual ~mox_cursor();
-    int create();
-    // Invalidates the rectangle of the image cursor that is shown; 1 when it did.
-    int invalidate_current(HWND window);
-    // 1 when the cursor is shown on the free canvas (no panel covers it).
-    int is_on_free_area();
-    // The shown cursor follows the pointer (1 when it must be repainted), is blended into the
-    // back buffer (on the free canvas) or onto the frame (when a panel covers part of it).
-    int on_mouse_move(HWND window, int px, int py);
-    void paint_to_buffer(dib* back_buffer, const RECT& clip);
-    void paint(HDC target, const RECT& clip);
-
-    int32_t live = 0;
-    int32_t current = -1; // -1 none, 0 the board cursor, 1 the tool cursor
-};
-
-// The delayed tooltip.
-class mox_hotspot {
-public:
-    mox_hotspot();
-    virtual ~mox_hotspot();
-    int init();
-    // Hides the hint that is shown; 1 when one was.
-    int hide();
-    // The pointer moved over the panel or dialog with the id (-1 for the canvas); 1 when the
-    // hint must be repainted.
-    int on_mouse_move(int id, int px, int py, HWND window);
-    // Draws the hint of the panel or dialog with the id onto the target DC inside the clip.
-    void paint(HDC window_dc, HDC target, int id, int pass, const RECT* clip);
-    // Timer 1, also while the root window is inactive: the hint's delay; 1 when it changed.
-    int on_timer(HWND window);
-
-    int32_t live = 0;
-    int32_t shown = 0;
-};
+class mox_menu;
+class mox_info;
 
 // The two corner buttons of the ad panel.
 class mox_popup {
@@ -70,12 +34,27 @@ public:
     HWND window = nullptr;
 };
 
-// The tool strip: content of PANEL_TOOL.
+// The tool strip: content of PANEL_TOOL. It owns the main menu and the info bar; its other
+// parts (logo, view tools, window and undo buttons, recent tools, paste, colour picker) join
+// with their own parts.
 class mox_tool : public app_win_class {
 public:
     mox_tool();
     ~mox_tool() override;
     int is_enabled() override;
+    int hit_content(int px, int py, app_win* window) override;
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* greyed, app_win* window) override;
+    int on_mouse_down(HWND hwnd, int px, int py, app_win* window) override;
+    int on_mouse_move(HWND hwnd, int px, int py, app_win* window) override;
+    int on_mouse_up(HWND hwnd, int px, int py, app_win* window) override;
+    int on_timer(HWND hwnd, UINT_PTR timer_id, app_win* window) override;
+    int get_extra_rect(RECT* out, app_win* window) override;
+    void paint(HDC target, HDC window_dc, const RECT& clip, app_win* window) override;
+    // Menu command 25: places the copy buffer as a floating paste (tool mode 3); 0 when nothing
+    // could be started (the mode stays normal).
+    int start_paste();
+    // The floating paste's buttons as a hint source (the tooltip's row 2).
+    int paste_hint(int px, int py, int* hint_x, int* hint_y, char* text, int* flags);
     // Notification receiver; 1 when something must be repainted.
     int on_notify(HWND window, DWORD key, DWORD value);
     // The canvas input the root window offers it, each 1 when taken.
@@ -93,6 +72,8 @@ public:
     int create(app_win* window, app_win_body* body) override;
 
     int32_t created = 0;
+    mox_menu* menu = nullptr;
+    mox_info* info = nullptr;
     // The canvas pointer: 0 none, 1 moving the selection, 3 panning the view.
     int32_t drag_mode = 0;
     // Selection drag: the box's current top-left and the press minus it, in document pixels.
@@ -104,6 +85,8 @@ public:
 
 private:
     void reset_drag();
+    void release_parts();
+    int menu_key(HWND window, int key);
 };
 
 // The ad download: a thread exists only while ads are enabled and an ad server is configured.

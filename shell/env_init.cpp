@@ -11,6 +11,7 @@
 #include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 #include "shell/services_dialogs.h"
+#include "platform/system/win_shell.h"
 #include "xml/app_xmlobj.h"
 
 #include <glib.h>
@@ -305,6 +306,9 @@ int env_init(HINSTANCE instance, const char* remembered_path) {
     make_fonts();
     setup_tablet();
     init_file_dialog_folders();
+    // Files the program hands to the desktop (its help) come from its own stock tree only.
+    platform_shell_clear_folders();
+    platform_shell_allow_folder(g_env.cd_path);
     return 1;
 }
 
@@ -316,6 +320,7 @@ void env_free() {
         font = nullptr;
     }
     delete g_env.config;
+    platform_shell_clear_folders();
     std::memset(&g_env, 0, sizeof g_env);
 }
 

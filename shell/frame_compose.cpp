@@ -57,10 +57,10 @@ void compose_frame(HWND window, HDC paint_dc, const RECT& update) {
         if (list->open_group) list->open_group->dispatch_screen_paint(memory, paint_dc, &update);
     }
     if (tool_live) tool->paint_view_tool(memory, paint_dc, update);
-    if (g_core.hotspot && g_core.hotspot->live) g_core.hotspot->paint(paint_dc, memory, -1, 0, &update);
+    if (g_core.hotspot && g_core.hotspot->live) g_core.hotspot->paint(paint_dc, memory, 0, 0, &update);
     if (g_core.win_manager) g_core.win_manager->paint_classes(memory, paint_dc, update);
     if (g_core.popup && g_core.popup->live && g_params.ads_enabled) g_core.popup->paint(memory, paint_dc, update);
-    if (image_cursor_shown() && !g_core.cursor->is_on_free_area()) g_core.cursor->paint(memory, update);
+    if (image_cursor_shown() && !g_core.cursor->is_on_free_area()) g_core.cursor->paint(memory, update, paint_dc);
 
     BitBlt(paint_dc, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
            update.top, SRCCOPY);

@@ -38,6 +38,12 @@ mox_tool* live_tool() {
     return tool && tool->active ? tool : nullptr;
 }
 
+// The tool cursor while it is the current image cursor and shown.
+mox_cursor_tool* shown_tool_cursor() {
+    mox_cursor* cursor = g_core.cursor;
+    return cursor && cursor->live && cursor->current == 1 && cursor->tool && cursor->tool->shown ? cursor->tool : nullptr;
+}
+
 int hide_tooltip() { return g_core.hotspot && g_core.hotspot->live && g_core.hotspot->hide() ? 1 : 0; }
 
 } // namespace
@@ -61,7 +67,7 @@ int route_mouse_move(HWND window, int x, int y) {
         return 0;
     }
     int changed = 0;
-    if (g_core.hotspot && g_core.hotspot->live && g_core.hotspot->on_mouse_move(-1, x, y, window)) changed = 1;
+    if (g_core.hotspot && g_core.hotspot->live && g_core.hotspot->on_mouse_move(0, x, y, window)) changed = 1;
     if (g_core.cursor && g_core.cursor->live && g_core.cursor->on_mouse_move(window, x, y)) changed = 1;
     if (g_core.win_manager && g_core.win_manager->on_mouse_move(window, x, y)) return 1;
     if (mox_tool* tool = live_tool(); tool && tool->on_canvas_move(window, x, y)) return 1;
@@ -113,7 +119,7 @@ int route_wheel(HWND window, int delta) {
 int route_key_down(HWND window, int key) {
     if (g_env.modal_open) return 0;
     int changed = 0;
-    // The tool cursor's Ctrl reaction belongs to the image cursor, which joins with its Part.
+    if (mox_cursor_tool* cursor = shown_tool_cursor(); cursor && cursor->on_ctrl_down(window)) changed = 1;
     int taken = 0;
     if (mox_macro* macro = live_macro(); macro && macro->stop_on_input(window)) taken = 1;
     if (mox_tool* tool = live_tool(); tool && tool->on_key(window, key)) taken = 1;
@@ -126,13 +132,15 @@ int route_key_down(HWND window, int key) {
 
 int route_key_up(HWND window, int key) {
     if (g_env.modal_open) return 0;
+    int changed = 0;
+    if (mox_cursor_tool* cursor = shown_tool_cursor(); cursor && cursor->on_ctrl_up(window)) changed = 1;
     mox_tool* tool = live_tool();
     if (tool && tool->is_enabled() && g_core.tool_mode == TOOL_MODE_PICK_COLOUR && key == VK_MENU) {
         tool->stop_colour_pick(window);
         return 1;
     }
     mox_list_class* list = board_list();
-    return list && list->dispatch_canvas_key_up(window, key) ? 1 : 0;
+    return list && list->dispatch_canvas_key_up(window, key) ? 1 : changed;
 }
 
 int route_char(HWND window, int key) {

@@ -1,4 +1,10 @@
 #include "shell/state_dump.h"
+#include "document/mox_file.h"
+#include "platform/backends/backend.h"
+#include "shell/app_services.h"
+#include "shell/core_objects.h"
+#include "shell/mox_info.h"
+#include "shell/mox_menu.h"
 #include "framework/app_win.h"
 #include "platform/window/win_message.h"
 #include "shell/app_core.h"
@@ -35,6 +41,72 @@ std::string colour(const colour_record& c) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "\"%06X\"", static_cast<unsigned>(c.colour & 0xFFFFFF));
     return hex;
+}
+
+// One menu item and, nested, the rows of its popup: id, caption, states, shortcut.
+std::string menu_item(const app_menu_item& item, int depth) {
+    char shortcut[16];
+    menu_shortcut_text(item.key, item.modifier, shortcut, sizeof shortcut);
+    std::string j = "{\"id\": " + number(item.id) + ", \"text\": " + text(item.text) + ", \"enabled\": " +
+                    number(item.enabled) + ", \"checked\": " + number(item.checked);
+    if (depth == 0) {
+        const char key[2] = {static_cast<char>(item.key >= 0x20 && item.key < 0x7F ? item.key : 0), 0};
+        j += ", \"access_key\": " + text(key);
+    } else {
+        j += ", \"shortcut\": " + text(shortcut);
+    }
+    if (item.popup) {
+        j += ", \"rows\": [";
+        for (int r = 0; r < item.popup->row_count(); ++r) j += (r ? ", " : "") + menu_item(*item.popup->row(r), depth + 1);
+        j += "]";
+    }
+    return j + "}";
+}
+
+std::string menu_state() {
+    mox_menu* menu = get_main_menu();
+    if (!menu) return "null";
+    std::string bar = "[";
+    for (int i = 0; i < menu->bar_count(); ++i) bar += (i ? ", " : "") + menu_item(*menu->bar_item(i), 0);
+    return "{\"built\": " + number(menu->built) + ", \"tracking\": " + number(menu->tracking) + ", \"open\": " +
+           number(menu->open_id) + ", \"hot1\": " + number(menu->hot1_id) + ", \"hot2\": " + number(menu->hot2_id) +
+           ", \"bar\": " + bar + "]}";
+}
+
+std::string cursor_state() {
+    mox_cursor* cursor = g_core.cursor;
+    std::string j = "{\"system_cursor_shown\": " + number(g_env.system_cursor_shown) + ", \"current\": " +
+                    number(cursor ? cursor->current : -1);
+    if (const mox_cursor_part* part = cursor ? cursor->current_part() : nullptr) {
+        j += ", \"loaded\": " + number(part->loaded) + ", \"shown\": " + number(part->shown) + ", \"x\": " +
+             number(part->x) + ", \"y\": " + number(part->y) + ", \"frame\": " + number(part->frame());
+    }
+    return j + "}";
+}
+
+std::string tooltip_state() {
+    const mox_hotspot* tip = g_core.hotspot;
+    if (!tip) return "null";
+    return "{\"text\": " + text(tip->text) + ", \"shown\": " + number(tip->shown) + ", \"owner\": " +
+           number(tip->owner) + ", \"x\": " + number(tip->x) + ", \"y\": " + number(tip->y) + ", \"width\": " +
+           number(tip->width) + ", \"height\": " + number(tip->height) + "}";
+}
+
+std::string info_state() {
+    const mox_info* info = get_info_line();
+    if (!info) return "null";
+    return "{\"top\": " + text(info->top()) + ", \"text\": " + text(info->shown_text()) + ", \"scroll\": " +
+           number(info->scroll) + ", \"text_width\": " + number(info->text_width) + ", \"width\": " +
+           number(info->width) + "}";
+}
+
+std::string document_state() {
+    const mox_file* doc = g_core.document;
+    if (!doc || !doc->is_open || !doc->data) return "null";
+    const undo_ring* ring = doc->undo_steps;
+    return "{\"modified\": " + number(doc->modified) + ", \"layers\": " + number(doc->data->count) +
+           ", \"current_layer\": " + number(doc->data->current) + ", \"selection\": " +
+           (doc->selection() ? "true" : "false") + ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) + "}";
 }
 
 } // namespace
@@ -102,6 +174,16 @@ std::string shell_state_json() {
     } else {
         field("view", "null");
     }
+    field("document_state", document_state());
+    field("menu_open", number(g_env.menu_open));
+    field("menu", menu_state());
+    field("cursor", cursor_state());
+    field("tooltip", tooltip_state());
+    field("info", info_state());
+    std::string launched = "[";
+    const std::vector<std::string> launches = platform_headless_launches();
+    for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());
+    field("launched", launched + "]");
     std::string opened = "[";
     for (int i = 0; i < outside_path_count(); ++i) opened += (i ? ", " : "") + text(outside_path(i));
     field("opened", opened + "]", true);

@@ -1,9 +1,10 @@
-// The tool strip's canvas input: what the root window hands it before the board sees it. In
-// the normal tool mode it moves the selection with the constrain key held, pans the view with
-// Space held, zooms on the wheel about the document's centre, moves the selection or scrolls
-// the view with the arrow keys, fills the selection on Alt+Del and turns the view on F13/F14.
-// The strip's own parts (logo, menu, info bar, view tools, buttons, recent tools, paste and
-// colour picker) join as they are built; until then the modes that belong to them take nothing.
+// The tool strip: its parts (the main menu and the info bar; the logo, view tools, buttons,
+// recent tools, paste and colour picker join as they are built, and until then the modes that
+// belong to them take nothing) and the canvas input the root window hands it before the board
+// sees it. In the normal tool mode it moves the selection with the constrain key held, pans the
+// view with Space held, zooms on the wheel about the document's centre, moves the selection or
+// scrolls the view with the arrow keys, fills the selection on Alt+Del and turns the view on
+// F13/F14; every other key goes to the menu.
 #include "shell/core_objects.h"
 
 #include "image/regions/rgn_record.h"
@@ -13,9 +14,13 @@
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/app_services.h"
+#include "shell/mox_info.h"
+#include "shell/mox_menu.h"
 #include "shell/notify_queue.h"
 #include "shell/services_panels.h"
 #include "document/mox_file.h"
+
+#include <new>
 
 namespace {
 
@@ -98,6 +103,7 @@ bool is_arrow(int key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
 mox_tool::mox_tool() { reset_drag(); }
 mox_tool::~mox_tool() {
+    release_parts();
     reset_drag();
     created = 0;
 }
@@ -110,9 +116,84 @@ void mox_tool::reset_drag() {
 }
 
 int mox_tool::create(app_win*, app_win_body*) {
+    release_parts();
+    menu = new (std::nothrow) mox_menu;
+    if (!menu) return 0;
+    menu->load_skin();
+    menu->load_icons();
+    menu->build();
+    menu->built = 1;
+    info = new (std::nothrow) mox_info;
+    if (!info || !info->create()) {
+        release_parts();
+        return 0;
+    }
     created = 1;
     return 1;
 }
+
+void mox_tool::release_parts() {
+    delete info;
+    info = nullptr;
+    delete menu;
+    menu = nullptr;
+}
+
+int mox_tool::hit_content(int px, int py, app_win*) {
+    if (!created) return 0;
+    return menu && menu->hit_test(px, py) ? 1 : 0;
+}
+
+// The strip's own buttons give its hints; none of them is on the strip yet.
+int mox_tool::hint_hit_test(int, int, int*, int*, char*, int*, app_win*) { return 0; }
+
+int mox_tool::on_mouse_down(HWND hwnd, int px, int py, app_win*) {
+    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    return menu && menu->on_mouse_down(hwnd, px, py) ? 1 : 0;
+}
+
+int mox_tool::on_mouse_move(HWND hwnd, int px, int py, app_win*) {
+    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (menu && !menu->tracking && !g_env.cursor_clipped) return menu->on_mouse_move(hwnd, px, py);
+    return 0;
+}
+
+int mox_tool::on_mouse_up(HWND hwnd, int, int, app_win*) {
+    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (menu && !menu->tracking) return menu->close(hwnd);
+    return 0;
+}
+
+int mox_tool::on_timer(HWND hwnd, UINT_PTR timer_id, app_win* window) {
+    if (!created || timer_id != TIMER_UI || !g_core.running || g_env.cursor_clipped || g_env.panel_pressed ||
+        g_env.menu_open)
+        return 0;
+    if (!window || !window->body || window->body->state != BODY_STATE_OPEN) return 0;
+    return info && info->on_timer(hwnd) ? 1 : 0;
+}
+
+int mox_tool::get_extra_rect(RECT* out, app_win*) {
+    if (!out) return 0;
+    *out = RECT{0, 0, 0, 0};
+    if (!created) return 0;
+    if (menu) menu->get_open_rect(out);
+    return 1;
+}
+
+void mox_tool::paint(HDC target, HDC window_dc, const RECT& clip, app_win*) {
+    if (!created) return;
+    if (info) info->paint(&clip, target, window_dc);
+    if (menu) menu->draw(target, clip, window_dc);
+}
+
+int mox_tool::start_paste() {
+    // The floating paste joins with its own part; until then nothing can be placed and the
+    // mode stays normal.
+    set_tool_mode(TOOL_MODE_NORMAL);
+    return 0;
+}
+
+int mox_tool::paste_hint(int, int, int*, int*, char*, int*) { return 0; }
 
 int mox_tool::is_enabled() {
     if (!g_core.running) return 0;
@@ -123,7 +204,10 @@ int mox_tool::is_enabled() {
                : 0;
 }
 
-int mox_tool::on_notify(HWND, DWORD, DWORD) { return 0; }
+int mox_tool::on_notify(HWND window, DWORD key, DWORD) {
+    if (!created) return 0;
+    return info && info->on_notify(window, key) ? 1 : 0;
+}
 
 int mox_tool::on_canvas_down(HWND window, int px, int py) {
     if (!created || !is_enabled()) return 0;
@@ -218,24 +302,29 @@ int mox_tool::on_wheel(HWND window, int delta) {
     return 1;
 }
 
+int mox_tool::menu_key(HWND window, int key) { return menu && menu->on_key(window, key) ? 1 : 0; }
+
 int mox_tool::on_key(HWND window, int key) {
     if (!created || !is_enabled()) return 0;
     if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_PICK_COLOUR) return 0;
     mox_file* doc = shown_document();
-    if (!doc) return 0;
     const bool alt = held(VK_MENU);
-    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR) return alt && (step_layer(doc, key) || alt_command(doc, window, key));
-    // Keys the canvas does not use go to the menu, which joins with its own part.
-    if (g_env.cursor_clipped) return 0;
-    if (doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
+    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR)
+        return doc && alt && (step_layer(doc, key) || alt_command(doc, window, key)) ? 1 : 0;
+    // While a popup is open its keys (Escape, arrows, Enter) are the menu's; while a button is
+    // held on the canvas every key is.
+    if ((menu && menu->open_id) || g_env.cursor_clipped) return menu_key(window, key);
+    if (doc && doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
         return nudge_selection(doc, window, key);
-    if (alt && alt_command(doc, window, key)) return 1;
-    if (is_arrow(key) && held(VK_SPACE) && doc->view->scroll_key(key)) {
+    if (doc && alt && alt_command(doc, window, key)) return 1;
+    if (doc && is_arrow(key) && held(VK_SPACE) && doc->view->scroll_key(key)) {
         if (g_core.running) notify_post(NOTIFY_VIEW, 0);
         repaint(window);
         return 1;
     }
-    return 0;
+    // Every other key is the menu's: its shortcuts and Alt access keys work wherever the
+    // pointer is.
+    return menu_key(window, key);
 }
 
 void mox_tool::stop_colour_pick(HWND) {}

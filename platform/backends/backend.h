@@ -74,6 +74,13 @@ public:
         (void)path;
         return false;
     }
+
+    // Opens a URI (http, https, mailto or file, already checked by ShellExecuteA) with the
+    // desktop's default handler; false when the desktop cannot.
+    virtual bool open_uri(const std::string& uri) {
+        (void)uri;
+        return false;
+    }
 };
 
 // The backend in use, null before one starts.
@@ -153,6 +160,9 @@ void platform_headless_set_screen(int width, int height);
 // The picture the program last asked the headless backend to make the wallpaper (it records the
 // request and never touches the real desktop); empty when none was asked for.
 std::string platform_headless_wallpaper();
+// What the program asked the headless backend to open with the desktop's default handler, in
+// order (the launch log; it never opens anything).
+std::vector<std::string> platform_headless_launches();
 // The GTK backend's wallpaper: the desktop's background setting (GSettings
 // "org.gnome.desktop.background", "picture-uri" and, where the schema has it,
 // "picture-uri-dark") set to the file's URI; false, touching nothing, where that schema is not

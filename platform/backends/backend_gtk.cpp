@@ -400,6 +400,13 @@ public:
 
     bool set_wallpaper(const std::string& path) override { return platform_gsettings_set_wallpaper(path); }
 
+    bool open_uri(const std::string& uri) override {
+        GError* error = nullptr;
+        const gboolean ok = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error);
+        if (error) g_error_free(error);
+        return ok != FALSE;
+    }
+
     bool pen_seen_ = false;
 
 private:

@@ -84,6 +84,11 @@ public:
         return true;
     }
     const std::string& wallpaper() const { return wallpaper_; }
+    bool open_uri(const std::string& uri) override {
+        launches_.push_back(uri);
+        return true;
+    }
+    const std::vector<std::string>& launches() const { return launches_; }
 
 private:
     SIZE size_;
@@ -93,6 +98,7 @@ private:
     std::vector<uint32_t> image_;
     int image_width_ = 0, image_height_ = 0;
     std::string wallpaper_;
+    std::vector<std::string> launches_;
 };
 
 }  // namespace
@@ -122,6 +128,11 @@ void platform_headless_set_screen(int width, int height) {
 
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels) {
     if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_clipboard_image(width, height, pixels);
+}
+
+std::vector<std::string> platform_headless_launches() {
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) return h->launches();
+    return {};
 }
 
 std::string platform_headless_wallpaper() {

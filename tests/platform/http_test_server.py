@@ -11,6 +11,9 @@ Prints the port it listens on, then serves until stdin closes or 120 seconds pas
   /stall-head  accepts the request and says nothing for 60 seconds
   /short       200 declaring 1000 bytes, sending 10, then closing
   /type?t=X    200, a small body, Content-Type X
+  /file?p=PATH&t=X  200, the bytes of the file at PATH, Content-Type X (default
+               application/octet-stream)
+  /slow        200 without a length, one byte every 50 ms for 60 seconds
 """
 import http.server
 import socketserver
@@ -67,6 +70,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == "/type":
             query = urllib.parse.parse_qs(url.query)
             self.send_body(200, b"typed body", query.get("t", ["text/plain"])[0])
+        elif url.path == "/file":
+            query = urllib.parse.parse_qs(url.query)
+            try:
+                with open(query.get("p", [""])[0], "rb") as f:
+                    body = f.read()
+            except OSError:
+                self.send_body(404, b"no such file")
+                return
+            self.send_body(200, body, query.get("t", ["application/octet-stream"])[0])
+        elif url.path == "/slow":
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for _ in range(1200):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
         else:
             self.send_body(404, b"unknown")
 

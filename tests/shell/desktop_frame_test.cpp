@@ -144,7 +144,11 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     const std::string strip = crop(w / 2 - 300, 8, 600, 20);
     const std::string skin = build_dir() + "/share/mox/RES/win/tool/back.jpg";
     EXPECT_GT(differing(t.file("a.png"), scaled, strip), 6000);
-    EXPECT_EQ(differing(t.file("a.png"), strip, skin, crop(170, 8, 600, 20)), 0);
+    // Between the menu bar (from 60) and the info bar (from 554) the strip's own skin shows; the
+    // two are drawn over it.
+    EXPECT_EQ(differing(t.file("a.png"), crop(w / 2 - 470 + 264, 8, 290, 20), skin, crop(264, 8, 290, 20)), 0);
+    EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 60, 7, 202, 20), skin, crop(60, 7, 202, 20)), 200);
+    EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 554, 5, 308, 20), skin, crop(554, 5, 308, 20)), 200);
 
     // The hide button: closing after one tick, closed at the closed anchor by the sixth, and
     // nothing changes afterwards.
