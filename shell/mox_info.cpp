@@ -24,9 +24,6 @@ constexpr COLORREF shadow_colour = 0xFFFFFF;
 constexpr int shadow_offset = 2;
 constexpr int ticks_per_step = 10; // every 500 ms with the 50 ms timer
 
-// Shared by every call, as the timer is.
-int g_scroll_ticks = 0;
-
 app_win* tool_window() { return g_core.win_manager ? g_core.win_manager->find(PANEL_TOOL) : nullptr; }
 
 bool meets(const RECT& a, const RECT& b) {
@@ -129,8 +126,8 @@ void mox_info::invalidate() const {
 
 int mox_info::on_timer(HWND) {
     if (!created || !text_[0] || text_width < width) return 0;
-    if (++g_scroll_ticks < ticks_per_step) return 0;
-    g_scroll_ticks = 0;
+    if (++ticks < ticks_per_step) return 0;
+    ticks = 0;
     scroll += step;
     if (scroll > text_width + step) scroll = -width;
     render();

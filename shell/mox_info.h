@@ -50,6 +50,7 @@ public:
     int32_t scroll = 0;
     int32_t step = 20;
     int32_t text_width = 0;
+    int32_t ticks = 0; // timer ticks since the last scroll step
 
 private:
     void render();

@@ -163,6 +163,9 @@ std::string platform_headless_wallpaper();
 // What the program asked the headless backend to open with the desktop's default handler, in
 // order (the launch log; it never opens anything).
 std::vector<std::string> platform_headless_launches();
+// The cursor shape the headless backend shows now: a stock id of IDC_*, or 0 while the
+// program hides the cursor.
+int platform_headless_cursor_shape();
 // The GTK backend's wallpaper: the desktop's background setting (GSettings
 // "org.gnome.desktop.background", "picture-uri" and, where the schema has it,
 // "picture-uri-dark") set to the file's URI; false, touching nothing, where that schema is not

@@ -89,6 +89,7 @@ public:
         return true;
     }
     const std::vector<std::string>& launches() const { return launches_; }
+    int cursor_shape() const { return cursor_; }
 
 private:
     SIZE size_;
@@ -128,6 +129,11 @@ void platform_headless_set_screen(int width, int height) {
 
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels) {
     if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_clipboard_image(width, height, pixels);
+}
+
+int platform_headless_cursor_shape() {
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) return h->cursor_shape();
+    return -1;
 }
 
 std::vector<std::string> platform_headless_launches() {

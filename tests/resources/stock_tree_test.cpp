@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -302,7 +303,8 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
         "hotspot/tool_shortcut_but1", "hotspot/tool_canvas_but3", "hotspot/tool_paste_but2",
         "hotspot/dlg_msg_yes", "hotspot/dlg_msg_no", "hotspot/dlg_msg_ok", "INFO/scanner",
         "INFO/canvas_translate", "INFO/canvas_rotate", "INFO/canvas_scale", "board/BUT0", "board/PAINT_PEN_BUT0",
-        "board/LIB_BACK_BUTME"};
+        "board/LIB_BACK_BUTME", "file/name", "file/info", "file/infoscale0", "file/infoscale1", "file/infosound",
+        "file/dname_null", "file/dname_long", "file/layername_fix", "file/layername_float"};
     for (const char* id : required) EXPECT_TRUE(en.count(id)) << id;
 }
 
@@ -339,13 +341,89 @@ TEST(StockTree, MenusOfBothLanguagesHaveTheSameCommands) {
         ASSERT_EQ(a.size(), b.size());
         if (a.empty()) continue;  // a separator
         ASSERT_GE(a.size(), 2u);
-        EXPECT_LE(a.size(), 3u);
         EXPECT_EQ(a[1], b[1]);
         EXPECT_GT(std::stoi(a[1]), 0);
-        if (a.size() == 3) {
+        // The bar's items end with their Alt access key, "&K", the same letter in both.
+        const bool bar = id.rfind("root/", 0) == 0;
+        EXPECT_EQ(a.size(), bar ? 4u : std::min<size_t>(a.size(), 3u));
+        if (a.size() >= 3) {
             EXPECT_EQ(a[2], b[2]);
             EXPECT_TRUE(sections.count(a[2])) << "popup section " << a[2] << " is missing";
         }
+        if (bar && a.size() == 4) {
+            EXPECT_EQ(a[3], b[3]);
+            EXPECT_TRUE(a[3].size() == 2 && a[3][0] == '&' && std::isupper(static_cast<unsigned char>(a[3][1])))
+                << a[3];
+        }
+    }
+    // The bar's access keys differ from each other.
+    std::set<std::string> keys;
+    for (int i = 0; en.count("root/i" + std::to_string(i)); ++i) {
+        const auto f = fields(en.at("root/i" + std::to_string(i)));
+        if (f.size() == 4) {
+            EXPECT_TRUE(keys.insert(f[3]).second) << f[3] << " twice";
+        }
+    }
+    // Every command the menu carries out is offered in a popup of both languages.
+    std::set<int> offered;
+    for (const auto& [id, value] : en) {
+        const auto f = fields(value);
+        if (id.rfind("root/", 0) != 0 && f.size() >= 2) offered.insert(std::stoi(f[1]));
+    }
+    for (int command : {11, 12, 13, 14, 19, 20, 21, 22, 23, 24, 25, 1025, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                        37, 38, 39, 40, 41, 51, 101, 102, 103, 104, 105, 110, 111, 112, 113, 114, 115, 116, 117, 118,
+                        119, 120, 121, 130, 131, 132, 133, 134})
+        EXPECT_TRUE(offered.count(command)) << "command " << command << " is in no popup";
+}
+
+// The pictures, masks and files the menu bar, the cursors, the info bar and the help read, at
+// the frame counts they are loaded with.
+TEST(StockTree, HoldsTheChromeThatTheShellReads) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    auto expect_pair = [&](const std::string& picture, const std::string& mask, int frames) {
+        SCOPED_TRACE(picture);
+        const manifest_entry* p = find_entry(entries, picture);
+        const manifest_entry* m = find_entry(entries, mask);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(m, nullptr) << mask;
+        EXPECT_EQ(p->frames, frames);
+        EXPECT_EQ(m->frames, frames);
+        EXPECT_EQ(m->kind, "bmp8");
+        EXPECT_EQ(m->picture, picture);
+    };
+    for (const char* name : {"arrow", "check"})
+        expect_pair(std::string("RES/desktop/menu/") + name + ".jpg", std::string("RES/desktop/menu/") + name + "a.bmp", 2);
+    for (const char* level : {"p0_", "p1_"})
+        for (const char* piece : {"head", "tail", "body"})
+            expect_pair(std::string("RES/desktop/menu/") + level + piece + ".jpg",
+                        std::string("RES/desktop/menu/") + level + piece + "a.bmp", 1);
+    for (const char* icon : {"i-new", "i-open", "i-save", "i-set", "i-undo", "i-redo", "i-cut", "i-copy", "i-paste",
+                             "i-audio", "i-about", "i-help"})
+        expect_pair(std::string("RES/desktop/menu/") + icon + ".jpg", std::string("RES/desktop/menu/") + icon + "a.bmp", 2);
+    for (const char* cursor : {"normal", "trans", "color", "pen0", "pen1", "pen2", "pen3", "pen4", "pen5", "pen6",
+                               "pen7", "pen8", "pen9", "pen10", "pen11", "pen12", "fill", "girl", "effect0", "effect1",
+                               "effect2", "effect4", "effect5"})
+        expect_pair(std::string("RES/cursor/") + cursor + ".jpg", std::string("RES/cursor/") + cursor + "a.bmp", 2);
+    expect_pair("RES/cursor/scale.jpg", "RES/cursor/scalea.bmp", 4);
+    const manifest_entry* info = find_entry(entries, "RES/desktop/info/back.jpg");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->frames, 1);
+    // The popups' pieces join: head, body and tail of a level share its width.
+    for (const char* level : {"p0_", "p1_"}) {
+        const manifest_entry* head = find_entry(entries, std::string("RES/desktop/menu/") + level + "head.jpg");
+        const manifest_entry* body = find_entry(entries, std::string("RES/desktop/menu/") + level + "body.jpg");
+        const manifest_entry* tail = find_entry(entries, std::string("RES/desktop/menu/") + level + "tail.jpg");
+        ASSERT_TRUE(head && body && tail);
+        EXPECT_EQ(head->width, body->width);
+        EXPECT_EQ(tail->width, body->width);
+    }
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        const std::string help = std::string("LAN/") + language + "/RES/help/help.html";
+        ASSERT_NE(find_entry(entries, help), nullptr);
+        std::string output;
+        EXPECT_EQ(run_command("xmllint --html --noout " + quoted(stock_dir() + "/" + help), &output), 0) << output;
+        EXPECT_NE(read_file(stock_dir() + "/" + help).find("<meta charset=\"utf-8\">"), std::string::npos);
     }
 }
 
