@@ -1,6 +1,7 @@
 // The main menu's commands: each id runs the service that does it. A command runs only while
 // the menu is built and its item is enabled; commands that replace the document first offer to
-// save it and go on only when the user answered No, or Yes and the save succeeded.
+// save it (offer_to_save) and go on only when the user answered No, or Yes and the save
+// succeeded.
 #include "shell/mox_menu.h"
 
 #include "document/mox_file.h"
@@ -47,10 +48,6 @@ mox_file* document_with_layers() {
     return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
 }
 
-// The save question before the document is replaced: 1 to go on (nothing to save, the answer No,
-// or Yes and saved); 0 when a save the user asked for did not happen.
-int offer_to_save(HWND window) { return save_document_checked(window, 1) >= 0 ? 1 : 0; }
-
 void message(const char* key, HWND window) {
     char text[text_size];
     config_text(sizeof text, text, "msg", key);
@@ -60,7 +57,7 @@ void message(const char* key, HWND window) {
 int ask(const char* key, HWND window) {
     char text[text_size];
     config_text(sizeof text, text, "msg", key);
-    return show_message_box(text, window, MESSAGE_BOX_YES_NO);
+    return show_message_box(text, window, MESSAGE_BOX_YES_NO) == 1 ? 1 : 0;
 }
 
 void new_canvas(HWND window) {

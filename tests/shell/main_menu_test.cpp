@@ -8,6 +8,7 @@
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
+#include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
@@ -271,7 +272,10 @@ TEST_F(main_menu, backgrounds_help_mail_and_wallpaper) {
     ASSERT_EQ(doc->new_document(60, 40), 1);
     menu->run_command(g_env.main_hwnd, 104);
     EXPECT_TRUE(file_exists((install_tree() + "TEMP/{mail}Untitled.mox").c_str()));
-    // The wallpaper after its question.
+    // The wallpaper after its question: nothing without an answer, Yes sets it.
+    menu->run_command(g_env.main_hwnd, 105);
+    EXPECT_EQ(platform_headless_wallpaper(), "");
+    platform_queue_dialog_answer(IDYES);
     menu->run_command(g_env.main_hwnd, 105);
     EXPECT_NE(platform_headless_wallpaper(), "");
 }
@@ -297,12 +301,15 @@ TEST_F(main_menu, a_recent_entry_replaces_the_document_only_after_a_save_that_wo
     ASSERT_EQ(doc->new_document(70, 60), 1);
     doc->set_path(stuck.c_str());
     doc->modified = 1;
+    platform_queue_dialog_answer(IDYES);  // save it first: yes
     menu->run_command(g_env.main_hwnd, 131);
+    int unanswered = 0;
+    EXPECT_FALSE(platform_take_dialog_answer(&unanswered)) << "the question was not asked";
     EXPECT_EQ(std::string(doc->path), stuck);
     EXPECT_EQ(doc->width(), 70);
     EXPECT_EQ(doc->modified, 1);
-    // Saved first, the entry opens.
-    doc->modified = 0;
+    // No to saving lets the changes go: the entry opens.
+    platform_queue_dialog_answer(IDNO);
     menu->run_command(g_env.main_hwnd, 131);
     EXPECT_EQ(std::string(doc->path), a);
     EXPECT_EQ(doc->width(), 30);
