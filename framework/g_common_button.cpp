@@ -102,24 +102,7 @@ void g_common_button_function::invalidate(HWND window) const {
 
 int g_common_button_function::step(HWND window) {
     if (mode == mode_hover) {
-        if (state == BUTTON_PRESSING) {
-            const int rest = frames - 3 > 0 ? frames - 3 : 0;
-            if (frame + 1 >= rest) {
-                state = BUTTON_PRESSED;
-                frame = rest;
-            } else {
-                ++frame;
-            }
-        } else if (state == BUTTON_RELEASING) {
-            if (frame - 1 <= 0) {
-                state = BUTTON_NORMAL;
-                frame = 0;
-            } else {
-                --frame;
-            }
-        } else {
-            return 0;
-        }
+        if (!tick()) return 0;
         invalidate(window);
         return 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/app_win.h"
+#include "shell/app_parameters.h"
 #include "platform/win_types.h"
 
 // What the shell needs of the dialogs, the splash and the ad panel. The dialogs' library
@@ -41,6 +42,17 @@ int show_mail_dialog(HWND parent, const char* attachment);
 int show_about_dialog(HWND parent);
 int show_audiorec_dialog(HWND parent);
 int show_movie_dialog(movie_options* options, HWND owner);
+// The colour picker beside the board's swatches: which (0 foreground, else background), where
+// its top-left corner goes, and the colour in and out. 1 when the user confirmed.
+struct colour_dialog_record {
+    int32_t which;
+    app_anchor anchor_x;
+    app_anchor anchor_y;
+    colour_record colour;
+};
+int show_color_dialog(colour_dialog_record* record, HWND parent);
+// A layer's name (65 bytes in and out); 1 on OK.
+int show_layername_dialog(char* name, HWND parent);
 // The modeless print progress window around one print job (the owner is modal meanwhile);
 // closing it leaves the modal state. print_window_continue is 0 while the window is open and
 // 1 once it is gone: the printing loop stops at 1.

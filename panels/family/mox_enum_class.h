@@ -1,0 +1,113 @@
+#pragma once
+#include "framework/app_win.h"
+#include "platform/win_types.h"
+
+struct dib;
+class mox_fun_class;
+class mox_enum_canvas;
+
+// A leaf page: the content of PANEL_ENUM, holding the options of one tool, adjustment or
+// library page and acting on the document. A painting tool is a leaf that overrides the
+// canvas slots it needs; each slot answers 0 (or does nothing) here.
+//
+// A leaf is made by its group's create_panel and deleted by the group when another item is
+// chosen or the group closes; its destructor ends with release_panel (run here).
+class mox_enum_class : public app_win_class {
+public:
+    mox_enum_class(int item, mox_fun_class* group);
+    ~mox_enum_class() override;
+
+    // ---- the leaf's slots ----
+    // Row of the cursor table shown over the document, -1 for none.
+    virtual int cursor_row() { return -1; }
+    // 1 when PANEL_ENUM opens for this leaf.
+    virtual int shows_window() { return 1; }
+    // Puts the page's settings back to their defaults (NOTIFY_RESET_PANEL).
+    virtual void reset_defaults(app_win_body* /*body*/) {}
+    // Builds the page's widgets when it becomes the content of PANEL_ENUM: 1 on success.
+    virtual int build(app_win_body* /*body*/) { return 1; }
+
+    // ---- the canvas protocol: as the tab's (mox_list_class) ----
+    virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
+    virtual int canvas_reserved(int, int, int, int, int) { return 0; }
+    virtual int canvas_lbutton_down(HWND, int, int) { return 0; }
+    virtual int canvas_mouse_move(HWND, int, int) { return 0; }
+    virtual int canvas_lbutton_up(HWND, int, int) { return 0; }
+    virtual int canvas_lbutton_dblclk(HWND, int, int) { return 0; }
+    virtual int canvas_rbutton_down(HWND, int, int) { return 0; }
+    virtual int canvas_rbutton_up(HWND, int, int) { return 0; }
+    virtual int canvas_key_down(HWND, int) { return 0; }
+    virtual int canvas_key_up(HWND, int) { return 0; }
+    virtual int canvas_char(HWND, int) { return 0; }
+    virtual int canvas_timer(HWND, UINT_PTR) { return 0; }
+    virtual int on_notify(HWND, DWORD, DWORD) { return 0; }
+    virtual void canvas_paint(dib*, const RECT*) {}
+    virtual void screen_paint(HDC, HDC, const RECT*) {}
+
+    // ---- the leaf's own panel (PANEL_ENUM's body); body-relative widgets add the body's
+    // corner (app_win::offset_to_body) ----
+    // PANEL_ENUM reached the open state; it closed or started closing.
+    virtual int panel_opened(HWND) { return 0; }
+    virtual int panel_closed(HWND) { return 0; }
+    // 1 when the leaf claims a point outside its body's mask (it draws outside its body).
+    virtual int panel_content_hit(int, int, app_win*) { return 0; }
+    virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }
+    virtual int panel_mouse_down(HWND, int, int, app_win*) { return 0; }
+    virtual int panel_mouse_move(HWND, int, int, app_win*) { return 0; }
+    virtual int panel_mouse_up(HWND, int, int, app_win*) { return 0; }
+    virtual int panel_timer(HWND, UINT_PTR, app_win*) { return 0; }
+    // 1 with the area the leaf draws outside its body.
+    virtual int panel_extra_rect(RECT*, app_win*) { return 0; }
+    virtual void panel_paint(HDC, HDC, const RECT&, app_win*) {}
+
+    // ---- the panel window's slots (each calls the leaf's own while it is usable) ----
+    int is_enabled() final;
+    int on_opened(HWND hwnd) final;
+    int on_closed(HWND hwnd) final;
+    int hit_content(int px, int py, app_win* window) final;
+    int create(app_win* window, app_win_body* body) final;
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style, app_win* window) final;
+    int on_mouse_down(HWND hwnd, int px, int py, app_win* window) final;
+    int on_mouse_move(HWND hwnd, int px, int py, app_win* window) final;
+    int on_mouse_up(HWND hwnd, int px, int py, app_win* window) final;
+    int on_timer(HWND hwnd, UINT_PTR timer_id, app_win* window) final;
+    int get_extra_rect(RECT* out, app_win* window) final;
+    void paint(HDC target, HDC window_dc, const RECT& clip, app_win* window) final;
+
+    // ---- the leaf level of the chain ----
+    int dispatch_canvas_mouse_move(HWND window, int x, int y);
+    int dispatch_notify(HWND window, DWORD key, DWORD value);
+
+    // ---- life cycle ----
+    // The create slot: releases, makes the background, builds, takes its display name, shows
+    // its cursor; 0 when build fails.
+    int setup(app_win_body* body);
+    // Asks for the page to close after its one-shot action: the leaf alone when its group
+    // shows several items, else the whole group. The close happens when the notification is
+    // dispatched.
+    void request_close();
+    // Run by every page's destructor and by setup: recent tools, status text, cursor, the
+    // board's hint line and the leaf options are given back.
+    void release_panel();
+    // Loads the leaf's row of the cursor table as the image cursor over the document.
+    void show_panel_cursor();
+    // Pushes a text of the language section "INFO" on the info line (null or "" pops the
+    // page's text); the leaf remembers that it has one.
+    void set_status(const char* key);
+    int usable() const { return created && parent_group ? 1 : 0; }
+
+    int32_t created = 0;
+    mox_fun_class* parent_group = nullptr;
+    int32_t item_index = -1;
+    char display_name[128] = {};
+    mox_enum_canvas* background = nullptr;
+    int32_t status_text_pushed = 0;
+};
+
+// Options a leaf sets in its build slot while it is open (release_panel clears them):
+// Ctrl with the arrow keys reaches the board chain instead of moving the selection; Alt
+// switches to the colour picker in the normal tool mode; the tool strip's window-size button
+// does nothing.
+extern int32_t leaf_ctrl_arrows;
+extern int32_t leaf_alt_picks_colour;
+extern int32_t leaf_lock_window_size;

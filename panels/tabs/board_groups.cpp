@@ -1,0 +1,28 @@
+// The groups of the board's tabs, by row. A group joins its tab with one line here, e.g.
+//     case 0: return new (std::nothrow) mox_paint_pen(row, tab);
+// Until then its row shows its button and opens nothing.
+#include "panels/family/mox_fun_class.h"
+#include "panels/tabs/board_tabs.h"
+
+#include <new>
+
+mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
+    (void)tab;
+    switch (row) {
+    default: return nullptr;
+    }
+}
+
+mox_fun_class* create_dark_group(int row, mox_list_class* tab) {
+    (void)tab;
+    switch (row) {
+    default: return nullptr;
+    }
+}
+
+mox_fun_class* create_lib_group(int row, mox_list_class* tab) {
+    (void)tab;
+    switch (row) {
+    default: return nullptr;
+    }
+}
