@@ -1,0 +1,106 @@
+// The base player and the store's playback step.
+#include "macro/macro_player.h"
+
+#include "document/mox_file.h"
+#include "macro/mox_macro_data.h"
+#include "paint/pen/pen_table.h"
+#include "shell/app_environment.h"
+#include "shell/app_services.h"
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+constexpr size_t status_key_size = 32;
+
+} // namespace
+
+mox_macro_one::mox_macro_one(mox_macro_data* owner) : store(owner) {}
+mox_macro_one::~mox_macro_one() = default;
+
+const char* mox_macro_one::kind_name() const { return "default"; }
+
+int mox_macro_one::seek(const macro_record* records, int position, int count) {
+    return stroke_start(records, position, count);
+}
+
+int mox_macro_one::stroke_start(const macro_record*, int position, int) { return position; }
+
+int mox_macro_one::play(HWND window, const macro_record* played) {
+    record = played;
+    update_status(played);
+    return execute(window, played);
+}
+
+int mox_macro_one::execute(HWND, const macro_record*) { return 0; }
+
+void mox_macro_one::update_status(const macro_record* played) {
+    char text[MACRO_STATUS_SIZE] = {};
+    if (played->kind() == MACRO_KIND_ENGINE) {
+        if (const pen_table_row* row = pen_table_find(played->i32(macro_at::pen_key)))
+            config_text(sizeof text, text, "penname", row->name);
+    } else {
+        config_text(sizeof text, text, "macroname", kind_name());
+        if (!text[0]) {
+            char key[status_key_size];
+            std::snprintf(key, sizeof key, "%s%d", kind_name(), played->sub_kind());
+            config_text(sizeof text, text, "macroname", key);
+        }
+    }
+    store->set_status(text);
+}
+
+LONG mox_macro_one::shift_x(const macro_record* played, LONG x) const {
+    const mox_file* doc = document();
+    const int64_t now = doc ? doc->width() : 0;
+    return static_cast<LONG>(x + (now - played->i16(macro_at::doc_width)) / 2);
+}
+
+LONG mox_macro_one::shift_y(const macro_record* played, LONG y) const {
+    const mox_file* doc = document();
+    const int64_t now = doc ? doc->height() : 0;
+    return static_cast<LONG>(y + (now - played->i16(macro_at::doc_height)) / 2);
+}
+
+mox_file* mox_macro_one::document() const { return store ? store->document_or_null() : nullptr; }
+
+layer_bitmap* mox_macro_one::current_layer() const {
+    const mox_file* doc = document();
+    return doc ? doc->current_layer_bitmap() : nullptr;
+}
+
+const rgn* mox_macro_one::selection() const {
+    const mox_file* doc = document();
+    return doc ? doc->selection() : nullptr;
+}
+
+void mox_macro_one::show_result(HWND window, const RECT* dirty) const {
+    mox_file* doc = document();
+    if (!window || !doc) return;
+    if (dirty) {
+        doc->data->mark_dirty_rect(dirty, false);
+        RECT screen = *dirty;
+        doc->doc_rect_to_screen(&screen);
+        invalidate_canvas_rect(window, &screen);
+    } else {
+        doc->data->mark_dirty_layer(doc->data->current, false);
+        invalidate_document();
+    }
+}
+
+int mox_macro_data::execute_current(HWND window) {
+    if (!usable() || position < 0 || position >= count) return 0;
+    const uint8_t kind = records[position].kind();
+    if (!player || kind != current_kind) {
+        drop_player();
+        player = macro_player_create(kind, this);
+        if (!player) player = new (std::nothrow) mox_macro_one(this);
+        if (!player) return 0;
+        const int start = player->seek(records, position, count);
+        if (start >= 0 && start < count) position = start;
+    }
+    const macro_record* played = &records[position];
+    current_kind = played->kind();
+    return player->play(window, played);
+}
