@@ -415,6 +415,12 @@ int app_menu::hover(HWND window, int x, int y) {
         if (item->id != 0 && item->id != open_id) return open_bar_item(window, i, 0);
         break;
     }
+    return hover_rows(window, x, y) || result ? 1 : 0;
+}
+
+int app_menu::hover_rows(HWND window, int x, int y) {
+    int result = 0;
+    RECT r{};
     if (app_menu_popup0* popup = open_popup()) {
         for (int k = 0; k < popup->row_count(); ++k) {
             app_menu_item* row = popup->row(k);
@@ -479,6 +485,21 @@ int app_menu::open_bar_item(HWND window, int index, int select_first_row) {
 int app_menu::on_mouse_move(HWND window, int x, int y) {
     if (!bar_count()) return 0;
     return hover(window, x, y);
+}
+
+int app_menu::on_tracked_move(HWND window, int x, int y) {
+    if (!bar_count() || !tracking || !open_id) return 0;
+    RECT r{};
+    for (int i = 0; i < bar_count(); ++i) {
+        bar_item_rect(i, &r);
+        if (!contains(r, x, y)) continue;
+        app_menu_item* item = bar_item(i);
+        if (!item->enabled || item->id <= 0 || item->id == open_id) break;
+        open_bar_item(window, i, 0);
+        tracking = 1;
+        return 1;
+    }
+    return hover_rows(window, x, y);
 }
 
 int app_menu::on_mouse_down(HWND window, int x, int y) {

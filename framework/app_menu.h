@@ -135,6 +135,10 @@ public:
     int hit_test(int x, int y);
     void get_open_rect(RECT* out);
     int on_mouse_move(HWND window, int x, int y);
+    // While a clicked (or keyboard) menu is open: the pointer highlights the rows under it and
+    // moves the menu to another bar item, but leaving the menu does not close it. 1 when
+    // something changed.
+    int on_tracked_move(HWND window, int x, int y);
     int on_mouse_down(HWND window, int x, int y);
     int on_key(HWND window, int virtual_key);
     // Clears g_env.menu_open; when an item is open, invalidates the open area and closes it. 1
@@ -161,6 +165,7 @@ public:
 
 private:
     int hover(HWND window, int x, int y);
+    int hover_rows(HWND window, int x, int y);
     void item_area(const app_menu_item* item, int index, RECT* out);
     void full_area(RECT* out);
     app_menu_popup0* open_popup();

@@ -154,8 +154,11 @@ int mox_tool::on_mouse_down(HWND hwnd, int px, int py, app_win*) {
 
 int mox_tool::on_mouse_move(HWND hwnd, int px, int py, app_win*) {
     if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-    if (menu && !menu->tracking && !g_env.cursor_clipped) return menu->on_mouse_move(hwnd, px, py);
-    return 0;
+    if (!menu) return 0;
+    if (!menu->tracking && !g_env.cursor_clipped) return menu->on_mouse_move(hwnd, px, py);
+    // A menu opened by a click or a key stays open wherever the pointer goes; the pointer still
+    // highlights its rows.
+    return menu->tracking ? menu->on_tracked_move(hwnd, px, py) : 0;
 }
 
 int mox_tool::on_mouse_up(HWND hwnd, int, int, app_win*) {

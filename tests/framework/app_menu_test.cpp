@@ -329,3 +329,32 @@ TEST_F(menu_bar, draws_the_bar_the_hot_row_and_the_separator) {
 }
 
 } // namespace
+
+namespace {
+
+// A menu opened by a click stays open wherever the pointer goes, but the pointer highlights its
+// rows and moves it to another menu of the bar.
+TEST_F(menu_bar, a_clicked_menu_follows_the_pointer_without_closing) {
+    press(bar_x(0), bar_y);
+    ASSERT_EQ(menu.tracking, 1);
+    menu.on_tracked_move(nullptr, row_x(0), row_y(0));
+    EXPECT_EQ(menu.hot1_id, 11);
+    menu.on_tracked_move(nullptr, 700, 500);
+    EXPECT_EQ(menu.open_id, 1);
+    EXPECT_EQ(menu.hot1_id, 11);
+    menu.on_tracked_move(nullptr, bar_x(2), bar_y);  // disabled: stays on File
+    EXPECT_EQ(menu.open_id, 1);
+    menu.on_tracked_move(nullptr, bar_x(1), bar_y);
+    EXPECT_EQ(menu.open_id, 2);
+    EXPECT_EQ(menu.tracking, 1);
+    menu.on_tracked_move(nullptr, row_x(1), row_y(0));
+    EXPECT_EQ(menu.hot1_id, 21);
+    press(row_x(1), row_y(0));
+    EXPECT_EQ(menu.ran, std::vector<int>{21});
+    EXPECT_EQ(menu.open_id, 0);
+    // Without a clicked menu it does nothing.
+    EXPECT_EQ(menu.on_tracked_move(nullptr, bar_x(0), bar_y), 0);
+    EXPECT_EQ(menu.open_id, 0);
+}
+
+} // namespace

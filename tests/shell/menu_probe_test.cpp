@@ -1,0 +1,288 @@
+// The menu bar in the running program, driven by moxprobe on the headless backend: the menus
+// open by click and by their Alt keys, hover moves between them, disabled rows and rows with a
+// second level run nothing, Escape closes; the menu tree of both languages is the command table;
+// and the commands do their work on real documents that moxtool reads back.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 1280 x 800 screen: the tool strip's body at (170, 0), the menu bar at (230, 7), 40 a menu.
+// A first-level popup starts 2 below the bar: its row k is centred at y = 48 + 22 k.
+constexpr int bar_y = 17;
+int bar_x(int menu) { return 250 + 40 * menu; }
+int row_y(int k) { return 48 + 22 * k; }
+int row_x(int menu) { return 290 + 40 * menu; }
+
+std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
+
+std::string private_world(const temp_folder& t) {
+    ::mkdir(t.file("run").c_str(), 0700);
+    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
+           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
+}
+
+void make_document(const std::string& path, int width, int height) {
+    std::string out;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) + " '" +
+                              path + "'",
+                          &out),
+              0)
+        << out;
+}
+
+// Runs the script with moxprobe (the arguments after it are the program's command line).
+void probe(const temp_folder& t, const std::string& script, const std::string& arguments = "",
+           const std::string& environment = "") {
+    write_file(t.file("script.txt"), script);
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + environment + " '" + bin("moxprobe") + "' --screen 1280x800 '" +
+                              t.file("script.txt") + "' " + arguments,
+                          &out),
+              0)
+        << out;
+}
+
+struct menu_state {
+    int tracking = -1, open = -1, hot1 = -1, hot2 = -1;
+};
+
+menu_state menu_of(const std::string& json) {
+    std::smatch m;
+    menu_state s;
+    static const std::regex pattern(
+        "\"menu\": \\{\"built\": 1, \"tracking\": (\\d+), \"open\": (\\d+), \"hot1\": (\\d+), \"hot2\": (\\d+)");
+    if (std::regex_search(json, m, pattern)) s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    return s;
+}
+
+int number_field(const std::string& json, const std::string& name) {
+    std::smatch m;
+    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+}
+
+std::string dump_step(const temp_folder& t, int step) { return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n"; }
+std::string read_step(const temp_folder& t, int step) { return read_file(t.file("d" + std::to_string(step) + ".json")); }
+
+TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
+    temp_folder t;
+    std::string s = "wait 2000\n";
+    int step = 0;
+    std::vector<std::pair<int, menu_state>> expected;
+    auto check = [&](menu_state m) {
+        s += dump_step(t, step);
+        expected.push_back({step++, m});
+    };
+    auto click = [&](int x, int y) {
+        s += "move " + std::to_string(x) + " " + std::to_string(y) + "\ndown " + std::to_string(x) + " " + std::to_string(y) +
+             "\nup " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    };
+    // Hover opens File and moves on to Edit; away from the menus it closes.
+    s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
+    check({0, 1, 0, 0});
+    s += "move " + std::to_string(bar_x(1)) + " " + std::to_string(bar_y) + "\n";
+    check({0, 2, 0, 0});
+    s += "move 640 500\n";
+    check({0, 0, 0, 0});
+    // Each menu opens by a click and stays open after the release.
+    for (int menu = 0; menu < 5; ++menu) {
+        click(bar_x(menu), bar_y);
+        check({1, menu + 1, 0, 0});
+        s += "key ESCAPE\n";
+        check({0, 0, 0, 0});
+    }
+    // A disabled row (Save, with nothing to save) and a row with a second level (Recent
+    // pictures) run nothing and leave the menu open.
+    click(bar_x(0), bar_y);
+    click(row_x(0), row_y(5));
+    check({1, 1, 0, 0});
+    click(row_x(0), row_y(3));
+    check({1, 1, 6, 0});
+    s += "key ESCAPE\n";
+    check({0, 0, 0, 0});
+    // Each menu by its Alt key, with its first row highlighted; Down moves on, Escape closes.
+    const char letters[] = {'F', 'E', 'L', 'S', 'H'};
+    const int first_rows[] = {11, 23, 31, 17, 41}; // Undo and Redo are not offered yet
+    for (int menu = 0; menu < 5; ++menu) {
+        s += std::string("key MENU\nkey ") + letters[menu] + "\nkeyup " + letters[menu] + "\nkeyup MENU\n";
+        check({1, menu + 1, first_rows[menu], 0});
+        s += "key ESCAPE\n";
+        check({0, 0, 0, 0});
+    }
+    s += "key MENU\nkey F\nkeyup F\nkeyup MENU\nkey DOWN\n";
+    check({1, 1, 12, 0});
+    s += "key ESCAPE\nquit\n";
+    probe(t, s);
+    for (const auto& [at, want] : expected) {
+        SCOPED_TRACE(at);
+        const menu_state got = menu_of(read_step(t, at));
+        EXPECT_EQ(got.tracking, want.tracking);
+        EXPECT_EQ(got.open, want.open);
+        EXPECT_EQ(got.hot1, want.hot1);
+        EXPECT_EQ(got.hot2, want.hot2);
+    }
+    // Nothing was saved or changed by the rows that could not run (step 13: after Save).
+    EXPECT_EQ(number_field(read_step(t, 13), "modified"), 0);
+    EXPECT_EQ(number_field(read_step(t, 13), "menu_open"), 1);
+    EXPECT_EQ(number_field(read_step(t, 15), "menu_open"), 0);
+    EXPECT_EQ(number_field(read_step(t, static_cast<int>(expected.size()) - 1), "menu_open"), 1);
+}
+
+// The menu tree of each language: bar ids with their access keys, then each popup's rows as
+// id:shortcut, "-" for a separator and {...} for a second level.
+TEST(menu_probe, the_menu_tree_of_both_languages_is_the_command_table) {
+    const std::string expected =
+        "1&F 11:Ctrl+N 12:Ctrl+O 101 6{130 131 132 133 134} - 13:Ctrl+S 14 20 - 102 103:Ctrl+P 104 105 - 19:Ctrl+Q\n"
+        "2&E 21:Ctrl+Z 22:Ctrl+Y - 23:Ctrl+X 24:Ctrl+C 25:Ctrl+V 1025:Shift+V - 26:Ctrl+A 27:Ctrl+I 28:Ctrl+D "
+        "29:Ctrl+Del - 30:Ctrl+M 51:Ctrl+R\n"
+        "3&L 31 32 33 34 35 36 - 37 38 39\n"
+        "4&S 17{111 112 113 114 115 116 117 118 119 120 121} 110\n"
+        "5&H 41:F1 40\n";
+    const std::string tree_of =
+        "python3 -c 'import json,sys\n"
+        "d=json.load(open(sys.argv[1]))\n"
+        "def row(r):\n"
+        "    s=\"-\" if r[\"id\"]<0 else str(r[\"id\"])\n"
+        "    if r.get(\"shortcut\"): s+=\":\"+r[\"shortcut\"]\n"
+        "    if \"rows\" in r: s+=\"{\"+\" \".join(row(x) for x in r[\"rows\"])+\"}\"\n"
+        "    return s\n"
+        "print(d[\"language\"])\n"
+        "for b in d[\"menu\"][\"bar\"]: print(str(b[\"id\"])+\"&\"+b[\"access_key\"]+\" \"+\" \".join(row(r) for r in b.get(\"rows\",[])))\n"
+        "' ";
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        temp_folder t;
+        probe(t, "wait 1000\n" + dump_step(t, 0) + "quit\n", "",
+              std::string("LC_ALL=") + (language[0] == 'c' ? "zh_CN.UTF-8" : "en_GB.UTF-8"));
+        std::string out;
+        ASSERT_EQ(run_command(tree_of + "'" + t.file("d0.json") + "'", &out), 0) << out;
+        EXPECT_EQ(out, std::string(language) + "\n" + expected);
+    }
+}
+
+// Commands on a real document: Alt+Del fills the layer, the Layer menu adds a layer, Ctrl+Z and
+// Ctrl+Y undo and redo it, Ctrl+S saves, and moxtool reads the same two layers back.
+TEST(menu_probe, undo_redo_and_save_on_a_document_that_moxtool_reads_back) {
+    temp_folder t;
+    const std::string doc = t.file("picture.mox");
+    make_document(doc, 200, 150);
+    std::string s = "wait 2000\nmove 640 400\n";
+    s += "key MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\n" + dump_step(t, 0);
+    s += "move " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\ndown " + std::to_string(bar_x(2)) + " " +
+         std::to_string(bar_y) + "\nup " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\n";
+    s += "down " + std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) + "\nup " + std::to_string(row_x(2)) + " " +
+         std::to_string(row_y(0)) + "\n" + dump_step(t, 1);
+    s += "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\n" + dump_step(t, 2);
+    s += "key CONTROL\nkey Y\nkeyup Y\nkeyup CONTROL\n" + dump_step(t, 3);
+    s += "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\n" + dump_step(t, 4) + "quit\n";
+    probe(t, s, "'" + doc + "'");
+    EXPECT_EQ(number_field(read_step(t, 0), "modified"), 1);
+    EXPECT_EQ(number_field(read_step(t, 0), "layers"), 1);
+    EXPECT_EQ(number_field(read_step(t, 1), "layers"), 2);
+    EXPECT_EQ(number_field(read_step(t, 2), "layers"), 1);
+    EXPECT_EQ(number_field(read_step(t, 3), "layers"), 2);
+    EXPECT_EQ(number_field(read_step(t, 4), "modified"), 0);
+    std::string info;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox info '" + doc + "'", &info), 0) << info;
+    EXPECT_NE(info.find("size 200 x 150"), std::string::npos) << info;
+    EXPECT_NE(info.find("layers 2\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("current layer 1"), std::string::npos) << info;
+    // The bottom layer was filled with the foreground colour (black) and saved so.
+    write_file(t.file("export.txt"), "open " + doc + "\nlayer 0\nexport-layer " + t.file("layer0.png") + "\n");
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &info), 0) << info;
+    ASSERT_EQ(run_command("convert '" + t.file("layer0.png") + "' -alpha off -format '%[hex:p{100,75}]' info:", &info), 0) << info;
+    EXPECT_EQ(info, "000000");
+}
+
+// The recent entries reopen the documents, newest first, by pointer and by keys.
+TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
+    temp_folder t;
+    std::vector<std::string> docs;
+    for (int i = 0; i < 3; ++i) {
+        docs.push_back(t.file(std::string(1, char('a' + i)) + ".mox"));
+        make_document(docs.back(), 40 + 10 * i, 30);
+    }
+    // a from the command line, then b and c dropped: the list is c, b, a.
+    std::string s = "wait 2000\nmove 640 400\ndrop " + docs[1] + "\nwait 100\ndrop " + docs[2] + "\nwait 100\n" + dump_step(t, 0);
+    // File > Recent pictures > second entry (b), by pointer.
+    s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
+    s += "move " + std::to_string(row_x(0)) + " " + std::to_string(row_y(3)) + "\n";
+    s += "move 460 " + std::to_string(row_y(3) + 22) + "\ndown 460 " + std::to_string(row_y(3) + 22) + "\nup 460 " +
+         std::to_string(row_y(3) + 22) + "\n" + dump_step(t, 1);
+    // The list is now b, c, a: the third entry (a), with the menu clicked open and walked by keys.
+    for (const std::pair<int, int>& at : {std::pair<int, int>{bar_x(0), bar_y}, std::pair<int, int>{row_x(0), row_y(3)}}) {
+        const std::string xy = std::to_string(at.first) + " " + std::to_string(at.second);
+        s += "move " + xy + "\ndown " + xy + "\nup " + xy + "\n";
+    }
+    s += "key RIGHT\nkey DOWN\nkey DOWN\nkey RETURN\n" + dump_step(t, 2) + "quit\n";
+    probe(t, s, "'" + docs[0] + "'");
+    EXPECT_NE(read_step(t, 0).find("\"recent\": [\"" + docs[2] + "\", \"" + docs[1] + "\", \"" + docs[0] + "\"]"),
+              std::string::npos)
+        << read_step(t, 0);
+    EXPECT_NE(read_step(t, 1).find("\"document\": {\"path\": \"" + docs[1] + "\""), std::string::npos) << read_step(t, 1);
+    EXPECT_NE(read_step(t, 2).find("\"document\": {\"path\": \"" + docs[0] + "\""), std::string::npos) << read_step(t, 2);
+    EXPECT_NE(read_step(t, 2).find("\"recent\": [\"" + docs[0] + "\", \"" + docs[1] + "\", \"" + docs[2] + "\"]"),
+              std::string::npos)
+        << read_step(t, 2);
+}
+
+} // namespace
+
+namespace {
+
+// Under Xvfb with the GTK backend: the real window's menu bar, clicked open with xdotool, shows
+// the File menu (its item highlighted, its rows on the frame); choosing New closes it. The
+// screenshots are kept in the test's folder (menu.png, chosen.png).
+TEST(menu_window, the_file_menu_in_a_real_window) {
+    temp_folder t;
+    // A 1920 x 1080 screen: the tool strip's body at (490, 0), the menu bar at (550, 7).
+    const int file_x = 570, new_x = 620, new_y = 48;
+    write_file(t.file("x.sh"),
+               "set -u\n"
+               "M='" + bin("moxmain") + "'\n"
+               "\"$M\" & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "sleep 2\n"
+               "xdotool mousemove " + std::to_string(file_x) + " 17 click 1\n"
+               "xdotool mousemove " + std::to_string(new_x) + " " + std::to_string(new_y) + "\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("menu.png") + "'\n"
+               "xdotool click 1\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("chosen.png") + "'\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    auto pixel = [&](const std::string& picture, int x, int y) {
+        std::string hex;
+        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}]' info:",
+                    &hex);
+        return hex;
+    };
+    // Open: the File item and the New row in the highlight colour.
+    EXPECT_EQ(pixel(t.file("menu.png"), 553, 10), "FD9800");
+    EXPECT_EQ(pixel(t.file("menu.png"), 555, new_y - 6), "FD9800");
+    // Chosen: the menu closed, the bar item plain again.
+    EXPECT_NE(pixel(t.file("chosen.png"), 553, 10), "FD9800");
+    EXPECT_NE(pixel(t.file("chosen.png"), 555, new_y - 6), "FD9800");
+}
+
+} // namespace
