@@ -7,6 +7,8 @@
 #include "shell/app_environment.h"
 #include "shell/app_services.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -51,16 +53,33 @@ void mox_macro_one::update_status(const macro_record* played) {
     store->set_status(text);
 }
 
+namespace {
+
+// Half the size difference, halved toward zero; a shifted point that leaves the 32-bit range
+// stays at its edge (the players refuse it as too far away).
+LONG shifted(LONG v, int64_t now, int64_t recorded) {
+    const int64_t r = int64_t(v) + (now - recorded) / 2;
+    return static_cast<LONG>(r < INT32_MIN ? INT32_MIN : r > INT32_MAX ? INT32_MAX : r);
+}
+
+} // namespace
+
 LONG mox_macro_one::shift_x(const macro_record* played, LONG x) const {
     const mox_file* doc = document();
-    const int64_t now = doc ? doc->width() : 0;
-    return static_cast<LONG>(x + (now - played->i16(macro_at::doc_width)) / 2);
+    return shifted(x, doc ? doc->width() : 0, played->i16(macro_at::doc_width));
 }
 
 LONG mox_macro_one::shift_y(const macro_record* played, LONG y) const {
     const mox_file* doc = document();
-    const int64_t now = doc ? doc->height() : 0;
-    return static_cast<LONG>(y + (now - played->i16(macro_at::doc_height)) / 2);
+    return shifted(y, doc ? doc->height() : 0, played->i16(macro_at::doc_height));
+}
+
+bool mox_macro_one::near_layer(LONG x, LONG y) const {
+    constexpr int64_t least_margin = 1024;
+    const layer_bitmap* layer = current_layer();
+    if (!layer) return true; // nothing is painted anyway
+    const int64_t margin = std::max<int64_t>({least_margin, layer->width, layer->height});
+    return x >= -margin && y >= -margin && x <= layer->width + margin && y <= layer->height + margin;
 }
 
 mox_file* mox_macro_one::document() const { return store ? store->document_or_null() : nullptr; }

@@ -40,6 +40,11 @@ public:
     // picture size, so that the action lands centred on a picture of another size.
     LONG shift_x(const macro_record* record, LONG x) const;
     LONG shift_y(const macro_record* record, LONG y) const;
+    // Whether a stroke point lies near enough to the current layer to be played: within the
+    // layer grown on every side by its larger side (at least 1024 pixels). A stroke that
+    // reaches farther walks its dabs through nothing but costs as much as one across the
+    // picture, so a file could stall playback with such points.
+    bool near_layer(LONG x, LONG y) const;
 
     mox_macro_data* store;
     const macro_record* record = nullptr;

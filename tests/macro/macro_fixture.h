@@ -2,7 +2,13 @@
 // Shared helpers of the macro tests: a document shown in a headless frame with a macro store
 // bound to it, the independent python reader of macro files, and byte builders.
 #include "document/mox_file.h"
+#include "image/regions/rgn_border.h"
 #include "macro/mox_macro_data.h"
+#include "paint/pen/pen_resources.h"
+#include "platform/system/platform_clock.h"
+#include "platform/utf8_text.h"
+#include "shell/app_environment.h"
+#include "shell/env_paths.h"
 #include "tools/moxtool/doc_desktop.h"
 
 #include "tests/support/test_paths.h"
@@ -41,6 +47,33 @@ public:
 private:
     moxtool_doc::desktop desktop_;
     bool ready_ = false;
+};
+
+// The players' resources from the built stock tree (pens, tips, textures), the opacity table,
+// for the life of the object.
+class stock_resources {
+public:
+    stock_resources() {
+        base() = build_dir() + "/share/mox/";
+        utf8_copy_bounded(g_env.install_path, base().c_str(), sizeof g_env.install_path);
+        utf8_copy_bounded(g_env.cd_path, base().c_str(), sizeof g_env.cd_path);
+        pen_set_resource_resolver(
+            [](char* out, const char* name) { resolve_resource_path(base().c_str(), nullptr, out, name, base().c_str()); });
+        opacity_table_init();
+    }
+    ~stock_resources() {
+        opacity_table_free();
+        pen_set_resource_resolver(nullptr);
+        g_env.install_path[0] = g_env.cd_path[0] = 0;
+    }
+    stock_resources(const stock_resources&) = delete;
+    stock_resources& operator=(const stock_resources&) = delete;
+
+private:
+    static std::string& base() {
+        static std::string b;
+        return b;
+    }
 };
 
 // Little-endian field builders.
