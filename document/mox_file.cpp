@@ -1,5 +1,6 @@
 // The open document: lifecycle, path, open and save, undo and redo.
 #include "document/mox_file.h"
+#include "document/working_layer_aside.h"
 
 #include "document/document_shell.h"
 #include "document/mox_file_recent.h"
@@ -43,7 +44,7 @@ void mox_file::release() {
         delete copy_buffer;
         copy_buffer = nullptr;
     }
-    working_layer_ = nullptr;
+    forget_working_layer();
     is_open = 0;
     path[0] = 0;
     path_is_document = 1;
@@ -77,6 +78,9 @@ int mox_file::init() {
 
 void mox_file::reset_history() {
     if (!is_open) return;
+    // A working layer of the old history (identity only) must not be taken for a new layer.
+    forget_working_layer();
+    ++undo_generation_;
     if (has_layers()) {
         drop_selection();
         validate_selection();
@@ -190,7 +194,6 @@ void mox_file::after_open(const char* file_path) {
     // The old document's selection, history and copy are gone with it.
     rgn_free(selection_region);
     selection_region = nullptr;
-    working_layer_ = nullptr;
     reset_history();
     data->name_default_layers();
     data->play_sound();
@@ -209,6 +212,11 @@ int mox_file::save(const char* file_path) {
         return 0;
     }
     doc_wait_cursor();
+    working_layer_aside aside(this);
+    if (!aside.ok()) {
+        error_ = "not enough memory to set the working layer aside";
+        return 0;
+    }
     const int ok = data->save(file_path);
     if (!ok) error_ = data->last_error();
     // The path saved to carries the extension the save may have added.
@@ -243,13 +251,18 @@ int mox_file::push_undo(uint16_t kind) {
     if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
     undo_step live = live_state(kind);
     const int ok = undo_ring_push(undo_steps, &live);
+    ++undo_generation_;
     doc_notify(NOTIFY_UNDO);
     return ok;
 }
 
 void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
+    ++undo_generation_;
     if (!live->layers || layer_list_length(live->layers) == 0) return;
     data->apply_state(live);
+    // A working layer that went into the ring is no longer open; its identity is dropped before
+    // its memory can be reused by another layer.
+    if (working_layer_ && working_layer_index() < 0) forget_working_layer();
     selection_region = live->selection;
     if (live->redraw) data->mark_dirty_layer(-1, true);
     if (doc_running()) {

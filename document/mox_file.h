@@ -116,19 +116,33 @@ public:
     void fill_selection(COLORREF colour, float opacity);
     int copy();
     int cut(COLORREF background);
-    // Paste and floating add a working layer above the current one; they fail, changing
-    // nothing, when the document already holds the most layers it may.
+    // Paste and floating add a working layer above the current one: on top of up to 20 layers,
+    // so that the stack may hold 21 while it is open, and never a second one. They fail,
+    // changing nothing, when a working layer is open already.
     bool can_add_working_layer() const;
     int begin_paste();
     // Draws the copy buffer's pixels onto the working layer, moved by (dx, dy).
     int lay_paste(LONG dx, LONG dy);
     int commit_paste();
     int cancel_working_layer();
+    // Floats the selected pixels of the current layer onto a working layer (the caller pushed an
+    // UNDO_ALL_LAYERS step first, which cancel_float undoes).
     int float_selection(COLORREF background);
     int commit_float(const rgn* region);
     int commit_selection_change(const rgn* region);
+    // Ends a float without keeping its changes: the lift's undo step is undone (every layer as
+    // before the float), an UNDO_SELECTION step pushed and the selection set to the region. When
+    // that step is no longer the newest (something was undone or pushed since), the working
+    // layer is merged down as it stands instead, so that nothing the user sees is lost. 0, and
+    // nothing changes, when no float's working layer is in the stack any more (the document was
+    // replaced meanwhile).
+    int cancel_float(const rgn* region);
     // Whether the current layer is a paste's or float's working layer.
     bool working_layer_open() const;
+    // The index of the open working layer, wherever it is in the stack; -1 when there is none.
+    int working_layer_index() const;
+    // Whether the open working layer is a float's.
+    bool float_open() const { return working_layer_index() >= 0 && float_generation_ >= 0; }
 
     bool has_layers() const { return data && data->has_layers(); }
 
@@ -152,6 +166,12 @@ private:
     const char* error_ = "";
     // The working layer a paste or float added (identity only; never dereferenced).
     const layer_bitmap* working_layer_ = nullptr;
+    // Counts every push, undo, redo and new history, so that a float can tell whether its lift
+    // step is still the newest step.
+    LONG undo_generation_ = 0;
+    // The generation right after a float's lift step; -1 while no float is open.
+    LONG float_generation_ = -1;
+    friend class working_layer_aside;
     void release();
     void drop_selection();
     void replace_copy_buffer();
@@ -159,6 +179,7 @@ private:
     void apply_exchange(undo_step* live, uint16_t exchanged_kind);
     int add_working_layer();
     int merge_working_layer();
+    void forget_working_layer();
     void after_open(const char* file_path);
 };
 

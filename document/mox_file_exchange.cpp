@@ -3,6 +3,7 @@
 // file library (m_file), which travels through numbered PNG files in the temporary folder.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "document/working_layer_aside.h"
 #include "document/mox_file_recent.h"
 #include "framework/app_system.h"
 #include "image/codecs/dib_bmp.h"
@@ -379,6 +380,11 @@ int mox_file::export_document(const char* file_path, bool add_to_recent) {
         return 0;
     }
     doc_wait_cursor();
+    working_layer_aside aside(this);
+    if (!aside.ok()) {
+        error_ = "not enough memory to set the working layer aside";
+        return 0;
+    }
     const int ok = data->export_by_extension(file_path);
     if (!ok) error_ = data->last_error();
     else if (add_to_recent && recent) recent->add(file_path);
@@ -392,6 +398,11 @@ int mox_file::export_layer(const char* file_path) {
         return 0;
     }
     doc_wait_cursor();
+    working_layer_aside aside(this);
+    if (!aside.ok()) {
+        error_ = "not enough memory to set the working layer aside";
+        return 0;
+    }
     const int ok = data->export_layer(file_path);
     if (!ok) error_ = data->last_error();
     return ok;

@@ -2,6 +2,7 @@
 // the frames go into an AVI file, an animated GIF or numbered PNG files.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "document/working_layer_aside.h"
 #include "document/movie_options.h"
 #include "framework/app_list.h"
 #include "image/codecs/dib_png.h"
@@ -250,6 +251,11 @@ int mox_file::export_movie(const movie_options* options, const char* file_path) 
         return 0;
     }
     doc_wait_cursor();
+    working_layer_aside aside(this);
+    if (!aside.ok()) {
+        error_ = "not enough memory to set the working layer aside";
+        return 0;
+    }
     const int ok = data->export_movie(options, file_path);
     if (!ok) error_ = data->last_error();
     return ok;

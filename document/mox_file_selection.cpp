@@ -1,6 +1,6 @@
 // The document's selection and copy buffer: setting, validating, moving, inverting and dropping
-// the selection, filling and erasing through it, copy, cut and paste, and the floating of a
-// selection onto a working layer.
+// the selection, filling and erasing through it, copy and cut. Paste and the floating of a
+// selection, which work through a working layer, are in mox_file_working.cpp.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "image/regions/rgn_record.h"
@@ -151,104 +151,5 @@ int mox_file::cut(COLORREF background) {
         region = nullptr;
     layer_bitmap_erase_selection(layer, region, GetRValue(background), GetGValue(background), GetBValue(background));
     data->mark_dirty_layer(-1, true);
-    return 1;
-}
-
-bool mox_file::can_add_working_layer() const {
-    return is_open && has_layers() && data->count < DOCUMENT_MAX_LAYERS;
-}
-
-bool mox_file::working_layer_open() const {
-    return working_layer_ && is_open && has_layers() && current_layer_bitmap() == working_layer_;
-}
-
-int mox_file::add_working_layer() {
-    if (!can_add_working_layer()) return 0;
-    if (!data->add_layer(false)) return 0;
-    working_layer_ = current_layer_bitmap();
-    return 1;
-}
-
-int mox_file::begin_paste() {
-    if (!is_open || !has_layers() || !copy_buffer || !copy_buffer->valid) return 0;
-    // The working layer must fit within the limit of layers: at the limit the paste fails
-    // before anything changes, instead of merging a real layer away later.
-    if (!can_add_working_layer()) {
-        error_ = "the document already holds the most layers it may";
-        return 0;
-    }
-    RECT r{0, 0, 0, 0};
-    if (const rgn* region = copy_buffer->region) r = RECT{region->x, region->y, region->x + region->width, region->y + region->height};
-    if (view) view->show_rect(&r);
-    drop_selection();
-    validate_selection();
-    return add_working_layer();
-}
-
-int mox_file::lay_paste(LONG dx, LONG dy) {
-    if (!working_layer_open() || !copy_buffer || !copy_buffer->valid || !copy_buffer->bitmap) return 0;
-    layer_bitmap* layer = current_layer_bitmap();
-    layer_bitmap_clear(layer, 255, 255, 255);
-    layer_bitmap_move_into(copy_buffer->bitmap, copy_buffer->region, layer, dx, dy);
-    layer_bitmap_compute_painted_box(layer);
-    layer_bitmap_update_thumbnail(layer);
-    data->mark_dirty_layer(-1, true);
-    return 1;
-}
-
-int mox_file::merge_working_layer() {
-    if (!working_layer_open() || data->current < 1) return 0;
-    layer_bitmap* working = current_layer_bitmap();
-    layer_bitmap* below = data->layer_bitmap(data->current - 1);
-    if (!below) return 0;
-    layer_bitmap_merge(below, working, data->width, data->height, 1.0f, selection_region);
-    layer_bitmap_update_thumbnail(below);
-    working_layer_ = nullptr;
-    data->delete_current_layer();
-    data->mark_dirty_layer(-1, true);
-    return 1;
-}
-
-int mox_file::commit_paste() {
-    if (!is_open || !has_layers() || !copy_buffer || !copy_buffer->valid) return 0;
-    return merge_working_layer();
-}
-
-int mox_file::cancel_working_layer() {
-    if (!working_layer_open()) return 0;
-    working_layer_ = nullptr;
-    data->delete_current_layer();
-    data->mark_dirty_layer(-1, true);
-    return 1;
-}
-
-int mox_file::float_selection(COLORREF background) {
-    layer_bitmap* layer = current_layer_bitmap();
-    if (!is_open || !has_layers() || !layer) return 0;
-    if (!can_add_working_layer()) {
-        error_ = "the document already holds the most layers it may";
-        return 0;
-    }
-    show_selection();
-    layer_bitmap_erase_selection(layer, selection_region, GetRValue(background), GetGValue(background),
-                                 GetBValue(background));
-    data->mark_dirty_layer(-1, true);
-    if (!add_working_layer()) return 0;
-    drop_selection();
-    validate_selection();
-    return 1;
-}
-
-int mox_file::commit_float(const rgn* region) {
-    if (!working_layer_open() || data->current < 1) return 0;
-    set_selection(region);
-    return merge_working_layer();
-}
-
-int mox_file::commit_selection_change(const rgn* region) {
-    if (!is_open || !has_layers()) return 0;
-    undo();
-    push_undo(UNDO_SELECTION);
-    set_selection(region);
     return 1;
 }

@@ -2,6 +2,7 @@
 // written as "moxwall.bmp" in the system folder and handed to the desktop.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "document/working_layer_aside.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_geometry.h"
 #include "platform/window/win_input.h"
@@ -43,6 +44,11 @@ int mox_file::set_as_wallpaper() {
     const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
     if (screen_width <= 0 || screen_height <= 0 || !dib_size_allowed(screen_width, screen_height, 24)) {
         error_ = "the screen's size is unusable";
+        return 0;
+    }
+    working_layer_aside aside(this);
+    if (!aside.ok()) {
+        error_ = "not enough memory to set the working layer aside";
         return 0;
     }
     dib* flat = data->flatten(nullptr);

@@ -97,31 +97,157 @@ TEST(Selection, CopyCutPasteAndCommit) {
     EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(0), 10, 10) & 0xFFFFFFu, 0x00FF00u);
 }
 
-// At 20 layers paste and float fail before changing anything; no document ever holds 21.
-TEST(Selection, WorkingLayersNeverPassTwentyLayers) {
+// At 20 layers paste and float work through a 21st working layer, never a 22nd; commit and
+// cancel leave at most 20.
+TEST(Selection, WorkingLayersMayMakeATwentyFirstLayerButNoMore) {
     bound_shell shell;
     mox_file doc;
     ASSERT_EQ(doc.init(), 1);
     mox_file_data* d = doc.data;
-    while (d->count < 19) ASSERT_EQ(d->add_layer(true), 1);
+    while (d->count < DOCUMENT_MAX_LAYERS) ASSERT_EQ(d->add_layer(true), 1);
     d->current = 0;
     ASSERT_EQ(doc.copy(), 1);
     ASSERT_EQ(doc.begin_paste(), 1);
-    EXPECT_EQ(d->count, 20);
-    ASSERT_EQ(doc.cancel_working_layer(), 1);
-    EXPECT_EQ(d->count, 19);
-    ASSERT_EQ(d->add_layer(true), 1);
-    d->current = 5;
-    select_rect(doc, 0, 0, 10, 10);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS + 1);
+    EXPECT_EQ(d->current, 1);
+    // One working layer at a time.
+    EXPECT_FALSE(doc.can_add_working_layer());
     EXPECT_EQ(doc.begin_paste(), 0);
     EXPECT_EQ(doc.float_selection(0xFFFFFF), 0);
-    EXPECT_EQ(d->count, 20);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS + 1);
+    ASSERT_EQ(doc.commit_paste(), 1);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS);
+
+    d->current = 5;
+    select_rect(doc, 0, 0, 10, 10);
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    ASSERT_EQ(doc.float_selection(0xFFFFFF), 1);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS + 1);
+    EXPECT_EQ(d->current, 6);
+    EXPECT_TRUE(doc.float_open());
+    EXPECT_EQ(doc.selection(), nullptr);
+    ASSERT_EQ(doc.cancel_float(nullptr), 1);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS);
     EXPECT_EQ(d->current, 5);
-    EXPECT_NE(doc.selection(), nullptr);
+    EXPECT_FALSE(doc.float_open());
     // A commit with no working layer open merges no real layer away.
     EXPECT_EQ(doc.commit_paste(), 0);
     EXPECT_EQ(doc.commit_float(nullptr), 0);
-    EXPECT_EQ(d->count, 20);
+    EXPECT_EQ(doc.cancel_float(nullptr), 0);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS);
+}
+
+// Cancelling a float undoes its lift exactly; when the lift is no longer the newest step the
+// working layer is merged down as it stands; a replaced document is left alone.
+TEST(Selection, CancellingAFloatRestoresTheLayersOrKeepsWhatIsShown) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    mox_file_data* d = doc.data;
+    ASSERT_EQ(d->add_layer(true), 1);
+    paint_rect(d->layer_bitmap(1), RECT{5, 5, 25, 25}, 200, 30, 40, 255);
+    layer_bitmap* before = layer_bitmap_clone(d->layer_bitmap(1));
+    select_rect(doc, 10, 10, 10, 10);
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    ASSERT_EQ(doc.float_selection(0xFFFFFF), 1);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 15, 15) >> 24, 0u); // lifted out
+    rgn* lifted = rgn_create_rect(10, 20, 10, 20);
+    ASSERT_EQ(doc.cancel_float(lifted), 1);
+    EXPECT_EQ(d->count, 2);
+    int differing = 0;
+    for (LONG y = 0; y < default_height; ++y)
+        for (LONG x = 0; x < default_width; ++x)
+            if (layer_bitmap_get_argb(d->layer_bitmap(1), x, y) != layer_bitmap_get_argb(before, x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(doc.selection(), nullptr);
+
+    // Something pushed since the lift: the floating pixels are merged back where they float.
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    ASSERT_EQ(doc.float_selection(0xFFFFFF), 1);
+    paint_rect(d->layer_bitmap(2), RECT{30, 30, 35, 35}, 0, 0, 255, 255);
+    ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
+    ASSERT_EQ(doc.cancel_float(nullptr), 1);
+    EXPECT_EQ(d->count, 2);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 32, 32) & 0xFFFFFFu, 0xFF0000u);
+
+    // A document replaced while a float was open: nothing of the new one is touched.
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    ASSERT_EQ(doc.float_selection(0xFFFFFF), 1);
+    ASSERT_EQ(doc.new_document(30, 20), 1);
+    select_rect(doc, 2, 2, 10, 10);
+    EXPECT_FALSE(doc.float_open());
+    EXPECT_EQ(doc.cancel_float(nullptr), 0);
+    EXPECT_EQ(d->count, 1);
+    EXPECT_NE(doc.selection(), nullptr);
+    rgn_free(lifted);
+    layer_bitmap_free(before);
+}
+
+// A float whose working layer cannot be made erases nothing.
+TEST(Selection, AFloatThatCannotMakeItsWorkingLayerErasesNothing) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    mox_file_data* d = doc.data;
+    ASSERT_EQ(d->add_layer(true), 1);
+    paint_rect(d->layer_bitmap(1), RECT{5, 5, 25, 25}, 200, 30, 40, 255);
+    select_rect(doc, 10, 10, 10, 10);
+    mem_fail_after(0);
+    const int floated = doc.float_selection(0xFFFFFF);
+    mem_fail_after(-1);
+    EXPECT_EQ(floated, 0);
+    EXPECT_EQ(d->count, 2);
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 15, 15) >> 24, 255u);
+    EXPECT_NE(doc.selection(), nullptr);
+}
+
+// Files written while a working layer floats hold the layers a commit would leave: never the
+// working layer, never more than 20, the floating pixels merged where they show.
+TEST(Selection, FilesWrittenWhileAFloatIsOpenNeverHoldTheWorkingLayer) {
+    bound_shell shell;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    mox_file_data* d = doc.data;
+    while (d->count < DOCUMENT_MAX_LAYERS) ASSERT_EQ(d->add_layer(true), 1);
+    d->current = 0;
+    paint_rect(d->layer_bitmap(0), RECT{4, 4, 20, 20}, 10, 200, 30, 255);
+    select_rect(doc, 4, 4, 16, 16);
+    ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+    ASSERT_EQ(doc.float_selection(0xFFFFFF), 1);
+    ASSERT_EQ(d->count, DOCUMENT_MAX_LAYERS + 1);
+    // The float is moved 30 pixels right on its working layer.
+    layer_bitmap* working = d->layer_bitmap(1);
+    paint_rect(working, RECT{34, 4, 50, 20}, 10, 200, 30, 255);
+    const std::string mox = shell.temp_file("float.mox"), png = shell.temp_file("float.png"),
+                      layer = shell.temp_file("layer.png");
+    ASSERT_EQ(doc.save(mox.c_str()), 1) << doc.last_error();
+    ASSERT_EQ(doc.export_document(png.c_str(), false), 1) << doc.last_error();
+    ASSERT_EQ(doc.export_layer(layer.c_str()), 1) << doc.last_error();
+    // Everything is back as it was.
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS + 1);
+    EXPECT_EQ(d->current, 1);
+    EXPECT_EQ(d->layer_bitmap(1), working);
+    EXPECT_TRUE(doc.float_open());
+    EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(0), 40, 10) & 0xFFFFFFu, 0xFFFFFFu);
+
+    mox_file_disk disk;
+    ASSERT_EQ(disk.read(mox.c_str()), 1);
+    EXPECT_EQ(disk.count, DOCUMENT_MAX_LAYERS);
+    EXPECT_EQ(disk.current, 0);
+    const layer_bitmap* bottom = disk.layers->bitmap;
+    EXPECT_EQ(layer_bitmap_get_argb(bottom, 40, 10) & 0xFFFFFFu, 0x1EC80Au); // RGB 10, 200, 30
+    EXPECT_EQ(layer_bitmap_get_argb(bottom, 10, 10) & 0xFFFFFFu, 0xFFFFFFu);
+    for (const std::string& picture : {png, layer}) {
+        dib* read = dib_load_file(picture.c_str());
+        ASSERT_NE(read, nullptr) << picture;
+        const BYTE* p = dib_pixel_ptr(read, 40, 10);
+        EXPECT_EQ(p[0], 30) << picture;
+        EXPECT_EQ(p[1], 200) << picture;
+        EXPECT_EQ(p[2], 10) << picture;
+        dib_free(read);
+    }
+    ASSERT_EQ(doc.commit_float(nullptr), 1);
+    EXPECT_EQ(d->count, DOCUMENT_MAX_LAYERS);
 }
 
 TEST(Selection, UndoingACanvasSizeChangeRestoresTheSelection) {
