@@ -19,23 +19,13 @@ constexpr int popup0_gap = 2;       // between a bar item's bottom and its popup
 constexpr int popup1_overlap = 11;  // a second-level popup starts this far left of its row's end
 enum skin_piece { ARROW, CHECK, P0_HEAD, P0_TAIL, P0_BODY, P1_HEAD, P1_TAIL, P1_BODY };
 
-bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-bool contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool contains(const RECT& r, int x, int y) { return PtInRect(&r, POINT{x, y}) != FALSE; }
 
-void unite(RECT* into, const RECT& r) {
-    if (rect_empty(r)) return;
-    if (rect_empty(*into)) {
-        *into = r;
-        return;
-    }
-    if (r.left < into->left) into->left = r.left;
-    if (r.top < into->top) into->top = r.top;
-    if (r.right > into->right) into->right = r.right;
-    if (r.bottom > into->bottom) into->bottom = r.bottom;
-}
+// The box around both (an empty rectangle adds nothing).
+void unite(RECT* into, const RECT& r) { UnionRect(into, into, &r); }
 
 void invalidate(HWND window, const RECT& r) {
-    if (window && !rect_empty(r)) InvalidateRect(window, &r, FALSE);
+    if (window && !IsRectEmpty(&r)) InvalidateRect(window, &r, FALSE);
 }
 
 bool held(int key) { return GetKeyState(key) < 0; }
@@ -286,7 +276,7 @@ void app_menu::popup_rect(const app_menu_popup* popup, RECT* out) {
         }
         RECT row{};
         row_rect(parent, row_index, &row);
-        if (rect_empty(row)) return;
+        if (IsRectEmpty(&row)) return;
         const int w = skin_width(skin[P1_BODY]);
         const int h = skin_height(skin[P1_HEAD]) + popup->row_count() * skin_height(skin[P1_BODY]) + skin_height(skin[P1_TAIL]);
         const LONG left = row.right - popup1_overlap;
@@ -315,7 +305,7 @@ void app_menu::row_rect(const app_menu_popup* popup, int row_index, RECT* out) {
     if (!popup || row_index < 0 || row_index >= popup->row_count()) return;
     RECT p{};
     popup_rect(popup, &p);
-    if (rect_empty(p)) return;
+    if (IsRectEmpty(&p)) return;
     const bool second = dynamic_cast<const app_menu_popup1*>(popup) != nullptr;
     const int head = skin_height(skin[second ? P1_HEAD : P0_HEAD]);
     const int body = skin_height(skin[second ? P1_BODY : P0_BODY]);

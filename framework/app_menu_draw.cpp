@@ -7,6 +7,7 @@
 #include "image/dib_strip.h"
 #include "image/drawing/dib_draw.h"
 #include "image/drawing/dib_text.h"
+#include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 
 namespace {
@@ -20,8 +21,8 @@ enum skin_piece { ARROW, CHECK, P0_HEAD, P0_TAIL, P0_BODY, P1_HEAD, P1_TAIL, P1_
 enum class align { left, centre, right };
 
 bool meets(const RECT& a, const RECT& b) {
-    return a.left < a.right && a.top < a.bottom && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
+    RECT common;
+    return IntersectRect(&common, &a, &b) != FALSE;
 }
 
 // A caption or shortcut: a shadow one pixel right and down at a quarter of the opacity, then the

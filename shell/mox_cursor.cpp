@@ -27,14 +27,6 @@ const cursor_table_row cursor_table[CURSOR_ROWS] = {
 
 namespace {
 
-bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT intersect(const RECT& a, const RECT& b) {
-    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
-           a.bottom < b.bottom ? a.bottom : b.bottom};
-    return r;
-}
-
 void hide_system_cursor() {
     if (!g_env.system_cursor_shown) return;
     ShowCursor(FALSE);
@@ -42,7 +34,7 @@ void hide_system_cursor() {
 }
 
 void invalidate(HWND window, const RECT& r) {
-    if (window && !rect_empty(r)) InvalidateRect(window, &r, FALSE);
+    if (window && !IsRectEmpty(&r)) InvalidateRect(window, &r, FALSE);
 }
 
 // The modes in which an image cursor may show at all.
@@ -136,10 +128,9 @@ void mox_cursor_part::paint_to_buffer(dib* back_buffer, const RECT& clip) const 
 
 void mox_cursor_part::paint(HDC target, const RECT& clip, HDC reference) const {
     if (!shown || !picture || !mask || !target) return;
-    RECT r;
-    rect(&r);
-    r = intersect(r, clip);
-    if (rect_empty(r)) return;
+    RECT whole, r;
+    rect(&whole);
+    if (!IntersectRect(&r, &whole, &clip)) return;
     dib* copy = dib_capture_dc(reference ? reference : target, target, r.left, r.top, r.right - r.left, r.bottom - r.top);
     if (!copy) return;
     const RECT local{0, 0, r.right - r.left, r.bottom - r.top};

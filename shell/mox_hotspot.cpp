@@ -25,12 +25,6 @@ constexpr COLORREF text_colour = 0x404040;
 constexpr COLORREF greyed_colour = 0x808080;
 constexpr int default_delay_ms = 500;
 
-bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-bool meets(const RECT& a, const RECT& b) {
-    return !rect_empty(a) && !rect_empty(b) && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
-}
-
 // Row 0: the panels, top-down through the window manager; the owner is the panel's id.
 int panel_hint(int px, int py, int, hint_source* out) {
     if (!g_core.win_manager) return 0;
@@ -121,7 +115,7 @@ int mox_hotspot::hide() {
     if (!box && !text[0] && source < 0) return 0;
     RECT r;
     box_rect(&r);
-    if (window && !rect_empty(r)) InvalidateRect(window, &r, FALSE);
+    if (window && !IsRectEmpty(&r)) InvalidateRect(window, &r, FALSE);
     clear_hint();
     source = -1;
     return 1;
@@ -148,7 +142,7 @@ int mox_hotspot::on_mouse_move(int hint_kind, int px, int py, HWND hint_window) 
     source = found;
     if (found < 0) {
         clear_hint();
-        if (old_window && !rect_empty(old)) InvalidateRect(old_window, &old, FALSE);
+        if (old_window && !IsRectEmpty(&old)) InvalidateRect(old_window, &old, FALSE);
         return 1;
     }
     char shown_text[HOTSPOT_TEXT_SIZE];
@@ -171,7 +165,7 @@ int mox_hotspot::on_mouse_move(int hint_kind, int px, int py, HWND hint_window) 
     start = GetTickCount();
     shown = 0;
     render();
-    if (old_window && !rect_empty(old)) InvalidateRect(old_window, &old, FALSE);
+    if (old_window && !IsRectEmpty(&old)) InvalidateRect(old_window, &old, FALSE);
     return 1;
 }
 
@@ -239,7 +233,8 @@ void mox_hotspot::paint(HDC reference, HDC target, int paint_kind, int paint_own
         return;
     RECT r;
     box_rect(&r);
-    if (clip && !meets(r, *clip)) return;
+    RECT common;
+    if (clip && !IntersectRect(&common, &r, clip)) return;
     HDC memory = CreateCompatibleDC(reference ? reference : target);
     if (!memory) return;
     HGDIOBJ old = SelectObject(memory, box);

@@ -26,11 +26,6 @@ constexpr int ticks_per_step = 10; // every 500 ms with the 50 ms timer
 
 app_win* tool_window() { return g_core.win_manager ? g_core.win_manager->find(PANEL_TOOL) : nullptr; }
 
-bool meets(const RECT& a, const RECT& b) {
-    return a.left < a.right && a.top < a.bottom && a.left < b.right && b.left < a.right && a.top < b.bottom &&
-           b.top < a.bottom;
-}
-
 } // namespace
 
 mox_info::mox_info() = default;
@@ -146,7 +141,8 @@ void mox_info::paint(const RECT* clip, HDC target, HDC reference) {
     if (!created || !tool_window() || !g_params.show_hints || !rendered || !target) return;
     RECT r;
     rect(&r);
-    if (clip && !meets(r, *clip)) return;
+    RECT common;
+    if (clip && !IntersectRect(&common, &r, clip)) return;
     HDC memory = CreateCompatibleDC(reference ? reference : target);
     if (!memory) return;
     HGDIOBJ old = SelectObject(memory, rendered);

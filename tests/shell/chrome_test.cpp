@@ -30,48 +30,19 @@ constexpr int screen_w = 1280, screen_h = 800;
 // The 800 x 600 document lies centred at zoom 1.
 constexpr int doc_x = 240, doc_y = 100;
 
-void pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
 // Lets the virtual clock run, firing the timers on the way.
 void wait_ms(int ms) {
     for (int t = 0; t < ms; t += 10) {
         platform_clock_advance(10);
-        pump();
+        running_shell_test::pump();
     }
 }
 
-class chrome : public shell_test {
+class chrome : public running_shell_test {
 protected:
     void SetUp() override {
-        shell_test::SetUp();
-        platform_headless_set_screen(screen_w, screen_h);
-        WNDCLASSA wc{};
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = main_wnd_proc;
-        wc.lpszClassName = ROOT_WINDOW_CLASS;
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        ASSERT_TRUE(RegisterClassA(&wc));
-        ASSERT_EQ(env_init(nullptr, ""), 1);
-        ASSERT_EQ(app_startup(), 1);
-        ASSERT_EQ(create_root_window(), 1);
-        pump();
-        window = g_env.main_hwnd;
-        ASSERT_NE(window, nullptr);
+        running_shell_test::SetUp();
         ASSERT_NE(g_core.cursor, nullptr);
-    }
-    void TearDown() override {
-        if (g_env.main_hwnd) DestroyWindow(g_env.main_hwnd);
-        pump();
-        app_shutdown();
-        env_free();
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        shell_test::TearDown();
     }
     void move(int x, int y) {
         platform_input_move(x, y);
@@ -97,8 +68,6 @@ protected:
         ShowCursor(FALSE);
         return count;
     }
-
-    HWND window = nullptr;
 };
 
 TEST_F(chrome, the_image_cursor_is_drawn_over_the_document_and_the_system_cursor_hidden_there) {

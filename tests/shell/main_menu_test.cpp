@@ -35,15 +35,8 @@
 
 namespace {
 
-void pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
 void chord(std::initializer_list<int> held, int vk) {
+    auto pump = running_shell_test::pump;
     for (int h : held) platform_input_key(h, true, "");
     platform_input_key(vk, true, "");
     platform_input_key(vk, false, "");
@@ -51,35 +44,16 @@ void chord(std::initializer_list<int> held, int vk) {
     pump();
 }
 
-class main_menu : public shell_test {
+class main_menu : public running_shell_test {
 protected:
     void SetUp() override {
-        shell_test::SetUp();
-        platform_headless_set_screen(1280, 800);
-        WNDCLASSA wc{};
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = main_wnd_proc;
-        wc.lpszClassName = ROOT_WINDOW_CLASS;
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        ASSERT_TRUE(RegisterClassA(&wc));
-        ASSERT_EQ(env_init(nullptr, ""), 1);
-        ASSERT_EQ(app_startup(), 1);
-        ASSERT_EQ(create_root_window(), 1);
-        pump();
+        running_shell_test::SetUp();
         doc = g_core.document;
         menu = get_main_menu();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->built, 1);
         ASSERT_GT(menu->bar_count(), 0);
-    }
-    void TearDown() override {
-        if (g_env.main_hwnd) DestroyWindow(g_env.main_hwnd);
-        pump();
-        app_shutdown();
-        env_free();
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        shell_test::TearDown();
     }
     void select(LONG x, LONG y) {
         rgn* r = rgn_create_rect(x, x + 100, y, y + 50);

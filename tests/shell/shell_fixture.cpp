@@ -1,6 +1,11 @@
 #include "tests/shell/shell_fixture.h"
 #include "platform/backends/backend.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
+#include "shell/app_core.h"
 #include "shell/app_environment.h"
+#include "shell/shell_constants.h"
+#include "shell/shell_entry.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -25,5 +30,39 @@ void shell_test::TearDown() {
     for (const saved_variable& s : saved_) {
         if (s.present) ::setenv(s.name, s.value.c_str(), 1);
         else ::unsetenv(s.name);
+    }
+}
+
+void running_shell_test::SetUp() {
+    shell_test::SetUp();
+    platform_headless_set_screen(1280, 800);
+    WNDCLASSA wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = main_wnd_proc;
+    wc.lpszClassName = ROOT_WINDOW_CLASS;
+    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
+    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_EQ(env_init(nullptr, ""), 1);
+    ASSERT_EQ(app_startup(), 1);
+    ASSERT_EQ(create_root_window(), 1);
+    pump();
+    window = g_env.main_hwnd;
+    ASSERT_NE(window, nullptr);
+}
+
+void running_shell_test::TearDown() {
+    if (g_env.main_hwnd) DestroyWindow(g_env.main_hwnd);
+    pump();
+    app_shutdown();
+    env_free();
+    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
+    shell_test::TearDown();
+}
+
+void running_shell_test::pump() {
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
     }
 }

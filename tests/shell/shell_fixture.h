@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/win_types.h"
+
 // A test of the shell in its own world: the user's data, settings and runtime folders point
 // into a fresh temporary folder, the headless backend runs, and the stock tree is the build's.
 class shell_test : public ::testing::Test {
@@ -25,4 +27,19 @@ private:
         bool present;
     };
     saved_variable saved_[5] = {};
+};
+
+// The program running on the headless backend, as the message loop would run it: the
+// environment, the core objects and the root window on a 1280 x 800 screen, all gone again
+// afterwards.
+class running_shell_test : public shell_test {
+public:
+    // Delivers every queued message (input, paint, due timers).
+    static void pump();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND window = nullptr;
 };

@@ -19,46 +19,19 @@
 
 namespace {
 
-void pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
 void press_key(int vk) {
     platform_input_key(vk, true, "");
     platform_input_key(vk, false, "");
-    pump();
+    running_shell_test::pump();
 }
 
-class tool_strip : public shell_test {
+class tool_strip : public running_shell_test {
 protected:
     void SetUp() override {
-        shell_test::SetUp();
-        platform_headless_set_screen(1280, 800);
-        WNDCLASSA wc{};
-        wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-        wc.lpfnWndProc = main_wnd_proc;
-        wc.lpszClassName = ROOT_WINDOW_CLASS;
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        ASSERT_TRUE(RegisterClassA(&wc));
-        ASSERT_EQ(env_init(nullptr, ""), 1);
-        ASSERT_EQ(app_startup(), 1);
-        ASSERT_EQ(create_root_window(), 1);
-        pump();
+        running_shell_test::SetUp();
         doc = g_core.document;
         ASSERT_NE(doc, nullptr);
         ASSERT_TRUE(doc->view && doc->view->usable());
-    }
-    void TearDown() override {
-        if (g_env.main_hwnd) DestroyWindow(g_env.main_hwnd);
-        pump();
-        app_shutdown();
-        env_free();
-        UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-        shell_test::TearDown();
     }
     // A 100 x 50 selection with its top-left corner at (x, y) of the document.
     void select(LONG x, LONG y) {
