@@ -55,6 +55,24 @@ TEST(gtk_backend, a_real_window_shows_its_picture_and_takes_clicks) {
     }
 }
 
+// Hiding the system cursor (over the document, where the program draws its own) gives the
+// window a blank cursor; showing it again brings the arrow back.
+TEST(gtk_backend, a_hidden_cursor_is_blank_and_comes_back) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    std::string out;
+    int status = run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1280x800x24' " +
+                                 build_dir() + "/bin/platform_gtk_cursor_probe",
+                             &out);
+    ASSERT_EQ(status, 0) << out;
+    int first = -1, hidden = -1, again = -1;
+    const size_t at = out.find("shown ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "shown %d\nhidden %d\nshown %d", &first, &hidden, &again), 3) << out;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(hidden, 0);
+    EXPECT_GT(again, 0);
+}
+
 TEST(gtk_backend, unusable_displays_are_refused_clearly) {
     struct refusal {
         const char* name;
