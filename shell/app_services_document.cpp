@@ -20,6 +20,7 @@
 #include "shell/mox_desktop.h"
 #include "shell/services_device.h"
 #include "shell/services_dialogs.h"
+#include "shell/services_panels.h"
 #include "shell/shell_entry.h"
 
 #include <cstring>
@@ -36,6 +37,16 @@ constexpr int export_layer_command = 38;
 mox_file* open_document() {
     mox_file* doc = g_core.document;
     return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
+}
+
+// Work the open tool page still holds (a pending text) goes into the document before the
+// document is saved or the user is asked whether to save it, so that nothing typed is lost.
+void commit_tool_work() {
+    mox_board* board = get_board_panel();
+    mox_list_class* list = board && board->active ? board->list : nullptr;
+    mox_fun_class* group = list ? list->open_group : nullptr;
+    mox_enum_class* leaf = group ? group->open_leaf : nullptr;
+    if (leaf && leaf->usable()) leaf->commit_pending();
 }
 
 } // namespace
@@ -127,6 +138,7 @@ int save_document(HWND owner, int ask) { return save_document_checked(owner, ask
 int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 : 1; }
 
 int save_document_checked(HWND owner, int ask) {
+    if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !doc->modified || !menu_command_available(save_command)) return 0;
     char path[text_size];
@@ -149,6 +161,7 @@ int save_document_checked(HWND owner, int ask) {
 }
 
 int save_document_as(HWND owner) {
+    if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !menu_command_available(save_as_command)) return 0;
     char path[text_size];

@@ -5,6 +5,7 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_system.h"
+#include "paint/pen/pen_resources.h"
 #include "platform/window/win_input.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
@@ -33,6 +34,11 @@ void shell_desktop_fill_area(const RECT* rect) {
 static_assert(RECENT_DOCUMENTS == DOC_RECENT_ENTRIES && RECENT_PATH_SIZE == DOC_RECENT_ENTRY &&
               RECENT_PATH_LENGTH == DOC_RECENT_PATH);
 doc_recent_list shell_recent_list() { return doc_recent_list{&g_params.recent_count, g_params.recent_paths}; }
+// The pens' data (brush pack, tips, paper, pen-type lists and icons): the user's tree first,
+// then the stock tree.
+void shell_pen_resource(char* out, const char* short_name) {
+    resolve_resource_path(g_env.install_path, nullptr, out, short_name, g_env.cd_path);
+}
 void shell_wait_cursor() {
     if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
@@ -50,6 +56,7 @@ mox_file* create_document_object() {
     g_document_shell.wait_cursor = shell_wait_cursor;
     g_document_shell.pointer_free = ui_is_idle;
     g_document_shell.recent_list = shell_recent_list;
+    pen_set_resource_resolver(shell_pen_resource);
     g_document_shell.default_width = g_env.default_doc_width;
     g_document_shell.default_height = g_env.default_doc_height;
     g_document_shell.max_width = g_env.max_doc_width;

@@ -46,6 +46,13 @@ mox_cursor_tool* shown_tool_cursor() {
 
 int hide_tooltip() { return g_core.hotspot && g_core.hotspot->live && g_core.hotspot->hide() ? 1 : 0; }
 
+// Keys that type a character: space, digits, letters, the keypad's digits and signs, and the
+// punctuation keys.
+bool types_character(int key) {
+    return key == VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 0x60 && key <= 0x6F) ||
+           (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDF) || key == 0xE2;
+}
+
 } // namespace
 
 int route_lbutton_down(HWND window, int x, int y) {
@@ -122,11 +129,21 @@ int route_key_down(HWND window, int key) {
     if (mox_cursor_tool* cursor = shown_tool_cursor(); cursor && cursor->on_ctrl_down(window)) changed = 1;
     int taken = 0;
     if (mox_macro* macro = live_macro(); macro && macro->stop_on_input(window)) taken = 1;
+    // While a page takes typing, the keys typed without Ctrl or Alt are the page's first, and
+    // the ones that type never reach the tool strip's shortcuts: a capital V typed into a text
+    // is a letter, not a paste.
+    bool board_had_it = false;
+    if (!taken && leaf_takes_typing && !is_key_down(VK_CONTROL) && !is_key_down(VK_MENU)) {
+        mox_list_class* list = board_list();
+        if (list && list->dispatch_canvas_key_down(window, key)) return 1;
+        if (types_character(key)) return changed;
+        board_had_it = true;
+    }
     if (mox_tool* tool = live_tool(); tool && tool->on_key(window, key)) taken = 1;
     mox_layer* layer = get_layer_panel();
     if (layer && layer->active && layer->on_key(key)) taken = 1;
     if (taken) return 1;
-    if (mox_list_class* list = board_list()) list->dispatch_canvas_key_down(window, key);
+    if (mox_list_class* list = board_list(); list && !board_had_it) list->dispatch_canvas_key_down(window, key);
     return changed;
 }
 

@@ -2,6 +2,9 @@
 #include "image/drawing/trace_points.h"
 #include "platform/win_types.h"
 
+struct dib;
+class mox_pen_engine;
+
 // Shape recognition of freehand strokes. The freehand draw page collects the points of one
 // stroke in an m2_data and asks the recognisers, in the order m2_recognise runs them, whether
 // the stroke was a set of straight lines, a rectangle, an ellipse or circle, or an arc. Each
@@ -43,11 +46,29 @@ public:
     char description[M2_DESCRIPTION_SIZE] = {};
 };
 
+// What every draw operation of a result takes from the page: its pen engine, the texture (or
+// null), the colour, the opacity, and for the macro record the pen key, the line width and the
+// texture number. A draw strokes the shape onto the current layer of the open document inside
+// the selection, mapped through the view, and records it for macros; it pushes no undo step.
+// The draws are defined with the draw pages (panels/draw/m2_shape_draw.cpp), beside the
+// document and the macro recorders they reach.
+struct m2_pen {
+    mox_pen_engine* engine;
+    const dib* pattern;
+    COLORREF colour;
+    float opacity;
+    int pen_key;
+    int line_width;
+    int texture;
+};
+
 // The polyline of a stroke: straight runs merged while their direction holds.
 class m2_line {
 public:
     virtual ~m2_line();
     int fit(m2_data* data);
+    // Every segment; 1.
+    int draw(const m2_pen& pen) const;
 
     LONG count = 0;
     m2_segment segments[M2_MAX_SEGMENTS] = {};
@@ -58,6 +79,8 @@ public:
     virtual ~m2_rect();
     void reset();
     int fit(const m2_line* lines, m2_data* data);
+    // The closed outline through the five points; 1.
+    int draw(const m2_pen& pen) const;
 
     LONG count = 0;
     m2_segment segments[M2_MAX_SEGMENTS] = {};
@@ -74,6 +97,8 @@ public:
     // The points of the arc from `from` to `to` one degree at a time in the direction
     // (inclusive), or of the full circle for direction 0; 0 when the result is not valid.
     int points(dib_smart_ipoint* out) const;
+    // The arc as a line through its points, a full circle as an ellipse; 0 when not valid.
+    int draw(const m2_pen& pen) const;
 
     LONG cx = 0, cy = 0, r = 0;
     LONG from = 0, to = 360;
@@ -86,6 +111,9 @@ public:
     virtual ~m2_ellipse();
     void reset();
     int fit(m2_data* data);
+    // An upright ellipse or circle as itself, a turned one as a line through its outline; 0
+    // when not valid.
+    int draw(const m2_pen& pen) const;
 
     LONG cx = 0, cy = 0;
     LONG rx = 0, ry = 0; // rx along the angle, ry across it

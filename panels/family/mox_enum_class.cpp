@@ -20,6 +20,7 @@
 int32_t leaf_ctrl_arrows = 0;
 int32_t leaf_alt_picks_colour = 0;
 int32_t leaf_lock_window_size = 0;
+int32_t leaf_takes_typing = 0;
 
 namespace {
 
@@ -69,6 +70,7 @@ void mox_enum_class::release_panel() {
     leaf_ctrl_arrows = 0;
     leaf_alt_picks_colour = 0;
     leaf_lock_window_size = 0;
+    leaf_takes_typing = 0;
     delete background;
     background = nullptr;
     created = 0;

@@ -26,6 +26,9 @@ public:
     virtual void reset_defaults(app_win_body* /*body*/) {}
     // Builds the page's widgets when it becomes the content of PANEL_ENUM: 1 on success.
     virtual int build(app_win_body* /*body*/) { return 1; }
+    // Puts work the page still holds (a pending text) into the document, before the document is
+    // saved or the program asks whether to save it: 1 when something was put in.
+    virtual int commit_pending() { return 0; }
 
     // ---- the canvas protocol: as the tab's (mox_list_class) ----
     virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
@@ -107,7 +110,9 @@ public:
 // Options a leaf sets in its build slot while it is open (release_panel clears them):
 // Ctrl with the arrow keys reaches the board chain instead of moving the selection; Alt
 // switches to the colour picker in the normal tool mode; the tool strip's window-size button
-// does nothing.
+// does nothing; keys that type (without Ctrl or Alt) reach the board chain and never the tool
+// strip's shortcuts (a text is being typed: a capital V is a letter, not a paste).
 extern int32_t leaf_ctrl_arrows;
 extern int32_t leaf_alt_picks_colour;
 extern int32_t leaf_lock_window_size;
+extern int32_t leaf_takes_typing;

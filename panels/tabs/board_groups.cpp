@@ -1,7 +1,11 @@
 // The groups of the board's tabs, by row. A group joins its tab with one line here, e.g.
 //     case 0: return new (std::nothrow) mox_paint_pen(row, tab);
 // Until then its row shows its button and opens nothing.
+#include "panels/draw/mox_paint_draw.h"
+#include "panels/effect/mox_paint_effect.h"
 #include "panels/family/mox_fun_class.h"
+#include "panels/fill/mox_paint_fill.h"
+#include "panels/text/mox_paint_font.h"
 #include "panels/tabs/board_tabs.h"
 
 #include <new>
@@ -9,6 +13,10 @@
 mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
     (void)tab;
     switch (row) {
+    case 1: return new (std::nothrow) mox_paint_fill(row, tab);
+    case 4: return new (std::nothrow) mox_paint_draw(row, tab);
+    case 5: return new (std::nothrow) mox_paint_font(row, tab);
+    case 7: return new (std::nothrow) mox_paint_effect(row, tab);
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/win_gdi_internal.h"
 #include "platform/window/win_window.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -562,6 +563,41 @@ BOOL finish_path(HDC dc, bool stroke) {
 BOOL StrokePath(HDC dc) { return finish_path(dc, true); }
 BOOL FillPath(HDC dc) { return finish_path(dc, false); }
 
+namespace {
+
+// How fontconfig knows a family: TRUETYPE_FONTTYPE when it has an outline font of that name,
+// RASTER_FONTTYPE when it has only bitmap fonts, and DEVICE_FONTTYPE for a name it holds no
+// font of (Pango's generic families "Sans", "Serif", "Monospace", "System-ui"), which stand for
+// whatever the system substitutes.
+DWORD fontconfig_family_type(const char* name) {
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_OUTLINE, nullptr);
+    if (!pattern || !objects) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (objects) FcObjectSetDestroy(objects);
+        return TRUETYPE_FONTTYPE;
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    DWORD type = DEVICE_FONTTYPE;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcBool outline = FcFalse;
+            if (FcPatternGetBool(fonts->fonts[i], FC_OUTLINE, 0, &outline) == FcResultMatch && outline) {
+                type = TRUETYPE_FONTTYPE;
+                break;
+            }
+            type = RASTER_FONTTYPE;
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return type;
+}
+
+}  // namespace
+
 int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA procedure, LPARAM data) {
     if (!procedure) return 0;
     PangoFontFamily** list = nullptr;
@@ -592,7 +628,7 @@ int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA procedure, LPARAM d
                 int* sizes = nullptr;
                 int nsizes = 0;
                 pango_font_face_list_sizes(probe, &sizes, &nsizes);
-                type = sizes ? RASTER_FONTTYPE : TRUETYPE_FONTTYPE;
+                type = sizes ? RASTER_FONTTYPE : fontconfig_family_type(name);
                 g_free(sizes);
             }
             g_free(faces);

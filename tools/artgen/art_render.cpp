@@ -674,7 +674,11 @@ bool draw_step(picture_context& pc, const art_line& l) {
         std::string font = l.options.count("font") ? l.options.at("font") : "DejaVu Sans";
         std::replace(font.begin(), font.end(), '_', ' ');
         const bool bold = l.options.count("bold") && l.options.at("bold") == "1";
-        cairo_select_font_face(cr, font.c_str(), CAIRO_FONT_SLANT_NORMAL,
+        const bool slant = l.options.count("slant") && l.options.at("slant") == "1";
+        // outline=W strokes the letters' outlines W pixels wide instead of filling them.
+        double outline = 0;
+        if (l.options.count("outline") && !parse_number(l.options.at("outline"), outline)) return pc.fail(l, "bad outline");
+        cairo_select_font_face(cr, font.c_str(), slant ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, v[2]);
         cairo_text_extents_t ext;
@@ -686,13 +690,25 @@ bool draw_step(picture_context& pc, const art_line& l) {
         if (!l.options.count("flat")) {
             set_colour(cr, m.light, 0.85);
             cairo_move_to(cr, x + shift, v[1] + 1 + shift);
-            cairo_show_text(cr, l.text.c_str());
+            if (outline > 0) {
+                cairo_text_path(cr, l.text.c_str());
+                cairo_set_line_width(cr, outline);
+                cairo_stroke(cr);
+            } else {
+                cairo_show_text(cr, l.text.c_str());
+            }
         }
         art_colour ink = pc.colour(l, "color", "ink");
         if (pc.state == button_state::hover || pc.state == button_state::selected) ink = pc.colour(l, "hot", "accent");
         set_colour(cr, ink, pc.state == button_state::disabled ? 0.35 : 1.0);
         cairo_move_to(cr, x + shift, v[1] + shift);
-        cairo_show_text(cr, l.text.c_str());
+        if (outline > 0) {
+            cairo_text_path(cr, l.text.c_str());
+            cairo_set_line_width(cr, outline);
+            cairo_stroke(cr);
+        } else {
+            cairo_show_text(cr, l.text.c_str());
+        }
         return true;
     }
     return pc.fail(l, "unknown step");

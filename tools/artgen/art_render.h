@@ -27,7 +27,8 @@ void release_grain_tile();
 //     well / plate / swatch SHAPE [color=]   recessed, raised, flat areas
 //     groove X1 Y1 X2 Y2, grip X Y W H, brush X1 Y1 CX1 CY1 CX2 CY2 X2 Y2 WIDTH [color=]
 //     glyph NAME CX CY SIZE [color=] [hot=] [flat=1], cursor NAME [X Y SCALE], spectrum X Y W H
-//     text "..." X Y SIZE [color=] [bold=1] [font=Name_With_Underscores] [align=center|right]
+//     text "..." X Y SIZE [color=] [bold=1] [slant=1] [outline=W] [font=Name_With_Underscores]
+//          [align=center|right]   (outline=W strokes the letters W wide instead of filling them)
 //     inset NAME X Y W H [alpha=]            an earlier picture scaled into a rectangle
 //   backdrop NAME W H seed=N top=C bottom=C washes=C,C,... [count=N]   a desktop background
 // Outputs (paths under the stock tree; the build reads them from the recipe): jpeg PATH

@@ -1,0 +1,181 @@
+#include "panels/effect/mox_paint_effect_wrap.h"
+
+#include "document/mox_file.h"
+#include "framework/app_win.h"
+#include "paint/effects/distort.h"
+#include "panels/widgets/mox_value_roll.h"
+#include "panels/effect/effect_scales.h"
+#include "panels/family/panel_helpers.h"
+#include "macro/macro_recorder.h"
+#include "panels/family/tool_page.h"
+#include "panels/widgets/mox_enum_preview.h"
+#include "platform/window/win_window.h"
+#include "shell/notify_keys.h"
+
+#include <new>
+
+void mox_paint_effect_wrap::reset_state() {
+    delete preview;
+    delete ok_button;
+    delete cancel_button;
+    preview = nullptr;
+    ok_button = cancel_button = nullptr;
+}
+
+int mox_paint_effect_wrap::build(app_win_body* body) {
+    if (!begin_build("effect2")) return 0;
+    preview = new (std::nothrow) mox_enum_preview;
+    ok_button = new (std::nothrow) app_common_button_simple(body);
+    cancel_button = new (std::nothrow) app_common_button_simple(body);
+    if (!preview || !ok_button || !cancel_button) return 0;
+    if (!preview->create(body)) return 0;
+    // Every opening starts at the gentlest strength.
+    if (!add_roll(strength_track, EFFECT_WRAP_POSITIONS, 0, "paint_effect_rate", strength_label, body)) return 0;
+    if (!ok_button->load("Rsame\\bok.jpg", "Rsame\\boka.bmp", 0, ok_at.x, ok_at.y, 3) ||
+        !cancel_button->load("Rsame\\bcancel.jpg", "Rsame\\bcancela.bmp", 0, cancel_at.x, cancel_at.y, 3))
+        return 0;
+    built = 1;
+    return 1;
+}
+
+int mox_paint_effect_wrap::strength() const { return wrap_strength_value(roll_position(0)); }
+
+int mox_paint_effect_wrap::roll_hint(int i, int x, int y, int* hint_x, int* hint_y, char* text, int* style) const {
+    return rolls[i]->hint_whole(x, y, strength(), hint_x, hint_y, text, style);
+}
+
+void mox_paint_effect_wrap::update_preview() {
+    if (!preview || !preview->built || !preview->source) return;
+    layer_bitmap* copy = layer_bitmap_clone(preview->source);
+    if (!copy) return;
+    RECT dirty;
+    mesh_distort_apply(copy, nullptr, strength(), &dirty);
+    layer_bitmap_free(preview->work);
+    preview->work = copy;
+    preview->compose();
+}
+
+void mox_paint_effect_wrap::apply(HWND hwnd) {
+    mox_file* doc = tool_document();
+    if (doc) {
+        doc->push_undo(UNDO_CURRENT_LAYER);
+        RECT dirty{0, 0, 0, 0};
+        mesh_distort_apply(doc->current_layer_bitmap(), doc->selection(), strength(), &dirty);
+        if (!IsRectEmpty(&dirty)) {
+            macro_record_effect(get_macro_data(), MACRO_EFFECT_WRAP, 0, 0, 0, 0, strength(), 0.0f, 0.0f);
+            doc->data->mark_dirty_rect(&dirty, true);
+        }
+    }
+    tool_invalidate_all(hwnd);
+    request_close();
+}
+
+void mox_paint_effect_wrap::reset_preview(HWND hwnd) {
+    if (!built) return;
+    preview->reload();
+    rolls[0]->set_position(0);
+    ok_button->set_normal();
+    cancel_button->set_normal();
+    tool_invalidate_all(hwnd);
+}
+
+int mox_paint_effect_wrap::on_notify(HWND hwnd, DWORD key, DWORD value) {
+    if (!built) return 0;
+    if (key == NOTIFY_LAYERS || (key == NOTIFY_LAYER_PIXELS && value == 0)) {
+        reset_preview(hwnd);
+        return 1;
+    }
+    return 0;
+}
+
+int mox_paint_effect_wrap::panel_opened(HWND hwnd) {
+    if (!built) return 0;
+    preview->shown = 1;
+    RECT r;
+    preview->canvas_rect(&r);
+    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
+    return 1;
+}
+
+int mox_paint_effect_wrap::panel_closed(HWND hwnd) {
+    if (!built || !preview->shown) return 0;
+    RECT r;
+    preview->canvas_rect(&r);
+    preview->shown = 0;
+    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
+    return 1;
+}
+
+int mox_paint_effect_wrap::panel_extra_rect(RECT* out, app_win*) {
+    if (!built || !preview->shown || !out) return 0;
+    preview->canvas_rect(out);
+    return 1;
+}
+
+int mox_paint_effect_wrap::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
+                                         app_win* window) {
+    if (!built) return 0;
+    if (mox_paint_effect_page::panel_tooltip(x, y, hint_x, hint_y, text, style, window)) return 1;
+    for (const app_common_button_simple* b : {ok_button, cancel_button}) {
+        if (!b->hit_test(x, y)) continue;
+        RECT r;
+        b->get_rect(&r);
+        set_hint_text(text, b == ok_button ? "enum_but_ok" : "enum_but_cancel");
+        hint_below(r, hint_x, hint_y);
+        if (style) *style = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int mox_paint_effect_wrap::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
+    if (!built) return 0;
+    if (rolls[0]->on_mouse_down(hwnd, x, y)) {
+        // A jump along the track shows at once; a thumb drag shows when it ends.
+        if (!rolls[0]->roll->dragging) {
+            update_preview();
+            tool_invalidate_all(hwnd);
+        }
+        return 1;
+    }
+    for (app_common_button_simple* b : {ok_button, cancel_button}) {
+        if (b->press(x, y)) {
+            invalidate_button(hwnd, *b);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int mox_paint_effect_wrap::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
+    return built ? rolls[0]->on_mouse_move(hwnd, x, y) : 0;
+}
+
+int mox_paint_effect_wrap::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
+    if (!built) return 0;
+    if (rolls[0]->on_mouse_up(window ? window->body : nullptr)) {
+        update_preview();
+        tool_invalidate_all(hwnd);
+        return 1;
+    }
+    if (ok_button->state == BUTTON_PRESSING) {
+        ok_button->set_normal();
+        apply(hwnd);
+        return 1;
+    }
+    if (cancel_button->state == BUTTON_PRESSING) {
+        cancel_button->set_normal();
+        request_close();
+        tool_invalidate_all(hwnd);
+        return 1;
+    }
+    return 0;
+}
+
+void mox_paint_effect_wrap::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
+    if (!built) return;
+    if (preview->shown) preview->paint(target, reference, clip);
+    mox_paint_effect_page::panel_paint(target, reference, clip, window);
+    ok_button->draw(reference, clip, target, ok_button->frame);
+    cancel_button->draw(reference, clip, target, cancel_button->frame);
+}

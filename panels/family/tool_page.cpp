@@ -1,0 +1,61 @@
+#include "panels/family/tool_page.h"
+
+#include "document/mox_file.h"
+#include "framework/app_win.h"
+#include "panels/family/panel_helpers.h"
+#include "platform/window/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_services.h"
+#include "shell/shell_constants.h"
+
+mox_file* tool_document() {
+    mox_file* doc = g_core.document;
+    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
+}
+
+layer_bitmap* tool_layer() {
+    mox_file* doc = tool_document();
+    return doc ? doc->current_layer_bitmap() : nullptr;
+}
+
+rgn* tool_selection() {
+    mox_file* doc = tool_document();
+    return doc ? doc->selection() : nullptr;
+}
+
+int tool_press_accepted(int x, int y, int exclude_panels) {
+    return g_core.running && tool_document() && point_on_document(x, y, exclude_panels) ? 1 : 0;
+}
+
+void tool_show_painted(HWND hwnd, const RECT& document_rect, bool set_modified) {
+    mox_file* doc = tool_document();
+    if (!doc || IsRectEmpty(&document_rect)) return;
+    doc->data->mark_dirty_rect(&document_rect, set_modified);
+    RECT screen = document_rect;
+    doc->doc_rect_to_screen(&screen);
+    invalidate_canvas_rect(hwnd, &screen);
+}
+
+void tool_layer_changed() {
+    if (mox_file* doc = tool_document()) doc->mark_current_layer_dirty(true);
+}
+
+void tool_invalidate_all(HWND hwnd) {
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+app_win* tool_leaf_window() { return panel_window(PANEL_ENUM); }
+
+POINT tool_body_offset(const app_win* window) {
+    RECT r{0, 0, 0, 0};
+    if (window) window->offset_to_body(&r);
+    return POINT{r.left, r.top};
+}
+
+bool tool_point_in(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+POINT tool_doc_point(int x, int y) {
+    mox_file* doc = tool_document();
+    if (!doc) return POINT{0, 0};
+    return POINT{doc->screen_to_doc_x(x, y), doc->screen_to_doc_y(x, y)};
+}
