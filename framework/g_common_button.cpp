@@ -16,7 +16,9 @@ namespace {
 
 // The hover rules wait while a button is held somewhere: on the canvas, on a panel body or in
 // an open menu.
-bool hover_is_quiet() { return g_env.cursor_clipped || g_env.panel_pressed || g_env.menu_open; }
+bool hover_is_quiet() {
+    return g_env.cursor_clipped || g_env.panel_pressed || g_env.menu_open;
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ int common_button_track(int x, int y, app_common_button* button) {
 }
 
 int common_button_click(int x, int y, app_common_button* button) {
-    if (!button || !button->live || button->state > BUTTON_RELEASING || button->state < BUTTON_NORMAL) return 0;
+    if (!button || !button->live || button->state > BUTTON_RELEASING || button->state < BUTTON_NORMAL)
+        return 0;
     if (!button->hit_test(x, y)) return 0;
     button->state = BUTTON_SELECTED;
     button->frame = button->frames < 3 ? 0 : button->frames - 2;

@@ -23,3 +23,10 @@
 #include "panels/layer/mox_layer.h"
 #include "panels/tabs/board_tabs.h"
 #include "panels/tabs/tool_id_table.h"
+
+#include <string>
+
+// For the state dump: the board (open tab, group and leaf, the leaf's pen, the hint line, the
+// colour part) and the layer panel (its slots, buttons and roller) as JSON.
+std::string board_state_json();
+std::string layer_panel_state_json();

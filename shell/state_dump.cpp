@@ -14,13 +14,12 @@
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/notify_queue.h"
+#include "shell/services_panels.h"
 #include "shell/shell_entry.h"
 
 #include <cstdio>
 
-namespace {
-
-std::string text(const char* t) {
+std::string json_text(const char* t) {
     std::string out = "\"";
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t ? t : ""); *p; ++p) {
         unsigned char c = *p;
@@ -37,6 +36,10 @@ std::string text(const char* t) {
     }
     return out + "\"";
 }
+
+namespace {
+
+std::string text(const char* t) { return json_text(t); }
 
 std::string number(long long v) { return std::to_string(v); }
 
@@ -231,6 +234,8 @@ std::string shell_state_json() {
     field("cursor", cursor_state());
     field("tooltip", tooltip_state());
     field("info", info_state());
+    field("board", board_state_json());
+    field("layer_panel", layer_panel_state_json());
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();
     for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());

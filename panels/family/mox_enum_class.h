@@ -13,7 +13,7 @@ class mox_enum_canvas;
 // A leaf is made by its group's create_panel and deleted by the group when another item is
 // chosen or the group closes; its destructor ends with release_panel (run here).
 class mox_enum_class : public app_win_class {
-public:
+  public:
     mox_enum_class(int item, mox_fun_class* group);
     ~mox_enum_class() override;
 
@@ -29,6 +29,9 @@ public:
     // Puts work the page still holds (a pending text) into the document, before the document is
     // saved or the program asks whether to save it: 1 when something was put in.
     virtual int commit_pending() { return 0; }
+    // A page that paints with a pen tells which (its pen key, -1 none) and the size fraction
+    // 0..1 of its size slider: 1 then. For the state dump and tests.
+    virtual int current_pen(int* /*key*/, float* /*size*/) { return 0; }
 
     // ---- the canvas protocol: as the tab's (mox_list_class) ----
     virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }

@@ -29,17 +29,21 @@ void note_hover(mox_list_class* tab, const char* name) {
     tab->board->note_hover();
 }
 
-bool point_in(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool point_in(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 int largest_page(const fun_item* rows, int count) {
     int largest = -1;
-    for (int i = 0; i < count; ++i) largest = std::max(largest, int(rows[i].page));
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, int(rows[i].page));
     return largest;
 }
 
 int largest_page(const list_item* rows, int count) {
     int largest = -1;
-    for (int i = 0; i < count; ++i) largest = std::max(largest, int(rows[i].page));
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, int(rows[i].page));
     return largest;
 }
 
@@ -81,7 +85,9 @@ void hint_at(const app_common_button& b, int* hint_x, int* hint_y, char* text, c
 // ---- mox_list_page ----
 
 mox_list_page::mox_list_page(mox_list_class* tab) : owner(tab) {}
-mox_list_page::~mox_list_page() { release(); }
+mox_list_page::~mox_list_page() {
+    release();
+}
 
 void mox_list_page::release() {
     for (int i = 0; rows && i < row_count; ++i) {
@@ -272,14 +278,17 @@ void mox_list_page::paint(HDC target, HDC reference, const RECT& clip) {
     }
     for (int i = 0; i < row_count; ++i) {
         const g_common_button_function* b = rows[i].button;
-        if (b && b->live && b->mode != g_common_button_function::mode_parked) b->draw(reference, clip, target, b->frame);
+        if (b && b->live && b->mode != g_common_button_function::mode_parked)
+            b->draw(reference, clip, target, b->frame);
     }
 }
 
 // ---- mox_fun_page ----
 
 mox_fun_page::mox_fun_page(mox_fun_class* group) : owner(group) {}
-mox_fun_page::~mox_fun_page() { release(); }
+mox_fun_page::~mox_fun_page() {
+    release();
+}
 
 void mox_fun_page::release() {
     for (int i = 0; rows && i < row_count; ++i) {
@@ -303,7 +312,8 @@ int mox_fun_page::build(int remembered_item, int remembered_page, app_win_body* 
     frame_brush = CreateSolidBrush(frame_colour);
     up.owner = body;
     down.owner = body;
-    if (!up.load_bitmap(3, "Rwin\\fun\\up.jpg", 0, 16, 17) || !down.load_bitmap(3, "Rwin\\fun\\down.jpg", 0, 42, 17)) {
+    if (!up.load_bitmap(3, "Rwin\\fun\\up.jpg", 0, 16, 17) ||
+        !down.load_bitmap(3, "Rwin\\fun\\down.jpg", 0, 42, 17)) {
         release();
         return 0;
     }
@@ -333,8 +343,9 @@ void mox_fun_page::make_buttons() {
         auto* b = new (std::nothrow) g_common_button_enum;
         if (!b) continue;
         b->owner = body_;
-        const int loaded = row.mask[0] ? b->load(row.image, row.mask, row.localized_path, row.x, row.y, row.frames)
-                                       : b->load_bitmap(row.frames, row.image, row.localized_path, row.x, row.y);
+        const int loaded = row.mask[0]
+                               ? b->load(row.image, row.mask, row.localized_path, row.x, row.y, row.frames)
+                               : b->load_bitmap(row.frames, row.image, row.localized_path, row.x, row.y);
         if (!loaded) {
             delete b;
             continue;

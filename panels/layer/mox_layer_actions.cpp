@@ -45,16 +45,24 @@ int mox_layer::button_usable(int button) const {
     const mox_file_data* data = doc && doc->is_open ? doc->data : nullptr;
     if (!data) return 0;
     switch (button) {
-    case add: return data->count < most_layers ? 1 : 0;
+    case add:
+        return data->count < most_layers ? 1 : 0;
     case remove:
-    case merge: return data->can_delete_or_merge() ? 1 : 0;
-    case clone: return data->can_clone() ? 1 : 0;
+    case merge:
+        return data->can_delete_or_merge() ? 1 : 0;
+    case clone:
+        return data->can_clone() ? 1 : 0;
     case import:
-    case export_picture: return data->has_layers() ? 1 : 0;
-    case move_up: return data->can_move_up() ? 1 : 0;
-    case move_down: return data->can_move_down() ? 1 : 0;
-    case device: return g_params.scanner_present && data->has_layers() ? 1 : 0;
-    default: return 0;
+    case export_picture:
+        return data->has_layers() ? 1 : 0;
+    case move_up:
+        return data->can_move_up() ? 1 : 0;
+    case move_down:
+        return data->can_move_down() ? 1 : 0;
+    case device:
+        return g_params.scanner_present && data->has_layers() ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
@@ -189,7 +197,8 @@ int mox_layer::run_button(HWND hwnd, int button) {
         doc->push_undo(UNDO_CURRENT_LAYER);
         scanner_start(hwnd, 1);
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     rebuild_cards(-1);
     sync(scroll);
@@ -281,7 +290,8 @@ int mox_layer::on_mouse_up(HWND hwnd, int, int, app_win*) {
 int mox_layer::on_timer(HWND hwnd, UINT_PTR timer_id, app_win*) {
     if (!built || timer_id != TIMER_UI) return 0;
     int changed = 0;
-    for (app_common_button_move& b : buttons) changed |= animate_button(b, hwnd);
+    for (app_common_button_move& b : buttons)
+        changed |= animate_button(b, hwnd);
     return changed;
 }
 
@@ -324,6 +334,7 @@ int mox_layer::on_notify(HWND, DWORD key, DWORD value) {
         }
         return 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

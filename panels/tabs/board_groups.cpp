@@ -24,13 +24,15 @@ mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
 mox_fun_class* create_dark_group(int row, mox_list_class* tab) {
     (void)tab;
     switch (row) {
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
 mox_fun_class* create_lib_group(int row, mox_list_class* tab) {
     (void)tab;
     switch (row) {
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }

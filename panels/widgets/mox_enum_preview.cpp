@@ -14,7 +14,9 @@
 #include <new>
 
 mox_enum_preview::mox_enum_preview() = default;
-mox_enum_preview::~mox_enum_preview() { release(); }
+mox_enum_preview::~mox_enum_preview() {
+    release();
+}
 
 void mox_enum_preview::free_layers() {
     layer_bitmap_free(source);
@@ -83,8 +85,9 @@ void mox_enum_preview::compose() {
     dib_free(picture);
     picture = nullptr;
     if (!built || !work) return;
-    picture = work->kind == LAYER_KIND_ALPHA && checkerboard ? dib_clone(checkerboard)
-                                                             : dib_create(picture_width, picture_height, true, 0xFFFFFF);
+    picture = work->kind == LAYER_KIND_ALPHA && checkerboard
+                  ? dib_clone(checkerboard)
+                  : dib_create(picture_width, picture_height, true, 0xFFFFFF);
     if (!picture) return;
     const int w = work->width, h = work->height;
     const int x = (picture_width - w) / 2, y = (picture_height - h) / 2;

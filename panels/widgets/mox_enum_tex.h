@@ -12,7 +12,7 @@ class mox_board_desc;
 // a press on the square drops the texture, and the choice button adds a picture of the user's
 // as a new texture of their own.
 class mox_enum_tex {
-public:
+  public:
     static constexpr int preview_size = 50;
     static constexpr int scan_limit = 1000;
 
@@ -40,6 +40,9 @@ public:
     static dib* load_draw_texture(int n);
     // How many numbered files of a pattern exist from 0 up to the first missing one.
     static int count_textures(int user_tree);
+    // Saves a picture as the user's next own texture (into the user's tree, under the first
+    // free number, never over a file that exists) and chooses it; 1 when saved.
+    int save_user_texture(const dib* picture);
 
     int32_t built = 0;
     app_common_button_move up;
@@ -55,7 +58,7 @@ public:
     dib* preview = nullptr;
     mox_board_desc* label = nullptr;
 
-private:
+  private:
     void load_current();
     void update_buttons();
     void step(int delta);

@@ -16,12 +16,6 @@ namespace {
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 
-std::string private_world(const temp_folder& t) {
-    ::mkdir(t.file("run").c_str(), 0700);
-    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
-           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
-}
-
 struct body_state {
     int state = -1, x = 0, y = 0, visible = -1;
 };

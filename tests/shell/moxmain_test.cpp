@@ -24,13 +24,6 @@ void make_document(const std::string& path, int width, int height) {
         << out;
 }
 
-// Environment that puts every folder the program uses into the test's own.
-std::string private_world(const temp_folder& t) {
-    ::mkdir(t.file("run").c_str(), 0700);
-    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
-           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
-}
-
 // Under Xvfb: the first copy runs; "-check" reports it; a second copy hands it a path that
 // holds "-close" and ends with 0, leaving one copy that received exactly that path and opened
 // it as its document; "-close" ends it without the exit question; a later "-check" finds none.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,3 +55,9 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string private_world(const temp_folder& folder) {
+    ::mkdir(folder.file("run").c_str(), 0700);
+    return "env HOME='" + folder.path() + "' XDG_DATA_HOME='" + folder.file("data") + "' XDG_CONFIG_HOME='" +
+           folder.file("config") + "' XDG_RUNTIME_DIR='" + folder.file("run") + "' ";
+}

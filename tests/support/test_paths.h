@@ -29,3 +29,7 @@ private:
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+
+// The start of a command line ("env HOME=... XDG_...=... ") that puts every folder the
+// program uses (data, settings, runtime) into the folder's own subfolders.
+std::string private_world(const temp_folder& folder);

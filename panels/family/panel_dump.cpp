@@ -1,0 +1,135 @@
+// The board and the layer panel as the state dump reports them.
+#include "document/mox_file.h"
+#include "framework/g_common_button.h"
+#include "panels/board/mox_board.h"
+#include "panels/family/mox_enum_class.h"
+#include "panels/family/mox_fun_class.h"
+#include "panels/family/mox_item_pages.h"
+#include "panels/family/mox_list_class.h"
+#include "panels/family/shell_links.h"
+#include "panels/layer/mox_layer.h"
+#include "shell/app_core.h"
+#include "shell/services_panels.h"
+#include "shell/state_dump.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string number(long long v) {
+    return std::to_string(v);
+}
+
+std::string hex_colour(COLORREF c) {
+    char t[16];
+    std::snprintf(t, sizeof t, "\"%06X\"", unsigned(c & 0xFFFFFF));
+    return t;
+}
+
+std::string real(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.4f", v);
+    return t;
+}
+
+std::string button_states(const app_common_button* const* buttons, int count) {
+    std::string j = "[";
+    for (int i = 0; i < count; ++i)
+        j += (i ? ", " : "") + number(buttons[i] ? buttons[i]->state : -1);
+    return j + "]";
+}
+
+std::string leaf_json(mox_enum_class* leaf) {
+    if (!leaf) return "null";
+    std::string j = "{\"item\": " + number(leaf->item_index) + ", \"created\": " + number(leaf->created) +
+                    ", \"name\": " + json_text(leaf->display_name) +
+                    ", \"cursor_row\": " + number(leaf->cursor_row()) +
+                    ", \"shows_window\": " + number(leaf->shows_window());
+    int key = -1;
+    float size = 0;
+    if (leaf->current_pen(&key, &size)) j += ", \"pen\": " + number(key) + ", \"size\": " + real(size);
+    return j + "}";
+}
+
+std::string group_json(mox_fun_class* group) {
+    if (!group) return "null";
+    std::string rows = "[";
+    if (group->page)
+        for (int i = 0; i < group->page->row_count; ++i) {
+            const g_common_button_enum* b = group->page->rows[i].button;
+            rows += (i ? ", " : "") + number(b ? b->state : -1);
+        }
+    return "{\"index\": " + number(group->group_index) + ", \"created\": " + number(group->created) +
+           ", \"selected_item\": " + number(group->selected_item) +
+           ", \"page\": " + number(group->page ? group->page->current_page : -1) + ", \"rows\": " + rows +
+           "], \"leaf\": " + leaf_json(group->open_leaf) + "}";
+}
+
+} // namespace
+
+std::string board_state_json() {
+    mox_board* board = get_board_panel();
+    if (!board) return "null";
+    std::string j = "{\"created\": " + number(board->created) + ", \"tab\": " + number(board->current_tab);
+    const app_common_button* tabs[mox_board::tab_count] = {&board->tab_buttons[0], &board->tab_buttons[1],
+                                                           &board->tab_buttons[2]};
+    j += ", \"tab_buttons\": " + button_states(tabs, mox_board::tab_count);
+    if (mox_list_class* list = board->list) {
+        std::string rows = "[";
+        if (list->page)
+            for (int i = 0; i < list->page->row_count; ++i) {
+                const g_common_button_function* b = list->page->rows[i].button;
+                rows += (i ? ", " : "") + number(b ? b->state : -1);
+            }
+        j += ", \"list\": {\"alive\": " + number(list->alive) +
+             ", \"selected_group\": " + number(list->selected_group) +
+             ", \"page\": " + number(list->page ? list->page->current_page : -1) + ", \"rows\": " + rows +
+             "], \"group\": " + group_json(list->open_group) + "}";
+    } else {
+        j += ", \"list\": null";
+    }
+    if (board->display) j += ", \"hint_line\": " + json_text(board->display->shown_text());
+    if (board->color)
+        j += ", \"swatches\": [" + hex_colour(board->color->foreground) + ", " +
+             hex_colour(board->color->background) +
+             "], \"opacity_roll\": " + number(board->color->roll.get_first());
+    j += ", \"cursor_row\": " + number(panel_cursor_row()) +
+         ", \"status_texts\": " + number(panel_status_depth());
+    return j + "}";
+}
+
+std::string layer_panel_state_json() {
+    mox_layer* panel = get_layer_panel();
+    if (!panel) return "null";
+    std::string j = "{\"created\": " + number(panel->created);
+    if (!panel->built) return j + "}";
+    const app_common_button* buttons[mox_layer::button_count];
+    for (int i = 0; i < mox_layer::button_count; ++i)
+        buttons[i] = &panel->buttons[i];
+    j += ", \"buttons\": " + button_states(buttons, mox_layer::button_count);
+    j += ", \"first_visible\": " + number(panel->list_roll ? panel->list_roll->get_first() : 0);
+    j += ", \"opacity_roll\": " + number(panel->opacity_roll ? panel->opacity_roll->get_first() : 0) +
+         ", \"opacity_roll_enabled\": " + number(panel->opacity_roll ? panel->opacity_roll->enabled : 0);
+    if (panel->opacity_roll) {
+        RECT t;
+        panel->opacity_roll->get_thumb_rect(&t);
+        j += ", \"opacity_thumb\": [" + number(t.left) + ", " + number(t.top) + ", " + number(t.right) +
+             ", " + number(t.bottom) + "]";
+    }
+    const mox_file* doc = g_core.document;
+    const int current = doc && doc->data && doc->data->count > 0 ? int(doc->data->current_index()) : -1;
+    std::string slots = "[";
+    bool first = true;
+    for (int s = 0; s < mox_layer::slot_count; ++s) {
+        const int layer = panel->slot_layer(s);
+        if (layer < 0 || !doc) continue;
+        slots += std::string(first ? "" : ", ") + "{\"slot\": " + number(s) +
+                 ", \"layer\": " + number(layer) + ", \"name\": " + json_text(doc->data->layer_name(layer)) +
+                 ", \"visible\": " + number(doc->data->layer_visible(layer)) +
+                 ", \"opacity\": " + real(doc->data->layer_opacity(layer)) +
+                 ", \"current\": " + (layer == current ? "true" : "false") + "}";
+        first = false;
+    }
+    return j + ", \"slots\": " + slots + "]}";
+}

@@ -1,0 +1,191 @@
+// The layer panel in the running program, driven by moxprobe with clicks and keys: each step's
+// dump agrees with what the step did, and the document saved at the end reads back with
+// moxtool with the same layers.
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tool(const char* name) {
+    return build_dir() + "/bin/" + name;
+}
+
+// Where things are on a 1280 x 800 screen: the layer panel's body has its corner at (1135, 74).
+constexpr int body_x = 1135, body_y = 74;
+struct point {
+    int x, y;
+};
+// The button centres (24 x 24 buttons at the panel's places).
+constexpr point add{body_x + 9 + 12, body_y + 209 + 12}, remove{body_x + 36 + 12, body_y + 209 + 12},
+    merge{body_x + 36 + 12, body_y + 237 + 12}, clone{body_x + 9 + 12, body_y + 237 + 12},
+    up{body_x + 90 + 12, body_y + 209 + 12}, down{body_x + 63 + 12, body_y + 209 + 12};
+// The eye of slot s (14 x 12, 16 left of the card and 8 down).
+point eye(int slot) {
+    return point{body_x + 36 - 16 + 7, body_y + 175 - 32 * slot + 8 + 6};
+}
+
+std::string click(point p) {
+    return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\ndown " + std::to_string(p.x) + " " +
+           std::to_string(p.y) + "\nup " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 600\n";
+}
+
+// The value of a field of the dump's "layer_panel" or "document_state" as text.
+std::string field(const std::string& json, const std::string& object, const std::string& name) {
+    const size_t at = json.find("\"" + object + "\": ");
+    if (at == std::string::npos) return "";
+    const size_t key = json.find("\"" + name + "\": ", at);
+    if (key == std::string::npos) return "";
+    size_t start = key + name.size() + 4, end = start;
+    int depth = 0;
+    while (end < json.size()) {
+        const char c = json[end];
+        if (c == '[' || c == '{') ++depth;
+        if (c == ']' || c == '}') {
+            if (depth == 0) break;
+            --depth;
+        }
+        if (c == ',' && depth == 0) break;
+        ++end;
+    }
+    return json.substr(start, end - start);
+}
+
+struct slot {
+    int layer, visible;
+    double opacity;
+    bool current;
+};
+
+std::vector<slot> slots_of(const std::string& json) {
+    std::vector<slot> out;
+    const std::string list = field(json, "layer_panel", "slots");
+    std::regex one(
+        R"(\{"slot": \d+, "layer": (\d+), "name": "[^"]*", "visible": (\d), "opacity": ([0-9.]+), "current": (true|false)\})");
+    for (std::sregex_iterator it(list.begin(), list.end(), one), end; it != end; ++it)
+        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stod((*it)[3]), (*it)[4] == "true"});
+    return out;
+}
+
+TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and_its_file) {
+    temp_folder folder;
+    const std::string doc = folder.file("layers.mox");
+    ASSERT_EQ(run_command(tool("moxtool") + " mox new 400 300 " + doc), 0);
+    std::string script = "wait 500\ndump " + folder.file("d0.json") + "\n";
+    struct step {
+        std::string actions;
+        int layers, current;
+    };
+    const std::vector<step> steps = {
+        {click(add), 2, 1},
+        {click(add), 3, 2},
+        {click(clone), 4, 3},
+        {click(down), 4, 2},
+        {click(up), 4, 3},
+        {click(eye(3)), 4, 3},                                            // hides layer 3
+        {"key MENU\nkey 0xDD\nkeyup 0xDD\nkeyup MENU\nwait 100\n", 4, 0}, // Alt+] wraps to the bottom
+        {"key MENU\nkey 0xDB\nkeyup 0xDB\nkeyup MENU\nwait 100\n", 4, 3}, // Alt+[ wraps to the top
+        {click(remove), 3, 2},
+        {click(merge), 2, 1},
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+        script += steps[i].actions + "dump " + folder.file("d" + std::to_string(i + 1) + ".json") + "\n";
+    write_file(folder.file("steps.txt"), script + "quit\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
+                              folder.file("steps.txt") + " " + doc,
+                          &out),
+              0)
+        << out;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string json = read_file(folder.file("d" + std::to_string(i + 1) + ".json"));
+        EXPECT_EQ(field(json, "document_state", "layers"), std::to_string(steps[i].layers));
+        EXPECT_EQ(field(json, "document_state", "current_layer"), std::to_string(steps[i].current));
+        const std::vector<slot> shown = slots_of(json);
+        ASSERT_EQ(int(shown.size()), steps[i].layers);
+        for (size_t s = 0; s < shown.size(); ++s) {
+            EXPECT_EQ(shown[s].layer, int(s));
+            EXPECT_EQ(shown[s].current, int(s) == steps[i].current);
+        }
+    }
+    // After the eye: layer 3 hidden.
+    EXPECT_EQ(slots_of(read_file(folder.file("d6.json")))[3].visible, 0);
+
+    // A second run on the saved state: the opacity roller, then Ctrl+S; the file agrees.
+    const std::string last = read_file(folder.file("d10.json"));
+    const std::string thumb = field(last, "layer_panel", "opacity_thumb");
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(thumb.c_str(), "[%d, %d, %d, %d]", &l, &t, &r, &b), 4) << thumb;
+    const int tx = (l + r) / 2, ty = (t + b) / 2;
+    std::string save = "wait 500\n" + click(add) + "move " + std::to_string(tx) + " " + std::to_string(ty) +
+                       "\ndown " + std::to_string(tx) + " " + std::to_string(ty) + "\nmove " +
+                       std::to_string(tx - 50) + " " + std::to_string(ty) + "\nup " +
+                       std::to_string(tx - 50) + " " + std::to_string(ty) + "\nwait 600\n" + click(eye(0)) +
+                       "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\ndump " +
+                       folder.file("saved.json") + "\nquit\n";
+    write_file(folder.file("save.txt"), save);
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
+                              folder.file("save.txt") + " " + doc,
+                          &out),
+              0)
+        << out;
+    const std::string saved = read_file(folder.file("saved.json"));
+    EXPECT_EQ(field(saved, "document_state", "modified"), "0");
+    const std::vector<slot> panel = slots_of(saved);
+    ASSERT_EQ(panel.size(), 2u);
+    EXPECT_LT(panel[1].opacity, 0.8);
+    EXPECT_EQ(panel[0].visible, 0);
+    std::string info;
+    ASSERT_EQ(run_command(tool("moxtool") + " mox info " + doc, &info), 0) << info;
+    EXPECT_NE(info.find("layers 2\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("current layer 1\n"), std::string::npos) << info;
+    std::regex layer_line(R"(layer (\d+): visible (\d), opacity ([0-9.]+))");
+    int n = 0;
+    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
+        ASSERT_LT(n, 2);
+        EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
+        EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;
+    }
+    EXPECT_EQ(n, 2);
+}
+
+TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
+    temp_folder folder;
+    const std::string doc = folder.file("many.mox");
+    ASSERT_EQ(run_command(tool("moxtool") + " mox new 200 100 " + doc), 0);
+    std::string script = "wait 500\n";
+    for (int i = 0; i < 22; ++i)
+        script += click(add);
+    script += "dump " + folder.file("full.json") + "\nquit\n";
+    write_file(folder.file("full.txt"), script);
+    std::string out;
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
+                              folder.file("full.txt") + " " + doc,
+                          &out),
+              0)
+        << out;
+    const std::string json = read_file(folder.file("full.json"));
+    EXPECT_EQ(field(json, "document_state", "layers"), "20");
+    const std::string buttons = field(json, "layer_panel", "buttons");
+    int state[9] = {};
+    ASSERT_EQ(std::sscanf(buttons.c_str(), "[%d, %d, %d, %d, %d, %d, %d, %d, %d]", &state[0], &state[1],
+                          &state[2], &state[3], &state[4], &state[5], &state[6], &state[7], &state[8]),
+              9)
+        << buttons;
+    EXPECT_EQ(state[0], 5); // add
+    EXPECT_EQ(state[3], 5); // clone
+    EXPECT_EQ(state[1], 0); // delete
+    // Five slots show the top five layers.
+    const std::vector<slot> shown = slots_of(json);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].layer, 15);
+    EXPECT_TRUE(shown[4].current);
+}
+
+} // namespace
