@@ -23,12 +23,6 @@ int row_x(int menu) { return 290 + 40 * menu; }
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 
-std::string private_world(const temp_folder& t) {
-    ::mkdir(t.file("run").c_str(), 0700);
-    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
-           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
-}
-
 void make_document(const std::string& path, int width, int height) {
     std::string out;
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) + " '" +
