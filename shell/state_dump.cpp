@@ -115,53 +115,6 @@ std::string document_state() {
            (doc->selection() ? "true" : "false") + ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) + "}";
 }
 
-// A button's rectangle on the screen as {"row", "x", "y", "width", "height"}.
-std::string button_row(int row, const app_common_button& b) {
-    RECT r;
-    b.get_rect(&r);
-    return "{\"row\": " + number(row) + ", \"x\": " + number(r.left) + ", \"y\": " + number(r.top) +
-           ", \"width\": " + number(r.right - r.left) + ", \"height\": " + number(r.bottom - r.top) + "}";
-}
-
-// The board's open tab, group and leaf with the group and item buttons that can be clicked,
-// so that scripts find a tool the way a user does.
-std::string board_state() {
-    mox_board* board = get_board_panel();
-    if (!board || !board->created) return "null";
-    std::string j = "{\"tab\": " + number(board->current_tab);
-    const mox_list_class* list = board->list;
-    const mox_fun_class* group = list ? list->open_group : nullptr;
-    j += ", \"group\": " + number(list ? list->selected_group : -1);
-    j += ", \"item\": " + number(group ? group->selected_item : -1);
-    j += ", \"leaf\": " + number(group && group->open_leaf && group->open_leaf->created ? 1 : 0);
-    std::string groups = "[", items = "[", scroll = "[";
-    if (list && list->page && list->page->alive) {
-        // The list page's scroll buttons (row 0 up, 1 down) while they can be pressed.
-        int shown = 0;
-        for (const app_common_button* b : {&list->page->up, &list->page->down}) {
-            if (!b->live || b->state == BUTTON_DISABLED) continue;
-            scroll += std::string(shown++ ? ", " : "") + button_row(b == &list->page->up ? 0 : 1, *b);
-        }
-        int n = 0;
-        for (int i = 0; i < list->page->row_count; ++i) {
-            const g_common_button_function* b = list->page->rows[i].button;
-            if (b && b->live && b->mode == g_common_button_function::mode_hover)
-                groups += std::string(n++ ? ", " : "") + button_row(i, *b);
-        }
-    }
-    if (group && group->page && group->page->shows_buttons()) {
-        const mox_fun_page* page = group->page;
-        int n = 0;
-        for (int i = 0; i < page->row_count; ++i) {
-            const g_common_button_enum* b = page->rows[i].button;
-            if (b && b->live && page->rows[i].page == page->current_page)
-                items += std::string(n++ ? ", " : "") + button_row(i, *b);
-        }
-    }
-    return j + ", \"group_page\": " + number(list && list->page ? list->page->current_page : -1) +
-           ", \"group_scroll\": " + scroll + "], \"groups\": " + groups + "], \"items\": " + items + "]}";
-}
-
 } // namespace
 
 std::string shell_state_json() {
@@ -228,13 +181,12 @@ std::string shell_state_json() {
         field("view", "null");
     }
     field("document_state", document_state());
-    field("board", board_state());
+    field("board", board_state_json());
     field("menu_open", number(g_env.menu_open));
     field("menu", menu_state());
     field("cursor", cursor_state());
     field("tooltip", tooltip_state());
     field("info", info_state());
-    field("board", board_state_json());
     field("layer_panel", layer_panel_state_json());
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();

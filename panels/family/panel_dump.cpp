@@ -52,7 +52,7 @@ std::string leaf_json(mox_enum_class* leaf) {
     return j + "}";
 }
 
-std::string group_json(mox_fun_class* group) {
+std::string group_json(const mox_fun_class* group) {
     if (!group) return "null";
     std::string rows = "[";
     if (group->page)
@@ -66,36 +66,74 @@ std::string group_json(mox_fun_class* group) {
            "], \"leaf\": " + leaf_json(group->open_leaf) + "}";
 }
 
+// A button's rectangle on the screen as {"row", "x", "y", "width", "height"}.
+std::string button_row(int row, const app_common_button& b) {
+    RECT r;
+    b.get_rect(&r);
+    return "{\"row\": " + number(row) + ", \"x\": " + number(r.left) + ", \"y\": " + number(r.top) +
+           ", \"width\": " + number(r.right - r.left) + ", \"height\": " + number(r.bottom - r.top) + "}";
+}
+
 } // namespace
 
+// The board's open tab, group and leaf with the group and item buttons that can be clicked (so
+// that scripts find a tool the way a user does), the states of every button, the leaf's pen,
+// the hint line, the colour part and the leaf's cursor.
 std::string board_state_json() {
     mox_board* board = get_board_panel();
-    if (!board) return "null";
-    std::string j = "{\"created\": " + number(board->created) + ", \"tab\": " + number(board->current_tab);
+    if (!board || !board->created) return "null";
+    const mox_list_class* list = board->list;
+    const mox_fun_class* group = list ? list->open_group : nullptr;
+    std::string j = "{\"tab\": " + number(board->current_tab);
+    j += ", \"group\": " + number(list ? list->selected_group : -1);
+    j += ", \"item\": " + number(group ? group->selected_item : -1);
+    j += ", \"leaf\": " + number(group && group->open_leaf && group->open_leaf->created ? 1 : 0);
+    std::string groups = "[", items = "[", scroll = "[";
+    if (list && list->page && list->page->alive) {
+        // The list page's scroll buttons (row 0 up, 1 down) while they can be pressed.
+        int shown = 0;
+        for (const app_common_button* b : {&list->page->up, &list->page->down}) {
+            if (!b->live || b->state == BUTTON_DISABLED) continue;
+            scroll += std::string(shown++ ? ", " : "") + button_row(b == &list->page->up ? 0 : 1, *b);
+        }
+        int n = 0;
+        for (int i = 0; i < list->page->row_count; ++i) {
+            const g_common_button_function* b = list->page->rows[i].button;
+            if (b && b->live && b->mode == g_common_button_function::mode_hover)
+                groups += std::string(n++ ? ", " : "") + button_row(i, *b);
+        }
+    }
+    if (group && group->page && group->page->shows_buttons()) {
+        const mox_fun_page* page = group->page;
+        int n = 0;
+        for (int i = 0; i < page->row_count; ++i) {
+            const g_common_button_enum* b = page->rows[i].button;
+            if (b && b->live && page->rows[i].page == page->current_page)
+                items += std::string(n++ ? ", " : "") + button_row(i, *b);
+        }
+    }
+    j += ", \"group_page\": " + number(list && list->page ? list->page->current_page : -1) +
+         ", \"group_scroll\": " + scroll + "], \"groups\": " + groups + "], \"items\": " + items + "]";
     const app_common_button* tabs[mox_board::tab_count] = {&board->tab_buttons[0], &board->tab_buttons[1],
                                                            &board->tab_buttons[2]};
     j += ", \"tab_buttons\": " + button_states(tabs, mox_board::tab_count);
-    if (mox_list_class* list = board->list) {
+    if (list) {
         std::string rows = "[";
         if (list->page)
             for (int i = 0; i < list->page->row_count; ++i) {
                 const g_common_button_function* b = list->page->rows[i].button;
                 rows += (i ? ", " : "") + number(b ? b->state : -1);
             }
-        j += ", \"list\": {\"alive\": " + number(list->alive) +
-             ", \"selected_group\": " + number(list->selected_group) +
-             ", \"page\": " + number(list->page ? list->page->current_page : -1) + ", \"rows\": " + rows +
-             "], \"group\": " + group_json(list->open_group) + "}";
+        j += ", \"list\": {\"alive\": " + number(list->alive) + ", \"rows\": " + rows +
+             "], \"open_group\": " + group_json(list->open_group) + "}";
     } else {
         j += ", \"list\": null";
     }
     if (board->display) j += ", \"hint_line\": " + json_text(board->display->shown_text());
     if (board->color)
         j += ", \"swatches\": [" + hex_colour(board->color->foreground) + ", " +
-             hex_colour(board->color->background) +
-             "], \"opacity_roll\": " + number(board->color->roll.get_first());
-    j += ", \"cursor_row\": " + number(panel_cursor_row()) +
-         ", \"status_texts\": " + number(panel_status_depth());
+             hex_colour(board->color->background) + "], \"opacity_roll\": " + number(board->color->roll.get_first());
+    j += ", \"cursor_row\": " + number(panel_cursor_row()) + ", \"status_texts\": " + number(panel_status_depth());
     return j + "}";
 }
 
