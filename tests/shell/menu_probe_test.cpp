@@ -280,3 +280,64 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
 }
 
 } // namespace
+
+namespace {
+
+std::string json_number_after(const std::string& json, const std::string& prefix, const char* field) {
+    const size_t at = json.find(prefix);
+    if (at == std::string::npos) return "";
+    std::smatch m;
+    const std::string rest = json.substr(at);
+    return std::regex_search(rest, m, std::regex(std::string("\"") + field + "\": (-?\\d+)")) ? m[1].str() : "";
+}
+
+// The centre of the board's button of that row in a dump's list ("groups" or "items").
+std::string button_centre(const std::string& json, const char* list, int row) {
+    const size_t at = json.find(std::string("\"") + list + "\": [");
+    if (at == std::string::npos) return "";
+    const std::string prefix = "{\"row\": " + std::to_string(row) + ",";
+    const std::string rest = json.substr(at);
+    const int x = std::stoi("0" + json_number_after(rest, prefix, "x")), y = std::stoi("0" + json_number_after(rest, prefix, "y"));
+    const int w = std::stoi("0" + json_number_after(rest, prefix, "width"));
+    const int h = std::stoi("0" + json_number_after(rest, prefix, "height"));
+    return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
+}
+
+// With the fill page open on the board, the pointer over the document shows the page's image
+// cursor, drawn into the frame, and the system cursor is hidden; over a panel the system cursor
+// is back and the image gone. The positions of the board's buttons come from the program's own
+// state dump.
+TEST(menu_probe, the_image_cursor_is_drawn_over_the_document) {
+    temp_folder t;
+    probe(t, "wait 2000\n" + dump_step(t, 0) + "quit\n");
+    const std::string group = button_centre(read_step(t, 0), "groups", 1);  // the fill group
+    ASSERT_FALSE(group.empty()) << read_step(t, 0);
+    probe(t, "wait 2000\nmove " + group + "\ndown " + group + "\nup " + group + "\nwait 1500\n" + dump_step(t, 1) + "quit\n");
+    const std::string item = button_centre(read_step(t, 1), "items", 0);
+    ASSERT_FALSE(item.empty()) << read_step(t, 1);
+    std::string s = "wait 2000\n";
+    for (const std::string& at : {group, item}) s += "move " + at + "\ndown " + at + "\nup " + at + "\nwait 1500\n";
+    s += "move 640 400\nwait 100\nmove 642 402\nwait 100\n" + dump_step(t, 2) + "shot " + t.file("over.png") + "\n";
+    s += "move 640 12\nwait 100\n" + dump_step(t, 3) + "shot " + t.file("panel.png") + "\nquit\n";
+    probe(t, s);
+    const std::string over = read_step(t, 2), panel = read_step(t, 3);
+    EXPECT_NE(over.find("\"cursor\": {\"system_cursor_shown\": 0, \"current\": 0, \"loaded\": 1, \"shown\": 1"),
+              std::string::npos)
+        << over;
+    EXPECT_NE(panel.find("\"cursor\": {\"system_cursor_shown\": 1, \"current\": 0, \"loaded\": 1, \"shown\": 0"),
+              std::string::npos)
+        << panel;
+    // Where the cursor is drawn the white document shows its picture; once it has gone, white.
+    const int x = std::stoi(json_number_after(over, "\"cursor\":", "x"));
+    const int y = std::stoi(json_number_after(over, "\"cursor\":", "y"));
+    const std::string box = "'[32x32+" + std::to_string(x) + "+" + std::to_string(y) + "]'";
+    std::string out;
+    ASSERT_EQ(run_command("convert '" + t.file("over.png") + "'" + box + " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:", &out), 0) << out;
+    const double white_over = std::stod(out);
+    ASSERT_EQ(run_command("convert '" + t.file("panel.png") + "'" + box + " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:", &out), 0) << out;
+    const double white_after = std::stod(out);
+    EXPECT_EQ(white_after, 32.0 * 32);
+    EXPECT_LT(white_over, 32.0 * 32 - 40);
+}
+
+} // namespace
