@@ -79,6 +79,8 @@ int show_audiorec_dialog(HWND) { return 0; }
 int show_movie_dialog(movie_options*, HWND) { return 0; }
 int show_color_dialog(colour_dialog_record*, HWND) { return 0; }
 int show_layername_dialog(char*, HWND) { return 0; }
+// The choice keeps the entry the caller filled in: the list's own.
+int show_pentype_dialog(pen_type_choice*, HWND) { return 0; }
 HWND open_print_window(HWND) { return nullptr; }
 void close_print_window(HWND) {}
 int print_window_continue() { return 1; }

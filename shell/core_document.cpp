@@ -6,10 +6,12 @@
 #include "document/mox_file.h"
 #include "framework/app_system.h"
 #include "paint/pen/pen_resources.h"
+#include "paint/pen/pen_sample.h"
 #include "platform/window/win_input.h"
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/app_services.h"
+#include "shell/env_paths.h"
 #include "shell/mox_desktop.h"
 #include "shell/notify_queue.h"
 #include "shell/shell_constants.h"
@@ -42,9 +44,18 @@ void shell_pen_resource(char* out, const char* short_name) {
 void shell_wait_cursor() {
     if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
 }
+// The pens' samples map pointer points into the open document.
+bool shell_pen_mapper(int screen_x, int screen_y, int* doc_x, int* doc_y) {
+    const mox_file* doc = g_core.document;
+    if (!doc || !doc->is_open || !doc->has_layers()) return false;
+    *doc_x = doc->screen_to_doc_x(screen_x, screen_y);
+    *doc_y = doc->screen_to_doc_y(screen_x, screen_y);
+    return true;
+}
 } // namespace
 
 mox_file* create_document_object() {
+    pen_set_document_mapper(shell_pen_mapper);
     g_document_shell.running = shell_running;
     g_document_shell.notify_post = notify_post;
     g_document_shell.config_text = config_text;

@@ -314,6 +314,8 @@ int env_init(HINSTANCE instance, const char* remembered_path) {
 
 void env_free() {
     if (!g_env.system_cursor_shown && g_env.ready) ShowCursor(TRUE);
+    // The tablet's context and packet buffer go before the tablet library does.
+    tablet_attach(nullptr);
     if (g_env.ready) WacomTabletQuit();
     for (HFONT& font : g_env.fonts) {
         if (font) DeleteObject(font);
@@ -387,9 +389,10 @@ void free_image_file_library() {
 }
 
 int tablet_driver_probe() {
-    // The pen driver's name decides; the checks for conflicting Windows drivers have no
-    // counterpart here.
-    return strcasestr(g_env.tablet_device, "wacom") ? 1 : 0;
+    // Every pen the desktop reports is driven through the platform's own tablet provider, the
+    // same way whoever made it, so a device being there is enough; there are no conflicting
+    // drivers to check for.
+    return g_env.tablet_device[0] ? 1 : 0;
 }
 
 void tablet_attach(HWND window) {

@@ -53,6 +53,17 @@ struct colour_dialog_record {
 int show_color_dialog(colour_dialog_record* record, HWND parent);
 // A layer's name (65 bytes in and out); 1 on OK.
 int show_layername_dialog(char* name, HWND parent);
+// The pen-type chooser of a pen page's picker: a popup of the list's icons at the anchors.
+// chosen comes back as the entry clicked, or the list's own chosen entry when the user clicked
+// elsewhere. 1 when an entry was clicked.
+class mox_pen_type;
+struct pen_type_choice {
+    app_anchor anchor_x;
+    app_anchor anchor_y;
+    mox_pen_type* list;
+    int32_t chosen;
+};
+int show_pentype_dialog(pen_type_choice* choice, HWND parent);
 // The modeless print progress window around one print job (the owner is modal meanwhile);
 // closing it leaves the modal state. print_window_continue is 0 while the window is open and
 // 1 once it is gone: the printing loop stops at 1.

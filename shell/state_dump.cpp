@@ -9,6 +9,7 @@
 #include "shell/mox_info.h"
 #include "shell/mox_menu.h"
 #include "framework/app_win.h"
+#include "platform/system/win_time.h"
 #include "platform/window/win_message.h"
 #include "shell/app_core.h"
 #include "shell/app_environment.h"
@@ -125,6 +126,8 @@ std::string shell_state_json() {
     field("running", number(g_core.running));
     field("main_mode", number(g_core.main_mode));
     field("tool_mode", number(g_core.tool_mode));
+    // The clock, so that a test can replay a stroke with the randomness it was painted with.
+    field("tick", number(static_cast<long long>(GetTickCount())));
     std::string panels = "[";
     if (g_core.win_manager) {
         int ids[16] = {};

@@ -243,6 +243,12 @@ int mox_pen_engine::end_stroke() {
     return 0;
 }
 
+void mox_pen_engine::drop_stroke() {
+    end_stroke();
+    if (pen_row && pen_row->engine == PEN_ENGINE_TEXTURED_TIP) tex_brush_reset(&tex_state);
+    if (pen_row && pen_row->engine == PEN_ENGINE_BITMAP_TIP) tip_brush_reset(&tip_state);
+}
+
 int mox_pen_engine::stroke_straight(layer_bitmap* layer, RECT* dirty, float x0, float y0, float x1, float y1,
                                     float opacity, const rgn* selection) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};

@@ -53,6 +53,9 @@ public:
                        float pressure, int event_index, int event_count, const dib* pattern, const rgn* selection,
                        RECT* dirty);
     int end_stroke();
+    // Ends the stroke in progress and forgets it (its tip state and changed rectangle), for a
+    // caller whose layer went away under the stroke.
+    void drop_stroke();
     // A straight line in white without pressure: begin, one segment, end.
     int stroke_straight(layer_bitmap* layer, RECT* dirty, float x0, float y0, float x1, float y1, float opacity,
                         const rgn* selection);

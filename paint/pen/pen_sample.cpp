@@ -103,8 +103,16 @@ float mox_pen_wacom::packet_pressure(int i) const {
     return tablet->packets[i].pressure;
 }
 
+void mox_pen_wacom::release_at(int px, int py) {
+    pressure = 1.0f;
+    has_pressure = 0;
+    eraser = 0;
+    x = px, y = py;
+    packet_count = 0;
+}
+
 int mox_pen_wacom::replay_move(layer_bitmap* layer, COLORREF colour, float opacity, const dib* pattern,
-                               const rgn* selection, RECT* dirty) {
+                               const rgn* selection, RECT* dirty, replay_step step, void* context) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!owner) return 0;
     RECT all{0, 0, 0, 0};
@@ -114,15 +122,18 @@ int mox_pen_wacom::replay_move(layer_bitmap* layer, COLORREF colour, float opaci
         painted = owner->stroke_segment(has_pressure, layer, static_cast<float>(doc_x()), static_cast<float>(doc_y()),
                                         colour, opacity, pressure, 0, 0, pattern, selection, &d);
         if (painted) all = d;
+        if (step) step(context, *this, 0, painted);
     } else {
         for (int i = 0; i < packet_count; ++i) {
             RECT d;
-            if (owner->stroke_segment(has_pressure, layer, static_cast<float>(packet_x(i)),
-                                      static_cast<float>(packet_y(i)), colour, opacity, packet_pressure(i), i,
-                                      packet_count, pattern, selection, &d)) {
+            const int did = owner->stroke_segment(has_pressure, layer, static_cast<float>(packet_x(i)),
+                                                  static_cast<float>(packet_y(i)), colour, opacity, packet_pressure(i), i,
+                                                  packet_count, pattern, selection, &d);
+            if (did) {
                 painted = 1;
                 add_rect(&all, d);
             }
+            if (step) step(context, *this, i, did);
         }
     }
     if (dirty) *dirty = all;

@@ -43,11 +43,17 @@ public:
     int packet_y(int i) const;
     float packet_pressure(int i) const;
 
+    // The sample at a release: the point, pressure 1 without pressure, no eraser, no packets.
+    void release_at(int px, int py);
+
+    // Called after each segment of a replay with the packet's index (0 for a plain event) and
+    // whether the segment painted, so that a page can record what it painted.
+    using replay_step = void (*)(void* context, const mox_pen_wacom& sample, int index, int painted);
     // Feeds the last move into the pen engine: one segment, or one per buffered packet (each
     // with its index and the packet count); returns 1 and the union of the changed rectangles
     // when something was painted.
     int replay_move(layer_bitmap* layer, COLORREF colour, float opacity, const dib* pattern, const rgn* selection,
-                    RECT* dirty);
+                    RECT* dirty, replay_step step = nullptr, void* context = nullptr);
 
     mox_pen_engine* owner;
     wacom_tablet* tablet;

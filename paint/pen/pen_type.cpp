@@ -2,11 +2,13 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_table.h"
 
+#include "framework/app_win.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/codecs/dib_load.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
+#include "shell/services_dialogs.h"
 #include "platform/system/win_file.h"
 #include "xml/app_xmlobj.h"
 
@@ -110,4 +112,29 @@ void mox_pen_type::paint(HDC back_buffer, const RECT& clip, POINT body_offset) c
     icon_rect(&r, body_offset);
     if (r.left >= clip.right || r.right <= clip.left || r.top >= clip.bottom || r.bottom <= clip.top) return;
     dib_draw(icons[chosen], back_buffer, r.left, r.top);
+}
+
+int mox_pen_type::on_click(POINT press, HWND hwnd, app_win* window, int* entry) {
+    if (!loaded || count <= 0 || !window || !window->body) return 0;
+    RECT r{0, 0, 0, 0};
+    window->offset_to_body(&r);
+    const POINT offset{r.left, r.top};
+    icon_rect(&r, offset);
+    if (press.x < r.left || press.x >= r.right || press.y < r.top || press.y >= r.bottom) return 0;
+    int32_t open[4];
+    window->body->get_open_anchor(open);
+    pen_type_choice choice{};
+    choice.anchor_x = app_anchor{open[0], open[1] + 30};
+    choice.anchor_y = app_anchor{open[2], open[3] - 60};
+    choice.list = this;
+    choice.chosen = chosen;
+    show_pentype_dialog(&choice, hwnd);
+    if (entry) *entry = choice.chosen;
+    return 1;
+}
+
+int mox_pen_type::choose(int entry) {
+    if (!loaded || entry < 0 || entry >= count || entry == chosen) return 0;
+    chosen = entry;
+    return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct dib;
+class app_win;
 
 // The pen-type picker of a pen page (and of the draw tool's pages): the pens of one category,
 // read from its list file "Gtex\pentype\<category>.xml", with their icons, and the entry the
@@ -38,6 +39,15 @@ public:
     int hint_at(POINT point, POINT body_offset, char* key, size_t key_size, POINT* anchor) const;
     // Draws the chosen icon when its rectangle meets the clip rectangle.
     void paint(HDC back_buffer, const RECT& clip, POINT body_offset) const;
+    // A press on the icon of a loaded, non-empty picker runs the pen type chooser beside the
+    // window's open place (30 pixels right of and 60 above its open anchor) and returns 1 with
+    // the entry the user chose, or the chosen one when the chooser was left otherwise; 0 for a
+    // press elsewhere. The chooser runs a message loop of its own, so the picker is not touched
+    // once it returns: the caller checks that its page still exists, then applies the entry
+    // with choose().
+    int on_click(POINT press, HWND hwnd, app_win* window, int* entry);
+    // Makes an entry of the list the chosen one; 1 when that changed the choice.
+    int choose(int entry);
 
     int32_t loaded = 0;
     int32_t count = 0;

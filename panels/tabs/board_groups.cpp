@@ -5,14 +5,15 @@
 #include "panels/effect/mox_paint_effect.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/fill/mox_paint_fill.h"
+#include "panels/pen/mox_paint_pen.h"
 #include "panels/text/mox_paint_font.h"
 #include "panels/tabs/board_tabs.h"
 
 #include <new>
 
 mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
-    (void)tab;
     switch (row) {
+    case 0: return new (std::nothrow) mox_paint_pen(row, tab);
     case 1: return new (std::nothrow) mox_paint_fill(row, tab);
     case 4: return new (std::nothrow) mox_paint_draw(row, tab);
     case 5: return new (std::nothrow) mox_paint_font(row, tab);

@@ -126,6 +126,8 @@ void platform_input_text(const char* utf8);
 // files).
 void platform_input_drop(int x, int y, const std::vector<std::string>& paths);
 void platform_input_pen(int x, int y, float pressure, bool eraser, bool down);
+// A pen device is there before its first sample (the backend found it at start), with its name.
+void platform_input_pen_device(const char* name);
 void platform_input_touch(DWORD id, int x, int y, int phase);
 // The application as a whole gained or lost the user's focus (WM_ACTIVATEAPP, WM_ACTIVATE).
 void platform_input_app_active(bool active);

@@ -112,7 +112,10 @@ public:
         GList* tablets = gdk_seat_get_slaves(seat, GDK_SEAT_CAPABILITY_TABLET_STYLUS);
         for (GList* l = tablets; l; l = l->next) {
             GdkInputSource s = gdk_device_get_source(GDK_DEVICE(l->data));
-            if (s == GDK_SOURCE_PEN || s == GDK_SOURCE_ERASER) pen_seen_ = true;
+            if (s != GDK_SOURCE_PEN && s != GDK_SOURCE_ERASER) continue;
+            // Known from the start, so that the program attaches the tablet before the first stroke.
+            if (!pen_seen_) platform_input_pen_device(gdk_device_get_name(GDK_DEVICE(l->data)));
+            pen_seen_ = true;
         }
         g_list_free(tablets);
         im_ = gtk_im_multicontext_new();

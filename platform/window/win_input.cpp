@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <set>
 
 // Input routing and the state that input leaves behind: keys, pointer, capture, confinement,
@@ -66,6 +67,7 @@ std::mutex g_pen_lock;
 std::deque<platform_pen_sample> g_pen_queue;
 platform_pen_sample g_pen_latest{};
 bool g_pen_seen = false;
+std::string g_pen_name; // the device's name, when the backend knows it
 std::vector<platform_touch_point> g_touches;
 platform_touch_listener g_touch_listener = nullptr;
 
@@ -316,6 +318,12 @@ void platform_input_pen(int x, int y, float pressure, bool eraser, bool down) {
     while (g_pen_queue.size() > 256) g_pen_queue.pop_front();
 }
 
+void platform_input_pen_device(const char* name) {
+    std::lock_guard<std::mutex> hold(g_pen_lock);
+    g_pen_seen = true;
+    g_pen_name = name && name[0] ? name : "pen";
+}
+
 void platform_input_touch(DWORD id, int x, int y, int phase) {
     auto it = std::find_if(g_touches.begin(), g_touches.end(), [&](const platform_touch_point& t) { return t.id == id; });
     platform_touch_point point{id, x, y, std::clamp(phase, 0, 2)};
@@ -546,7 +554,7 @@ HKL ActivateKeyboardLayout(HKL layout, UINT) {
 
 bool platform_pen_present(char* name, size_t size) {
     std::lock_guard<std::mutex> hold(g_pen_lock);
-    if (name && size) utf8_copy_bounded(name, g_pen_seen ? "pen" : "", size);
+    if (name && size) utf8_copy_bounded(name, !g_pen_seen ? "" : g_pen_name.empty() ? "pen" : g_pen_name.c_str(), size);
     return g_pen_seen;
 }
 

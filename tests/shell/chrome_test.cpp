@@ -18,6 +18,7 @@
 #include "shell/core_objects.h"
 #include "shell/mox_info.h"
 #include "shell/notify_queue.h"
+#include "shell/services_panels.h"
 #include "shell/shell_constants.h"
 #include "shell/shell_entry.h"
 #include "tests/shell/shell_fixture.h"
@@ -212,6 +213,9 @@ TEST_F(chrome, the_tooltip_waits_half_a_second_and_stays_inside_the_window) {
 TEST_F(chrome, the_info_bar_stacks_messages_and_scrolls_a_long_name) {
     mox_info* info = get_info_line();
     ASSERT_NE(info, nullptr);
+    // The tool page open at start (the pen page) has its own text on top: it goes with the page.
+    mox_board* board = get_board_panel();
+    if (board && board->list && board->list->open_group) board->list->open_group->attach_leaf(nullptr, 1);
     EXPECT_STREQ(info->top(), "MOX_INFO_DEFAULT");
     EXPECT_EQ(std::string(info->shown_text()), "Untitled — 800 × 600 pixels — zoom 100%");
     set_status_text("canvas_scale");

@@ -70,7 +70,8 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     const int layer_x = w - 145, layer_y = h / 2 - 326;
     const int hide_x = layer_x + 3 + 6, hide_y = layer_y + 108 + 18;
     const std::string p = t.path() + "/";
-    write_file(t.file("script.txt"), "wait 200\nshot " + p + "a.png\ndump " + p + "a.json\n" +
+    // The pen page open at start slides its window in: by 600 ms every body rests.
+    write_file(t.file("script.txt"), "wait 600\nshot " + p + "a.png\ndump " + p + "a.json\n" +
                                          "move " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
                                          "down " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
                                          "up " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
@@ -78,7 +79,10 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
                                          "wait 300\nshot " + p + "c.png\ndump " + p + "c.json\n"
                                          "wait 1000\nshot " + p + "d.png\n"
                                          "rdown 600 400\nrup 600 400\nwait 50\nshot " + p + "e.png\ndump " + p + "e.json\n"
-                                         "wait 600\nrdown 600 400\nrup 600 400\nwait 50\nshot " + p + "f.png\ndump " + p + "f.json\n"
+                                         "wait 600\nrdown 600 400\nrup 600 400\nwait 50\n"
+                                         // Back where d was shot: the pen page's cursor is drawn over the document.
+                                         "move " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n"
+                                         "shot " + p + "f.png\ndump " + p + "f.json\n"
                                          "quit\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(w) + "x" +
@@ -292,7 +296,8 @@ TEST(desktop_window, real_window_shows_the_headless_frame) {
         << out;
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
-    write_file(t.file("s.txt"), "wait 200\nshot " + t.file("headless.png") + "\nquit\n");
+    // As long as the real window had: the pen page's window has slid in.
+    write_file(t.file("s.txt"), "wait 1000\nshot " + t.file("headless.png") + "\nquit\n");
     ASSERT_EQ(run_command(world + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("s.txt") + "'", &out), 0) << out;
     // Under 1% of the pixels may differ.
     EXPECT_LT(differing(t.file("window.png"), t.file("headless.png"), "", "1%"), 1280L * 800 / 100);

@@ -215,12 +215,13 @@ TEST_F(environment, image_file_library_bound_by_name) {
     free_image_file_library(); // twice is harmless
 }
 
-// The tablet context is attached only for a pen driver whose name says Wacom.
+// The tablet context is attached for any pen the desktop reports (the platform drives every
+// maker's pens alike), and never without one.
 TEST_F(environment, tablet_driver_probe) {
     const struct {
         const char* device;
         int ok;
-    } rows[] = {{"", 0}, {"Some Pen", 0}, {"WACOM Tablet", 1}, {"Wacom Intuos Pro", 1}};
+    } rows[] = {{"", 0}, {"Some Pen", 1}, {"WACOM Tablet", 1}, {"Wacom Intuos Pro", 1}, {"HUION Kamvas Pen stylus", 1}};
     for (const auto& r : rows) {
         std::strcpy(g_env.tablet_device, r.device);
         EXPECT_EQ(tablet_driver_probe(), r.ok) << r.device;

@@ -1,6 +1,7 @@
 // moxprobe [--screen WxH] [--test-window] SCRIPT [ARGUMENT...]: runs the program (or, with
 // --test-window, a test window) on the headless backend and plays a script into it whenever it
-// waits for input. The arguments after the script are the program's command line. Exits 2 on a
+// waits for input. A script with pen samples (or presses with a pressure) runs with a pen
+// tablet attached. The arguments after the script are the program's command line. Exits 2 on a
 // script error (also one found while playing), otherwise with the program's own exit code.
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
@@ -269,6 +270,12 @@ int main(int argc, char** argv) {
     }
 
     platform_start_headless(width, height);
+    // A script that draws with pressure has a pen tablet, there from the start like a real one.
+    for (const probe_command& c : commands)
+        if (c.name == "pen" || (c.name == "down" && c.pressure >= 0)) {
+            platform_input_pen_device("moxprobe pen");
+            break;
+        }
     std::unique_ptr<probe_target> target = test_window ? make_test_window_target() : make_program_target();
     player p(std::move(commands), target.get());
     platform_set_idle_driver(&player::idle, &p);

@@ -1,0 +1,295 @@
+#include "panels/pen/mox_paint_pen_rub.h"
+
+#include "document/mox_file.h"
+#include "document/undo_ring.h"
+#include "framework/app_common.h"
+#include "image/drawing/dib_draw.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_sample.h"
+#include "paint/pen/pen_table.h"
+#include "panels/family/panel_helpers.h"
+#include "panels/pen/pen_page_common.h"
+#include "panels/widgets/mox_enum_canvas.h"
+#include "panels/widgets/mox_pen_size.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/app_services.h"
+#include "shell/notify_keys.h"
+#include "macro/macro_recorder.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr int eraser_row = 9;
+constexpr RECT slider_track{167, 51, 315, 51};
+constexpr RECT slider_label{64, 43, 133, 59};
+constexpr POINT line_toggle_at{370, 28};
+constexpr POINT tip_toggle_at{420, 28};
+constexpr int toggle_frames = 2;
+
+// A toggle's state (0 off, 1 on) and the frame that shows it.
+void toggle_set(app_common_button_radio* toggle, int state) {
+    toggle->state = state ? 1 : 0;
+    toggle->frame = toggle->state;
+}
+
+int toggle_on(const app_common_button_radio* toggle) { return toggle && toggle->state == 1 ? 1 : 0; }
+
+} // namespace
+
+mox_paint_pen_rub::mox_paint_pen_rub(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
+
+mox_paint_pen_rub::~mox_paint_pen_rub() { release(); }
+
+void mox_paint_pen_rub::save() {
+    if (!built) return;
+    pen_category& row = pen_categories[eraser_row];
+    row.size = slider ? slider->get_value() : 1.0f;
+    row.eraser_line = toggle_on(line_toggle);
+    row.eraser_alt_tip = toggle_on(tip_toggle);
+}
+
+void mox_paint_pen_rub::release() {
+    save();
+    delete sample;
+    delete slider;
+    delete line_toggle;
+    delete tip_toggle;
+    delete engine;
+    sample = nullptr;
+    slider = nullptr;
+    line_toggle = tip_toggle = nullptr;
+    engine = nullptr;
+    built = stroke_active = painted = 0;
+    clear_line();
+}
+
+void mox_paint_pen_rub::clear_line() { start_x = start_y = end_x = end_y = -1; }
+
+int mox_paint_pen_rub::build(app_win_body* body) {
+    release();
+    pen_category& row = pen_categories[eraser_row];
+    if (!row.initialised) pen_category_set_defaults(&row);
+    if (!background || !background->load("penr")) return 0;
+    engine = new (std::nothrow) mox_pen_engine;
+    if (!engine) return 0;
+    sample = new (std::nothrow) mox_pen_wacom(engine, &g_env.tablet);
+    slider = new (std::nothrow) mox_pen_size;
+    line_toggle = new (std::nothrow) app_common_button_radio(body);
+    tip_toggle = new (std::nothrow) app_common_button_radio(body);
+    if (!sample || !slider || !line_toggle || !tip_toggle) return 0;
+    if (!slider->create(slider_track.left, slider_track.top, slider_track.right, slider_track.bottom, row.size, body))
+        return 0;
+    slider->set_label("paint_pen_rub", slider_label.left, slider_label.top, slider_label.right, slider_label.bottom);
+    // The toggles are plain strips (no mask): two frames side by side, off and on.
+    if (!line_toggle->load_bitmap(toggle_frames, "Rpaint\\pen\\kind.jpg", 0, line_toggle_at.x, line_toggle_at.y) ||
+        !tip_toggle->load_bitmap(toggle_frames, "Rpaint\\pen\\para.jpg", 0, tip_toggle_at.x, tip_toggle_at.y))
+        return 0;
+    toggle_set(line_toggle, row.eraser_line);
+    toggle_set(tip_toggle, row.eraser_alt_tip);
+    built = 1;
+    return 1;
+}
+
+void mox_paint_pen_rub::reset_defaults(app_win_body* body) {
+    release();
+    pen_category_set_defaults(&pen_categories[eraser_row]);
+    build(body);
+}
+
+int32_t mox_paint_pen_rub::pen_key() const { return toggle_on(tip_toggle) ? hard_tip_pen : soft_tip_pen; }
+
+int mox_paint_pen_rub::line_mode() const { return toggle_on(line_toggle); }
+
+void mox_paint_pen_rub::prepare_pen() {
+    engine->select_pen(pen_key(), 1);
+    engine->set_size(slider->get_value());
+}
+
+void mox_paint_pen_rub::record(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
+                               int count) const {
+    const float size = engine && engine->size > 0.0f ? engine->size : 0.0f;
+    macro_record_rub(get_macro_data(), sub_kind, x, y, pressure, has_pressure, index, count, pen_key(), size);
+}
+
+RECT mox_paint_pen_rub::line_rect() const {
+    return RECT{std::min(start_x, end_x) - 2, std::min(start_y, end_y) - 2, std::max(start_x, end_x) + 3,
+                std::max(start_y, end_y) + 3};
+}
+
+int mox_paint_pen_rub::canvas_lbutton_down(HWND, int x, int y) {
+    if (!built || stroke_active || !pen_page_press_allowed(x, y)) return 0;
+    if (line_mode()) {
+        start_x = end_x = x;
+        start_y = end_y = y;
+        stroke_active = 1;
+        return 0;
+    }
+    mox_file* doc = pen_page_document();
+    prepare_pen();
+    painted = 0;
+    sample->press(x, y);
+    stroke_active = 1;
+    const int dx = sample->doc_x(), dy = sample->doc_y();
+    engine->begin_stroke(doc->current_layer_bitmap(), static_cast<float>(dx), static_cast<float>(dy),
+                         sample->has_pressure, sample->pressure);
+    doc->push_undo(UNDO_CURRENT_LAYER);
+    record(MACRO_PEN_DOWN, dx, dy, sample->pressure, sample->has_pressure, 0, 0);
+    return 1;
+}
+
+int mox_paint_pen_rub::canvas_mouse_move(HWND hwnd, int x, int y) {
+    if (!stroke_active || !g_core.running) return 0;
+    if (line_mode()) {
+        if (start_x < 0) return 0;
+        RECT r = line_rect();
+        invalidate_canvas_rect(hwnd, &r);
+        end_x = x;
+        end_y = y;
+        r = line_rect();
+        invalidate_canvas_rect(hwnd, &r);
+        return 1;
+    }
+    mox_file* doc = pen_page_document();
+    if (!doc) return 0;
+    sample->move(x, y);
+    struct recorder {
+        const mox_paint_pen_rub* page;
+        static void step(void* context, const mox_pen_wacom& s, int index, int did_paint) {
+            const recorder* r = static_cast<const recorder*>(context);
+            if (s.packet_count < 1)
+                r->page->record(MACRO_PEN_MOVE, s.doc_x(), s.doc_y(), s.pressure, s.has_pressure, 0, 0);
+            else if (did_paint)
+                r->page->record(MACRO_PEN_MOVE, s.packet_x(index), s.packet_y(index), s.packet_pressure(index),
+                                s.has_pressure, index, s.packet_count);
+        }
+    } rec{this};
+    RECT dirty;
+    if (!sample->replay_move(doc->current_layer_bitmap(), 0x00FFFFFF, g_params.opacity, nullptr, doc->selection(),
+                             &dirty, recorder::step, &rec))
+        return 0;
+    pen_page_show_painted(hwnd, dirty, false);
+    painted = 1;
+    return 1;
+}
+
+int mox_paint_pen_rub::erase_line(HWND hwnd) {
+    mox_file* doc = pen_page_document();
+    if (!doc || start_x < 0) return 0;
+    prepare_pen();
+    const LONG x0 = doc->screen_to_doc_x(start_x, start_y), y0 = doc->screen_to_doc_y(start_x, start_y);
+    const LONG x1 = doc->screen_to_doc_x(end_x, end_y), y1 = doc->screen_to_doc_y(end_x, end_y);
+    doc->push_undo(UNDO_CURRENT_LAYER);
+    RECT dirty{0, 0, 0, 0};
+    engine->stroke_straight(doc->current_layer_bitmap(), &dirty, static_cast<float>(x0), static_cast<float>(y0),
+                            static_cast<float>(x1), static_cast<float>(y1), g_params.opacity, doc->selection());
+    doc->data->mark_dirty_rect(&dirty, true);
+    pen_page_invalidate_all(hwnd);
+    record(MACRO_PEN_DOWN, x0, y0, 1.0f, 0, 0, 0);
+    record(MACRO_PEN_MOVE, x1, y1, 1.0f, 0, 0, 0);
+    record(MACRO_PEN_UP, x1, y1, 1.0f, 0, 0, 0);
+    clear_line();
+    return 1;
+}
+
+int mox_paint_pen_rub::canvas_lbutton_up(HWND hwnd, int x, int y) {
+    if (!built) return 0;
+    if (line_mode()) {
+        const int had_stroke = stroke_active;
+        stroke_active = 0;
+        if (!had_stroke) return 0;
+        const int erased = erase_line(hwnd);
+        clear_line();
+        return erased;
+    }
+    if (!stroke_active) return 0;
+    stroke_active = 0;
+    if (painted && g_core.running) pen_page_stroke_done();
+    painted = 0;
+    sample->release_at(x, y);
+    engine->end_stroke();
+    record(MACRO_PEN_UP, 0, 0, 1.0f, 0, 0, 0);
+    return 0;
+}
+
+int mox_paint_pen_rub::canvas_key_down(HWND hwnd, int key) { return built ? slider->on_key(key, hwnd) : 0; }
+
+int mox_paint_pen_rub::on_notify(HWND hwnd, DWORD key, DWORD) {
+    if (!built || !(key & NOTIFY_LAYERS)) return 0;
+    if (painted) pen_page_stroke_done();
+    if (start_x >= 0) {
+        RECT r = line_rect();
+        invalidate_canvas_rect(hwnd, &r);
+    }
+    stroke_active = painted = 0;
+    clear_line();
+    engine->drop_stroke();
+    return 1;
+}
+
+void mox_paint_pen_rub::canvas_paint(dib* back_buffer, const RECT* update) {
+    if (!built || !stroke_active || start_x < 0 || !back_buffer || !update) return;
+    mox_file* doc = pen_page_document();
+    if (!doc) return;
+    // The update rectangle comes in canvas-area coordinates, the line in screen points.
+    RECT r = line_rect();
+    doc->rect_from_screen(&r);
+    if (!rects_meet(r, *update)) return;
+    dib_draw_line(back_buffer, start_x, start_y, end_x, end_y, 0x000000, 1.0f, false);
+}
+
+int mox_paint_pen_rub::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
+                                     app_win*) {
+    if (!built) return 0;
+    if (slider->hint_at(x, y, hint_x, hint_y, text, style)) return 1;
+    const struct {
+        app_common_button_radio* toggle;
+        const char* off;
+        const char* on;
+    } toggles[] = {{line_toggle, "paint_pen_rub0", "paint_pen_rub1"},
+                   {tip_toggle, "paint_pen_rubpara0", "paint_pen_rubpara1"}};
+    for (const auto& t : toggles) {
+        if (!t.toggle->hit_test(x, y)) continue;
+        RECT r;
+        t.toggle->get_rect(&r);
+        hint_below(r, hint_x, hint_y);
+        set_hint_text(text, toggle_on(t.toggle) ? t.on : t.off);
+        *style = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int mox_paint_pen_rub::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
+    if (!built) return 0;
+    if (slider->on_mouse_down(hwnd, x, y)) return 1;
+    for (app_common_button_radio* t : {line_toggle, tip_toggle}) {
+        if (!t->toggle(x, y)) continue;
+        invalidate_button(hwnd, *t);
+        return 1;
+    }
+    return 0;
+}
+
+int mox_paint_pen_rub::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
+    return built ? slider->on_mouse_move(hwnd, x, y) : 0;
+}
+
+int mox_paint_pen_rub::panel_mouse_up(HWND hwnd, int, int, app_win*) { return built ? slider->on_mouse_up(hwnd) : 0; }
+
+void mox_paint_pen_rub::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
+    if (!built) return;
+    slider->paint(target, reference, clip, window);
+    line_toggle->draw(reference, clip, target, line_toggle->frame);
+    tip_toggle->draw(reference, clip, target, tip_toggle->frame);
+}
+
+int mox_paint_pen_rub::current_pen(int* key, float* size) {
+    if (!built) return 0;
+    if (key) *key = pen_key();
+    if (size) *size = slider->get_value();
+    return 1;
+}
