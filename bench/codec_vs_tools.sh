@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 if [ ! -x "$build/bin/codec_bench" ] || [ ! -x "$build/bin/moxtool" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOX_BENCHMARKS=ON >/dev/null
     cmake --build "$build" --target moxtool codec_bench >/dev/null
 fi
 command -v pigz >/dev/null || { echo "pigz is missing: scripts/deps installs it" >&2; exit 1; }

@@ -92,15 +92,17 @@ bool fill_cells(rgn* result, const rgn* a, const rgn* b, set_op op) {
     return overlap;
 }
 
-// The result when it is cell for cell one of the inputs: a copy of that input, shape included.
-rgn* copy_if_equal(rgn* result, const rgn* first, const rgn* second) {
-    for (const rgn* input : {first, second}) {
-        if (input && rgn_equal(result, input)) {
-            rgn_free(result);
-            return rgn_copy(input);
-        }
-    }
-    return result;
+// The input the result equals cell for cell (checked in the order given), or null. The caller
+// then answers with a copy of that input, shape and soft edge included.
+const rgn* equal_input(const rgn* result, const rgn* first, const rgn* second) {
+    for (const rgn* input : {first, second})
+        if (input && rgn_equal(result, input)) return input;
+    return nullptr;
+}
+
+rgn* replaced_by_copy(rgn* result, const rgn* input) {
+    rgn_free(result);
+    return rgn_copy(input);
 }
 
 rgn* recomputed(rgn* result) {
@@ -178,8 +180,7 @@ rgn* rgn_intersect(const rgn* a, const rgn* b) {
     rgn* result = create_over(common);
     if (!result) return nullptr;
     fill_cells(result, a, b, set_op::intersect);
-    rgn* same = copy_if_equal(result, b, a);
-    if (same != result) return same;
+    if (const rgn* same = equal_input(result, b, a)) return replaced_by_copy(result, same);
     return recomputed(result);
 }
 
@@ -189,8 +190,7 @@ rgn* rgn_union(const rgn* a, const rgn* b) {
     rgn* result = create_over(bounding(ra, rb));
     if (!result) return nullptr;
     const bool overlap = fill_cells(result, a, b, set_op::unite);
-    rgn* same = copy_if_equal(result, b, a);
-    if (same != result) return same;
+    if (const rgn* same = equal_input(result, b, a)) return replaced_by_copy(result, same);
     if (!intersection(ra, rb).empty() && overlap) return recomputed(result);
     // The inputs do not overlap: both soft edges stay as they were.
     rgn_border_cal cal(result);
@@ -216,8 +216,7 @@ rgn* rgn_subtract(const rgn* a, const rgn* b) {
     rgn* result = create_over(rect_of(a));
     if (!result) return nullptr;
     fill_cells(result, a, b, set_op::subtract);
-    rgn* same = copy_if_equal(result, a, nullptr);
-    if (same != result) return same;
+    if (const rgn* same = equal_input(result, a, nullptr)) return replaced_by_copy(result, same);
     return recomputed(result);
 }
 

@@ -1,0 +1,3 @@
+// Host of the test programs' shared precompiled header (see tests/CMakeLists.txt); it does
+// nothing itself.
+int main() { return 0; }
