@@ -12,6 +12,9 @@ extern "C" void xml_insert(const char* target_path, const char* source_path, con
     app_xmlobj target;
     app_xmlobj source;
     if (!target.load_file(target_path) || !source.load_file(source_path)) return;
+    // A file read only up to a line that fits no level is left as it is: rewriting the target
+    // would drop what follows that line, and merging a source would take only part of it.
+    if (!target.complete || !source.complete) return;
     source.merge_into(&target);
     target.save_file(target_path, encoding);
 }

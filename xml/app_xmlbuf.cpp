@@ -19,6 +19,27 @@ void app_xmlbuf::reset() {
     text = nullptr;
     capacity = 0;
     read_offset = 0;
+    used_ = 0;
+    incomplete = false;
+    forget_separators();
+}
+
+void app_xmlbuf::forget_separators() { next_crlf_ = next_cr_ = next_lf_ = -2; }
+
+int app_xmlbuf::find_separator(int* cached, const char* separator) const {
+    if (*cached == -1 || *cached >= read_offset) return *cached;
+    // Searched within the known length, never to a terminator, so that no search runs over
+    // the whole rest of the text again.
+    const char* at = text + read_offset;
+    const char* end = text + used_;
+    const char* found = nullptr;
+    while (at < end && (found = static_cast<const char*>(std::memchr(at, separator[0], static_cast<size_t>(end - at))))) {
+        if (!separator[1] || (found + 1 < end && found[1] == separator[1])) break;
+        at = found + 1;
+        found = nullptr;
+    }
+    *cached = found ? static_cast<int>(found - text) : -1;
+    return *cached;
 }
 
 void app_xmlbuf::free_text() {
@@ -31,8 +52,6 @@ void app_xmlbuf::clear() {
     reserve(grow_step);
 }
 
-int app_xmlbuf::length() const { return text ? static_cast<int>(std::strlen(text)) : 0; }
-
 int app_xmlbuf::reserve(int n) {
     if (n <= 0) return 0;
     if (!text) {
@@ -40,6 +59,8 @@ int app_xmlbuf::reserve(int n) {
         if (!text) return 0;
         capacity = n;
         read_offset = 0;
+        used_ = 0;
+        forget_separators();
         return 1;
     }
     const long long need = static_cast<long long>(length()) + n;
@@ -66,13 +87,14 @@ int app_xmlbuf::read_line(char* dst, int size) {
 
     // The separator is searched in the whole rest of the text: CR LF first, then a lone CR,
     // then a lone LF.
-    const char* found = std::strstr(rest, "\r\n");
+    int at = find_separator(&next_crlf_, "\r\n");
     int separator = 2;
-    if (!found) {
-        found = std::strchr(rest, '\r');
+    if (at < 0) {
+        at = find_separator(&next_cr_, "\r");
         separator = 1;
     }
-    if (!found) found = std::strchr(rest, '\n');
+    if (at < 0) at = find_separator(&next_lf_, "\n");
+    const char* found = at < 0 ? nullptr : text + at;
 
     int take;
     if (found) {
@@ -86,7 +108,7 @@ int app_xmlbuf::read_line(char* dst, int size) {
             take = distance;
         }
     } else {
-        int remaining = static_cast<int>(std::strlen(rest));
+        int remaining = used_ - read_offset;
         take = remaining > size - 1 ? size - 1 : remaining;
         separator = 0;
     }
@@ -98,8 +120,14 @@ int app_xmlbuf::read_line(char* dst, int size) {
 void app_xmlbuf::append(const char* more) {
     if (!text || !more) return;
     int n = static_cast<int>(std::strlen(more));
-    if (n == 0 || !reserve(n)) return;
-    std::memcpy(text + length(), more, static_cast<size_t>(n) + 1);
+    if (n == 0) return;
+    if (!reserve(n)) {
+        incomplete = true;
+        return;
+    }
+    std::memcpy(text + used_, more, static_cast<size_t>(n) + 1);
+    used_ += n;
+    forget_separators();
 }
 
 void app_xmlbuf::append_newline() { append("\r\n"); }
@@ -117,5 +145,8 @@ int app_xmlbuf::load_file(const char* path) {
     size_t got = std::fread(text, 1, static_cast<size_t>(size), file);
     std::fclose(file);
     text[got] = 0;
+    // The text ends at its first zero byte, as a C text does.
+    used_ = static_cast<int>(std::strlen(text));
+    forget_separators();
     return got == static_cast<size_t>(size) ? 1 : 0;
 }

@@ -29,8 +29,11 @@ public:
     // and returns its length. A line too long for dst is cut; its rest is the next line.
     int read_line(char* dst, int size);
 
+    // Appends (nothing without a block). An append that finds no memory leaves the text as it
+    // was and sets `incomplete`, so that a writer never saves a partial text.
     void append(const char* more);
     void append_newline();
+    bool incomplete = false;
 
     // Reads a whole file; 0 when it cannot be opened, is empty or is too large to be settings.
     int load_file(const char* path);
@@ -39,5 +42,13 @@ public:
     int save_file(const char* path);
 
 private:
-    int length() const;
+    int length() const { return text ? used_ : 0; }
+    // Where the next CR LF, CR and LF lie at or after the read offset: -1 when there is none,
+    // unknown (below the offset) until searched. Kept so that reading a text line by line stays
+    // linear in its size.
+    int find_separator(int* cached, const char* separator) const;
+    void forget_separators();
+
+    int used_ = 0;  // characters before the terminator
+    mutable int next_crlf_ = 0, next_cr_ = 0, next_lf_ = 0;
 };

@@ -9,9 +9,8 @@
 
 namespace {
 
-// A name longer than this leaves no room for its tags in their 128-byte buffers, so a line
-// carrying one counts as no tag at all.
-constexpr int max_tag_name = app_xmlobj::name_size - 4;
+// A name longer than a node holds counts as no tag at all.
+constexpr int max_tag_name = app_xmlobj::max_name_length;
 
 char* copy_value(const char* text) {
     size_t n = text ? std::strlen(text) : 0;
@@ -20,10 +19,18 @@ char* copy_value(const char* text) {
     return copy;
 }
 
-template <typename Node> Node* append_node(Node*& first, Node* node) {
-    Node** slot = &first;
-    while (*slot) slot = &(*slot)->next;
-    *slot = node;
+// Appends at the end of a list through its last node, so that building a long list stays
+// linear.
+template <typename Node> Node* append_node(Node*& first, Node*& last, Node* node) {
+    if (!first) {
+        first = node;
+    } else {
+        if (!last)
+            for (last = first; last->next; last = last->next) {
+            }
+        last->next = node;
+    }
+    last = node;
     return node;
 }
 
@@ -39,8 +46,11 @@ void app_xmlobj::reset() {
     std::memset(close_tag, 0, sizeof close_tag);
     line = value = raw = nullptr;
     push_back = 0;
-    first_element = nullptr;
+    first_element = last_element = nullptr;
     element_count = section_count = key_count = 0;
+    complete = 1;
+    stop_line = 0;
+    lines_read = 0;
 }
 
 void app_xmlobj::clear() {
@@ -83,7 +93,7 @@ xml_element* app_xmlobj::add_element(const char* element_name) {
     if (!element) return nullptr;
     xml_copy_bounded(element->name, element_name, name_size);
     ++element_count;
-    return append_node(first_element, element);
+    return append_node(first_element, last_element, element);
 }
 
 xml_section* app_xmlobj::add_section(xml_element* element, const char* section_name) {
@@ -92,7 +102,7 @@ xml_section* app_xmlobj::add_section(xml_element* element, const char* section_n
     if (!section) return nullptr;
     xml_copy_bounded(section->name, section_name, name_size);
     ++section_count;
-    return append_node(element->first_section, section);
+    return append_node(element->first_section, element->last_section, section);
 }
 
 xml_key* app_xmlobj::add_key(xml_section* section, const char* key_name, const char* key_value) {
@@ -106,7 +116,7 @@ xml_key* app_xmlobj::add_key(xml_section* section, const char* key_name, const c
     }
     xml_copy_bounded(key->name, key_name, name_size);
     ++key_count;
-    return append_node(section->first_key, key);
+    return append_node(section->first_key, section->last_key, key);
 }
 
 void app_xmlobj::set_key_value(xml_key* key, const char* key_value) {
@@ -150,6 +160,7 @@ int app_xmlobj::next_line(app_xmlbuf* buffer) {
     do {
         if (buffer->at_end()) return 0;
         buffer->read_line(line, line_size);
+        ++lines_read;
         trim_line();
     } while (line[0] == 0);
     return 1;
@@ -196,10 +207,20 @@ void app_xmlobj::decode_value() {
 }
 
 int app_xmlobj::parse_all(app_xmlbuf* buffer) {
-    if (!line || !value || !raw) return 0;
+    if (!line || !value || !raw) {
+        complete = 0;
+        return 0;
+    }
     if (!next_line(buffer)) return 1;
     if (!std::strstr(line, "<?xml")) push_back_line();
-    while (parse_element(buffer)) {
+    // The text must end between root elements for the whole of it to have been read.
+    while (next_line(buffer)) {
+        push_back_line();
+        if (!parse_element(buffer)) {
+            complete = 0;
+            stop_line = lines_read;
+            break;
+        }
     }
     return 1;
 }
@@ -208,7 +229,7 @@ int app_xmlobj::parse_element(app_xmlbuf* buffer) {
     if (!next_line(buffer) || !parse_open_tag(line)) return 0;
     xml_element* element = add_element(name);
     if (!element) return 0;
-    char element_close[name_size];
+    char element_close[tag_size];
     std::memcpy(element_close, close_tag, sizeof element_close);
     while (next_line(buffer)) {
         if (xml_equal_nocase(line, element_close)) return 1;
@@ -222,7 +243,7 @@ int app_xmlobj::parse_section(app_xmlbuf* buffer, xml_element* element) {
     if (!next_line(buffer) || !parse_open_tag(line)) return 0;
     xml_section* section = add_section(element, name);
     if (!section) return 0;
-    char section_close[name_size];
+    char section_close[tag_size];
     std::memcpy(section_close, close_tag, sizeof section_close);
     while (next_line(buffer)) {
         if (xml_equal_nocase(line, section_close)) return 1;

@@ -15,12 +15,14 @@ struct xml_section {
     char name[128];
     xml_section* next;
     xml_key* first_key;
+    xml_key* last_key;  // where the next key is appended
 };
 
 struct xml_element {
     char name[128];
     xml_element* next;
     xml_section* first_section;
+    xml_section* last_section;
 };
 
 class app_xmlobj {
@@ -29,18 +31,30 @@ public:
     static constexpr int value_size = 513;   // at most 512 decoded characters
     static constexpr int raw_size = 1025;    // at most 1024 encoded characters
     static constexpr int name_size = 128;
+    // The longest name of an element, section or key: what a node holds. Reader and writer
+    // keep to it alike, so that whatever is written reads back.
+    static constexpr int max_name_length = name_size - 1;
+    static constexpr int tag_size = name_size + 3;  // "</" name ">" and the terminator
 
-    char name[name_size];       // name of the tag last parsed
-    char open_tag[name_size];   // "<name>"
-    char close_tag[name_size];  // "</name>"
+    char name[name_size];      // name of the tag last parsed
+    char open_tag[tag_size];   // "<name>"
+    char close_tag[tag_size];  // "</name>"
     char* line;
     char* value;
     char* raw;
     int push_back;
     xml_element* first_element;
+    xml_element* last_element;
     int element_count;
     int section_count;
     int key_count;
+    // How the last parse ended: 1 when it read the whole text; 0 when it stopped early at a
+    // line that fits no level, inside an element or section the text does not close, or for
+    // want of memory. A writer must not write such a tree back over its file: what follows the
+    // stop would be lost. stop_line is the number of the line it stopped at (1 for the first).
+    int complete;
+    int stop_line;
+    int lines_read;
 
     app_xmlobj();
     app_xmlobj(const app_xmlobj&) = delete;
@@ -84,7 +98,10 @@ public:
     int write_all(app_xmlbuf* out);
     app_xmlbuf* to_text(const char* encoding);
     void save_file(const char* path, const char* encoding);
+    // 0 also for a name the reader could not read back: longer than max_name_length, or
+    // holding ">" (which ends a tag) or a line break.
     int set_value(const char* element_name, const char* section_name, const char* key_name, const char* key_value);
+    static bool name_can_be_written(const char* name);
     int merge_into(app_xmlobj* target);
 
 private:

@@ -80,6 +80,10 @@ app_xmlbuf* app_xmlobj::to_text(const char* encoding) {
     }
     write_header(out, encoding);
     write_all(out);
+    if (out->incomplete) {
+        delete out;
+        return nullptr;
+    }
     return out;
 }
 
@@ -93,6 +97,7 @@ void app_xmlobj::save_file(const char* path, const char* encoding) {
 int app_xmlobj::set_value(const char* element_name, const char* section_name, const char* key_name,
                           const char* key_value) {
     if (!key_value) return 0;
+    if (!name_can_be_written(element_name) || !name_can_be_written(section_name) || !name_can_be_written(key_name)) return 0;
     xml_element* element = first_element;
     while (element && !xml_equal_nocase(element->name, element_name)) element = element->next;
     if (!element && !(element = add_element(element_name))) return 0;
@@ -108,6 +113,12 @@ int app_xmlobj::set_value(const char* element_name, const char* section_name, co
         return 1;
     }
     return add_key(section, key_name, key_value) ? 1 : 0;
+}
+
+bool app_xmlobj::name_can_be_written(const char* name) {
+    // A ">" would end the tag early and a line break would split its line.
+    if (!name || std::strpbrk(name, ">\r\n")) return false;
+    return std::strlen(name) <= static_cast<size_t>(max_name_length);
 }
 
 int app_xmlobj::merge_into(app_xmlobj* target) {

@@ -60,6 +60,28 @@ TEST_F(m_setup_library, xml_insert_does_nothing_when_a_file_is_unreadable) {
     EXPECT_FALSE(file_exists(folder.file("missing.xml")));
 }
 
+// A target or source the reader stops in before its end: rewriting the target would drop what
+// follows the stop, merging the source would take only part of it. Nothing is written.
+TEST_F(m_setup_library, xml_insert_leaves_files_with_an_unreadable_line_as_they_were) {
+    temp_folder folder;
+    const std::string good = "<mox>\r\n<app>\r\n<a>1</a>\r\n</app>\r\n</mox>\r\n";
+    const std::string broken = "<mox>\r\n<app>\r\n<a>1</a>\r\nnot a key\r\n<b>2</b>\r\n</app>\r\n</mox>\r\n";
+    const std::string cut = "<mox>\r\n<app>\r\n<a>1</a>\r\n</app>\r\n</mox>\r\n<pen>\r\n<size>5</size>\r\n";
+    struct row {
+        const char* what;
+        std::string target, source;
+    };
+    for (const row& r : {row{"a broken target", broken, good}, row{"a target cut short", cut, good},
+                         row{"a broken source", good, broken}, row{"a source cut short", good, cut}}) {
+        SCOPED_TRACE(r.what);
+        const std::string target = folder.file("config.xml"), source = folder.file("update.xml");
+        write_file(target, r.target);
+        write_file(source, r.source);
+        xml_insert(target.c_str(), source.c_str(), "utf-8");
+        EXPECT_EQ(read_file(target), r.target);
+    }
+}
+
 TEST_F(m_setup_library, win_move_refuses_what_is_not_a_window) { EXPECT_EQ(win_move(nullptr), 0); }
 
 TEST(m_setup_exports, the_library_exports_both_functions) {

@@ -46,4 +46,59 @@ TEST(moxtool_xml, get_of_a_missing_key_exits_1) {
     EXPECT_EQ(run_command(moxtool() + " xml frob"), 2);
 }
 
+// A file the reader stops in before its end is not rewritten: the set fails with the line it
+// stopped at, and the file keeps every byte, whatever followed that line.
+TEST(moxtool_xml, a_file_with_an_unreadable_line_is_left_as_it_was) {
+    temp_folder folder;
+    struct row {
+        const char* what;
+        std::string text;
+        const char* line;
+    };
+    const row rows[] = {
+        {"a line that is no key", "<mox>\r\n<app>\r\n<a>1</a>\r\nnot a key\r\n<b>2</b>\r\n</app>\r\n</mox>\r\n", "line 4"},
+        {"a second element cut short", "<mox>\r\n<app>\r\n<a>1</a>\r\n</app>\r\n</mox>\r\n<pen>\r\n<size>\r\n", "line 7"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string file = folder.file("settings.xml");
+        write_file(file, r.text);
+        std::string out;
+        EXPECT_NE(run_command(moxtool() + " xml set " + file + " app c 3 2>&1", &out), 0);
+        EXPECT_NE(out.find(r.line), std::string::npos) << out;
+        EXPECT_NE(out.find("left as it was"), std::string::npos) << out;
+        EXPECT_EQ(read_file(file), r.text);
+    }
+}
+
+// Section and key names: up to 127 bytes and names holding "<" are written and read back
+// through a later rewrite; a name holding ">" or longer than 127 bytes is refused with an error
+// and the file keeps every byte.
+TEST(moxtool_xml, names_survive_a_rewrite_or_are_refused) {
+    temp_folder folder;
+    const std::string file = folder.file("settings.xml");
+    const std::string kept[] = {std::string(125, 'a'), std::string(127, 'b'), "x<y", "<z"};
+    int n = 0;
+    for (const std::string& name : kept) {
+        ASSERT_EQ(run_command(moxtool() + " xml set " + file + " " + quoted(name) + " " + quoted(name) + " v" + std::to_string(n++)), 0)
+            << name;
+    }
+    // One more key rewrites the file once again.
+    ASSERT_EQ(run_command(moxtool() + " xml set " + file + " app last 1"), 0);
+    n = 0;
+    for (const std::string& name : kept) {
+        std::string out;
+        EXPECT_EQ(run_command(moxtool() + " xml get " + file + " " + quoted(name) + " " + quoted(name), &out), 0) << name;
+        EXPECT_EQ(out, "v" + std::to_string(n++) + "\n") << name;
+    }
+    const std::string before = read_file(file);
+    for (const std::string& name : {std::string(128, 'c'), std::string("p>q"), std::string("r>")}) {
+        std::string out;
+        EXPECT_NE(run_command(moxtool() + " xml set " + file + " app " + quoted(name) + " v 2>&1", &out), 0) << name;
+        EXPECT_NE(out.find("name"), std::string::npos) << out;
+        EXPECT_NE(run_command(moxtool() + " xml set " + file + " " + quoted(name) + " k v 2>&1", &out), 0) << name;
+    }
+    EXPECT_EQ(read_file(file), before);
+}
+
 } // namespace

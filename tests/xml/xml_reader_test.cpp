@@ -71,14 +71,70 @@ INSTANTIATE_TEST_SUITE_P(
                    "m{s{a=\xe7\x94\xbb\xe7\xac\x94 \xc3\xa9;}}"},
         parse_case{"empty_text", "", ""},
         parse_case{"only_comments", "# nothing\r\n", ""},
-        // A name that cannot fit its tags is no tag at all.
-        parse_case{"overlong_name_stops", "<m>\r\n<" + std::string(125, 'n') + ">\r\n</" + std::string(125, 'n') +
+        // A name longer than a node holds (127 bytes) is no tag at all; the writer keeps to the
+        // same limit.
+        parse_case{"overlong_name_stops", "<m>\r\n<" + std::string(128, 'n') + ">\r\n</" + std::string(128, 'n') +
                                               ">\r\n</m>\r\n",
                    "m{}"},
-        parse_case{"longest_name", "<m>\r\n<" + std::string(124, 'n') + ">\r\n</" + std::string(124, 'n') +
-                                       ">\r\n</m>\r\n",
-                   "m{" + std::string(124, 'n') + "{}}"}),
+        parse_case{"longest_name", "<m>\r\n<" + std::string(127, 'n') + ">\r\n<" + std::string(127, 'k') + ">v</" +
+                                       std::string(127, 'k') + ">\r\n</" + std::string(127, 'n') + ">\r\n</m>\r\n",
+                   "m{" + std::string(127, 'n') + "{" + std::string(127, 'k') + "=v;}}"},
+        parse_case{"names_holding_lt", "<m<>\r\n<<s>\r\n<a<b>1</a<b>\r\n</<s>\r\n</m<>\r\n", "m<{<s{a<b=1;}}"}),
     [](const testing::TestParamInfo<parse_case>& info) { return std::string(info.param.what); });
+
+// Whether a parse read the whole text, and where it stopped when not: a writer must not write
+// such a tree back over its file.
+TEST(xml_reader, a_parse_tells_whether_it_read_the_whole_text) {
+    struct row {
+        const char* what;
+        std::string text;
+        int complete;
+        int stop_line;
+    };
+    const row rows[] = {
+        {"whole", body, 1, 0},
+        {"whole with a header and comments", "<?xml version=\"1.0\"?>\r\n# note\r\n" + body + "\r\n; end\r\n", 1, 0},
+        {"empty", "", 1, 0},
+        {"a line that is no key", "<mox>\r\n<app>\r\n<a>1</a>\r\nnot a key\r\n<b>2</b>\r\n</app>\r\n</mox>\r\n", 0, 4},
+        {"a key directly in the root", "<mox>\r\n<a>1</a>\r\n</mox>\r\n", 0, 2},
+        {"a second root element that is cut", body + "<pen>\r\n<size>\r\n<a>1</a>\r\n", 0, 9},
+        {"a stray line after the last element", body + "stray\r\n", 0, 7},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        app_xmlbuf buffer;
+        buffer.clear();
+        buffer.append(r.text.c_str());
+        app_xmlobj tree;
+        ASSERT_EQ(tree.parse_buffer(&buffer), 1);
+        EXPECT_EQ(tree.complete, r.complete);
+        EXPECT_EQ(tree.stop_line, r.stop_line);
+    }
+}
+
+// A long file is read whole, every key in file order, with lone LF line ends as with CR LF (the
+// reader's time grows with the file's size alone; bench/xml_bench measures it).
+TEST(xml_reader, a_long_file_is_read_whole) {
+    for (const char* end : {"\r\n", "\n"}) {
+        std::string text = std::string("<mox>") + end + "<app>" + end;
+        const int keys = 20000;
+        for (int i = 0; i < keys; ++i) text += "<k" + std::to_string(i) + ">" + std::to_string(i * 7) + "</k" + std::to_string(i) + ">" + end;
+        text += std::string("</app>") + end + "</mox>" + end;
+        app_xmlbuf buffer;
+        buffer.clear();
+        buffer.append(text.c_str());
+        app_xmlobj tree;
+        ASSERT_EQ(tree.parse_buffer(&buffer), 1);
+        EXPECT_EQ(tree.complete, 1);
+        ASSERT_EQ(tree.key_count, keys);
+        int i = 0;
+        for (const xml_key* k = tree.first_element->first_section->first_key; k; k = k->next, ++i) {
+            ASSERT_EQ(std::string(k->name), "k" + std::to_string(i));
+            ASSERT_EQ(std::string(k->value), std::to_string(i * 7));
+        }
+        EXPECT_EQ(i, keys);
+    }
+}
 
 TEST(xml_reader, value_longer_than_512_is_cut_to_512) {
     std::string tree = parse("<m>\r\n<s>\r\n<a>" + std::string(700, 'v') + "</a>\r\n</s>\r\n</m>\r\n");

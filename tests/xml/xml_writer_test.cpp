@@ -97,6 +97,43 @@ TEST(xml_writer, set_value_finds_names_ignoring_case_and_appends_new_ones) {
     EXPECT_EQ(dump_tree(*tree), "mox{app{a=2;b=3;}new{c=4;}}other{s{d=5;}}");
 }
 
+// Every name the writer accepts reads back as itself, in every level; a name it could not
+// read back (longer than 127 bytes, holding ">" or a line break) is refused and adds nothing.
+TEST(xml_writer, names_read_back_as_written_or_are_refused) {
+    struct row {
+        const char* what;
+        std::string name;
+        bool accepted;
+    };
+    const row rows[] = {
+        {"125 bytes", std::string(125, 'a'), true},
+        {"127 bytes", std::string(127, 'b'), true},
+        {"127 bytes of two-byte characters and one", std::string("x") + repeat("\xc3\xa9", 63), true},
+        {"128 bytes", std::string(128, 'c'), false},
+        {"holding <", "a<b", true},
+        {"starting with <", "<c", true},
+        {"holding >", "a>b", false},
+        {"ending with >", "c>", false},
+        {"holding a line break", "a\nb", false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int level = 0; level < 3; ++level) {
+            app_xmlobj tree;
+            const std::string element = level == 0 ? r.name : "mox", section = level == 1 ? r.name : "s",
+                              key = level == 2 ? r.name : "k";
+            EXPECT_EQ(tree.set_value(element.c_str(), section.c_str(), key.c_str(), "v"), r.accepted ? 1 : 0);
+            if (!r.accepted) {
+                EXPECT_EQ(tree.first_element, nullptr);
+                continue;
+            }
+            std::unique_ptr<app_xmlobj> again(parse_text(text_of(tree, "utf-8")));
+            EXPECT_EQ(again->complete, 1);
+            EXPECT_EQ(dump_tree(*again), element + "{" + section + "{" + key + "=v;}}");
+        }
+    }
+}
+
 TEST(xml_writer, merge_keeps_target_keys_and_appends_new_ones_without_comments) {
     std::unique_ptr<app_xmlobj> target(parse_text("# settings\r\n<mox>\r\n<app>\r\n<a>1</a>\r\n; note\r\n"
                                                   "<b>2</b>\r\n</app>\r\n</mox>\r\n"));

@@ -49,7 +49,16 @@ int run_xml(int argc, char** argv) {
         if (probe) {
             std::fclose(probe);
             if (!tree.load_file(argv[1])) return moxtool_fail("cannot read the settings file");
+            // What follows a line the reader cannot read would be lost by the rewrite.
+            if (!tree.complete) {
+                std::fprintf(stderr, "moxtool: %s: line %d is no setting; the file is left as it was\n", argv[1],
+                             tree.stop_line);
+                return 1;
+            }
         }
+        for (int i = 2; i <= 3; i++)
+            if (!app_xmlobj::name_can_be_written(argv[i]))
+                return moxtool_fail("a section or key name holds \">\" or a line break, or is longer than 127 bytes");
         if (!tree.set_value(root_element, argv[2], argv[3], argv[4])) return moxtool_fail("out of memory");
         app_xmlbuf* text = tree.to_text("utf-8");
         if (!text) return moxtool_fail("out of memory");
