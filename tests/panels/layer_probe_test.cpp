@@ -189,3 +189,76 @@ TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
 }
 
 } // namespace
+
+namespace {
+
+// Under Xvfb with the GTK backend: xdotool adds two layers with the layer panel's add button
+// and hides the bottom one; the screenshot (layers.png in the test's folder) shows three cards,
+// the top one marked current, and the bottom one's eye shut.
+TEST(layer_window, the_layer_panel_in_a_real_window) {
+    temp_folder t;
+    const std::string doc = t.file("window.mox");
+    ASSERT_EQ(run_command(tool("moxtool") + " mox new 300 200 " + doc), 0);
+    // A 1920 x 1080 screen: the layer panel's body at (1775, 214).
+    const int bx = 1775, by = 214;
+    const int add_x = bx + 21, add_y = by + 221;
+    const int eye_x = bx + 27, eye_y = by + 175 + 14;
+    const int stripe_x = bx + 36 + 92;
+    auto stripe_y = [&](int slot) { return std::to_string(by + 175 - 32 * slot + 12); };
+    // The script waits for the program rather than for the clock: for the document to be open
+    // (the developer log says so), then after each click for the card it expects to be marked.
+    write_file(t.file("x.sh"),
+               "set -u\n"
+               "M='" + tool("moxmain") + "'\n"
+               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
+               "marked() { # slot's card shows the accent stripe\n"
+               "  for i in $(seq 300); do\n"
+               "    import -window root '" + t.file("poll.png") + "' 2>/dev/null\n"
+               "    v=$(convert '" + t.file("poll.png") + "' -alpha off -format '%[fx:int(255*(p{" +
+                   std::to_string(stripe_x) + ",'$1'}.r-p{" + std::to_string(stripe_x) +
+                   ",'$1'}.b))]' info: 2>/dev/null)\n"
+               "    [ \"${v:-0}\" -gt 100 ] && return 0; sleep 0.2\n"
+               "  done; echo \"slot $1 never marked\"; return 1\n"
+               "}\n"
+               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+               "marked " + stripe_y(0) + "\n"
+               "xdotool mousemove " + std::to_string(add_x) + " " + std::to_string(add_y) + " click 1\n"
+               "marked " + stripe_y(1) + "\n"
+               "sleep 0.6\n"
+               "xdotool mousemove " + std::to_string(add_x) + " " + std::to_string(add_y) + " click 1\n"
+               "marked " + stripe_y(2) + "\n"
+               "sleep 0.6\n"
+               "xdotool mousemove " + std::to_string(eye_x) + " " + std::to_string(eye_y) + " click 1\n"
+               "sleep 2\n"
+               "xdotool mousemove 900 500\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("layers.png") + "'\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("x.sh") + "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    auto red = [&](int x, int y) {
+        std::string value;
+        run_command("convert '" + t.file("layers.png") + "' -alpha off -format '%[fx:int(255*p{" + std::to_string(x) +
+                        "," + std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                        std::to_string(y) + "}.b)]' info:",
+                    &value);
+        int r = -1, b = -1;
+        std::sscanf(value.c_str(), "%d,%d", &r, &b);
+        return r - b; // the accent is strongly red, the paper nearly grey
+    };
+    // The current layer's card (slot 2) carries the accent stripe at its right edge; the
+    // others do not.
+    EXPECT_GT(red(stripe_x, by + 175 - 64 + 12), 100);
+    EXPECT_LT(red(stripe_x, by + 175 - 32 + 12), 60);
+    EXPECT_LT(red(stripe_x, by + 175 + 12), 60);
+}
+
+} // namespace
