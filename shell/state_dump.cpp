@@ -191,6 +191,7 @@ std::string shell_state_json() {
     field("tooltip", tooltip_state());
     field("info", info_state());
     field("layer_panel", layer_panel_state_json());
+    field("tool_ids", tool_ids_json());
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();
     for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());

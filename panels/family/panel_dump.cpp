@@ -132,8 +132,10 @@ std::string board_state_json() {
     if (board->display) j += ", \"hint_line\": " + json_text(board->display->shown_text());
     if (board->color)
         j += ", \"swatches\": [" + hex_colour(board->color->foreground) + ", " +
-             hex_colour(board->color->background) + "], \"opacity_roll\": " + number(board->color->roll.get_first());
-    j += ", \"cursor_row\": " + number(panel_cursor_row()) + ", \"status_texts\": " + number(panel_status_depth());
+             hex_colour(board->color->background) +
+             "], \"opacity_roll\": " + number(board->color->roll.get_first());
+    j += ", \"cursor_row\": " + number(panel_cursor_row()) +
+         ", \"status_texts\": " + number(panel_status_depth());
     return j + "}";
 }
 
@@ -170,4 +172,14 @@ std::string layer_panel_state_json() {
         first = false;
     }
     return j + ", \"slots\": " + slots + "]}";
+}
+
+std::string tool_ids_json() {
+    std::string j = "[";
+    for (int i = 0; i < TOOL_ID_ROWS; ++i) {
+        const tool_id_row& r = tool_id_table[i];
+        j += std::string(i ? ", " : "") + "[" + number(r.command_id) + ", " + number(r.tab) + ", " +
+             number(r.group) + ", " + number(r.item) + ", " + number(r.layer_rule) + "]";
+    }
+    return j + "]";
 }

@@ -500,4 +500,111 @@ TEST(Artgen, RefusesBadRecipesWithTheirLineAndWritesNothing) {
     EXPECT_NE(run_command(artgen(), &output), 0);
 }
 
+// Every picture the board, its tabs, the panel family's pages, the leaf widgets and the layer
+// panel read, with the frames and sizes they cut it into, and every language text they show.
+TEST(StockTree, HoldsWhatThePanelsRead) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    // A picture (kind jpeg unless given) with its frames and, when given, its frame size and mask.
+    auto expect = [&](const std::string& path, int frames, int frame_w = 0, int frame_h = 0,
+                      const std::string& mask = "") {
+        SCOPED_TRACE(path);
+        const manifest_entry* p = find_entry(entries, path);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->kind == "jpeg" || p->kind == "bmp24") << p->kind;
+        EXPECT_EQ(p->frames, frames);
+        ASSERT_GT(frames, 0);
+        EXPECT_EQ(p->width % frames, 0);
+        if (frame_w) EXPECT_EQ(p->width / frames, frame_w);
+        if (frame_h) EXPECT_EQ(p->height, frame_h);
+        if (mask.empty()) return;
+        const manifest_entry* m = find_entry(entries, mask);
+        ASSERT_NE(m, nullptr) << mask;
+        EXPECT_EQ(m->kind, "bmp8");
+        EXPECT_EQ(m->width, p->width);
+        EXPECT_EQ(m->height, p->height);
+    };
+    // The board: its three backgrounds, tab buttons with one mask, colour part, special buttons,
+    // cover, and the list page's scroll buttons.
+    for (int i = 0; i < 3; ++i) {
+        expect("RES/win/board/back" + std::to_string(i) + ".jpg", 1, 270, 263);
+        expect("RES/win/board/but" + std::to_string(i) + ".jpg", 4, 0, 0, "RES/win/board/buta.bmp");
+    }
+    expect("RES/win/board/co_back.jpg", 1);
+    const manifest_entry* areas = find_entry(entries, "RES/win/board/co_alpha.bmp");
+    const manifest_entry* base = find_entry(entries, "RES/win/board/co_back.jpg");
+    ASSERT_TRUE(areas && base);
+    EXPECT_EQ(areas->frames, 2);
+    EXPECT_EQ(areas->width, 2 * base->width);
+    EXPECT_EQ(areas->height, base->height);
+    expect("RES/win/board/co_swap.jpg", 3);
+    expect("RES/win/board/co_roll.jpg", 1, 0, 0, "RES/win/board/co_rolla.bmp");
+    expect("RES/win/board/spec0.jpg", 4, 0, 0, "RES/win/board/spec0a.bmp");
+    expect("RES/win/board/spec1.jpg", 4, 0, 0, "RES/win/board/spec1a.bmp");
+    expect("RES/win/board/cover.jpg", 1, 26, 22, "RES/win/board/covera.bmp");
+    expect("RES/win/board/up.jpg", 4, 0, 0, "RES/win/board/upa.bmp");
+    expect("RES/win/board/down.jpg", 4, 0, 0, "RES/win/board/downa.bmp");
+    // The tabs' group buttons: 6 frames each with their masks.
+    for (const auto& [folder, rows] : std::vector<std::pair<std::string, int>>{{"paint", 8}, {"dark", 4}, {"lib", 3}})
+        for (int i = 0; i < rows; ++i)
+            expect("RES/" + folder + "/but" + std::to_string(i) + ".jpg", 6, 0, 0,
+                   "RES/" + folder + "/but" + std::to_string(i) + "a.bmp");
+    // The group page's scroll buttons, the default item, the leaf background and the thumbnail
+    // page's parts.
+    expect("RES/win/fun/up.jpg", 3);
+    expect("RES/win/fun/down.jpg", 3);
+    expect("RES/enum/dbut.jpg", 6);
+    expect("RES/enum/canvas/blank.jpg", 1, 500, 90);
+    expect("RES/win/enum/page.jpg", 1);
+    expect("RES/win/enum/up.jpg", 3, 0, 0, "RES/win/enum/upa.bmp");
+    expect("RES/win/enum/down.jpg", 3, 0, 0, "RES/win/enum/downa.bmp");
+    // The leaf widgets: slots, roller, texture chooser, preview frame.
+    expect("RES/same/echo.jpg", 2);
+    expect("RES/same/roll.jpg", 1, 0, 0, "RES/same/rolla.bmp");
+    for (const char* name : {"tup", "tdown", "tchoice"})
+        expect(std::string("RES/same/") + name + ".jpg", 3, 0, 0, std::string("RES/same/") + name + "a.bmp");
+    expect("RES/same/preview.jpg", 1, 0, 0, "RES/same/previewa.bmp");
+    // The layer panel: roller, canvas, nine 4-frame buttons, two cards with one mask, the eye.
+    expect("RES/win/layer/roll.jpg", 1, 0, 0, "RES/win/layer/rolla.bmp");
+    expect("RES/win/layer/canvas.jpg", 1);
+    for (const char* name : {"badd", "bdel", "bmerge", "bclone", "bimport", "bexport", "bup", "bdown", "bdevice"})
+        expect(std::string("RES/win/layer/") + name + ".jpg", 4, 24, 24);
+    expect("RES/win/layer/echo0.jpg", 1, 0, 0, "RES/win/layer/echoa.bmp");
+    expect("RES/win/layer/echo1.jpg", 1, 0, 0, "RES/win/layer/echoa.bmp");
+    expect("RES/win/layer/eye.jpg", 2, 0, 0, "RES/win/layer/eyea.bmp");
+    // The texts, in both languages, each with the values its caller fills in.
+    struct text_use {
+        const char* key;
+        int values;
+    };
+    const text_use texts[] = {
+        {"win/color_alpha", 1},          {"win/layer_info", 1},           {"hotspot/list_up", 0},
+        {"hotspot/list_down", 0},        {"hotspot/fun_up", 0},           {"hotspot/fun_down", 0},
+        {"hotspot/enum_delta", 1},       {"hotspot/board_clr_fore", 3},   {"hotspot/board_clr_back", 3},
+        {"hotspot/board_clr_swap", 0},   {"hotspot/board_spec_but0", 0},  {"hotspot/board_spec_but1", 0},
+        {"hotspot/enum_page_up", 2},     {"hotspot/enum_page_down", 2},   {"hotspot/enum_tex_up", 2},
+        {"hotspot/enum_tex_down", 2},    {"hotspot/enum_tex_choice", 0},  {"hotspot/enum_tex_reset", 0},
+        {"hotspot/paint_pen_size", 1},   {"hotspot/layer_hide", 0},       {"hotspot/layer_show", 0},
+        {"enum/common_forecolor", 0},    {"enum/common_backcolor", 0},    {"enum/common_alpha", 0},
+        {"board/BUT0", 0},               {"board/BUT1", 0},               {"board/BUT2", 0},
+    };
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        std::string root;
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        auto has = [&](const std::string& key, int values) {
+            auto it = keys.find(key);
+            ASSERT_NE(it, keys.end()) << key;
+            EXPECT_FALSE(it->second.empty()) << key;
+            int filled = 0;
+            for (const std::string& c : conversions(it->second)) filled += c == "%%" ? 0 : 1;
+            EXPECT_EQ(filled, values) << key;
+        };
+        for (const text_use& t : texts) has(t.key, t.values);
+        for (int i = 0; i < 9; ++i) has("hotspot/layer_but" + std::to_string(i), 0);
+        for (int i = 0; i < 8; ++i) has("board/PAINT_BUT" + std::to_string(i), 0);
+        for (int i = 0; i < 4; ++i) has("board/DARK_BUT" + std::to_string(i), 0);
+        for (int i = 0; i < 3; ++i) has("board/LIB_BUT" + std::to_string(i), 0);
+    }
+}
+
 }  // namespace
