@@ -7,6 +7,8 @@
 
 namespace {
 pen_document_mapper g_mapper = nullptr;
+// The tablet adapter's reading of a pen that does not press (0.001..1 is its range).
+constexpr float pen_lifted_pressure = 0.001f;
 
 void add_rect(RECT* a, const RECT& b) {
     if (b.right <= b.left || b.bottom <= b.top) return;
@@ -51,6 +53,9 @@ void mox_pen_wacom::press(int px, int py) {
     packet_count = 0;
     if (tablet_attached && tablet) {
         has_pressure = WacomTableInfoWhenPress(tablet) == 1 ? 1 : 0;
+        // A reading at the lightest pressure is a pen off the surface (the sample left when it
+        // was lifted): the press is the mouse's, and its moves bring no pressure either.
+        if (has_pressure && tablet->pressure <= pen_lifted_pressure) has_pressure = 0;
         if (has_pressure) {
             eraser = WacomTableIsRubber(tablet);
             pressure = tablet->pressure;

@@ -88,6 +88,15 @@ TEST(PenSample, TabletPressureEraserEndAndPackets) {
     sample.press(100, 100);
     EXPECT_NEAR(sample.pressure, 0.3f, 0.001f);
 
+    // A pen lifted from the tablet leaves its last reading behind: a mouse press after it has no
+    // pressure, so the mouse's moves are the same stroke as the press.
+    ASSERT_EQ(engine.select_pen(44, 0), 1);
+    platform_input_pen(100, 100, 0.0f, false, false);
+    sample.press(100, 100);
+    EXPECT_EQ(sample.has_pressure, 0);
+    EXPECT_FLOAT_EQ(sample.pressure, 1.0f);
+    EXPECT_EQ(sample.eraser, 0);
+
     // Without a document every point maps to the origin.
     pen_set_document_mapper(nullptr);
     EXPECT_EQ(sample.doc_x(), 0);

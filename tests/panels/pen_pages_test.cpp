@@ -205,6 +205,11 @@ TEST_F(pen_pages, pressure_widens_the_ink_brush_and_the_mouse_paints_too) {
     pen_stroke(at(50, 80), at(350, 80), 0.2f);
     const int light = changed(blank, pixels());
     EXPECT_GT(heavy, light * 3 / 2);
+    // Straight after the pen, the mouse paints as well.
+    doc->undo();
+    drain();
+    mouse_stroke(at(50, 200), at(350, 200));
+    EXPECT_GT(changed(blank, pixels()), 200);
 }
 
 TEST_F(pen_pages, presses_off_the_document_or_under_a_panel_start_nothing) {

@@ -246,10 +246,15 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                "xdotool mousemove " + at(group_x + item_places[7][0] + 17, group_y + item_places[7][1] + 17) +
                " click 1\nsleep 1\n" +
                drag +
-               "sleep 1\nxdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
-               "import -window root '" + t.file("after.png") + "'\n"
-               "xdotool key ctrl+z\nsleep 1\n"
-               "import -window root '" + t.file("undone.png") + "'\n"
+               "xdotool mousemove " + at(rest_x, rest_y) + "\n"
+               // A busy machine may take a while to draw: look again for up to 10 s.
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("after.png") + "'; "
+               "[ \"$(compare -metric AE '" + t.file("before.png") + "[400x300+440+250]' '" + t.file("after.png") +
+               "[400x300+440+250]' null: 2>&1)\" != 0 ] && break; done\n"
+               "xdotool key ctrl+z\n"
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("undone.png") + "'; "
+               "[ \"$(compare -metric AE '" + t.file("before.png") + "[400x300+440+250]' '" + t.file("undone.png") +
+               "[400x300+440+250]' null: 2>&1)\" = 0 ] && break; done\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");

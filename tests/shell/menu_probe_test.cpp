@@ -248,11 +248,14 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
                "sleep 2\n"
                "xdotool mousemove " + std::to_string(file_x) + " 17 click 1\n"
                "xdotool mousemove " + std::to_string(new_x) + " " + std::to_string(new_y) + "\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("menu.png") + "'\n"
+               // A busy machine may take a while to show the menu: look again for up to 10 s.
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("menu.png") + "'; "
+               "[ \"$(convert '" + t.file("menu.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
+               "}]' info:)\" = FD9800 ] && break; done\n"
                "xdotool click 1\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("chosen.png") + "'\n"
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chosen.png") + "'; "
+               "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
+               "}]' info:)\" != FD9800 ] && break; done\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
