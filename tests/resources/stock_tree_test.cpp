@@ -514,8 +514,12 @@ TEST(StockTree, HoldsWhatThePanelsRead) {
         EXPECT_EQ(p->frames, frames);
         ASSERT_GT(frames, 0);
         EXPECT_EQ(p->width % frames, 0);
-        if (frame_w) EXPECT_EQ(p->width / frames, frame_w);
-        if (frame_h) EXPECT_EQ(p->height, frame_h);
+        if (frame_w) {
+            EXPECT_EQ(p->width / frames, frame_w);
+        }
+        if (frame_h) {
+            EXPECT_EQ(p->height, frame_h);
+        }
         if (mask.empty()) return;
         const manifest_entry* m = find_entry(entries, mask);
         ASSERT_NE(m, nullptr) << mask;
