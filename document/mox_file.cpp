@@ -131,9 +131,18 @@ void mox_file::mark_current_layer_dirty(bool set_modified) {
 // ---- entry points ---------------------------------------------------------------------------
 
 int mox_file::new_document(LONG w, LONG h) {
-    if (!is_open || !data) return 0;
+    error_ = "";
+    if (!is_open || !data) {
+        error_ = "no document is open";
+        return 0;
+    }
+    // The old document's history goes only once the new document exists.
+    if (!data->new_document(w, h)) {
+        error_ = data->last_error()[0] ? data->last_error() : "the size is out of range";
+        return 0;
+    }
     reset_history();
-    return data->new_document(w, h);
+    return 1;
 }
 
 int mox_file::resize_canvas(LONG w, LONG h) {

@@ -315,18 +315,41 @@ void mox_file_data::reset(LONG w, LONG h) {
     detach_sound();
 }
 
-int mox_file_data::new_document(LONG w, LONG h) {
-    clamp_size(&w, &h);
-    if (!dib_size_allowed(w, h, 24)) return 0;
+void mox_file_data::start_single_layer(LONG w, LONG h, layer_record* bottom) {
     reset(w, h);
-    const int made = add_layer(false);
-    current = made ? 0 : -1;
+    layers = layer_list_insert(-1, nullptr, bottom);
+    count = 1;
+    current = 0;
+    name_default_layers();
+    announce_layers();
     if (doc_running()) {
         if (owner) owner->modified = 0;
         announce_document();
     }
     if (owner) owner->set_path(nullptr);
-    return made;
+}
+
+layer_record* mox_file_data::make_bottom_layer(LONG w, LONG h) {
+    ::layer_bitmap* bitmap = layer_bitmap_create(w, h, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
+    layer_record* record = bitmap ? layer_record_create(bitmap, 1, 1.0f) : nullptr;
+    if (!record) {
+        layer_bitmap_free(bitmap);
+        error_ = "not enough memory for a document of that size";
+    }
+    return record;
+}
+
+int mox_file_data::new_document(LONG w, LONG h) {
+    error_ = "";
+    clamp_size(&w, &h);
+    if (!dib_size_allowed(w, h, 24)) {
+        error_ = "the size is out of range";
+        return 0;
+    }
+    layer_record* bottom = make_bottom_layer(w, h);
+    if (!bottom) return 0;
+    start_single_layer(w, h, bottom);
+    return 1;
 }
 
 int mox_file_data::resize(LONG w, LONG h) {
@@ -387,25 +410,26 @@ void mox_file_data::bind_view() {
 int mox_file_data::load_image(const dib* picture) {
     if (!dib_is_24bit(picture)) return 0;
     const LONG pw = dib_width(picture), ph = dib_height(picture);
-    if (!new_document(pw, ph)) return 0;
-    ::layer_bitmap* bottom = layer_bitmap(0);
-    if (width == pw && height == ph) {
+    LONG w = pw, h = ph;
+    clamp_size(&w, &h);
+    if (!dib_size_allowed(w, h, 24)) return 0;
+    // The picture's layer is made aside: the open document goes only once it exists.
+    layer_record* record = make_bottom_layer(w, h);
+    if (!record) return 0;
+    ::layer_bitmap* bottom = record->bitmap;
+    if (w == pw && h == ph) {
         dib_copy_into(picture, bottom->image);
     } else {
-        const float sx = static_cast<float>(width) / static_cast<float>(pw);
-        const float sy = static_cast<float>(height) / static_cast<float>(ph);
+        const float sx = static_cast<float>(w) / static_cast<float>(pw);
+        const float sy = static_cast<float>(h) / static_cast<float>(ph);
         const float s = sy > sx ? sx : sy;
-        const LONG w = static_cast<LONG>(static_cast<float>(pw) * s);
-        const LONG h = static_cast<LONG>(static_cast<float>(ph) * s);
-        dib_blit(bottom->image, (width - w) / 2, (height - h) / 2, w, h, picture, 0, 0, pw, ph, true);
+        const LONG fit_w = static_cast<LONG>(static_cast<float>(pw) * s);
+        const LONG fit_h = static_cast<LONG>(static_cast<float>(ph) * s);
+        dib_blit(bottom->image, (w - fit_w) / 2, (h - fit_h) / 2, fit_w, fit_h, picture, 0, 0, pw, ph, true);
     }
     layer_bitmap_update_thumbnail(bottom);
+    start_single_layer(w, h, record);
     mark_dirty_layer(-1, false);
-    if (doc_running()) {
-        if (owner) owner->modified = 0;
-        announce_document();
-    }
-    if (owner) owner->set_path(nullptr);
     return 1;
 }
 

@@ -83,6 +83,8 @@ public:
 
     // Lifecycle and canvas size.
     void reset(LONG width, LONG height);
+    // A new blank one-layer document; 0, the open document as it was, when its size is out of
+    // range or there is no memory for its layer.
     int new_document(LONG width, LONG height);
     int resize(LONG width, LONG height);
     int crop(LONG x, LONG y, LONG width, LONG height);
@@ -90,7 +92,8 @@ public:
     // when above 0 and its height when non-zero.
     void apply_state(const undo_step* state);
     // A new one-layer document holding the picture (scaled to fit and centred when the
-    // configured maximum size makes the document smaller).
+    // configured maximum size makes the document smaller); 0, the open document as it was,
+    // when it cannot be made.
     int load_image(const dib* picture);
     // Binds the owner's view to the document's size (a new composite, fitted) and marks the
     // whole document for composition.
@@ -187,6 +190,12 @@ private:
     void clamp_size(LONG* w, LONG* h) const;
     void set_sound_path();
     int write_to(FILE* file, uint16_t tag) const;
+    // A blank opaque bottom layer of that size, made before the open document goes, so that a
+    // document that cannot be made leaves the open one as it was; null (and the error set) for
+    // want of memory.
+    layer_record* make_bottom_layer(LONG width, LONG height);
+    // Replaces the open document by a one-layer document of that size with that layer.
+    void start_single_layer(LONG width, LONG height, layer_record* bottom);
     const char* error_ = "";
     // Ticks of the animation timer since the animations last advanced.
     LONG animation_ticks_ = 0;

@@ -132,7 +132,7 @@ int mox_file_data::open_by_extension(const char* path) {
     }
     const int ok = load_image(picture);
     dib_free(picture);
-    if (!ok) error_ = "the picture is too large for a document";
+    if (!ok && !error_[0]) error_ = "the picture is too large for a document";
     return ok;
 }
 

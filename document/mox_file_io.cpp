@@ -10,10 +10,13 @@
 #include "document/mox_file_data.h"
 #include "framework/app_system.h"
 #include "image/codecs/codec_io.h"
+#include "image/dib_core.h"
 #include "library/anim_node.h"
 #include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -21,6 +24,27 @@ namespace {
 
 constexpr const char* mox_extension = ".mox";
 constexpr const char* staged_sound_suffix = ".in";
+
+// The fewest bytes a stored layer record can take (flags, opacity, the bitmap's kind and size,
+// an image block's tag and size, the end mark): a layer count the rest of the file cannot
+// hold is damage, not a request for memory.
+constexpr long min_layer_record_bytes = 26;
+
+// Bytes from the reading position to the end of the file; -1 when it cannot be told.
+long bytes_left(FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0) return -1;
+    return end < here ? -1 : end - here;
+}
+
+// The least memory reading these layers takes: each holds at least its 24-bit picture, and
+// past the kept ones one more is read and dropped at a time.
+uint64_t least_layer_memory(int32_t n, bool keep_all_layers, LONG width, LONG height) {
+    const uint64_t kept = keep_all_layers || n <= DOCUMENT_MAX_LAYERS ? uint64_t(n) : uint64_t(DOCUMENT_MAX_LAYERS) + 1;
+    return kept * dib_stride_for(width, 24) * uint64_t(height);
+}
 
 // The records past the 20th of a document are read (to reach what follows) and dropped.
 layer_record* read_layer(FILE* file, uint16_t tag, LONG width, LONG height) {
@@ -59,6 +83,14 @@ int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, boo
     int32_t current, n;
     if (!io_read_le32s(file, &current) || !io_read_le32s(file, &n)) return fail("the header is cut short");
     if (n <= 0) return fail("the document has no layers");
+    // Checked before anything is inflated: a count the file cannot hold, and layers that together
+    // need more memory than the machine has.
+    const long left = bytes_left(file);
+    if (left >= 0 && uint64_t(n) * min_layer_record_bytes > uint64_t(left))
+        return fail("the file is cut short or damaged (it cannot hold its layers)");
+    const uint64_t machine = mem_machine_total_bytes();
+    if (machine > 0 && least_layer_memory(n, keep_all_layers, width, height) > machine)
+        return fail("not enough memory: the document's layers need more memory than this machine has");
 
     into->width = width;
     into->height = height;

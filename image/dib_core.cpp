@@ -1,4 +1,5 @@
 #include "image/dib_core.h"
+#include "platform/system/win_system.h"
 
 #include <malloc.h>
 
@@ -85,6 +86,29 @@ void mem_free_counted(void* block) {
     live_blocks.fetch_sub(1, std::memory_order_relaxed);
     live_bytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
     std::free(block);
+}
+
+namespace {
+std::atomic<uint64_t> pretended_physical{0}, pretended_total{0};
+} // namespace
+
+uint64_t mem_machine_physical_bytes() {
+    if (const uint64_t pretended = pretended_physical.load()) return pretended;
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
+uint64_t mem_machine_total_bytes() {
+    if (const uint64_t pretended = pretended_total.load()) return pretended;
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPageFile : 0;
+}
+
+void mem_pretend_machine(uint64_t physical_bytes, uint64_t total_bytes) {
+    pretended_physical.store(physical_bytes);
+    pretended_total.store(total_bytes);
 }
 
 void mem_fail_after(int64_t count) { allocations_until_failure.store(count < 0 ? -1 : count); }

@@ -45,6 +45,12 @@ void mem_free_counted(void* block);   // null is ignored
 void mem_fail_after(int64_t count);
 int64_t mem_live_blocks();
 int64_t mem_live_bytes();
+// The machine's memory in bytes, as plans for large allocations take it: its physical memory,
+// and all it can give (physical memory and swap). 0 when unknown. For tests, a machine of
+// other sizes can be pretended (0, 0 returns to the real one).
+uint64_t mem_machine_physical_bytes();
+uint64_t mem_machine_total_bytes();
+void mem_pretend_machine(uint64_t physical_bytes, uint64_t total_bytes);
 
 // Whether a picture of this size and depth is within the program's limits (both sides 1 ..
 // DIB_MAX_SIDE, pixel area at most DIB_MAX_PIXEL_BYTES). Readers check this before allocating.

@@ -13,7 +13,6 @@ namespace {
 constexpr float upright_declination = 90.0f;
 constexpr float no_ascension = 0.0f;
 // Points farther out than this are taken as garbage from the input device.
-constexpr float garbage_coordinate = 1e10f;
 // A pause longer than this inside a stroke starts the brush afresh where the pointer is.
 constexpr float pause_reset_seconds = 5.0f;
 constexpr float gauss_scale = 5.28596e-5f;
@@ -318,7 +317,7 @@ int mp_brush::draw_dab(mp_dab_target* target) {
 int mp_brush::stroke_to(mp_dab_target* target, float x, float y, float pressure, float, float, float dtime) {
     dirty = RECT{0, 0, 0, 0};
     pressure = mp_clamp(pressure, 0.0f, 1.0f);
-    if (!(std::fabs(x) <= garbage_coordinate && std::fabs(y) <= garbage_coordinate)) {
+    if (!(std::fabs(x) <= MP_GARBAGE_COORDINATE && std::fabs(y) <= MP_GARBAGE_COORDINATE)) {
         x = y = 0.0f;
         pressure = 0.0f;
     }

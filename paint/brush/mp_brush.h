@@ -12,6 +12,9 @@
 // rest of a longer move is travelled without dabs). Legitimate strokes stay far inside both.
 constexpr float MP_COORD_LIMIT = 100000.0f;
 constexpr int MP_MAX_DABS_PER_MOVE = 100000;
+// A point with a coordinate that is not a number or lies beyond this is garbage: it is taken
+// as the origin with no pressure.
+constexpr float MP_GARBAGE_COORDINATE = 1e10f;
 // The largest dab aspect ratio, the model's own maximum.
 constexpr float MP_RATIO_MAX = 10.0f;
 

@@ -94,38 +94,21 @@ DWORD GetFileAttributesA(const char* path) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-namespace {
-
-// The permissions a replacement gets: the old file's (kept writable), else what open() gives.
-mode_t replacement_mode(const std::string& target) {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) return (st.st_mode & 0777) | S_IWUSR;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
-
 bool write_file_replacing(const char* path, const void* data, size_t size) {
     if (!path) return false;
-    std::string target = native_path(path);
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-
-    bool ok = ::fchmod(fd, replacement_mode(target)) == 0;
+    staged_file staged;
+    if (!staged_open(&staged, native_path(path))) return false;
+    bool ok = true;
     const char* bytes = static_cast<const char*>(data);
     for (size_t done = 0; ok && done < size;) {
-        ssize_t n = ::write(fd, bytes + done, size - done);
+        ssize_t n = ::write(staged.fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
+    ok = ::fsync(staged.fd) == 0 && ok;
+    if (ok && staged_commit(&staged, false)) return true;
+    staged_discard(&staged);
     return false;
 }
 
@@ -133,18 +116,12 @@ replacing_file::~replacing_file() { abandon(); }
 
 FILE* replacing_file::open(const char* path) {
     abandon();
-    if (!path || !path[0]) return nullptr;
-    target_ = native_path(path);
-    temp_ = target_ + ".XXXXXX";
-    int fd = ::mkstemp(temp_.data());
-    if (fd < 0) {
-        temp_.clear();
-        return nullptr;
-    }
-    if (::fchmod(fd, replacement_mode(target_)) != 0 || !(file_ = ::fdopen(fd, "wb"))) {
-        ::close(fd);
-        ::unlink(temp_.c_str());
-        temp_.clear();
+    if (!path || !path[0] || !staged_open(&staged_, native_path(path))) return nullptr;
+    // The stream gets its own descriptor, so that the staged one stays open to be named.
+    const int fd = ::dup(staged_.fd);
+    if (fd < 0 || !(file_ = ::fdopen(fd, "wb"))) {
+        if (fd >= 0) ::close(fd);
+        staged_discard(&staged_);
         return nullptr;
     }
     return file_;
@@ -156,20 +133,15 @@ bool replacing_file::commit() {
     ok = ::fsync(::fileno(file_)) == 0 && ok;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (ok && ::rename(temp_.c_str(), target_.c_str()) == 0) {
-        temp_.clear();
-        return true;
-    }
-    ::unlink(temp_.c_str());
-    temp_.clear();
+    if (ok && staged_commit(&staged_, false)) return true;
+    staged_discard(&staged_);
     return false;
 }
 
 void replacing_file::abandon() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
+    staged_discard(&staged_);
 }
 
 namespace {
@@ -351,27 +323,23 @@ BOOL CopyFileA(const char* from, const char* to, BOOL fail_if_exists) {
             return fail(error);
         }
     }
-    std::string temp = target + ".XXXXXX";
-    int out = ::mkstemp(temp.data());
-    if (out < 0) {
+    staged_file staged;
+    if (!staged_open(&staged, target)) {
+        const int error = errno;
         ::close(in);
+        errno = error;
         return fail_errno();
     }
-    bool ok = ::fchmod(out, (st.st_mode & 0777) | S_IWUSR) == 0 && copy_bytes(in, out);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
+    bool ok = ::fchmod(staged.fd, (st.st_mode & 0777) | S_IWUSR) == 0 && copy_bytes(in, staged.fd);
+    ok = ::fsync(staged.fd) == 0 && ok;
     ::close(in);
-    if (ok) {
-        // With fail_if_exists a target that appeared meanwhile still wins: link never replaces.
-        ok = fail_if_exists ? ::link(temp.c_str(), target.c_str()) == 0 : ::rename(temp.c_str(), target.c_str()) == 0;
-        int error = errno;
-        if (fail_if_exists || !ok) ::unlink(temp.c_str());
-        if (ok) return TRUE;
-        errno = error;
-        return error == EEXIST ? fail(ERROR_FILE_EXISTS) : fail_errno();
+    if (!ok) {
+        staged_discard(&staged);
+        return fail(ERROR_ACCESS_DENIED);
     }
-    ::unlink(temp.c_str());
-    return fail(ERROR_ACCESS_DENIED);
+    // With fail_if_exists a target that appeared meanwhile still wins: it is never replaced.
+    if (staged_commit(&staged, fail_if_exists != FALSE)) return TRUE;
+    return errno == EEXIST ? fail(ERROR_FILE_EXISTS) : fail_errno();
 }
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {

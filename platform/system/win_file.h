@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/system/staged_file.h"
 #include "platform/win_types.h"
 
 #include <cstdio>
@@ -28,7 +29,9 @@ BOOL SetFileAttributesA(const char* path, DWORD attributes);
 DWORD GetFileAttributesA(const char* path);
 
 // Writes the bytes to a temporary file in the target's folder, checks every write and renames
-// it over the target. On any failure the old file stays as it was and false is returned.
+// it over the target. On any failure the old file stays as it was and false is returned. The
+// temporary file is one the user never sees (staged_file.h): a save killed at any moment leaves
+// the old or the new file and nothing else in sight.
 bool write_file_replacing(const char* path, const void* data, size_t size);
 
 // The same for a file written piece by piece: open() makes the temporary file beside the
@@ -48,8 +51,7 @@ public:
 
 private:
     FILE* file_ = nullptr;
-    std::string temp_;
-    std::string target_;
+    staged_file staged_;
 };
 
 // Folders, files and listings. Paths go through native_path; failures return FALSE (or

@@ -46,6 +46,24 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
     status->dwMemoryLoad = total ? static_cast<DWORD>(100 - free * 100 / total) : 0;
 }
 
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
+    if (!status) return FALSE;
+    std::memset(status, 0, sizeof *status);
+    status->dwLength = sizeof *status;
+    struct sysinfo info;
+    if (::sysinfo(&info) != 0) return FALSE;
+    const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+    const uint64_t total = uint64_t(info.totalram) * unit, free = uint64_t(info.freeram + info.bufferram) * unit;
+    status->ullTotalPhys = total;
+    status->ullAvailPhys = free;
+    status->ullTotalPageFile = uint64_t(info.totalram + info.totalswap) * unit;
+    status->ullAvailPageFile = uint64_t(info.freeram + info.freeswap) * unit;
+    status->ullTotalVirtual = UINT64_MAX;
+    status->ullAvailVirtual = UINT64_MAX;
+    status->dwMemoryLoad = total ? static_cast<DWORD>(100 - free * 100 / total) : 0;
+    return TRUE;
+}
+
 DWORD GetVersion() { return 0x0A280105u; } // 5.1, build 2600
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {

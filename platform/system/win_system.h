@@ -17,6 +17,19 @@ struct MEMORYSTATUS {
     SIZE_T dwAvailVirtual;
 };
 void GlobalMemoryStatus(MEMORYSTATUS* status);
+// The same figures in 64 bits, unsaturated. FALSE when they cannot be read.
+struct MEMORYSTATUSEX {
+    DWORD dwLength;
+    DWORD dwMemoryLoad;
+    uint64_t ullTotalPhys;
+    uint64_t ullAvailPhys;
+    uint64_t ullTotalPageFile; // physical memory and swap together
+    uint64_t ullAvailPageFile;
+    uint64_t ullTotalVirtual;
+    uint64_t ullAvailVirtual;
+    uint64_t ullAvailExtendedVirtual;
+};
+BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status);
 
 // The system version as the program tests it: an NT-family system (high bit clear), 5.1.
 DWORD GetVersion();

@@ -3,6 +3,8 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "image/codecs/dib_block.h"
+#include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "image/codecs/lzari.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"
@@ -347,6 +349,85 @@ TEST(MoxFormat, BadFilesLeaveTheOpenDocumentAsItWas) {
     }
     EXPECT_EQ(doc.open(shell.temp_file("missing.mox").c_str()), 0);
     EXPECT_EQ(fingerprint(doc), before);
+}
+
+// Opening when memory runs short, at every allocation in turn: a picture, a document and a new
+// blank document either open whole or fail with a reason, leaving the open document, its path
+// and its unsaved changes as they were.
+TEST(MoxFormat, OpeningWhenMemoryRunsShortKeepsTheOpenDocument) {
+    bound_shell shell;
+    const std::string wav = shell.temp_file("voice.wav");
+    mox_file source;
+    build_three_layer_document(source, wav);
+    const std::string stored = shell.temp_file("stored.mox");
+    ASSERT_EQ(source.save(stored.c_str()), 1);
+    const std::string picture = shell.temp_file("picture.png");
+    {
+        dib_ptr image = pattern_picture(48, 36, 5);
+        ASSERT_EQ(dib_save_png(picture.c_str(), image.get(), nullptr), 1);
+    }
+    struct row {
+        const char* what;
+        std::function<int(mox_file&)> open;
+    };
+    const row rows[] = {
+        {"a picture", [&](mox_file& d) { return d.open(picture.c_str()); }},
+        {"a document", [&](mox_file& d) { return d.open(stored.c_str()); }},
+        {"a new document", [&](mox_file& d) { return d.new_document(60, 40); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int failures = 0;
+        for (int n = 0; n < 200; n++) {
+            mox_file doc;
+            build_three_layer_document(doc, wav);
+            doc.modified = 1;
+            doc.set_path("unsaved.mox");
+            const std::string before = fingerprint(doc);
+            mem_fail_after(n);
+            const int ok = r.open(doc);
+            mem_fail_after(-1);
+            if (ok) break;
+            failures++;
+            SCOPED_TRACE(n);
+            ASSERT_EQ(fingerprint(doc), before);
+            ASSERT_STRNE(doc.last_error(), "");
+        }
+        EXPECT_GT(failures, 0);
+    }
+}
+
+// A document whose layers need more memory than the machine has is refused before anything is
+// inflated, with a reason that says so; a layer count the file cannot hold is damage.
+TEST(MoxFormat, DocumentsLargerThanTheMachineAreRefusedUpFront) {
+    bound_shell shell;
+    mox_file doc;
+    build_three_layer_document(doc, shell.temp_file("voice.wav"));
+    const std::string before = fingerprint(doc);
+    dib_ptr image = pattern_picture(40, 30, 1);
+    const std::string layer = layer_v2(image.get(), nullptr, {}, 1.0f);
+    auto header = [](int w, int h, int n) { return le16(MOX_TAG_DEFAULT_NAMES) + le32(w) + le32(h) + le32(0) + le32(n); };
+    // Three layers of 40 x 30 need at least 3 x 3600 bytes: a machine of 8 KiB cannot hold them.
+    const std::string path = shell.temp_file("three.mox");
+    write_file(path, header(40, 30, 3) + layer + layer + layer + le32(0) + le32(0));
+    mem_pretend_machine(8192, 8192);
+    EXPECT_EQ(doc.open(path.c_str()), 0);
+    const std::string refused = doc.last_error();
+    mem_pretend_machine(0, 0);
+    EXPECT_NE(refused.find("not enough memory"), std::string::npos) << refused;
+    EXPECT_EQ(fingerprint(doc), before);
+    // The same file on this machine opens.
+    mox_file other;
+    other.init();
+    ASSERT_EQ(other.open(path.c_str()), 1) << other.last_error();
+    EXPECT_EQ(other.data->count, 3);
+    // A count of layers that no file of this size can hold is damage, whatever the memory. (The
+    // other document shares the sound file, so the fingerprint is taken again.)
+    const std::string again = fingerprint(doc);
+    write_file(path, header(40, 30, 2000000000) + layer);
+    EXPECT_EQ(doc.open(path.c_str()), 0);
+    EXPECT_NE(std::string(doc.last_error()).find("damaged"), std::string::npos) << doc.last_error();
+    EXPECT_EQ(fingerprint(doc), again);
 }
 
 // Hundreds of truncated and byte-mutated documents: each fails with a reason and leaves the

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -49,6 +52,75 @@ TEST(files, replacing_file_commits_whole_or_not_at_all) {
     replacing_file nowhere;
     EXPECT_EQ(nowhere.open(folder.file("no/such/folder/x").c_str()), nullptr);
     EXPECT_FALSE(nowhere.commit());
+}
+
+// The names in a folder.
+std::set<std::string> folder_names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::set<std::string> visible(const std::set<std::string>& names) {
+    std::set<std::string> shown;
+    for (const std::string& n : names)
+        if (n[0] != '.') shown.insert(n);
+    return shown;
+}
+
+// A save killed before its end, on a file system with unnamed files and on one without: while
+// it writes and after it was killed, the user's folder shows the old file and nothing else;
+// what a killed save left hidden, the next save of the same target removes, and only that.
+TEST(files, killed_saves_leave_nothing_in_sight) {
+    for (bool without_unnamed : {false, true}) {
+        SCOPED_TRACE(without_unnamed ? "hidden temporary names" : "unnamed temporary files");
+        staged_files_without_unnamed(without_unnamed);
+        temp_folder folder;
+        const std::string target = folder.file("doc.bin");
+        write_file(target, "old");
+        const std::string other_leftover = folder.file(".other.bin.moxsave-abc123");
+        write_file(other_leftover, "another file's");
+        write_file(folder.file(".doc.bin.moxsave-kept"), "not of the pattern");
+        const std::set<std::string> before = folder_names(folder.path());
+        {
+            replacing_file out;
+            FILE* f = out.open(target.c_str());
+            ASSERT_NE(f, nullptr);
+            std::fputs("half of the new", f);
+            std::fflush(f);
+            const std::set<std::string> during = folder_names(folder.path());
+            EXPECT_EQ(visible(during), visible(before));
+            EXPECT_EQ(during.size(), before.size() + (without_unnamed ? 1 : 0));
+        }
+        // Killed while writing, and killed just before the rename, as two saves of its own.
+        for (int moment = 0; moment < 2; moment++) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                replacing_file out;
+                FILE* f = out.open(target.c_str());
+                if (f) std::fputs("the new bytes", f);
+                if (f && moment == 1) {
+                    // What commit does up to the rename: the bytes written, the file named.
+                    std::fflush(f);
+                    ::fsync(::fileno(f));
+                    write_file(folder.file(".doc.bin.moxsave-zz9zz9"), "named, not yet renamed");
+                }
+                ::raise(SIGKILL);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(visible(folder_names(folder.path())), std::set<std::string>{"doc.bin"});
+            EXPECT_EQ(read_file(target), "old");
+        }
+        // The next save of the target clears its own leftovers and nothing else.
+        ASSERT_TRUE(write_file_replacing(target.c_str(), "saved", 5));
+        EXPECT_EQ(read_file(target), "saved");
+        EXPECT_EQ(folder_names(folder.path()), before);
+    }
+    staged_files_without_unnamed(false);
 }
 
 std::set<std::string> listing(const std::string& pattern) {

@@ -69,6 +69,57 @@ TEST(DabWalk, PlacesDabsAlongSegmentsWithTheCarry) {
     EXPECT_EQ(e.phase, 1);
 }
 
+// A walk places at most MP_MAX_DABS_PER_MOVE dabs, as the raster engine does, and the next walk
+// goes on from the next segment's start; broken points are the origin without pressure and far
+// ones are kept within MP_COORD_LIMIT.
+TEST(DabWalk, FarAndBrokenPointsKeepTheWalkBounded) {
+    struct row {
+        const char* what;
+        double x1, y1, p1;
+        int dabs;
+        double last_x, last_pressure;
+    };
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const row rows[] = {
+        {"ten million pixels away", 1e7, 0, 1, MP_MAX_DABS_PER_MOVE, MP_MAX_DABS_PER_MOVE - 1.0, 1},
+        {"a billion pixels away", 1e9, 0, 1, MP_MAX_DABS_PER_MOVE, MP_MAX_DABS_PER_MOVE - 1.0, 1},
+        {"not a number", nan, 0, 1, 0, 0, 0},
+        {"infinitely far", -inf, 0, 1, 0, 0, 0},
+        {"beyond the garbage limit", 2e10, 5, 1, 0, 0, 0},
+        {"pressure not a number", 50, 0, nan, 50, 49, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dab_walk_state w;
+        int calls = 0;
+        double last_x = -1, last_pressure = -1;
+        auto dab = [&](double x, double, double p) {
+            ++calls;
+            last_x = x;
+            last_pressure = p;
+        };
+        // From the origin at full pressure, one pixel a step.
+        EXPECT_EQ(dab_walk(w, 0, 0, r.x1, r.y1, 1.0, 1, r.p1, dab), r.dabs);
+        EXPECT_EQ(calls, r.dabs);
+        if (r.dabs > 0) {
+            EXPECT_NEAR(last_x, r.last_x, 1e-6);
+            EXPECT_TRUE(last_pressure >= 0 && last_pressure <= 1) << last_pressure;
+            // The next segment starts with a dab: the cut walk left no debt behind.
+            EXPECT_LE(w.carry, 1.0);
+        }
+        if (r.dabs == 50) {
+            EXPECT_NEAR(last_pressure, 0.02, 1e-9);
+        }
+    }
+    // Far points are kept within the limit on both axes.
+    dab_walk_state w;
+    double far_y = 0;
+    dab_walk(w, 0, MP_COORD_LIMIT - 3, 0, 1e9, 1.0, 1, 1, [&](double, double y, double) { far_y = y; });
+    EXPECT_LT(far_y, MP_COORD_LIMIT);
+    EXPECT_GE(far_y, MP_COORD_LIMIT - 1);
+}
+
 TEST(TexTone, RowsFollowTheKindsRules) {
     BYTE row[TEX_TONE_SIDE];
     // Kind 1 at full pressure: both curves are the identity.
