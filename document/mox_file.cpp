@@ -241,7 +241,7 @@ void mox_file::size_undo_ring() {
     GlobalMemoryStatus(&status);
     const DWORD total = status.dwTotalPhys > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(status.dwTotalPhys);
     undo_ring_free(undo_steps);
-    undo_steps = undo_ring_create(undo_capacity_for_memory(total));
+    undo_steps = undo_ring_create(undo_capacity_for_memory(total), undo_bytes_for_memory(mem_machine_physical_bytes()));
 }
 
 undo_step mox_file::live_state(uint16_t kind) const {
@@ -259,10 +259,15 @@ undo_step mox_file::live_state(uint16_t kind) const {
 int mox_file::push_undo(uint16_t kind) {
     if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
     undo_step live = live_state(kind);
-    const int ok = undo_ring_push(undo_steps, &live);
+    const int pushed = undo_ring_push(undo_steps, &live);
+    // The change goes on either way; only its undo step is missing, and the caller is told why.
+    if (pushed == UNDO_PUSH_TOO_LARGE)
+        error_ = "the change is too large to be undone: there is not enough memory to keep its undo step";
+    else if (pushed == UNDO_PUSH_NO_MEMORY)
+        error_ = "not enough memory to keep the change's undo step";
     ++undo_generation_;
     doc_notify(NOTIFY_UNDO);
-    return ok;
+    return pushed == UNDO_PUSH_STORED ? 1 : 0;
 }
 
 void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {

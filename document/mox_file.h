@@ -74,6 +74,9 @@ public:
 
     // Undo and redo.
     void size_undo_ring();
+    // Stores the undo step of a change about to be made. 0 when it could not be kept (larger
+    // than the ring's byte bound, or for want of memory): the change still goes on, without a
+    // step of its own, and last_error() says why.
     int push_undo(uint16_t kind);
     int undo();
     int redo();

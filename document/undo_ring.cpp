@@ -34,7 +34,9 @@ int undo_capacity_for_memory(DWORD total_physical_bytes) {
     return steps > most_steps ? most_steps : steps;
 }
 
-undo_ring* undo_ring_create(int steps) {
+uint64_t undo_bytes_for_memory(uint64_t physical_bytes) { return physical_bytes / 4; }
+
+undo_ring* undo_ring_create(int steps, uint64_t byte_limit) {
     void* block = mem_alloc_counted(sizeof(undo_ring));
     if (!block) return nullptr;
     undo_ring* ring = new (block) undo_ring{};
@@ -42,6 +44,7 @@ undo_ring* undo_ring_create(int steps) {
     ring->oldest = -1;
     ring->cursor = 0;
     ring->redo_limit = -1;
+    ring->byte_limit = byte_limit;
     return ring;
 }
 
@@ -142,8 +145,89 @@ void undo_ring_swap(int slot, undo_ring* ring, undo_step* live) {
     live->redraw = 1;
 }
 
+namespace {
+
+uint64_t dib_bytes(const dib* d) {
+    return d ? uint64_t(dib_stride_for(dib_width(d), dib_bits_per_pixel(d))) * uint64_t(dib_height(d)) : 0;
+}
+
+uint64_t layer_bytes(const layer_record* layer) {
+    if (!layer || !layer->bitmap) return 0;
+    const layer_bitmap* b = layer->bitmap;
+    return dib_bytes(b->image) + dib_bytes(b->alpha) + dib_bytes(b->thumbnail);
+}
+
+uint64_t selection_bytes(const rgn* selection) {
+    if (!selection) return 0;
+    return uint64_t(selection->width > 0 ? selection->width : 0) * uint64_t(selection->height > 0 ? selection->height : 0) *
+               sizeof(DWORD) +
+           uint64_t(selection->border_count > 0 ? selection->border_count : 0) * sizeof(rgn_border_cell);
+}
+
+// A stored step of kinds 3 and 4 holds the one layer itself; a live state holds the whole list
+// and its current index names the layer a step would store.
+uint64_t step_bytes(const undo_step* step, bool live) {
+    if (!step) return 0;
+    uint64_t bytes = 0;
+    if (stores_all_layers(step->kind)) {
+        for (const layer_record* l = step->layers; l; l = l->next) bytes += layer_bytes(l);
+    } else if (stores_current_layer(step->kind)) {
+        bytes += layer_bytes(live ? layer_list_at(step->layers, step->current) : step->layers);
+    }
+    if (stores_selection(step->kind)) bytes += selection_bytes(step->selection);
+    return bytes;
+}
+
+// Whether the slot holds a step that can still be undone.
+bool in_history(const undo_ring* ring, LONG slot) {
+    if (ring->oldest == -1) return false;
+    const LONG span = (ring->cursor - ring->oldest + ring->capacity) % ring->capacity;
+    return (slot - ring->oldest + ring->capacity) % ring->capacity <= span;
+}
+
+// Frees the steps that can no longer be undone (those undone, once redo has ended).
+void drop_unreachable(undo_ring* ring) {
+    for (LONG i = 0; i < ring->capacity; i++)
+        if (!in_history(ring, i)) undo_step_clear(&ring->slots[i]);
+}
+
+void drop_oldest(undo_ring* ring) {
+    undo_step_clear(&ring->slots[ring->oldest]);
+    if (ring->oldest == ring->cursor)
+        ring->oldest = -1;
+    else
+        ring->oldest = (ring->oldest + 1) % ring->capacity;
+}
+
+} // namespace
+
+uint64_t undo_step_bytes(const undo_step* step) { return step_bytes(step, false); }
+
+uint64_t undo_ring_bytes(const undo_ring* ring) {
+    uint64_t bytes = 0;
+    if (ring)
+        for (LONG i = 0; i < ring->capacity; i++) bytes += step_bytes(&ring->slots[i], false);
+    return bytes;
+}
+
 int undo_ring_push(undo_ring* ring, const undo_step* live) {
-    if (!ring || !live) return 0;
+    if (!ring || !live) return UNDO_PUSH_NO_MEMORY;
+    // Whatever had been undone can no longer be redone, whether the step is kept or not.
+    ring->redo_limit = -1;
+    drop_unreachable(ring);
+    if (ring->byte_limit > 0) {
+        const uint64_t need = step_bytes(live, true);
+        if (need > ring->byte_limit) return UNDO_PUSH_TOO_LARGE;
+        // The oldest steps go until the new one fits; a full ring's oldest slot is the one the
+        // new step takes, so its bytes do not count.
+        for (;;) {
+            if (ring->oldest == -1) break;
+            const bool full = (ring->cursor + 1) % ring->capacity == ring->oldest;
+            const uint64_t kept = undo_ring_bytes(ring) - (full ? step_bytes(&ring->slots[ring->oldest], false) : 0);
+            if (kept + need <= ring->byte_limit) break;
+            drop_oldest(ring);
+        }
+    }
     LONG slot = ring->cursor;
     LONG oldest = ring->oldest;
     if (oldest == -1) {
@@ -152,10 +236,8 @@ int undo_ring_push(undo_ring* ring, const undo_step* live) {
         slot = (slot + 1) % ring->capacity;
         if (slot == oldest) oldest = (oldest + 1) % ring->capacity;
     }
-    // Whatever had been undone can no longer be redone, whether the step is kept or not.
-    ring->redo_limit = -1;
-    if (!undo_ring_store_at(slot, ring, live)) return 0;
+    if (!undo_ring_store_at(slot, ring, live)) return UNDO_PUSH_NO_MEMORY;
     ring->cursor = slot;
     ring->oldest = oldest;
-    return 1;
+    return UNDO_PUSH_STORED;
 }

@@ -6,7 +6,9 @@ struct rgn;
 // Undo and redo: before a change its author pushes a step of the kind that covers what it is
 // about to change; undo and redo exchange a stored step with the live state of the document.
 // The steps live in a ring of 3 to 10 slots sized from the machine's physical memory, because
-// a step of the larger kinds holds a copy of every layer's pixels.
+// a step of the larger kinds holds a copy of every layer's pixels. The ring's bytes are bounded
+// too (a share of the physical memory): the oldest steps go first to make room for a new one,
+// and a step larger than the whole bound is not stored.
 
 constexpr uint16_t UNDO_ALL_LAYERS = 0; // count, current, size, every layer with pixels, selection
 constexpr uint16_t UNDO_CANVAS_SIZE = 1; // the same; undo and redo also restore the canvas size
@@ -31,6 +33,7 @@ struct undo_step {
 
 struct undo_ring {
     uint16_t capacity; // slots in use, 2..99
+    uint64_t byte_limit; // the most bytes the stored steps may hold together; 0: no bound
     LONG oldest; // slot of the oldest step that can be undone; -1 when none
     LONG cursor; // slot of the newest step (the next to undo)
     LONG redo_limit; // slot of the newest step redo may reach; -1 when none
@@ -41,8 +44,14 @@ struct undo_ring {
 // that saturates at 4 GiB): 3 up to 512 MB, then one more step per 128 MB, at most 10.
 int undo_capacity_for_memory(DWORD total_physical_bytes);
 
-// A new empty ring; the capacity is clamped to 2..99. Null when memory runs out.
-undo_ring* undo_ring_create(int steps);
+// The byte bound of the ring for a machine with this much physical memory (bytes): a quarter
+// of it, so that the document, its history and the program's working copies fit together. 0
+// (no bound) when the memory is unknown.
+uint64_t undo_bytes_for_memory(uint64_t physical_bytes);
+
+// A new empty ring; the capacity is clamped to 2..99; byte_limit 0 is no bound. Null when
+// memory runs out.
+undo_ring* undo_ring_create(int steps, uint64_t byte_limit = 0);
 void undo_ring_free(undo_ring* ring);
 // Stores copies of the live state by its kind into the slot, all or nothing: when a copy
 // cannot be made for want of memory, everything copied is freed, the slot keeps what it held
@@ -54,8 +63,19 @@ void undo_step_exchange(undo_step* a, undo_step* b);
 // Exchanges visible flag, opacity, name and bitmap between the stored layer and the live layer
 // at the stored current index; nothing when that layer is missing or its size differs.
 void undo_step_swap_layer(undo_step* live, undo_step* stored);
-// Pushes the live state as the newest step. A step that cannot be stored is dropped whole: the
-// ring keeps every step it had, redo ends, and the result is 0.
+// The bytes of pixels and selection cells a step holds (or, for a live state, would hold once
+// stored by its kind).
+uint64_t undo_step_bytes(const undo_step* step);
+// The bytes all stored steps hold together.
+uint64_t undo_ring_bytes(const undo_ring* ring);
+// Pushes the live state as the newest step, first dropping the steps that can no longer be
+// redone and then the oldest steps until the new one fits the byte bound. A step that cannot
+// be stored (larger than the whole bound, or for want of memory) is dropped whole: the ring
+// keeps every step it had that leaves room for it, redo ends, and the result is
+// UNDO_PUSH_TOO_LARGE or UNDO_PUSH_NO_MEMORY.
+constexpr int UNDO_PUSH_STORED = 1;
+constexpr int UNDO_PUSH_NO_MEMORY = 0;
+constexpr int UNDO_PUSH_TOO_LARGE = -1;
 int undo_ring_push(undo_ring* ring, const undo_step* live);
 // Frees what a step owns and clears it.
 void undo_step_clear(undo_step* step);

@@ -193,6 +193,82 @@ TEST(Undo, StepsThatRunOutOfMemoryAreDroppedWhole) {
     EXPECT_GT(dropped, 3);
 }
 
+// The ring keeps at most a quarter of the physical memory: each new step of the whole stack
+// first drops the oldest steps it has no room beside, and a step larger than the whole bound is
+// not stored, with a reason, while the change itself goes on and the older steps still undo.
+TEST(Undo, TheRingIsBoundedByBytes) {
+    bound_shell shell;
+    // What a stored layer takes, measured from the outside as memory a push holds: the opaque
+    // bottom layer and a layer with alpha.
+    int64_t opaque = 0, alpha = 0;
+    {
+        mox_file doc;
+        doc.init();
+        doc.data->add_layer(true);
+        for (int layer : {0, 1}) {
+            doc.data->current = layer;
+            const int64_t before = mem_live_bytes();
+            ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+            (layer == 0 ? opaque : alpha) = mem_live_bytes() - before;
+        }
+    }
+    ASSERT_GT(opaque, 0);
+    ASSERT_GT(alpha, opaque);
+    struct machine_pretence {
+        explicit machine_pretence(uint64_t physical) { mem_pretend_machine(physical, physical); }
+        ~machine_pretence() { mem_pretend_machine(0, 0); }
+    };
+    {
+        // Steps of the whole stack of 1 .. 6 layers (the bottom one opaque): room for the newest
+        // two (6 + 5 layers) and half a layer more, not for three.
+        const uint64_t room = uint64_t(2 * opaque + 9 * alpha + alpha / 2);
+        machine_pretence machine(4 * room);
+        mox_file doc;
+        doc.init();
+        mox_file_data* d = doc.data;
+        ASSERT_EQ(doc.undo_steps->byte_limit, room);
+        ASSERT_GE(doc.undo_steps->capacity, 3);
+        for (int layers = 1; layers <= 6; layers++) {
+            ASSERT_EQ(d->count, layers);
+            ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
+            ASSERT_EQ(d->add_layer(true), 1);
+            EXPECT_LE(undo_ring_bytes(doc.undo_steps), doc.undo_steps->byte_limit);
+        }
+        EXPECT_EQ(doc.undo(), 1);
+        EXPECT_EQ(d->count, 6);
+        EXPECT_EQ(doc.undo(), 1);
+        EXPECT_EQ(d->count, 5);
+        EXPECT_EQ(doc.undo(), 0);
+        EXPECT_EQ(d->count, 5);
+        // Redo still reaches the newest state.
+        EXPECT_EQ(doc.redo(), 1);
+        EXPECT_EQ(doc.redo(), 1);
+        EXPECT_EQ(d->count, 7);
+    }
+    {
+        // Room for half a layer: a step of the whole stack cannot be kept.
+        machine_pretence machine(2 * uint64_t(alpha));
+        mox_file doc;
+        doc.init();
+        mox_file_data* d = doc.data;
+        d->add_layer(true);
+        d->set_layer_opacity(1, 0.5f);
+        ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
+        d->set_layer_opacity(1, 0.75f);
+        const int64_t before = mem_live_bytes();
+        d->current = 1;
+        EXPECT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 0);
+        EXPECT_NE(std::string(doc.last_error()).find("too large"), std::string::npos) << doc.last_error();
+        EXPECT_EQ(mem_live_bytes(), before);
+        // The change goes on without its own step; the older step still undoes.
+        paint_rect(d->layer_bitmap(1), RECT{1, 1, 5, 5}, 255, 0, 0, 255);
+        EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
+        EXPECT_EQ(doc.undo(), 1);
+        EXPECT_EQ(d->layer_opacity(1), 0.5f);
+        EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
+    }
+}
+
 // A step of one layer whose size no longer fits the document (its canvas change was never
 // recorded) exchanges nothing, instead of putting a layer of another size into the stack.
 TEST(Undo, LayerStepsOfAnotherSizeExchangeNothing) {
