@@ -14,6 +14,9 @@ constexpr int lzw_max_codes = 4096;
 constexpr int lzw_max_bits = 12;
 constexpr COLORREF white = 0xFFFFFF;
 
+// The pixels all frames of one file may hold together (lowered by tests).
+size_t g_frame_pixel_limit = DIB_MAX_PIXEL_BYTES;
+
 // The state while one file is read.
 struct gif_reader {
     FILE* file = nullptr;
@@ -30,6 +33,7 @@ struct gif_reader {
     // Pixels of all frames so far, against the picture limit.
     size_t pixels_used = 0;
     const char* failure = nullptr;
+    bool cut_at_limit = false; // a frame was left out because of the pixel limit
 };
 
 int read_byte(FILE* file) { return std::fgetc(file); }
@@ -255,17 +259,19 @@ gif_frame* read_image(gif_reader* r) {
         r->failure = "GIF: bad LZW code size";
         return nullptr;
     }
-    // The part of the frame on the screen; a frame wholly off the screen or empty is refused.
-    const int clip_right = left + width < r->width ? left + width : r->width;
-    const int clip_bottom = top + height < r->height ? top + height : r->height;
-    if (width == 0 || height == 0 || left >= r->width || top >= r->height) {
-        r->failure = "GIF: a frame lies outside the picture";
+    // The part of the frame on the screen. A frame wholly off the screen is decoded (its data
+    // must be sound) and kept without pixels: it draws nothing, and the frames after it follow.
+    if (width == 0 || height == 0) {
+        r->failure = "GIF: a frame is empty";
         return nullptr;
     }
-    const int kept_width = clip_right - left, kept_height = clip_bottom - top;
+    const bool on_screen = left < r->width && top < r->height;
+    const int kept_width = on_screen ? (left + width < r->width ? width : r->width - left) : 0;
+    const int kept_height = on_screen ? (top + height < r->height ? height : r->height - top) : 0;
     const size_t kept_pixels = static_cast<size_t>(kept_width) * static_cast<size_t>(kept_height);
-    if (r->pixels_used + kept_pixels > DIB_MAX_PIXEL_BYTES) {
+    if (r->pixels_used + kept_pixels > g_frame_pixel_limit) {
         r->failure = "GIF: the frames together exceed the picture limits";
+        r->cut_at_limit = true;
         return nullptr;
     }
 
@@ -275,8 +281,8 @@ gif_frame* read_image(gif_reader* r) {
     uint8_t* row = static_cast<uint8_t*>(mem_alloc_counted(static_cast<size_t>(width)));
     BYTE rgb[256 * 3];
     std::memcpy(rgb, table, sizeof rgb);
-    dib* picture = dib_create_paletted(256, kept_width, kept_height, rgb);
-    if (!frame || !row || !picture || !collect_data(r->file, &data)) {
+    dib* picture = on_screen ? dib_create_paletted(256, kept_width, kept_height, rgb) : nullptr;
+    if (!frame || !row || (on_screen && !picture) || !collect_data(r->file, &data)) {
         r->failure = "GIF: out of memory";
         mem_free_counted(frame);
         mem_free_counted(row);
@@ -338,6 +344,7 @@ gif_frame* read_blocks(gif_reader* r) {
 
 // Draws a frame's opaque pixels into a 24-bit picture of the logical size.
 void draw_frame(dib* out, const gif_frame* f) {
+    if (!f->image) return; // a frame off the screen
     const BYTE* palette = dib_palette(f->image);
     BYTE* bits = dib_bits(out);
     for (int y = 0; y < f->height; y++) {
@@ -381,6 +388,7 @@ gif_anim* gif_open(const char* path) {
                 if (gif->frame_count == 0xFFFF) break;
             }
             gif->current = gif->first;
+            gif->cut = r.cut_at_limit;
             gif->composed = gif->first ? dib_create(r.width, r.height, true, gif->background) : nullptr;
             if (!gif->composed) {
                 if (gif->first && !r.failure) r.failure = "GIF: out of memory";
@@ -394,8 +402,12 @@ gif_anim* gif_open(const char* path) {
     }
     std::fclose(r.file);
     if (!gif && r.failure) dib_set_error(r.failure);
+    // An animation cut short at the limit opens with the frames before it, and says so.
+    if (gif && gif->cut) dib_set_error("GIF: the frames together exceed the picture limits; only the first ones were read");
     return gif;
 }
+
+void gif_set_pixel_limit(size_t pixels) { g_frame_pixel_limit = pixels ? pixels : DIB_MAX_PIXEL_BYTES; }
 
 int gif_close(gif_anim* gif) {
     if (!gif) return 1;
@@ -447,7 +459,7 @@ dib* gif_frame_mask(const gif_anim* gif) {
     if (!f->transparent || (f->disposal != 0 && f->disposal != 2 && f->disposal != 3)) return nullptr;
     dib* mask = dib_create(gif->width, gif->height, false, 0);
     if (!mask) return nullptr;
-    for (int y = 0; y < f->height; y++) {
+    for (int y = 0; f->image && y < f->height; y++) {
         const BYTE* in = dib_pixel_ptr(f->image, 0, y);
         BYTE* out = dib_pixel_ptr(mask, f->left, f->top + y);
         for (int x = 0; x < f->width; x++)

@@ -10,14 +10,17 @@
 //
 // Nothing the file states is trusted: the logical screen must be within the picture limits, a
 // frame must overlap the screen (what lies outside it is dropped), codes must be ones the
-// decoder has defined, and all frames together stay within the pixel limit.
+// decoder has defined, and all frames together stay within the pixel limit. A frame wholly off
+// the screen is kept and draws nothing; an animation whose later frames would pass the pixel
+// limit opens with the frames before them and says so (cut, dib_last_error).
 
 struct gif_frame {
     uint16_t width;
     uint16_t height;
     uint16_t left;
     uint16_t top;
-    dib* image;          // 8-bit, the frame's colour table as its palette (256 entries)
+    dib* image;          // 8-bit, the frame's colour table as its palette (256 entries); null
+                         // for a frame wholly off the screen (width and height 0)
     uint8_t disposal;    // 0..7 from the graphic control block
     int delay_ms;        // the block's delay x 10
     int transparent;     // the frame has a transparent index
@@ -34,12 +37,15 @@ struct gif_anim {
     gif_frame* current;
     dib* composed; // logical size, filled with the background, collecting frames of disposal 1
     uint16_t frame_count;
+    int cut; // 1 when frames were left out at the pixel limit
 };
 
 // Every frame decoded, the current frame the first. Null when the file cannot be opened, its
 // header is wrong, or no frame can be decoded (the reason goes to dib_last_error).
 gif_anim* gif_open(const char* path);
 int gif_close(gif_anim* gif); // 1, also for null
+// For tests: the pixels all frames of a file may hold together (0: DIB_MAX_PIXEL_BYTES).
+void gif_set_pixel_limit(size_t pixels);
 int gif_frame_count(const gif_anim* gif);
 // The next frame becomes current, the last wrapping to the first; 0 when there is none.
 int gif_next_frame(gif_anim* gif);

@@ -3,6 +3,7 @@
 #include "tools/moxtool/moxtool_command.h"
 
 #include "image/dib_core.h"
+#include "image/dib_error.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_read.h"
@@ -47,6 +48,7 @@ int write_gif(int argc, char** argv) {
 int split_frames(const char* path, const char* folder) {
     gif_anim* gif = gif_open(path);
     if (!gif) return moxtool_fail_with_reason("cannot read the GIF");
+    if (gif->cut) std::fprintf(stderr, "moxtool: %s\n", dib_last_error());
     int result = 0;
     for (int i = 0; i < gif_frame_count(gif) && result == 0; i++) {
         char name[32];

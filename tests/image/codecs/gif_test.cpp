@@ -416,7 +416,6 @@ TEST(GifReader, RefusesHostileFiles) {
     } cases[] = {
         {"code beyond the table", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 1, 7, 5}, 3)) + ";"},
         {"first code not a root", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 6, 5}, 3)) + ";"},
-        {"frame off the screen", gif_header(3, 1, 2, table4) + image_block(3, 0, 3, 1, 0, 2, good) + ";"},
         {"empty frame", gif_header(3, 1, 2, table4) + image_block(0, 0, 0, 1, 0, 2, good) + ";"},
         {"code size 1", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 1, good) + ";"},
         {"code size 12", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 12, good) + ";"},
@@ -440,6 +439,60 @@ TEST(GifReader, RefusesHostileFiles) {
     EXPECT_EQ(gif_frame_count(gif.get()), 1);
     dib_ptr picture(gif_frame_to_dib(gif.get()));
     EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), 0x0000FFu);
+}
+
+// A frame wholly off the screen is kept and draws nothing; the frames after it follow. Its data
+// are still decoded: damaged, they end the chain there. Frames past the pixel limit are left
+// out, and the open says so.
+TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
+    temp_folder dir;
+    const std::string table4 = std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
+    const std::string red = pack_codes({4, 1, 1, 1, 5}, 3), green = pack_codes({4, 2, 2, 2, 5}, 3);
+    const std::string damaged = pack_codes({4, 1, 7, 5}, 3);
+    struct row {
+        const char* what;
+        std::string images;
+        int frames;
+        std::vector<COLORREF> middle; // (1, 0) of each frame as drawn
+    } rows[] = {
+        {"off to the right", image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green),
+         3, {0x0000FF, 0x000000, 0x00FF00}},
+        {"far below", image_block(0, 0, 3, 1, 0, 2, red) + image_block(0, 60000, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green),
+         3, {0x0000FF, 0x000000, 0x00FF00}},
+        {"the only frame", image_block(5, 5, 3, 1, 0, 2, red), 1, {0x000000}},
+        {"off the screen and damaged", image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, damaged) +
+                                          image_block(0, 0, 3, 1, 0, 2, green),
+         1, {0x0000FF}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        gif_ptr gif = open_bytes(dir, gif_header(3, 1, 2, table4) + r.images + ";");
+        ASSERT_TRUE(gif) << dib_last_error();
+        ASSERT_EQ(gif_frame_count(gif.get()), r.frames);
+        EXPECT_EQ(gif->cut, 0);
+        for (int f = 0; f < r.frames; f++) {
+            dib_ptr picture(gif_frame_to_dib(gif.get()));
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), r.middle[size_t(f)]) << "frame " << f;
+            gif_next_frame(gif.get());
+        }
+    }
+    // Three frames of three pixels under a limit of seven pixels: the third is left out, and the
+    // open says why; an off-screen frame takes no pixels of the limit.
+    gif_set_pixel_limit(7);
+    gif_ptr cut = open_bytes(dir, gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, red) +
+                                      image_block(3, 0, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green) +
+                                      image_block(0, 0, 3, 1, 0, 2, red) + ";");
+    const std::string reason = dib_last_error();
+    gif_set_pixel_limit(0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(gif_frame_count(cut.get()), 3);
+    EXPECT_EQ(cut->cut, 1);
+    EXPECT_NE(reason.find("limit"), std::string::npos) << reason;
+    gif_ptr whole = open_bytes(dir, gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, red) + ";");
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->cut, 0);
+    EXPECT_STREQ(dib_last_error(), "");
 }
 
 TEST(GifReader, DamagedCopiesFailOrReadAsValidPictures) {
