@@ -328,6 +328,10 @@ int LZARI::encode(const uint8_t* in, size_t in_size, uint8_t** out, size_t* out_
         init_tree();
         const int start = ring_size - look_ahead;
         std::memset(ring, ' ', start);
+        // The rest of the ring (past a short input, and the mirror) starts zeroed, as in a coder
+        // used for the first time: the matches compare these bytes, so whatever a previous call
+        // left there would change the stream. The same input always packs to the same bytes.
+        std::memset(ring + start, 0, sizeof ring - start);
         int s = 0;
         int r = start;
         int len = 0;

@@ -12,7 +12,6 @@ namespace {
 // Targets of the tilt inputs: the engine is given no tilt, so the pen stands upright.
 constexpr float upright_declination = 90.0f;
 constexpr float no_ascension = 0.0f;
-// Points farther out than this are taken as garbage from the input device.
 // A pause longer than this inside a stroke starts the brush afresh where the pointer is.
 constexpr float pause_reset_seconds = 5.0f;
 constexpr float gauss_scale = 5.28596e-5f;

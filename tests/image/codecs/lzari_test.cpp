@@ -149,6 +149,35 @@ TEST(Lzari, OneCoderServesSeveralCalls) {
     EXPECT_TRUE(std::vector<uint8_t>(out, out + size) == b);
 }
 
+// Short inputs (under the look-ahead and around it) pack to the same bytes whatever the coder
+// packed before: nothing left in its ring from an earlier call reaches the stream.
+TEST(Lzari, TheSameInputAlwaysPacksToTheSameBytes) {
+    LZARI first, second;
+    uint8_t* out = nullptr;
+    size_t size = 0;
+    // What each coder packs before: a long input that fills its whole ring, different for each.
+    const std::vector<uint8_t> before_first = random_bytes(9000, 100), before_second = bytes_of(std::string(9000, 'q'));
+    int differing = 0;
+    for (size_t length = 1; length <= 130; length++) {
+        for (uint32_t seed : {3u, 4u, 5u}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes, seed " << seed);
+            // Two letters and spaces, so that matches abound.
+            std::vector<uint8_t> input = random_bytes(length, seed);
+            for (uint8_t& b : input) b = " ab"[b % 3];
+            ASSERT_EQ(first.encode(before_first.data(), before_first.size(), &out, &size), 1);
+            ASSERT_EQ(first.encode(input.data(), input.size(), &out, &size), 1);
+            const std::vector<uint8_t> packed_first(out, out + size);
+            ASSERT_EQ(second.encode(before_second.data(), before_second.size(), &out, &size), 1);
+            ASSERT_EQ(second.encode(input.data(), input.size(), &out, &size), 1);
+            if (std::vector<uint8_t>(out, out + size) != packed_first) differing++;
+            std::vector<uint8_t> back;
+            ASSERT_TRUE(unpack(packed_first, &back));
+            ASSERT_EQ(back, input);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Lzari, DamagedStreamsFailOrKeepTheirLength) {
     std::vector<uint8_t> text = bytes_of(read_file(source_dir() + "/image/codecs/lzari.cpp"));
     std::vector<uint8_t> packed = pack(text);
