@@ -500,33 +500,48 @@ TEST(Artgen, RefusesBadRecipesWithTheirLineAndWritesNothing) {
     EXPECT_NE(run_command(artgen(), &output), 0);
 }
 
+// A picture of the manifest (jpeg or bmp24) cut into the given frames, when asked of the given
+// frame size, and when a mask is named, that 8-bit mask of the same size.
+void expect_picture(const std::vector<manifest_entry>& entries, const std::string& path, int frames, int frame_w = 0,
+                    int frame_h = 0, const std::string& mask = "") {
+    SCOPED_TRACE(path);
+    const manifest_entry* p = find_entry(entries, path);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->kind == "jpeg" || p->kind == "bmp24") << p->kind;
+    EXPECT_EQ(p->frames, frames);
+    ASSERT_GT(frames, 0);
+    EXPECT_EQ(p->width % frames, 0);
+    if (frame_w) {
+        EXPECT_EQ(p->width / frames, frame_w);
+    }
+    if (frame_h) {
+        EXPECT_EQ(p->height, frame_h);
+    }
+    if (mask.empty()) return;
+    const manifest_entry* m = find_entry(entries, mask);
+    ASSERT_NE(m, nullptr) << mask;
+    EXPECT_EQ(m->kind, "bmp8");
+    EXPECT_EQ(m->width, p->width);
+    EXPECT_EQ(m->height, p->height);
+}
+
+// A language text ("section/key") that is there, not empty, and fills in the given number of
+// values.
+void expect_text(const std::map<std::string, std::string>& keys, const std::string& key, int values) {
+    auto it = keys.find(key);
+    ASSERT_NE(it, keys.end()) << key;
+    EXPECT_FALSE(it->second.empty()) << key;
+    int filled = 0;
+    for (const std::string& c : conversions(it->second)) filled += c == "%%" ? 0 : 1;
+    EXPECT_EQ(filled, values) << key;
+}
+
 // Every picture the board, its tabs, the panel family's pages, the leaf widgets and the layer
 // panel read, with the frames and sizes they cut it into, and every language text they show.
 TEST(StockTree, HoldsWhatThePanelsRead) {
     const std::vector<manifest_entry> entries = read_manifest();
-    // A picture (kind jpeg unless given) with its frames and, when given, its frame size and mask.
     auto expect = [&](const std::string& path, int frames, int frame_w = 0, int frame_h = 0,
-                      const std::string& mask = "") {
-        SCOPED_TRACE(path);
-        const manifest_entry* p = find_entry(entries, path);
-        ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(p->kind == "jpeg" || p->kind == "bmp24") << p->kind;
-        EXPECT_EQ(p->frames, frames);
-        ASSERT_GT(frames, 0);
-        EXPECT_EQ(p->width % frames, 0);
-        if (frame_w) {
-            EXPECT_EQ(p->width / frames, frame_w);
-        }
-        if (frame_h) {
-            EXPECT_EQ(p->height, frame_h);
-        }
-        if (mask.empty()) return;
-        const manifest_entry* m = find_entry(entries, mask);
-        ASSERT_NE(m, nullptr) << mask;
-        EXPECT_EQ(m->kind, "bmp8");
-        EXPECT_EQ(m->width, p->width);
-        EXPECT_EQ(m->height, p->height);
-    };
+                      const std::string& mask = "") { expect_picture(entries, path, frames, frame_w, frame_h, mask); };
     // The board: its three backgrounds, tab buttons with one mask, colour part, special buttons,
     // cover, and the list page's scroll buttons.
     for (int i = 0; i < 3; ++i) {
@@ -595,19 +610,43 @@ TEST(StockTree, HoldsWhatThePanelsRead) {
         SCOPED_TRACE(language);
         std::string root;
         const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
-        auto has = [&](const std::string& key, int values) {
-            auto it = keys.find(key);
-            ASSERT_NE(it, keys.end()) << key;
-            EXPECT_FALSE(it->second.empty()) << key;
-            int filled = 0;
-            for (const std::string& c : conversions(it->second)) filled += c == "%%" ? 0 : 1;
-            EXPECT_EQ(filled, values) << key;
-        };
+        auto has = [&](const std::string& key, int values) { expect_text(keys, key, values); };
         for (const text_use& t : texts) has(t.key, t.values);
         for (int i = 0; i < 9; ++i) has("hotspot/layer_but" + std::to_string(i), 0);
         for (int i = 0; i < 8; ++i) has("board/PAINT_BUT" + std::to_string(i), 0);
         for (int i = 0; i < 4; ++i) has("board/DARK_BUT" + std::to_string(i), 0);
         for (int i = 0; i < 3; ++i) has("board/LIB_BUT" + std::to_string(i), 0);
+    }
+}
+
+// Every picture and text the pen pages read: the group's item buttons, the pages' backgrounds,
+// the eraser's toggles, the clone page's clear button and source marker, each category's list of
+// pens, and the pages' hint, status, label and button texts.
+TEST(StockTree, HoldsWhatThePenPagesRead) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    for (int i = 0; i < 13; ++i) expect_picture(entries, "RES/paint/pen/but" + std::to_string(i) + ".jpg", 6, 34, 34);
+    for (const char* page : {"penw", "penr", "penc"})
+        expect_picture(entries, std::string("RES/enum/canvas/") + page + ".jpg", 1, 500, 90);
+    expect_picture(entries, "RES/paint/pen/kind.jpg", 2);
+    expect_picture(entries, "RES/paint/pen/para.jpg", 2);
+    expect_picture(entries, "RES/paint/pen/src.jpg", 1, 0, 0, "RES/paint/pen/srca.bmp");
+    expect_picture(entries, "RES/same/bclear.jpg", 3, 0, 0, "RES/same/bcleara.bmp");
+    // Each brush category's list of pens (its pens and their icons are the pen-type tests').
+    for (const char* category : {"pencil", "pen", "gun", "water", "brush", "crayon", "mark", "mao", "cust", "soft"})
+        EXPECT_NE(find_entry(entries, std::string("GLIB/tex/pentype/") + category + ".xml"), nullptr) << category;
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        std::string root;
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        for (int i = 0; i < 13; ++i) expect_text(keys, "board/PAINT_PEN_BUT" + std::to_string(i), 0);
+        expect_text(keys, "hotspot/enum_pentype", 0);
+        expect_text(keys, "hotspot/paint_pen_size", 1);
+        for (const char* key : {"paint_pen_rub0", "paint_pen_rub1", "paint_pen_rubpara0", "paint_pen_rubpara1",
+                                "paint_pen_clone"})
+            expect_text(keys, std::string("hotspot/") + key, 0);
+        for (const char* key : {"INFO/paint_pen_normal", "INFO/paint_pen_color", "enum/paint_pen_size",
+                                "enum/paint_pen_rub", "enum/paint_pen_clone"})
+            expect_text(keys, key, 0);
     }
 }
 
