@@ -8,6 +8,7 @@
 #include "framework/app_system.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_dialog.h"
+#include "platform/window/win_filedialog.h"
 #include "platform/system/win_thread.h"
 #include "platform/system/win_time.h"
 #include "shell/app_environment.h"
@@ -91,6 +92,24 @@ int choose_save_as(char*, HWND) { return 0; }
 int choose_document_to_save(char*, HWND) { return 0; }
 int choose_movie_to_save(char*, HWND) { return 0; }
 int choose_image_to_export(char*, HWND) { return 0; }
+// The macro panel's boxes are the platform's plain file boxes until the dialogs' own arrive:
+// the user still chooses (or cancels) every file.
+namespace {
+int choose_macro(char* path, HWND owner, bool save) {
+    OPENFILENAMEA request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = "MXM(*.mxm)\0*.mxm\0";
+    request.nFilterIndex = 1;
+    request.lpstrFile = path;
+    request.nMaxFile = 512;
+    request.lpstrDefExt = "mxm";
+    request.Flags = save ? OFN_HIDEREADONLY : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    return (save ? GetSaveFileNameA(&request) : GetOpenFileNameA(&request)) ? 1 : 0;
+}
+} // namespace
+int choose_macro_to_open(char* path, HWND owner) { return path ? choose_macro(path, owner, false) : 0; }
+int choose_macro_to_save(char* path, HWND owner) { return path ? choose_macro(path, owner, true) : 0; }
 dib* pick_image(HWND, dib** alpha) {
     if (alpha) *alpha = nullptr;
     return nullptr;

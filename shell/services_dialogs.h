@@ -81,6 +81,10 @@ int choose_save_as(char* path, HWND owner);
 int choose_document_to_save(char* path, HWND owner);
 int choose_movie_to_save(char* path, HWND owner);
 int choose_image_to_export(char* path, HWND owner);
+// The macro panel's boxes: the path (512 bytes) proposes a name and receives the choice; 1 when
+// the user chose a file.
+int choose_macro_to_open(char* path, HWND owner);
+int choose_macro_to_save(char* path, HWND owner);
 dib* pick_image(HWND owner, dib** alpha);
 
 class app_queue;

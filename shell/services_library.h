@@ -2,28 +2,19 @@
 #include "framework/app_win.h"
 #include "platform/win_types.h"
 
-// What the shell needs of the macro panel and the stock libraries. Their libraries fill these
-// declarations; until they announce the services "macro" and "library_scans" (see
-// shell/CMakeLists.txt), shell/absent_macro.cpp and shell/absent_library.cpp stand in with a
-// macro panel that never plays and library scans that find nothing.
+// What the shell needs of the macro panel and the stock libraries. The macro panel (the content
+// of PANEL_MACRO, library mox_macro, always linked) gives its created flag, its store,
+// stop_on_input for every press and key and on_play_timer for every timer tick. The library
+// scans are filled by their library; until it announces the service "library_scans" (see
+// shell/CMakeLists.txt), shell/absent_library.cpp stands in with scans that find nothing.
+#include "macro/mox_macro.h"
 
-class mox_macro_data;
+#include <string>
 
-// The macro panel: content of PANEL_MACRO.
-class mox_macro : public app_win_class {
-public:
-    mox_macro();
-    ~mox_macro() override;
-    int is_enabled() override;
-
-    // 1 when a macro was playing and input stopped it.
-    int stop_on_input(HWND window);
-    // 1 when a record was played (timer 4 only, while a macro plays).
-    int on_play_timer(UINT_PTR timer_id, HWND window);
-    mox_macro_data* get_macro_data();
-
-    int32_t created = 0;
-};
+// The macro panel for moxprobe's dump: its state (0 idle, 1 playing, 2 recording), the store's
+// position, count, recording flag, name and last action, and each button's state; "null" while
+// the panel is not set up.
+std::string macro_panel_state_json();
 
 // Which numbered library folders exist; run at the end of loading the parameters.
 void scan_back_library();

@@ -15,6 +15,7 @@
 #include "shell/app_environment.h"
 #include "shell/app_parameters.h"
 #include "shell/notify_queue.h"
+#include "shell/services_library.h"
 #include "shell/services_panels.h"
 #include "shell/shell_entry.h"
 
@@ -111,10 +112,16 @@ std::string document_state() {
     const mox_file* doc = g_core.document;
     if (!doc || !doc->is_open || !doc->data) return "null";
     const undo_ring* ring = doc->undo_steps;
+    // The steps undo can still take: from the oldest slot round to the newest.
+    long steps = 0;
+    if (ring && ring->oldest >= 0 && ring->capacity > 0)
+        steps = (ring->cursor - ring->oldest + ring->capacity) % ring->capacity + 1;
     return "{\"modified\": " + number(doc->modified) + ", \"layers\": " + number(doc->data->count) +
            ", \"current_layer\": " + number(doc->data->current) + ", \"selection\": " +
-           (doc->selection() ? "true" : "false") + ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) + "}";
+           (doc->selection() ? "true" : "false") + ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) +
+           ", \"undo_steps\": " + number(steps) + "}";
 }
+
 
 } // namespace
 
@@ -185,6 +192,7 @@ std::string shell_state_json() {
     }
     field("document_state", document_state());
     field("board", board_state_json());
+    field("macro", macro_panel_state_json());
     field("menu_open", number(g_env.menu_open));
     field("menu", menu_state());
     field("cursor", cursor_state());

@@ -17,6 +17,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+class mox_pen_engine;
 
 namespace macro_test {
 
@@ -75,6 +78,17 @@ private:
         return b;
     }
 };
+
+// A point of a stroke: document position and pressure.
+struct stroke_point {
+    int x, y;
+    float pressure;
+};
+
+// Paints a stroke on the document's current layer as a pen page does (the pen, its size, one
+// segment a pointer event 10 ms apart, in the current colour and opacity) and records every
+// event on the store, as the page's recorder calls do.
+void paint_and_record(macro_doc& m, mox_pen_engine& engine, int key, float size, const std::vector<stroke_point>& pts);
 
 // Little-endian field builders.
 inline std::string le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }

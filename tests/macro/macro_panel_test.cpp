@@ -1,0 +1,334 @@
+// The macro panel in the running program, driven by moxprobe on the headless backend: a macro
+// recorded as the tool pages record (two strokes with different pens, a fill and an
+// adjustment) is loaded through the panel and played one record a tick; the played layer is
+// the recorded layer byte for byte and the bytes moxtool macro play makes (100 runs alike);
+// played on a larger picture the strokes land centred; a key or a press stops playback, which
+// is one undo step; the buttons follow the panel's state. The real window under Xvfb records
+// and stops through its buttons.
+#include "macro/macro_recorder.h"
+#include "paint/effects/fill.h"
+#include "paint/effects/wand.h"
+#include "paint/pen/pen_engine.h"
+#include "shell/app_parameters.h"
+
+#include "tests/macro/macro_fixture.h"
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace macro_test;
+
+std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
+
+std::string private_world(const temp_folder& t) {
+    ::mkdir(t.file("run").c_str(), 0700);
+    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
+           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
+}
+
+// The panel sits at its open anchor: 144 from the right edge, 415 above the bottom.
+constexpr int screen_w = 1024, screen_h = 768;
+constexpr int panel_x = screen_w - 144, panel_y = screen_h - 415;
+struct spot {
+    int x, y;
+};
+// The centres of the seven buttons (load 32 x 24, the others 32 x 30).
+constexpr spot button_centre[7] = {{panel_x + 31, panel_y + 19},  {panel_x + 76, panel_y + 179},
+                                   {panel_x + 41, panel_y + 179}, {panel_x + 113, panel_y + 179},
+                                   {panel_x + 41, panel_y + 140}, {panel_x + 76, panel_y + 140},
+                                   {panel_x + 113, panel_y + 140}};
+enum { load_button, save_button, home_button, end_button, play_button, record_button, stop_button };
+
+// Presses a button; the pointer then rests on the panel, away from the canvas. Presses on one
+// place come 600 ms apart so that none becomes a double click.
+std::string click(int button) {
+    const spot s = button_centre[button];
+    const std::string at = std::to_string(s.x) + " " + std::to_string(s.y);
+    return "move " + at + "\ndown " + at + "\nup " + at + "\nwait 600\n";
+}
+
+int field(const std::string& json, const std::string& object, const std::string& name) {
+    std::smatch m;
+    const std::regex re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
+    return std::regex_search(json, m, re) ? std::stoi(m[1]) : -100;
+}
+
+std::string buttons_of(const std::string& json) {
+    std::smatch m;
+    return std::regex_search(json, m, std::regex("\"buttons\": \\[([^\\]]*)\\]")) ? std::string(m[1]) : "";
+}
+
+int differing(const std::string& a, const std::string& b) {
+    std::string out;
+    run_command("compare -metric AE '" + a + "' '" + b + "' null: 2>&1", &out);
+    return int(std::strtol(out.c_str(), nullptr, 10));
+}
+
+// The document's part of a frame: the document sits at the view's scroll offset at zoom 1.
+std::string crop_document(const temp_folder& t, const std::string& shot, const std::string& dump, int w, int h,
+                          const std::string& out) {
+    const std::string json = read_file(t.file(dump));
+    const int x = field(json, "view", "scroll_x"), y = field(json, "view", "scroll_y");
+    EXPECT_EQ(field(json, "view", "zoom"), 1);
+    run_command("convert '" + t.file(shot) + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                std::to_string(x) + "+" + std::to_string(y) + " +repage PNG24:'" + t.file(out) + "'");
+    return t.file(out);
+}
+
+int run_probe(const temp_folder& t, const std::string& script, std::string* out) {
+    write_file(t.file("script.txt"), script);
+    return run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(screen_w) + "x" +
+                           std::to_string(screen_h) + " '" + t.file("script.txt") + "'",
+                       out);
+}
+
+// Records the demonstration macro as the pages do, on a white 400 x 300 document: two strokes
+// (a soft round pen and a shaded textured pen), a gradient fill and a hue shift. Writes
+// demo.mxm and recorded.png (the layer after everything), strokes.mxm and strokes.png (the two
+// strokes alone), in.png (the white start) and big.png (a white 480 x 360 picture).
+void record_demo(const temp_folder& t) {
+    stock_resources resources;
+    const app_parameters saved = g_params;
+    macro_doc m(400, 300);
+    ASSERT_TRUE(m.ready());
+    ASSERT_EQ(m.doc.export_document(t.file("in.png").c_str(), false), 1);
+    m.record();
+    mox_pen_engine engine;
+    std::vector<stroke_point> first, second;
+    for (int i = 0; i < 30; i++) first.push_back({50 + 10 * i, 50 + 6 * i, 0.3f + 0.02f * i});
+    for (int i = 0; i < 30; i++) second.push_back({60 + 10 * i, 250 - 5 * i, 0.8f});
+    g_params.opacity = 1.0f;
+    g_params.fore_colour.colour = 0x00C00000;
+    paint_and_record(m, engine, 9, 6.0f, first);
+    g_params.fore_colour.colour = 0x00006080;
+    paint_and_record(m, engine, 2, 20.0f, second);
+    ASSERT_EQ(m.store->count, 62);
+    ASSERT_EQ(m.store->save(t.file("strokes.mxm").c_str()), 1);
+    ASSERT_EQ(m.doc.export_document(t.file("strokes.png").c_str(), false), 1);
+
+    layer_bitmap* layer = m.doc.current_layer_bitmap();
+    g_params.fore_colour.colour = 0x00F0C020;
+    g_params.back_colour.colour = 0x00FFF0F0;
+    RECT dirty;
+    ASSERT_EQ(fill_apply(layer, FILL_FLOOD_GRADIENT, 380, 20, -300, 200, g_params.fore_colour.colour,
+                         g_params.back_colour.colour, 1.0f, 1.0f, nullptr, nullptr, 10, &dirty),
+              1);
+    macro_record_fill(m.store.get(), FILL_FLOOD_GRADIENT, 380, 20, -300, 200, 10, 1.0f, -1);
+    ASSERT_EQ(hsv_shift_apply(nullptr, layer, 60, 20, 0), 1);
+    macro_record_adjust(m.store.get(), 1, 60, 20, 0);
+    ASSERT_EQ(m.store->count, 64);
+    ASSERT_EQ(m.store->save(t.file("demo.mxm").c_str()), 1);
+    ASSERT_EQ(m.doc.export_document(t.file("recorded.png").c_str(), false), 1);
+    g_params = saved;
+    ASSERT_EQ(run_command("convert -size 480x360 xc:white PNG24:'" + t.file("big.png") + "'"), 0);
+}
+
+TEST(MacroPanel, ARecordedMacroPlaysBackToTheRecordedLayerAsMoxtoolPlaysIt) {
+    temp_folder t;
+    record_demo(t);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::string p = t.path() + "/";
+    // On the white picture of the recorded size, then (answering No to saving the first result)
+    // the strokes alone on a larger white picture.
+    std::string script = "drop " + p + "in.png\nwait 200\nanswer-file " + p + "demo.mxm\n" + click(load_button) +
+                         "dump " + p + "loaded.json\n" + click(play_button) + "wait 1000\n" + "shot " + p +
+                         "played.png\ndump " + p + "played.json\n" + "answer-dialog 7\ndrop " + p +
+                         "big.png\nwait 200\nanswer-file " + p + "strokes.mxm\n" + click(load_button) +
+                         click(play_button) + "wait 1000\nshot " + p + "big_played.png\ndump " + p +
+                         "big_played.json\nquit\n";
+    std::string out;
+    ASSERT_EQ(run_probe(t, script, &out), 0) << out;
+
+    const std::string loaded = read_file(t.file("loaded.json"));
+    EXPECT_EQ(field(loaded, "macro", "count"), 64);
+    EXPECT_EQ(field(loaded, "macro", "position"), 0);
+    const std::string played = read_file(t.file("played.json"));
+    EXPECT_EQ(field(played, "macro", "state"), 0);
+    EXPECT_EQ(field(played, "macro", "position"), 63);
+    EXPECT_EQ(field(played, "document_state", "undo_steps"), 1);
+    EXPECT_EQ(field(played, "document_state", "modified"), 1);
+    const std::string panel = crop_document(t, "played.png", "played.json", 400, 300, "panel.png");
+    EXPECT_EQ(differing(panel, t.file("recorded.png")), 0);
+
+    // moxtool plays the same file onto the same picture to the same bytes, every time.
+    ASSERT_EQ(run_command("for i in $(seq 100); do '" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p +
+                              "in.png' '" + p + "tool$i.png' || exit 1; done",
+                          &out),
+              0)
+        << out;
+    std::string sums;
+    ASSERT_EQ(run_command("for i in $(seq 100); do convert '" + p + "tool$i.png' rgb:- | md5sum; done",
+                          &sums),
+              0);
+    std::set<std::string> distinct;
+    std::istringstream lines(sums);
+    for (std::string line; std::getline(lines, line);) distinct.insert(line);
+    EXPECT_EQ(distinct.size(), 1u);
+    EXPECT_EQ(differing(t.file("tool1.png"), panel), 0);
+
+    // On 480 x 360 the strokes land 40 pixels further right and 30 further down; elsewhere stays
+    // white.
+    const std::string big = crop_document(t, "big_played.png", "big_played.json", 480, 360, "big_panel.png");
+    ASSERT_EQ(run_command("convert -size 480x360 xc:white '" + t.file("strokes.png") +
+                          "' -geometry +40+30 -composite PNG24:'" + t.file("big_expected.png") + "'"),
+              0);
+    EXPECT_EQ(differing(big, t.file("big_expected.png")), 0);
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "strokes.mxm' '" + p + "big.png' '" + p +
+                          "big_tool.png'"),
+              0);
+    EXPECT_EQ(differing(big, t.file("big_tool.png")), 0);
+}
+
+TEST(MacroPanel, AKeyOrAPressStopsPlaybackWhichIsOneUndoStep) {
+    temp_folder t;
+    record_demo(t);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::string p = t.path() + "/";
+    std::string script = "drop " + p + "in.png\nwait 200\nanswer-file " + p + "demo.mxm\n" + click(load_button);
+    // Play, and stop with a key after about twenty records.
+    const spot play = button_centre[play_button];
+    const std::string at = std::to_string(play.x) + " " + std::to_string(play.y);
+    script += "move " + at + "\ndown " + at + "\nup " + at + "\nwait 205\nkey SPACE\nkeyup SPACE\nwait 50\n";
+    script += "dump " + p + "stopped.json\nshot " + p + "stopped.png\n";
+    // Undo takes back everything played.
+    script += "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\nwait 600\ndump " + p + "undone.json\nshot " + p +
+              "undone.png\n";
+    // Play again, and stop with a press on the picture.
+    script += "move " + at + "\ndown " + at + "\nup " + at + "\nwait 105\ndump " + p +
+              "again.json\ndown 500 400\nup 500 400\nwait 50\ndump " + p + "pressed.json\nquit\n";
+    std::string out;
+    ASSERT_EQ(run_probe(t, script, &out), 0) << out;
+
+    const std::string stopped = read_file(t.file("stopped.json"));
+    EXPECT_EQ(field(stopped, "macro", "state"), 0);
+    EXPECT_EQ(std::regex_search(stopped, std::regex("\"tool_mode\": 0")), true);
+    const int reached = field(stopped, "macro", "position");
+    EXPECT_GT(reached, 10);
+    EXPECT_LT(reached, 40);
+    EXPECT_EQ(field(stopped, "document_state", "modified"), 1);
+    EXPECT_EQ(field(stopped, "document_state", "undo_steps"), 1);
+    const std::string part = crop_document(t, "stopped.png", "stopped.json", 400, 300, "part.png");
+    EXPECT_GT(differing(part, t.file("in.png")), 100);
+    EXPECT_GT(differing(part, t.file("recorded.png")), 1000);
+
+    const std::string undone = read_file(t.file("undone.json"));
+    EXPECT_EQ(field(undone, "document_state", "undo_steps"), 0);
+    EXPECT_EQ(differing(crop_document(t, "undone.png", "undone.json", 400, 300, "back.png"), t.file("in.png")), 0);
+
+    // Playing again resumes at the interrupted stroke's first record.
+    const std::string again = read_file(t.file("again.json"));
+    EXPECT_EQ(field(again, "macro", "state"), 1);
+    EXPECT_LT(field(again, "macro", "position"), reached);
+    const std::string pressed = read_file(t.file("pressed.json"));
+    EXPECT_EQ(field(pressed, "macro", "state"), 0);
+    EXPECT_EQ(field(pressed, "document_state", "undo_steps"), 1);
+}
+
+TEST(MacroPanel, TheButtonsFollowThePanelsState) {
+    temp_folder t;
+    record_demo(t);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const std::string p = t.path() + "/";
+    std::string script = "wait 200\nmove 600 700\ndump " + p + "empty.json\n";
+    script += "answer-file " + p + "demo.mxm\n" + click(load_button) + "move 600 700\nwait 300\ndump " + p + "loaded.json\n";
+    script += click(record_button) + "move 600 700\nwait 300\ndump " + p + "recording.json\n";
+    script += click(stop_button) + "answer-file " + p + "demo.mxm\n" + click(load_button) + click(end_button) +
+              "move 600 700\nwait 300\ndump " + p + "end.json\n";
+    // Record right after the end discards the last record.
+    script += click(record_button) + click(stop_button) + "move 600 700\nwait 300\ndump " + p + "cut.json\n";
+    // Saving through the panel writes the macro that the python reader reads.
+    script += "answer-file " + p + "saved.mxm\n" + click(save_button) + "dump " + p + "saved.json\nquit\n";
+    std::string out;
+    ASSERT_EQ(run_probe(t, script, &out), 0) << out;
+
+    // Normal 0, selected 4, disabled 5: load, save, home, end, play, record, stop.
+    EXPECT_EQ(buttons_of(read_file(t.file("empty.json"))), "0, 5, 5, 5, 5, 0, 5");
+    const std::string loaded = read_file(t.file("loaded.json"));
+    EXPECT_EQ(buttons_of(loaded), "0, 0, 5, 0, 0, 0, 5");
+    const std::string recording = read_file(t.file("recording.json"));
+    EXPECT_EQ(buttons_of(recording), "5, 5, 5, 5, 5, 4, 0");
+    EXPECT_EQ(field(recording, "macro", "recording"), 1);
+    // Recording from position 0 discards every record.
+    EXPECT_EQ(field(recording, "macro", "count"), 0);
+    const std::string end = read_file(t.file("end.json"));
+    EXPECT_EQ(field(end, "macro", "position"), 63);
+    EXPECT_EQ(buttons_of(end), "0, 0, 0, 5, 0, 0, 5");
+    const std::string cut = read_file(t.file("cut.json"));
+    EXPECT_EQ(field(cut, "macro", "count"), 63);
+    EXPECT_EQ(field(cut, "macro", "recording"), 0);
+    EXPECT_EQ(field(read_file(t.file("saved.json")), "macro", "count"), 63);
+    std::string reader;
+    ASSERT_EQ(run_command("python3 " + reader_script() + " lines " + p + "saved.mxm", &reader), 0) << reader;
+    EXPECT_NE(reader.find("magic=1065 count=63"), std::string::npos) << reader.substr(0, 200);
+}
+
+} // namespace
+
+namespace {
+
+// Under Xvfb with the GTK backend: a click on the real window's record button starts recording
+// (the state row says so, as the headless frame does after the same click) and a click on stop
+// ends it. The screenshots stay in the test's folder (recording.png, stopped.png).
+TEST(MacroPanelWindow, RecordAndStopInARealWindow) {
+    temp_folder t;
+    constexpr int w = 1920, h = 1080;
+    const int record_x = w - 144 + 76, record_y = h - 415 + 140;
+    const int stop_x = w - 144 + 113, stop_y = record_y;
+    write_file(t.file("x.sh"),
+               "set -u\n"
+               "M='" + bin("moxmain") + "'\n"
+               "\"$M\" & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "sleep 2\n"
+               "xdotool mousemove " + std::to_string(record_x) + " " + std::to_string(record_y) + " click 1\n"
+               "xdotool mousemove 960 1000\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("recording.png") + "'\n"
+               "xdotool mousemove " + std::to_string(stop_x) + " " + std::to_string(stop_y) + " click 1\n"
+               "xdotool mousemove 960 1000\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("stopped.png") + "'\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("x.sh") + "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+
+    // The same clicks on the headless backend, for the frame to compare with.
+    const auto spot_of = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    std::string script = "wait 200\nmove " + spot_of(record_x, record_y) + "\ndown " + spot_of(record_x, record_y) +
+                         "\nup " + spot_of(record_x, record_y) + "\nmove 960 1000\nwait 300\nshot " +
+                         t.file("headless.png") + "\nquit\n";
+    write_file(t.file("s.txt"), script);
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1920x1080 '" + t.file("s.txt") + "'",
+                          &out),
+              0)
+        << out;
+    const std::string panel = "[144x200+" + std::to_string(w - 144) + "+" + std::to_string(h - 415) + "]";
+    const std::string rows = "[100x36+" + std::to_string(w - 144 + 23) + "+" + std::to_string(h - 415 + 38) + "]";
+    auto differ = [&](const std::string& a, const std::string& b, const std::string& region, const char* fuzz) {
+        std::string o;
+        run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + a + "'" + region + " '" + b + "'" +
+                        region + " null: 2>&1",
+                    &o);
+        return std::strtol(o.c_str(), nullptr, 10);
+    };
+    // Recording in the real window looks as it does headless; stopping changes the state row.
+    EXPECT_LT(differ(t.file("recording.png"), t.file("headless.png"), panel, "2%"), 144 * 200 / 50);
+    EXPECT_GT(differ(t.file("recording.png"), t.file("stopped.png"), rows, "2%"), 20);
+}
+
+} // namespace
