@@ -13,8 +13,6 @@
 
 #include "tests/macro/macro_fixture.h"
 
-#include <sys/stat.h>
-
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,12 +22,6 @@ namespace {
 using namespace macro_test;
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
-
-std::string private_world(const temp_folder& t) {
-    ::mkdir(t.file("run").c_str(), 0700);
-    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
-           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
-}
 
 // The panel sits at its open anchor: 144 from the right edge, 415 above the bottom.
 constexpr int screen_w = 1024, screen_h = 768;
