@@ -122,7 +122,6 @@ std::string document_state() {
            ", \"undo_steps\": " + number(steps) + "}";
 }
 
-
 } // namespace
 
 std::string shell_state_json() {
