@@ -23,6 +23,24 @@ int stroke_down_before(const macro_record* records, int position, int count, uin
     return position;
 }
 
+// Sets the size a page painted with. The page recorded the size its slider value mapped to; the
+// slider value that maps exactly onto it again is sought a few steps of float precision around
+// the plain fraction, since turning the size into a fraction and back can miss it by a
+// rounding step (and a textured tip by a whole size step).
+void set_recorded_size(mox_pen_engine* engine, float size) {
+    const pen_table_row* row = engine->pen_row;
+    if (!row || !(row->size_max > row->size_min) || size < row->size_min || size > row->size_max) {
+        engine->set_size_px(size);
+        return;
+    }
+    constexpr int search_steps = 64;
+    const float plain = (size - row->size_min) / (row->size_max - row->size_min);
+    float v = plain;
+    for (int i = 0; i < search_steps && engine->map_size(v) != size; i++)
+        v = std::nextafter(v, engine->map_size(v) < size ? 2.0f : -1.0f);
+    engine->set_size(engine->map_size(v) == size ? v : plain);
+}
+
 } // namespace
 
 // ---- pen and eraser ----
@@ -44,7 +62,7 @@ int mox_macro_penengine::prepare(const macro_record* r) {
     const int erasing = erases() || r->i32(macro_at::erasing) != 0 ? 1 : 0;
     // An unknown pen leaves the engine without one: its strokes paint nothing.
     if (!engine->select_pen(r->i32(macro_at::pen_key), erasing)) return 0;
-    engine->set_size_px(size);
+    set_recorded_size(engine, size);
     if (!erases()) texture.use(r->i32(macro_at::texture));
     return 1;
 }

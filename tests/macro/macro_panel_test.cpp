@@ -271,22 +271,29 @@ TEST(MacroPanelWindow, RecordAndStopInARealWindow) {
     constexpr int w = 1920, h = 1080;
     const int record_x = w - 144 + 76, record_y = h - 415 + 140;
     const int stop_x = w - 144 + 113, stop_y = record_y;
+    const std::string rows = "[100x36+" + std::to_string(w - 144 + 23) + "+" + std::to_string(h - 415 + 38) + "]";
+    // The window's frame is awaited (the panel's rows no longer black), and so is each click's
+    // effect on the rows, so that a slow start or a busy machine changes nothing.
     write_file(t.file("x.sh"),
                "set -u\n"
                "M='" + bin("moxmain") + "'\n"
+               "rows='" + rows + "'\n"
+               "changed() { [ \"$(compare -metric AE -fuzz 2% \"$1$rows\" \"$2$rows\" null: 2>&1)\" -gt 20 ] 2>/dev/null; }\n"
                "\"$M\" & first=$!\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "sleep 2\n"
+               "convert -size 1920x1080 xc:black '" + t.file("black.png") + "'\n"
+               "for i in $(seq 300); do import -window root '" + t.file("ready.png") + "'; changed '" + t.file("black.png") +
+               "' '" + t.file("ready.png") + "' && break; sleep 0.3; done\n"
+               "sleep 1\nimport -window root '" + t.file("ready.png") + "'\n"
                "xdotool mousemove " + std::to_string(record_x) + " " + std::to_string(record_y) + " click 1\n"
                "xdotool mousemove 960 1000\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("recording.png") + "'\n"
+               "for i in $(seq 100); do sleep 0.3; import -window root '" + t.file("recording.png") + "'; changed '" +
+               t.file("ready.png") + "' '" + t.file("recording.png") + "' && break; done\n"
+               "sleep 1\nimport -window root '" + t.file("recording.png") + "'\n"
                "xdotool mousemove " + std::to_string(stop_x) + " " + std::to_string(stop_y) + " click 1\n"
                "xdotool mousemove 960 1000\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("stopped.png") + "'\n"
+               "for i in $(seq 100); do sleep 0.3; import -window root '" + t.file("stopped.png") + "'; changed '" +
+               t.file("recording.png") + "' '" + t.file("stopped.png") + "' && break; done\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
@@ -310,7 +317,6 @@ TEST(MacroPanelWindow, RecordAndStopInARealWindow) {
               0)
         << out;
     const std::string panel = "[144x200+" + std::to_string(w - 144) + "+" + std::to_string(h - 415) + "]";
-    const std::string rows = "[100x36+" + std::to_string(w - 144 + 23) + "+" + std::to_string(h - 415 + 38) + "]";
     auto differ = [&](const std::string& a, const std::string& b, const std::string& region, const char* fuzz) {
         std::string o;
         run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + a + "'" + region + " '" + b + "'" +
@@ -318,9 +324,11 @@ TEST(MacroPanelWindow, RecordAndStopInARealWindow) {
                     &o);
         return std::strtol(o.c_str(), nullptr, 10);
     };
-    // Recording in the real window looks as it does headless; stopping changes the state row.
+    // Recording in the real window looks as it does headless; stopping brings back the rows of
+    // the panel at rest.
     EXPECT_LT(differ(t.file("recording.png"), t.file("headless.png"), panel, "2%"), 144 * 200 / 50);
     EXPECT_GT(differ(t.file("recording.png"), t.file("stopped.png"), rows, "2%"), 20);
+    EXPECT_LT(differ(t.file("ready.png"), t.file("stopped.png"), rows, "2%"), 20);
 }
 
 } // namespace

@@ -84,6 +84,54 @@ TEST_F(MacroPlayers, TwoStrokesWithDifferentPensReplayToTheSamePixels) {
     EXPECT_NE(layer_bytes(p.doc.current_layer_bitmap()), std::string(200 * 150 * 4, '\xFF'));
 }
 
+TEST_F(MacroPlayers, AStrokeReplaysAtTheSizeItsPageSetFromTheSlider) {
+    // A page sets the size from its slider and records the size the pen took; a size turned
+    // into a slider value and back can land a step lower (16 becomes 14 for this textured tip)
+    // or a rounding step away (the raster brush).
+    struct pen_case {
+        int key;
+        float slider;
+    };
+    for (const pen_case c : {pen_case{12, 0.31f}, pen_case{47, 0.37f}, pen_case{4, 0.77f}}) {
+        std::string recorded;
+        std::unique_ptr<mox_macro_data> macro;
+        {
+            macro_doc m(120, 90);
+            ASSERT_TRUE(m.ready());
+            m.record();
+            platform_clock_set_virtual(7000);
+            mox_pen_engine engine;
+            ASSERT_TRUE(engine.select_pen(c.key, 0));
+            engine.set_size(c.slider);
+            const float size = engine.size;
+            layer_bitmap* layer = m.doc.current_layer_bitmap();
+            engine.begin_stroke(layer, 10, 10, 0, 1.0f);
+            macro_record_engine(m.store.get(), MACRO_PEN_DOWN, 10, 10, 1.0f, 0, 0, 0, c.key, 0, size, 0);
+            for (int i = 1; i < 12; i++) {
+                platform_clock_advance(10);
+                RECT dirty;
+                engine.stroke_segment(0, layer, float(10 + 8 * i), float(10 + 6 * i), 0x00402010, 1.0f, 1.0f, 0, 0,
+                                      nullptr, nullptr, &dirty);
+                macro_record_engine(m.store.get(), MACRO_PEN_MOVE, 10 + 8 * i, 10 + 6 * i, 1.0f, 0, 0, 0, c.key, 0,
+                                    size, 0);
+            }
+            engine.end_stroke();
+            macro_record_engine(m.store.get(), MACRO_PEN_UP, 98, 76, 1.0f, 0, 0, 0, c.key, 0, size, 0);
+            recorded = layer_bytes(layer);
+            macro = std::move(m.store);
+        }
+        macro_doc p(120, 90);
+        ASSERT_TRUE(p.ready());
+        p.store = std::move(macro);
+        p.store->document = &p.doc;
+        p.store->recording = 0;
+        for (int i = 0; i < p.store->count; i++) p.store->records[i].set_u32(macro_at::fore_colour, 0x00402010);
+        platform_clock_set_virtual(7000);
+        play_all(p.store.get());
+        EXPECT_EQ(layer_bytes(p.doc.current_layer_bitmap()), recorded) << "pen " << c.key;
+    }
+}
+
 TEST_F(MacroPlayers, ActionsRecordedOnOneSizeLandCentredOnAnother) {
     // A flood fill of a framed square recorded on 400 x 300, played on 600 x 500: the point
     // moves by 100 and 100; the drag vector does not.
