@@ -11,6 +11,7 @@
 #include "shell/env_paths.h"
 #include "tools/moxtool/doc_desktop.h"
 
+#include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,5 @@ inline long first_difference(const std::string& a, const std::string& b) {
         if (a[i] != b[i]) return long(i);
     return a.size() == b.size() ? -1 : long(n);
 }
-
-// The python reader carried by the tests.
-inline std::string reader_script() { return source_dir() + "/tests/macro/mxm_reader.py"; }
 
 } // namespace macro_test

@@ -149,12 +149,12 @@ TEST(MacroPanel, ARecordedMacroPlaysBackToTheRecordedLayerAsMoxtoolPlaysIt) {
 
     // moxtool plays the same file onto the same picture to the same bytes, every time.
     ASSERT_EQ(run_command("for i in $(seq 100); do '" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p +
-                              "in.png' '" + p + "tool$i.png' || exit 1; done",
+                              "in.png' '" + p + "tool'$i'.png' || exit 1; done",
                           &out),
               0)
         << out;
     std::string sums;
-    ASSERT_EQ(run_command("for i in $(seq 100); do convert '" + p + "tool$i.png' rgb:- | md5sum; done",
+    ASSERT_EQ(run_command("for i in $(seq 100); do convert '" + p + "tool'$i'.png' rgb:- | md5sum; done",
                           &sums),
               0);
     std::set<std::string> distinct;

@@ -6,6 +6,7 @@
 #include "shell/app_parameters.h"
 
 #include "tests/macro/macro_fixture.h"
+#include "tests/macro/mxm_reader.h"
 
 #include <map>
 #include <sstream>
@@ -14,26 +15,6 @@
 namespace {
 
 using namespace macro_test;
-
-// The python reader's words of every record of a file: one map per record; [0] is the header.
-std::vector<std::map<std::string, std::string>> read_with_python(const std::string& path) {
-    std::string output;
-    EXPECT_EQ(run_command("python3 " + reader_script() + " lines " + path, &output), 0) << output;
-    std::vector<std::map<std::string, std::string>> rows;
-    std::istringstream in(output);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::map<std::string, std::string> row;
-        std::istringstream words(line);
-        std::string w;
-        while (words >> w) {
-            const size_t eq = w.find('=');
-            if (eq != std::string::npos) row[w.substr(0, eq)] = w.substr(eq + 1);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 class MacroRecording : public ::testing::Test {
 protected:

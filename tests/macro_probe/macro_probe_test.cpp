@@ -1,0 +1,223 @@
+// A macro recorded in the running program, driven by moxprobe on the headless backend: the
+// record button, two strokes with different pens from tablet samples, a fade fill dragged on the
+// fill page and an adjustment, the stop button, the macro saved through the save button and the
+// document through Ctrl+S. Loaded on a new document of the same size and played through the
+// panel, it gives the recorded layer byte for byte, as moxtool macro play does (100 runs alike);
+// on a larger document every action lands shifted by half the difference in size. The file is
+// read back by the independent python reader.
+#include "tests/macro/mxm_reader.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using macro_test::read_with_python;
+
+std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
+
+// A 1280 x 800 screen. The macro panel's body rests 144 from the right edge and 415 above the
+// bottom; the pen group's body has its corner at (-2, 236) with the fill group's at the same
+// place; the pen and fill group buttons rest on the board's arc. A 400 x 300 document is shown at
+// (440, 250) at zoom 1.
+constexpr int screen_w = 1280, screen_h = 800;
+constexpr int panel_x = screen_w - 144, panel_y = screen_h - 415;
+constexpr int group_x = -2, group_y = 236;
+constexpr int pen_group_button_x = 143, pen_group_button_y = 721;
+constexpr int fill_group_button_x = 111, fill_group_button_y = 681;
+constexpr int doc_x = 440, doc_y = 250;
+constexpr int rest_x = 1200, rest_y = 780;
+
+struct spot {
+    int x, y;
+};
+// The centres of the panel's seven buttons.
+constexpr spot button_centre[7] = {{panel_x + 31, panel_y + 19},  {panel_x + 76, panel_y + 179},
+                                   {panel_x + 41, panel_y + 179}, {panel_x + 113, panel_y + 179},
+                                   {panel_x + 41, panel_y + 140}, {panel_x + 76, panel_y + 140},
+                                   {panel_x + 113, panel_y + 140}};
+enum { load_button, save_button, home_button, end_button, play_button, record_button, stop_button };
+// The places of a group's item buttons (34 x 34) in its body.
+constexpr int item_places[13][2] = {{8, 44},   {44, 44},  {8, 80},   {44, 80},  {8, 116}, {44, 116}, {8, 152},
+                                     {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
+
+std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+// Presses 600 ms apart, so that none becomes a double click.
+std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+std::string click_button(int button) { return click(button_centre[button].x, button_centre[button].y); }
+std::string click_item(int item) { return click(group_x + item_places[item][0] + 17, group_y + item_places[item][1] + 17); }
+
+// Pen samples 12 ms apart along a wave with the pressure rising and falling, then the pen lifted.
+std::string pen_wave(int x0, int x1, int y, int amplitude) {
+    std::string s;
+    const int n = 30;
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n;
+        char line[96];
+        std::snprintf(line, sizeof line, "pen %d %d %.3f\nwait 12\n", x0 + int((x1 - x0) * t),
+                      y + int(amplitude * std::sin(t * 6.283)), 0.2 + 0.8 * std::sin(t * 3.1416));
+        s += line;
+    }
+    return s + "pen " + at(x1, y) + " 0\nwait 12\n";
+}
+
+// A drag with the mouse in ten steps.
+std::string drag(int x0, int y0, int x1, int y1) {
+    std::string s = "move " + at(x0, y0) + "\ndown " + at(x0, y0) + "\n";
+    for (int i = 1; i <= 10; ++i) s += "move " + at(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10) + "\nwait 12\n";
+    return s + "up " + at(x1, y1) + "\nwait 600\n";
+}
+
+std::string ctrl(const char* key) {
+    return std::string("key CONTROL\nkey ") + key + "\nkeyup " + key + "\nkeyup CONTROL\nwait 300\n";
+}
+
+int field(const std::string& json, const std::string& object, const std::string& name) {
+    std::smatch m;
+    const std::regex re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
+    return std::regex_search(json, m, re) ? std::stoi(m[1]) : -100;
+}
+
+int run_probe(const temp_folder& world, const std::string& script_path, const std::string& script,
+              const std::string& document, std::string* out) {
+    write_file(script_path, script);
+    return run_command(private_world(world) + "'" + bin("moxprobe") + "' --screen " + std::to_string(screen_w) + "x" +
+                           std::to_string(screen_h) + " '" + script_path + "' '" + document + "'",
+                       out);
+}
+
+// The first layer of a document as a PNG (RGBA), through moxtool.
+std::string layer_of(const temp_folder& t, const std::string& document, const std::string& name) {
+    const std::string folder = t.file(name + "_layers");
+    std::string out;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' mox layers '" + document + "' '" + folder + "'", &out), 0) << out;
+    return folder + "/layer_00.png";
+}
+
+// The pixels of a picture (or a part of it, "WxH+X+Y") as RGBA bytes.
+std::string pixels(const std::string& picture, const std::string& crop = "") {
+    std::string out;
+    EXPECT_EQ(run_command("convert '" + picture + "'" + (crop.empty() ? "" : "[" + crop + "]") +
+                              " -depth 8 rgba:- | md5sum",
+                          &out),
+              0)
+        << out;
+    return out;
+}
+
+int differing(const std::string& a, const std::string& b) {
+    std::string out;
+    run_command("compare -metric AE '" + a + "' '" + b + "' null: 2>&1", &out);
+    return int(std::strtol(out.c_str(), nullptr, 10));
+}
+
+TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_layer) {
+    temp_folder t;
+    const std::string p = t.path() + "/";
+    for (const char* name : {"recorded", "fresh", "played"})
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'"), 0);
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 480 360 '" + p + "big.mox'"), 0);
+
+    // Recording: two strokes with the pens of two pages, a fade fill dragged across the picture,
+    // the stop button; the macro saved, then the document.
+    std::string script = "wait 1000\n" + click_button(record_button) + "dump " + p + "recording.json\n";
+    script += click(pen_group_button_x, pen_group_button_y) + click_item(2) + "dump " + p + "first.json\n";
+    script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 90, 40);
+    script += click(fill_group_button_x, fill_group_button_y) + click_item(6) + "dump " + p + "fill.json\n";
+    script += drag(doc_x + 60, doc_y + 40, doc_x + 330, doc_y + 260);
+    script += click(pen_group_button_x, pen_group_button_y) + click_item(6) + "dump " + p + "second.json\n";
+    script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 200, -50);
+    script += click_button(stop_button) + "answer-file " + p + "demo.mxm\n" + click_button(save_button);
+    script += "move " + at(rest_x, rest_y) + "\n" + ctrl("S") + "dump " + p + "recorded.json\nquit\n";
+    std::string out;
+    {
+        temp_folder world;
+        ASSERT_EQ(run_probe(world, p + "record.txt", script, p + "recorded.mox", &out), 0) << out;
+    }
+    EXPECT_EQ(field(read_file(p + "recording.json"), "macro", "recording"), 1);
+    const std::string first = read_file(p + "first.json"), second = read_file(p + "second.json");
+    std::smatch pen_of_first, pen_of_second;
+    ASSERT_TRUE(std::regex_search(first, pen_of_first, std::regex("\"pen\": (\\d+)"))) << first;
+    ASSERT_TRUE(std::regex_search(second, pen_of_second, std::regex("\"pen\": (\\d+)"))) << second;
+    EXPECT_NE(pen_of_first[1], pen_of_second[1]);
+    const std::string recorded = read_file(p + "recorded.json");
+    EXPECT_EQ(field(recorded, "macro", "recording"), 0);
+    EXPECT_EQ(field(recorded, "document_state", "modified"), 0);
+
+    // The file as the independent reader sees it: a pen stroke, the fill, the other pen's
+    // stroke, every record made on 400 x 300.
+    const auto rows = read_with_python(p + "demo.mxm");
+    ASSERT_GT(rows.size(), 4u);
+    EXPECT_EQ(rows[0].at("magic"), "1065");
+    EXPECT_EQ(std::stoul(rows[0].at("count")), rows.size() - 1);
+    std::string kinds;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        EXPECT_EQ(r.at("width"), "400");
+        EXPECT_EQ(r.at("height"), "300");
+        const std::string step = r.at("kind") + (r.at("kind") == "1" ? "/" + r.at("pen") : "");
+        if (kinds.empty() || kinds.substr(kinds.rfind(' ') + 1) != step) kinds += " " + step;
+        if (r.at("kind") == "4") {
+            EXPECT_EQ(r.at("sub"), "6"); // the fade fill
+            EXPECT_EQ(r.at("x"), "60");
+            EXPECT_EQ(r.at("y"), "40");
+            EXPECT_EQ(r.at("dx"), "270");
+            EXPECT_EQ(r.at("dy"), "220");
+        }
+    }
+    EXPECT_EQ(kinds, " 1/" + std::string(pen_of_first[1]) + " 4 1/" + std::string(pen_of_second[1]));
+
+    // Played through the panel on a new document of the same size, then on a larger one.
+    auto play_script = [&](const std::string& name) {
+        return "wait 1000\nanswer-file " + p + "demo.mxm\n" + click_button(load_button) + click_button(play_button) +
+               "move " + at(rest_x, rest_y) + "\nwait 3000\n" + ctrl("S") + "dump " + p + name + ".json\nquit\n";
+    };
+    for (const char* name : {"played", "big"}) {
+        SCOPED_TRACE(name);
+        temp_folder world;
+        ASSERT_EQ(run_probe(world, p + name + ".txt", play_script(name), p + name + ".mox", &out), 0) << out;
+        const std::string json = read_file(p + name + ".json");
+        EXPECT_EQ(field(json, "macro", "state"), 0);
+        EXPECT_EQ(field(json, "macro", "position"), int(rows.size()) - 2);
+        EXPECT_EQ(field(json, "document_state", "undo_steps"), 1);
+    }
+    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
+    const std::string played_layer = layer_of(t, p + "played.mox", "played");
+    EXPECT_NE(pixels(recorded_layer), pixels(layer_of(t, p + "fresh.mox", "fresh")));
+    EXPECT_EQ(pixels(played_layer), pixels(recorded_layer));
+    // 40 and 30 pixels further right and down: the strokes and the fill's start (its drag vector
+    // as it was) shifted alike, so the middle of the larger layer is the recorded layer. The
+    // fill's gradient is worked out from the layer's own coordinates and may round a level
+    // apart; a stroke a pixel off would differ by far more.
+    const std::string big_layer = layer_of(t, p + "big.mox", "big");
+    ASSERT_EQ(run_command("convert '" + big_layer + "[400x300+40+30]' -depth 8 rgba:'" + p + "big.rgba' && convert '" +
+                          recorded_layer + "' -depth 8 rgba:'" + p + "recorded.rgba'"),
+              0);
+    ASSERT_EQ(run_command("python3 -c 'import sys; a = open(sys.argv[1], \"rb\").read(); b = open(sys.argv[2], "
+                          "\"rb\").read(); sys.exit(0 if len(a) == len(b) == 400 * 300 * 4 and max(abs(x - y) for x, "
+                          "y in zip(a, b)) <= 1 else 1)' '" + p + "big.rgba' '" + p + "recorded.rgba'",
+                          &out),
+              0)
+        << out;
+
+    // moxtool plays the same file onto the same new document to the same bytes, every time.
+    ASSERT_EQ(run_command("for i in $(seq 100); do '" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p +
+                              "fresh.mox' '" + p + "tool'$i'.png' || exit 1; done",
+                          &out),
+              0)
+        << out;
+    std::set<std::string> distinct;
+    for (int i = 1; i <= 100; ++i) distinct.insert(pixels(p + "tool" + std::to_string(i) + ".png"));
+    EXPECT_EQ(distinct.size(), 1u);
+    EXPECT_EQ(differing(p + "tool1.png", played_layer), 0);
+}
+
+} // namespace
