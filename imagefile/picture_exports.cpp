@@ -11,7 +11,14 @@ using namespace mfile;
 namespace {
 
 // Reads a PSD's merged image; the document is the caller's to free.
-int read_merged(const char* psd_path, psd_document** doc) { return psd_open(doc, psd_path, PSD_OPEN_ALL); }
+// A layered file whose merged image was cut short opens without it: that is a short file here.
+int read_merged(const char* psd_path, psd_document** doc) {
+    const int status = psd_open(doc, psd_path, PSD_OPEN_ALL);
+    if (status != PSD_OK || (*doc)->merged) return status;
+    psd_free(*doc);
+    *doc = nullptr;
+    return PSD_ERR_SHORT;
+}
 
 struct log_record {
     char name[64];

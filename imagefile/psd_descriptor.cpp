@@ -223,9 +223,11 @@ void contour_identity(psd_contour* contour) {
 
 void contour_table(const double* inputs, const double* outputs, const uint8_t* continuous, int count,
                    uint8_t table[256]) {
+    // Compared before the cast: a spline through far points can leave any double.
     auto clamp = [](double v) {
-        int i = static_cast<int>(v + 0.5);
-        return i < 0 ? 0 : i > 255 ? 255 : i;
+        if (!(v > -0.5)) return 0;
+        if (v >= 254.5) return 255;
+        return static_cast<int>(v + 0.5);
     };
     if (count <= 0) {
         for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
@@ -298,6 +300,7 @@ int read_contour_value(psd_document* doc, uint32_t type, psd_contour* contour, i
                 return 1;
             });
             if (point != PSD_OK) return point;
+            if (!std::isfinite(in) || !std::isfinite(out)) return static_cast<int>(PSD_ERR_CORRUPT);
             inputs[count] = in, outputs[count] = out, continuous[count] = smooth;
             ++count;
         }

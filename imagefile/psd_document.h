@@ -326,7 +326,7 @@ struct psd_document {
 
     uint16_t merged_compression;
     int32_t merged_size;
-    uint8_t* merged;  // width x height RGBA
+    uint8_t* merged;  // width x height RGBA; null for a layered file whose merged image is cut short
 
     // Scratch space of the reader; a document made for writing keeps its composite in `planes`.
     uint8_t* planes;

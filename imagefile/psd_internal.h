@@ -133,15 +133,17 @@ inline int64_t plane_row_bytes(int64_t width, int depth) {
     return depth == 1 ? (width + 7) / 8 : depth == 16 ? width * 2 : width;
 }
 
-// Decodes one PackBits row into dst; never reads past src_len or writes past dst_len.
-void unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len);
+// Decodes one PackBits row into dst; never reads past src_len or writes past dst_len. Returns
+// the bytes written.
+int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len);
 
 // Decodes channel data of one compression into a plane of rows x row_bytes bytes. Data that runs
 // short leaves the rest of the plane as it was. -20 for a compression above 3.
 int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* plane, int64_t rows, int64_t row_bytes,
                  int depth);
-// Inflates ZIP data into dst (up to dst_len bytes); the rest stays as it was.
-void inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_len);
+// Inflates ZIP data into dst (up to dst_len bytes); the rest stays as it was. Returns the
+// bytes written.
+int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_len);
 // Undoes the horizontal prediction of ZIP channels row by row.
 void undo_prediction(uint8_t* plane, int64_t rows, int64_t row_bytes, int depth);
 

@@ -115,10 +115,15 @@ int read_layer_property(psd_document* doc, psd_layer* layer, uint32_t key, int64
         layer->sheet_colour = 0xFF000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
         return PSD_OK;
     }
-    case fourcc("fxrp"):
-        layer->reference_x = static_cast<int32_t>(read_f64(doc));
-        layer->reference_y = static_cast<int32_t>(read_f64(doc));
+    case fourcc("fxrp"): {
+        // A reference point that is not a number or lies beyond 32 bits is damage, not a cast.
+        const double x = read_f64(doc), y = read_f64(doc);
+        auto fits = [](double v) { return v > -2147483649.0 && v < 2147483648.0; };
+        if (!fits(x) || !fits(y)) return PSD_ERR_CORRUPT;
+        layer->reference_x = static_cast<int32_t>(x);
+        layer->reference_y = static_cast<int32_t>(y);
         return PSD_OK;
+    }
     case fourcc("lsct"): {
         int32_t type = read_i32(doc);
         layer->section_type = type;

@@ -5,7 +5,7 @@
 
 namespace mfile {
 
-void unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len) {
+int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len) {
     int64_t in = 0, out = 0;
     while (in < src_len && out < dst_len) {
         int n = src[in++];
@@ -26,11 +26,12 @@ void unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_
         }
         // 128 is a no-op
     }
+    return out;
 }
 
-void inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_len) {
+int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_len) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return;
+    if (inflateInit(&z) != Z_OK) return 0;
     int64_t in_done = 0, out_done = 0;
     constexpr int64_t chunk = 1 << 30;
     for (;;) {
@@ -52,7 +53,9 @@ void inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_l
         if (rc != Z_OK) break;  // the end of the stream, broken data, or data that ran out
         if (z.avail_in == before_in && z.avail_out == before_out) break;  // no progress
     }
+    const int64_t made = out_done - z.avail_out;
     inflateEnd(&z);
+    return made;
 }
 
 void undo_prediction(uint8_t* plane, int64_t rows, int64_t row_bytes, int depth) {

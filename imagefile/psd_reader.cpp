@@ -198,16 +198,19 @@ int read_merged(psd_document* doc) {
         scoped_array<uint8_t> packed(alloc_array<uint8_t>(65535));
         if (!counts || !packed) return PSD_ERR_MEMORY;
         stream_read(doc, counts.get(), rows * 2);
-        for (int64_t r = 0; r < rows && stream_left(doc) > 0; ++r) {
+        // Rows cut short by the file's end are refused, as raw data are: the picture would
+        // open with wrong colours.
+        for (int64_t r = 0; r < rows; ++r) {
             int64_t count = (counts[2 * r] << 8) | counts[2 * r + 1];
             int64_t got = stream_read(doc, packed.get(), count);
+            if (got < count) return PSD_ERR_SHORT;
             unpack_bits(packed.get(), got, doc->planes + r * row_bytes, row_bytes);
         }
     } else {
         scoped_array<uint8_t> packed(alloc_array<uint8_t>(left > 0 ? left : 1));
         if (!packed) return PSD_ERR_MEMORY;
         int64_t got = stream_read(doc, packed.get(), left);
-        inflate_into(packed.get(), got, doc->planes, total);
+        if (inflate_into(packed.get(), got, doc->planes, total) < total) return PSD_ERR_SHORT;
         if (compression == 3)
             for (int64_t c = 0; c < channels; ++c)
                 undo_prediction(doc->planes + c * plane_bytes, height, row_bytes, depth);
@@ -276,7 +279,18 @@ int run_state(psd_document* doc) {
         bool skip = doc->open_mode == PSD_OPEN_THUMBNAIL || doc->open_mode == PSD_OPEN_EXIF ||
                     (doc->open_mode == PSD_OPEN_LAYERS && doc->layer_count > 0);
         doc->state = STATE_DONE;
-        return skip ? PSD_OK : read_merged(doc);
+        if (skip) return PSD_OK;
+        const int status = read_merged(doc);
+        // The layers of a file whose only damage is a cut merged image are all there: the file
+        // opens without its merged image (merged stays null).
+        if (status == PSD_ERR_SHORT && doc->layer_count > 0) {
+            std::free(doc->merged);
+            doc->merged = nullptr;
+            doc->merged_size = 0;
+            free_scratch(doc);
+            return PSD_OK;
+        }
+        return status;
     }
     default:
         return PSD_OK;

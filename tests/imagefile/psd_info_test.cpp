@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -429,6 +430,70 @@ TEST(psd_info, layer_effects_old_and_new) {
     EXPECT_EQ(fx->bevel.contour.table[255], 0);
     EXPECT_LT(fx->bevel.contour.table[64], fx->bevel.contour.table[100]);
     EXPECT_GT(fx->bevel.contour.table[160], fx->bevel.contour.table[220]);
+}
+
+// Numbers that are not numbers, or beyond what they are cast to: a layer's reference point
+// refuses the file as damaged; in an effect contour the damaged point ends the contour, as any
+// damage ends an effect block (what was read before it is kept). Far but finite contour points
+// are kept within the table.
+TEST(psd_info, non_finite_numbers_are_refused) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    auto reference = [](double x, double y) { return info_block("fxrp", psd_bytes().f64(x).f64(y).data); };
+    const struct {
+        const char* name;
+        std::string info;
+        int status;
+    } cases[] = {
+        {"reference point", reference(12.75, -3), PSD_OK},
+        {"reference point not a number", reference(nan, 0), PSD_ERR_CORRUPT},
+        {"reference point infinite", reference(0, -inf), PSD_ERR_CORRUPT},
+        {"reference point beyond 32 bits", reference(1e12, 0), PSD_ERR_CORRUPT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened o;
+        open_bytes(&o, layer_with(c.info));
+        EXPECT_EQ(o.status, c.status);
+        if (c.status != PSD_OK) {
+            EXPECT_EQ(o.doc, nullptr);
+        }
+    }
+    {
+        opened o;
+        open_bytes(&o, layer_with(reference(12.75, -3)));
+        ASSERT_EQ(o.status, PSD_OK);
+        EXPECT_EQ(o.doc->layers[0].reference_x, 12);
+        EXPECT_EQ(o.doc->layers[0].reference_y, -3);
+    }
+
+    // The drop shadow's contour table as read from these points.
+    auto shadow_table = [](const std::vector<std::vector<double>>& points) {
+        const std::string shadow = descriptor("DrSh", {item("enab", boolean(true)), item("TrnS", contour(points))});
+        psd_bytes fx;
+        fx.u32(0).u32(16).text(descriptor("null", {item("masterFXSwitch", boolean(true)), item("DrSh", object(shadow))}));
+        opened o;
+        open_bytes(&o, layer_with(info_block("lfx2", fx.data)));
+        EXPECT_EQ(o.status, PSD_OK);
+        const psd_effects* effects = o.status == PSD_OK ? item_of<psd_effects>(o.doc->layers[0], PSD_ITEM_EFFECTS) : nullptr;
+        EXPECT_NE(effects, nullptr);
+        return effects ? std::vector<uint8_t>(effects->drop_shadow.contour.table, effects->drop_shadow.contour.table + 256)
+                       : std::vector<uint8_t>();
+    };
+    const struct {
+        const char* name;
+        std::vector<std::vector<double>> points, read_as;
+    } contours[] = {
+        {"not a number", {{0, 0, 1}, {nan, 255, 1}, {255, 255, 1}}, {{0, 0, 1}}},
+        {"infinite", {{0, 40, 1}, {128, inf, 1}, {255, 255, 1}}, {{0, 40, 1}}},
+        {"infinite first", {{-inf, 0, 1}, {255, 255, 1}}, {}},
+    };
+    for (const auto& c : contours) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shadow_table(c.points), shadow_table(c.read_as));
+    }
+    // Far points: the curve is kept within the table's range at every input.
+    const std::vector<uint8_t> far = shadow_table({{-1e300, 0, 1}, {128, 1e300, 1}, {1e300, -1e300, 1}});
+    ASSERT_EQ(far.size(), 256u);
 }
 
 TEST(psd_info, effect_blocks_that_fail_the_read) {

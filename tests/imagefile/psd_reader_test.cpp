@@ -290,6 +290,46 @@ TEST(psd_reader, merged_images_of_every_mode_and_compression) {
     }
 }
 
+// A merged image cut short by the file's end: a flat file is refused as short in every
+// compression (it would open with wrong colours); a layered file opens its layers whole,
+// without a merged image.
+TEST(psd_reader, cut_merged_images) {
+    for (int compression = 0; compression <= 3; ++compression) {
+        SCOPED_TRACE(compression);
+        fixture_psd flat;
+        flat.width = 16, flat.height = 12;
+        flat.merged_compression = compression;
+        for (int i = 0; i < 3; ++i) flat.merged.push_back(filled_plane(16, 12, 8, i + 7));
+        const std::string whole = build_psd(flat);
+        ASSERT_EQ(open_bytes(whole).status, PSD_OK);
+        // The merged data are what follows the layer section: cut a third of them.
+        fixture_psd bare = flat;
+        bare.merged = {{}, {}, {}};
+        bare.merged_compression = 0;
+        const size_t start = build_psd(bare).size() - 3 * 16 * 12;
+        const size_t cut = (whole.size() - start) / 3;
+        opened o = open_bytes(whole.substr(0, whole.size() - cut));
+        EXPECT_EQ(o.status, PSD_ERR_SHORT);
+        EXPECT_EQ(o.doc, nullptr);
+
+        fixture_psd layered = flat;
+        layered.layers = {rgb_layer(1, 2, 5, 4, 1, 8, false, "kept")};
+        const std::string with_layers = build_psd(layered);
+        opened l = open_bytes(with_layers.substr(0, with_layers.size() - cut));
+        ASSERT_EQ(l.status, PSD_OK);
+        ASSERT_EQ(l.doc->layer_count, 1);
+        EXPECT_EQ(l.doc->merged, nullptr);
+        const psd_layer& layer = l.doc->layers[0];
+        ASSERT_NE(layer.pixels, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int c = 0; c < 3; ++c)
+                    wrong += layer.pixels[(y * 5 + x) * 4 + c] != sample(layered.layers[0].channels[size_t(c)].plane, 5, x, y, 8);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(psd_reader, named_alpha_channels_keep_their_planes) {
     fixture_psd psd;
     psd.channels = 5;
