@@ -104,10 +104,12 @@ int dib_composite_masked(const dib_masked_job& job) {
 }
 
 int dib_blend_masked(const dib_masked_opacity_job& job) {
-    if (std::fabs(job.opacity) <= full_opacity_tolerance) return 0;
+    // Above 1 the mask is strengthened (weights kept within 255), as the layer composition does.
+    const float opacity = mask_factor_within_range(job.opacity);
+    if (opacity <= full_opacity_tolerance) return 0;
     // The weight of each mask byte, worked out once per call.
     int weights[256];
-    for (int m = 0; m < 256; ++m) weights[m] = std::clamp(round_nearest(float(m) * job.opacity), 0, 255);
+    for (int m = 0; m < 256; ++m) weights[m] = std::clamp(round_nearest(float(m) * opacity), 0, 255);
     return masked_walk(job.destination, job.x, job.y, job.source, job.source_x, job.source_y, job.mask, job.mask_x,
                        job.mask_y, job.colour, job.width, job.height, [&weights](BYTE m) { return weights[m]; });
 }
@@ -125,7 +127,8 @@ int dib_blend_rect(const dib_rect_job& job) {
         key = pixel_colour(dib_bits(keyed)); // the first stored pixel: bottom-left
     }
     const int tolerance = job.tolerance & 0xFF;
-    const bool full = std::fabs(job.opacity - 1.0f) <= full_opacity_tolerance;
+    const float opacity = opacity_within_range(job.opacity);
+    const bool full = std::fabs(opacity - 1.0f) <= full_opacity_tolerance;
     BYTE fill[3];
     colour_bytes(job.colour, fill);
     for (int i = e.row0; i < e.row1; ++i)
@@ -151,7 +154,7 @@ int dib_blend_rect(const dib_rect_job& job) {
                 d[1] = s[1];
                 d[2] = s[2];
             } else {
-                for (int c = 0; c < 3; ++c) d[c] = BYTE(float(d[c]) + float(int(s[c]) - int(d[c])) * job.opacity);
+                for (int c = 0; c < 3; ++c) d[c] = BYTE(float(d[c]) + float(int(s[c]) - int(d[c])) * opacity);
             }
         }
     return 1;

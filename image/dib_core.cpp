@@ -349,6 +349,7 @@ int dib_paste(const dib* source, dib* destination, int x, int y) {
 
 void pixel_blend_colour(COLORREF colour, BYTE* pixel, float opacity) {
     if (!pixel) return;
+    opacity = opacity_within_range(opacity);
     BYTE target[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
     if (std::fabs(opacity - 1.0f) <= full_opacity_tolerance) {
         std::memcpy(pixel, target, 3);

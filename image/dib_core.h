@@ -52,6 +52,13 @@ uint64_t mem_machine_physical_bytes();
 uint64_t mem_machine_total_bytes();
 void mem_pretend_machine(uint64_t physical_bytes, uint64_t total_bytes);
 
+// An opacity (or any weight of 0 .. 1) as painting takes it: above 1 is 1, below 0 and a
+// value that is not a number are 0 (nothing is painted, rather than black).
+inline float opacity_within_range(float opacity) { return opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f; }
+// A factor on mask weights (which are then kept within 0 .. 255): below 0 and not a number are 0,
+// and anything from 256 up weighs every mask byte above 0 fully, as 256 does.
+inline float mask_factor_within_range(float factor) { return factor > 0.0f ? (factor < 256.0f ? factor : 256.0f) : 0.0f; }
+
 // Whether a picture of this size and depth is within the program's limits (both sides 1 ..
 // DIB_MAX_SIDE, pixel area at most DIB_MAX_PIXEL_BYTES). Readers check this before allocating.
 bool dib_size_allowed(LONG width, LONG height, int bits_per_pixel);

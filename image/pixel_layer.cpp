@@ -10,7 +10,7 @@ namespace {
 
 constexpr float near_tolerance = 0.01f;
 
-BYTE channel(float v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : BYTE(v); }
+BYTE channel(float v) { return v > 0.0f ? (v < 255.0f ? BYTE(v) : 255) : 0; } // not a number: 0
 
 // The pixel and alpha addresses of (x, y); the alpha only where it lies inside the plane.
 BYTE* pixel_at(dib* image, dib* alpha, LONG x, LONG y, BYTE** alpha_byte) {
@@ -95,7 +95,7 @@ int pixel_read_rgba(pixel_rgba* out, const BYTE* pixel, const BYTE* alpha) {
 
 void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float opacity, pixel_rgba* out) {
     if (!pixel) return;
-    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    const float o = opacity_within_range(opacity);
     const BYTE colour[3] = {b, g, r};
     if (alpha) {
         const float a = opacity_of(*alpha);
@@ -125,7 +125,7 @@ void pixel_set_rgba(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float opac
     pixel[0] = b;
     pixel[1] = g;
     pixel[2] = r;
-    if (alpha) *alpha = channel(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
+    if (alpha) *alpha = channel(opacity_within_range(opacity) * 255.0f);
     if (out) pixel_read_rgba(out, pixel, alpha);
 }
 
@@ -141,7 +141,7 @@ int pixel_erase_at(dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE 
 
 void pixel_erase_partial(BYTE* alpha, pixel_rgba* out, BYTE* pixel, float opacity) {
     if (!pixel) return;
-    const float o = std::clamp(opacity, 0.0f, 1.0f);
+    const float o = opacity_within_range(opacity);
     if (alpha) {
         if (*alpha != 0) {
             const float a = opacity_of(*alpha);
