@@ -30,7 +30,9 @@ void rgn_offset_shape(rgn* region, LONG dx, LONG dy);
 // rectangles without a common pixel: null (nothing).
 rgn* rgn_intersect(const rgn* a, const rgn* b);
 // Both regions together. Both null: null. One null: a copy of the other. Regions whose cells do
-// not overlap keep both soft edges as they were; overlapping ones get a fresh edge.
+// not overlap keep both soft edges as they were; overlapping ones get a fresh edge. Two regions
+// together are never nothing: with both given, null means the union could not be made (its
+// bounding rectangle beyond the limits, or no memory), and the caller keeps what it had.
 rgn* rgn_union(const rgn* a, const rgn* b);
 // a without b. a null: null (nothing). b null, or disjoint bounding rectangles: a copy of a.
 // Null when b covers all of a.

@@ -125,10 +125,10 @@ void rgn_rotate_cells(rgn* region, float degrees) {
     rgn_recompute_outline(region);
 }
 
-void rgn_resample_cells(rgn* region, LONG width, LONG height) {
-    if (!usable(region) || width <= 0 || height <= 0) return;
+bool rgn_resample_cells(rgn* region, LONG width, LONG height) {
+    if (!usable(region) || width <= 0 || height <= 0) return false;
     DWORD* cells = rgn_alloc_cells(width, height);
-    if (!cells) return;
+    if (!cells) return false;
     const LONG ow = region->width, oh = region->height;
     const double scale_x = double(width) / ow, scale_y = double(height) / oh;
     for (LONG j = -(height / 2); j <= height / 2 - 1; ++j) {
@@ -143,6 +143,7 @@ void rgn_resample_cells(rgn* region, LONG width, LONG height) {
     }
     replace_cells(region, cells, width, height, region->x + (ow - width) / 2, region->y + (oh - height) / 2);
     rgn_recompute_outline(region);
+    return true;
 }
 
 void rgn_mirror_cells(rgn* region) {
@@ -271,25 +272,33 @@ rgn* rgn_rotate(float degrees, rgn* region) {
     return region;
 }
 
-rgn* rgn_resize(rgn* region, LONG width, LONG height) {
+rgn* rgn_resize(rgn* region, LONG width, LONG height, bool* resized) {
+    bool done = false;
+    if (resized) *resized = false;
     if (!region) return nullptr;
     if (width <= 0 || height <= 0) return region;
     const double sx = double(width) / region->width, sy = double(height) / region->height;
+    rgn* rebuilt = nullptr;
     switch (region->kind) {
     case RGN_KIND_RECT: {
         const LONG left = region->x + (region->width - width) / 2, top = region->y + (region->height - height) / 2;
-        return replace_by(region, rgn_create_rect(left, left + width, top, top + height));
+        rebuilt = rgn_create_rect(left, left + width, top, top + height);
+        break;
     }
     case RGN_KIND_ELLIPSE:
-        return replace_by(region, rgn_create_ellipse(region->centre_x, region->centre_y, LONG(region->radius_x * sx),
-                                                     LONG(region->radius_y * sy)));
+        rebuilt = rgn_create_ellipse(region->centre_x, region->centre_y, LONG(region->radius_x * sx), LONG(region->radius_y * sy));
+        break;
     case RGN_KIND_ROUND_RECT:
-        return replace_by(region, rgn_create_round_rect(LONG(region->corner_radius * std::min(sx, sy)),
-                                                        region->centre_x, region->centre_y,
-                                                        LONG(region->radius_x * sx), LONG(region->radius_y * sy)));
-    default: break;
+        rebuilt = rgn_create_round_rect(LONG(region->corner_radius * std::min(sx, sy)), region->centre_x, region->centre_y,
+                                        LONG(region->radius_x * sx), LONG(region->radius_y * sy));
+        break;
+    default: done = rgn_resample_cells(region, width, height); break;
     }
-    rgn_resample_cells(region, width, height);
+    if (rebuilt) {
+        region = replace_by(region, rebuilt);
+        done = true;
+    }
+    if (resized) *resized = done;
     return region;
 }
 

@@ -21,8 +21,9 @@ rgn* rgn_turn_90(rgn* region);
 rgn* rgn_rotate(float degrees, rgn* region);
 // Resize to width x height about the same centre: rectangles, ellipses and rounded rectangles
 // are rebuilt at the new size, other regions are resampled (kind 0). Null for null; the region
-// unchanged for a size of 0 or less.
-rgn* rgn_resize(rgn* region, LONG width, LONG height);
+// unchanged for a size of 0 or less, or one it cannot take (beyond the limits, no memory).
+// *resized, when given, says whether the region took the new size.
+rgn* rgn_resize(rgn* region, LONG width, LONG height, bool* resized = nullptr);
 // Left-right (mirror) and top-bottom (flip) about the region's centre. Polygons and Bezier
 // outlines are rebuilt from their mirrored outline; pies and free regions have their cells and
 // border list mirrored (a pie's centre and angles follow); rectangles, ellipses and rounded
@@ -34,6 +35,6 @@ rgn* rgn_flip(rgn* region);
 // region unchanged when the new array cannot be allocated.
 void rgn_turn_cells_90(rgn* region);                      // border rebuilt from the cells, kind 0
 void rgn_rotate_cells(rgn* region, float degrees);        // then trimmed and recomputed, kind 0
-void rgn_resample_cells(rgn* region, LONG width, LONG height); // then recomputed, kind 0
+bool rgn_resample_cells(rgn* region, LONG width, LONG height); // then recomputed, kind 0; false: unchanged
 void rgn_mirror_cells(rgn* region);                       // border list mirrored; shape kept
 void rgn_flip_cells(rgn* region);                         // border list flipped; shape kept

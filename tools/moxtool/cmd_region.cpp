@@ -133,7 +133,12 @@ int run_region(int argc, char** argv) {
         } else if (option == "--rotate" && take(1)) {
             r = rgn_rotate(float(a), r);
         } else if (option == "--resize" && take(2)) {
-            r = rgn_resize(r, a, b);
+            bool resized = false;
+            r = rgn_resize(r, a, b, &resized);
+            if (!resized) {
+                rgn_free(r);
+                return moxtool_fail(("the region cannot take the size " + std::to_string(a) + " x " + std::to_string(b)).c_str());
+            }
         } else if (option == "--canvas" && take(2)) {
             canvas_w = a;
             canvas_h = b;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -267,6 +269,19 @@ TEST(rgn_shape, outlines_lie_on_their_cells_and_shapes_are_symmetric) {
 }
 
 // ImageMagick draws the same shapes anti-aliased; the coverage pictures agree closely.
+// moxtool region fails clearly for a size the region cannot take, and writes nothing.
+TEST(rgn_shape, moxtool_refuses_a_size_the_region_cannot_take) {
+    using namespace image_test;
+    temp_folder folder;
+    const std::string out = folder.file("resized.png");
+    std::string said;
+    EXPECT_FALSE(shell(moxtool() + " region rect 10 30 20 26 --resize 1000000 1000000 '" + out + "' 2>&1", &said));
+    EXPECT_NE(said.find("cannot take the size"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(shell(moxtool() + " region rect 10 30 20 26 --resize 30 10 '" + out + "' >/dev/null"));
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 TEST(rgn_shape, coverage_matches_imagemagick) {
     using namespace image_test;
     temp_folder folder;

@@ -185,6 +185,43 @@ TEST(rgn_transform, reflected_pie_leaves_no_stale_shape) {
     }
 }
 
+// Whether a resize took place is said, never guessed from the result: a size the region cannot
+// take (beyond the limits) leaves it as it was and says so, for every kind.
+TEST(rgn_transform, resize_says_whether_the_region_took_the_size) {
+    struct row {
+        const char* what;
+        rgn* (*make)();
+        LONG width, height;
+        bool resized;
+    };
+    const row rows[] = {
+        {"rectangle", [] { return rgn_create_rect(10, 30, 20, 26); }, 30, 10, true},
+        {"rectangle, too large", [] { return rgn_create_rect(10, 30, 20, 26); }, 1000000, 1000000, false},
+        {"rectangle, empty", [] { return rgn_create_rect(10, 30, 20, 26); }, 0, 10, false},
+        {"ellipse", [] { return rgn_create_ellipse(40, 40, 20, 12); }, 50, 45, true},
+        {"ellipse, too large", [] { return rgn_create_ellipse(40, 40, 20, 12); }, 1000000, 1000000, false},
+        {"free region", [] { return make_region(0, 0, {"##.", "###"}); }, 9, 6, true},
+        {"free region, too large", [] { return make_region(0, 0, {"##.", "###"}); }, 1000000, 1000000, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        rgn* region = r.make();
+        ASSERT_NE(region, nullptr);
+        rgn* before = rgn_copy(region);
+        bool resized = !r.resized;
+        region = rgn_resize(region, r.width, r.height, &resized);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(resized, r.resized);
+        if (r.resized) {
+            EXPECT_NEAR(region->width, r.width, 2); // a rebuilt ellipse spans its radii
+        } else {
+            EXPECT_TRUE(rgn_equal(region, before));
+        }
+        rgn_free(region);
+        rgn_free(before);
+    }
+}
+
 // When a shape cannot be rebuilt, or the size asked for is empty, the region comes back as it
 // was rather than vanishing (a vanished selection would mean "everything selected").
 TEST(rgn_transform, failed_rebuilds_keep_the_region) {
