@@ -1,5 +1,6 @@
 #include "framework/app_list.h"
 #include "image/dib_core.h"
+#include "platform/utf8_text.h"
 
 #include <cstring>
 
@@ -56,8 +57,9 @@ int app_queue::remove_at(int index) {
 }
 
 namespace {
+// Whole characters only: a cut never leaves half of a UTF-8 sequence behind.
 void copy_cut(char* dst, size_t size, const char* src, size_t length) {
-    if (length > size - 1) length = size - 1;
+    length = utf8_fit_length(src, length, size - 1);
     std::memcpy(dst, src, length);
     dst[length] = 0;
 }

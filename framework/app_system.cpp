@@ -3,6 +3,7 @@
 #include "image/dib_core.h"
 #include "image/codecs/lzari.h"
 #include "platform/text_format.h"
+#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
 #include "platform/devices/win_sound.h"
 #include "platform/system/win_sync.h"
@@ -214,10 +215,7 @@ void union_rect_into(const RECT* s, RECT* d) {
 
 void copy_bounded(char* destination, size_t size, const char* source) {
     if (!destination || size == 0) return;
-    std::memset(destination, 0, size);
-    if (!source) return;
-    size_t length = ::strnlen(source, size - 1);
-    std::memcpy(destination, source, length);
+    utf8_copy_bounded(destination, source, size);
 }
 
 void format_bounded(char* destination, uint16_t size, const char* format, std::initializer_list<text_arg> values) {

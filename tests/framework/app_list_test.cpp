@@ -43,6 +43,7 @@ TEST(app_para, splitting) {
         std::vector<std::string> fields;
     };
     const std::string long_piece(600, 'x');
+    const std::string letter_at_the_cut = std::string(510, 'x') + "\xE4\xB8\xAD" + "yz,b";
     const row rows[] = {
         {",", "a,,b,", {"a", "b"}},
         {",", "x", {"x"}},
@@ -51,6 +52,9 @@ TEST(app_para, splitting) {
         {",", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
         {"--", "a--b----c", {"a", "b", "c"}},
         {",", long_piece.c_str(), {std::string(511, 'x')}},
+        // A field cut at its size keeps whole characters: 510 bytes and a three-byte letter
+        // do not fit 511.
+        {",", letter_at_the_cut.c_str(), {std::string(510, 'x'), "b"}},
         {"", "a,b", {"a,b"}},
         {"Arial,SimSun", "DejaVu Sans, Arial", {"DejaVu Sans, Arial"}},
     };

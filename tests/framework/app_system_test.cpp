@@ -47,6 +47,11 @@ TEST(app_system, small_helpers) {
     EXPECT_STREQ(small, "012345678");
     copy_bounded(small, sizeof small, nullptr);
     EXPECT_STREQ(small, "");
+    // Cuts fall between characters: "ab" and four two-byte letters do not fit 9 bytes whole.
+    copy_bounded(small, sizeof small, "ab\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB");
+    EXPECT_STREQ(small, "ab\xC3\xA9\xC3\xA8\xC3\xAA");
+    copy_bounded(small, sizeof small, "abcdefg\xE4\xB8\xAD");
+    EXPECT_STREQ(small, "abcdefg");
 
     struct text_row {
         const char* text;
