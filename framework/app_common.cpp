@@ -6,6 +6,7 @@
 #include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
 #include "shell/app_environment.h"
 
@@ -43,10 +44,12 @@ void get_owner_body_rect(RECT* out, const app_win_body* owner) {
     if (owner && owner->parent && owner->live) owner->get_rect(out);
 }
 
-dib* load_skin_picture(const char* short_name, int with_language) {
-    char path[512];
-    resolve(short_name, with_language, path, sizeof path);
-    if (!path[0]) return nullptr;
+namespace {
+
+char g_skin_failure[512] = {};
+
+// The picture at a path, 24-bit only; null when it cannot be read.
+dib* read_skin_picture(const char* path) {
     dib* picture = dib_load_file(path);
     if (picture && !dib_is_24bit(picture)) {
         dib_free(picture);
@@ -55,14 +58,11 @@ dib* load_skin_picture(const char* short_name, int with_language) {
     return picture;
 }
 
-dib_strip* load_skin_mask(const char* short_name, int with_language, int frames, const dib* picture) {
-    if (frames < 1 || frames > STRIP_MAX_FRAMES) return nullptr;
-    char path[512];
-    resolve(short_name, with_language, path, sizeof path);
-    if (!path[0]) return nullptr;
+// The mask at a path when it covers its picture exactly (a mask that does not would draw
+// through the wrong pixels); null otherwise.
+dib_strip* read_skin_mask(const char* path, int frames, const dib* picture) {
     dib_strip* mask = dib_strip_load(path, frames);
     if (!mask) return nullptr;
-    // A mask that does not cover its picture exactly would draw through the wrong pixels.
     bool fits = mask->frame_count == frames && mask->x_offset == 0 && mask->y_offset == 0;
     if (fits && picture)
         fits = mask->frame_width * frames == dib_width(picture) && mask->height == dib_height(picture);
@@ -71,6 +71,36 @@ dib_strip* load_skin_mask(const char* short_name, int with_language, int frames,
         return nullptr;
     }
     return mask;
+}
+
+// Reads a skin file as the user's tree has it, and, when that copy cannot be read, the stock
+// tree's copy; a file neither gives is noted for the start-up's message.
+template <typename Thing, typename Read>
+Thing* read_with_fallback(const char* short_name, int with_language, Read read) {
+    char path[512];
+    resolve(short_name, with_language, path, sizeof path);
+    if (!path[0]) return nullptr;
+    Thing* thing = read(path);
+    if (thing) return thing;
+    char stock[512];
+    stock_resource_path(short_name, with_language, stock);
+    if (stock[0] && std::strcmp(stock, path) != 0) thing = read(stock);
+    if (!thing) utf8_copy_bounded(g_skin_failure, path, sizeof g_skin_failure);
+    return thing;
+}
+
+} // namespace
+
+const char* last_skin_failure() { return g_skin_failure; }
+
+dib* load_skin_picture(const char* short_name, int with_language) {
+    return read_with_fallback<dib>(short_name, with_language, [](const char* path) { return read_skin_picture(path); });
+}
+
+dib_strip* load_skin_mask(const char* short_name, int with_language, int frames, const dib* picture) {
+    if (frames < 1 || frames > STRIP_MAX_FRAMES) return nullptr;
+    return read_with_fallback<dib_strip>(short_name, with_language,
+                                         [&](const char* path) { return read_skin_mask(path, frames, picture); });
 }
 
 HBITMAP load_image_hbitmap(const char* short_name, int with_language) {

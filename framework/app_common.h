@@ -26,8 +26,12 @@ void get_owner_body_rect(RECT* out, const app_win_body* owner);
 // A device-dependent bitmap of a picture found by short name, or null.
 HBITMAP load_image_hbitmap(const char* short_name, int with_language);
 
+// The last skin file that could not be read from the user's tree nor from the stock tree (its
+// path as the user's tree has it); "" when none.
+const char* last_skin_failure();
 // A picture by short name as a 24-bit dib, or null. A mask by short name as a strip of the
-// given frames whose size matches the picture's (when one is given), or null.
+// given frames whose size matches the picture's (when one is given), or null. Each is read
+// from the user's tree, and from the stock tree when the user's copy cannot be read.
 dib* load_skin_picture(const char* short_name, int with_language);
 dib_strip* load_skin_mask(const char* short_name, int with_language, int frames, const dib* picture);
 

@@ -92,6 +92,9 @@ void delete_temporary_files();
 // A resource name resolved into g_env.path_buffer (install tree first, then the stock tree),
 // with the interface language folder when with_language is set; returns the buffer.
 const char* resource_path(const char* short_name, int with_language);
+// The stock tree's copy of a resource name into out (512 bytes), whether it exists or not: the
+// fallback for a file of the user's tree that cannot be read.
+void stock_resource_path(const char* short_name, int with_language, char* out);
 
 // Texts of the language file: zero the text and copy the value of section/key (empty when the
 // file or the key is missing).

@@ -332,6 +332,11 @@ const char* resource_path(const char* short_name, int with_language) {
     return g_env.path_buffer;
 }
 
+void stock_resource_path(const char* short_name, int with_language, char* out) {
+    resolve_stock_resource_path(g_env.install_path, with_language ? g_env.language : nullptr, out, short_name,
+                                g_env.cd_path);
+}
+
 void get_module_folder(char* out, HMODULE module) {
     if (!out) return;
     out[0] = 0;

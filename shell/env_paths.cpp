@@ -50,24 +50,47 @@ size_t build_resource_path(const char* cd_base, char* out, const char* install_b
     return path.size();
 }
 
+namespace {
+
+// The path of a short name in one tree (base 'H' or 'C'); folders without a trailing separator.
+void resolve_in(char base, const char* install_base, const char* language, char* out, const std::string& name,
+                bool folder, const char* cd_base) {
+    std::string code = std::string(1, base) + name;
+    if (folder) code += "\\1.bmp";
+    size_t length = build_resource_path(cd_base, out, install_base, language, code.c_str());
+    if (folder && length) {
+        char* last = std::strrchr(out, '\\');
+        if (last) *last = 0;
+    }
+}
+
+bool names_folder(const std::string& name) {
+    size_t cut = name.find_last_of("\\/");
+    return name.find('.', cut == std::string::npos ? 0 : cut + 1) == std::string::npos;
+}
+
+} // namespace
+
 void resolve_resource_path(const char* install_base, const char* language, char* out, const char* short_name,
                            const char* cd_base) {
     if (!out) return;
     out[0] = 0;
     if (!short_name) return;
-    std::string name(short_name);
-    size_t cut = name.find_last_of("\\/");
-    bool folder = name.find('.', cut == std::string::npos ? 0 : cut + 1) == std::string::npos;
+    const std::string name(short_name);
+    const bool folder = names_folder(name);
     for (char base : {'H', 'C'}) {
-        std::string code = std::string(1, base) + name;
-        if (folder) code += "\\1.bmp";
-        size_t length = build_resource_path(cd_base, out, install_base, language, code.c_str());
-        if (folder && length) {
-            char* last = std::strrchr(out, '\\');
-            if (last) *last = 0;
-        }
+        resolve_in(base, install_base, language, out, name, folder, cd_base);
         if (base == 'C' || (out[0] && file_exists(out))) return;
     }
+}
+
+void resolve_stock_resource_path(const char* install_base, const char* language, char* out, const char* short_name,
+                                 const char* cd_base) {
+    if (!out) return;
+    out[0] = 0;
+    if (!short_name) return;
+    const std::string name(short_name);
+    resolve_in('C', install_base, language, out, name, names_folder(name), cd_base);
 }
 
 void version_text(int version, char* out, size_t size) {

@@ -24,6 +24,10 @@ size_t build_resource_path(const char* cd_base, char* out, const char* install_b
 // separator.
 void resolve_resource_path(const char* install_base, const char* language, char* out, const char* short_name,
                            const char* cd_base);
+// The stock tree's file or folder of a short name, whether it exists or not: what a file of the
+// install tree that cannot be read falls back to.
+void resolve_stock_resource_path(const char* install_base, const char* language, char* out, const char* short_name,
+                                 const char* cd_base);
 
 // "1.2.3" for 123, "1.2" for 12, "" for 1000 and above (and below 0).
 void version_text(int version, char* out, size_t size);

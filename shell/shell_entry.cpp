@@ -1,4 +1,5 @@
 #include "shell/shell_entry.h"
+#include "framework/app_common.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
 #include "platform/text_format.h"
@@ -201,6 +202,10 @@ int start_instance(HINSTANCE instance, const char* remembered_path, int* start_f
     if (!app_startup()) {
         env_free();
         release();
+        // A skin file that neither the user's tree nor the stock tree gives is named.
+        const std::string skin = last_skin_failure()[0] ? native_path(last_skin_failure()) : "";
+        if (!skin.empty())
+            return fail(("cannot create the program's objects: the skin file " + skin + " cannot be read").c_str());
         return fail("cannot create the program's objects");
     }
     if (!create_root_window()) {

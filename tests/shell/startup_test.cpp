@@ -1,3 +1,4 @@
+#include "framework/app_common.h"
 #include "framework/app_system.h"
 #include "framework/app_win.h"
 #include "platform/system/win_inet.h"
@@ -10,6 +11,7 @@
 #include "shell/notify_queue.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +93,23 @@ TEST_F(startup, a_failed_step_leaves_nothing_behind) {
     }
     app_startup_fail_at(nullptr);
     EXPECT_EQ(app_startup(), 1);
+}
+
+// A skin picture of the user's own tree that cannot be read gives way to the stock tree's copy:
+// the program starts. A file that neither tree gives is named for the start-up's message.
+TEST_F(startup, a_damaged_skin_of_the_users_tree_falls_back_to_the_stock_copy) {
+    const std::string folder = install_tree() + "RES/win/tool/";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    write_file(folder + "back.jpg", "not a picture at all");
+    write_file(folder + "zone.bmp", std::string("BM\x10\x00", 4));
+    ASSERT_EQ(app_startup(), 1);
+    app_shutdown();
+    // A damaged file of the user's own that the stock tree lacks is named as the user's tree has it.
+    write_file(folder + "mine.jpg", "not a picture either");
+    EXPECT_EQ(load_skin_picture("Rwin\\tool\\mine.jpg", 0), nullptr);
+    const std::string named = last_skin_failure();
+    EXPECT_NE(named.find("mine.jpg"), std::string::npos) << named;
+    EXPECT_EQ(named.rfind(install_tree(), 0), 0u) << named;
 }
 
 } // namespace
