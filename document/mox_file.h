@@ -124,10 +124,15 @@ public:
     // changing nothing, when a working layer is open already.
     bool can_add_working_layer() const;
     int begin_paste();
-    // Draws the copy buffer's pixels onto the working layer, moved by (dx, dy).
-    int lay_paste(LONG dx, LONG dy);
+    // Draws the pixels of a copy (the copy buffer when null) onto the paste's working layer,
+    // wherever it is in the stack, moved by (dx, dy).
+    int lay_paste(LONG dx, LONG dy, const ::copy_buffer* source = nullptr);
+    // Merges the paste's working layer, found by identity, into the layer below it.
     int commit_paste();
+    // Removes the current layer when it is the working layer.
     int cancel_working_layer();
+    // Removes the working layer wherever it is in the stack; 0 when none is open.
+    int remove_working_layer();
     // Floats the selected pixels of the current layer onto a working layer (the caller pushed an
     // UNDO_ALL_LAYERS step first, which cancel_float undoes).
     int float_selection(COLORREF background);
@@ -182,6 +187,8 @@ private:
     void apply_exchange(undo_step* live, uint16_t exchanged_kind);
     int add_working_layer();
     int merge_working_layer();
+    // Makes the open working layer current again wherever it is; 0 when none is open.
+    int focus_working_layer();
     void forget_working_layer();
     void after_open(const char* file_path);
 };

@@ -50,14 +50,24 @@ int mox_file::begin_paste() {
     return add_working_layer();
 }
 
-int mox_file::lay_paste(LONG dx, LONG dy) {
-    if (!working_layer_open() || !copy_buffer || !copy_buffer->valid || !copy_buffer->bitmap) return 0;
-    layer_bitmap* layer = current_layer_bitmap();
+int mox_file::lay_paste(LONG dx, LONG dy, const ::copy_buffer* source) {
+    if (!source) source = copy_buffer;
+    const int index = working_layer_index();
+    if (index < 0 || float_open() || !source || !source->valid || !source->bitmap) return 0;
+    // The working layer wherever it is in the stack: the current layer may have changed meanwhile.
+    layer_bitmap* layer = data->layer_bitmap(index);
     layer_bitmap_clear(layer, 255, 255, 255);
-    layer_bitmap_move_into(copy_buffer->bitmap, copy_buffer->region, layer, dx, dy);
+    layer_bitmap_move_into(source->bitmap, source->region, layer, dx, dy);
     layer_bitmap_compute_painted_box(layer);
     layer_bitmap_update_thumbnail(layer);
-    data->mark_dirty_layer(-1, true);
+    data->mark_dirty_layer(index, false);
+    return 1;
+}
+
+int mox_file::focus_working_layer() {
+    const int index = working_layer_index();
+    if (index < 0) return 0;
+    data->current = index;
     return 1;
 }
 
@@ -75,8 +85,14 @@ int mox_file::merge_working_layer() {
 }
 
 int mox_file::commit_paste() {
-    if (!is_open || !has_layers() || !copy_buffer || !copy_buffer->valid) return 0;
+    // The pasted pixels are on the working layer already; the copy buffer is not needed again.
+    if (!is_open || !has_layers() || float_open() || !focus_working_layer()) return 0;
     return merge_working_layer();
+}
+
+int mox_file::remove_working_layer() {
+    if (!is_open || !has_layers() || !focus_working_layer()) return 0;
+    return cancel_working_layer();
 }
 
 int mox_file::cancel_working_layer() {

@@ -1,4 +1,5 @@
 #include "shell/app_services.h"
+#include "shell/strip/tool_recent.h"
 #include "platform/window/win_input.h"
 #include "platform/system/win_system.h"
 #include "platform/window/win_window.h"
@@ -62,6 +63,20 @@ void set_status_text(const char* key) {
     RECT r;
     info->rect(&r);
     if (g_env.main_hwnd && r.right > r.left) InvalidateRect(g_env.main_hwnd, &r, FALSE);
+}
+
+mox_tool_recent* get_recent_strip() {
+    mox_tool* tool = get_tool_panel();
+    return tool && tool->created ? tool->recent : nullptr;
+}
+
+void add_recent_tool(const char* caption_key, int kind, int group, int item) {
+    mox_tool_recent* strip = get_recent_strip();
+    if (!g_core.running || !strip) return;
+    strip->add(kind, group, item, caption_key);
+    RECT r;
+    strip->get_rect(&r);
+    if (g_env.main_hwnd) InvalidateRect(g_env.main_hwnd, &r, FALSE);
 }
 
 int ui_is_idle() {

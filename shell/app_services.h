@@ -28,6 +28,12 @@ mox_info* get_info_line();
 // A non-empty key pushes the text of that key of the language section "INFO" onto the info
 // line; null or "" pops the top message. The strip is repainted.
 void set_status_text(const char* key);
+// The tool strip's recent-tools strip, or null while it is missing.
+class mox_tool_recent;
+mox_tool_recent* get_recent_strip();
+// A tool page was used: its caption key (section "board"), its tab (0 paint, 1 adjustments,
+// 2 library), group and item join the front of the recent-tools strip.
+void add_recent_tool(const char* caption_key, int kind, int group, int item);
 
 // "Quit now?" with Yes and No; Yes first offers to save the document; 1 to close. Any other
 // answer, and a save that was cancelled or could not be written, keeps the program open with

@@ -3,6 +3,7 @@
 #include "shell/mox_cursor.h"
 #include "shell/mox_desktop.h"
 #include "shell/mox_hotspot.h"
+#include "shell/strip/tool_canvas.h"
 #include "platform/win_types.h"
 
 struct dib;
@@ -14,6 +15,14 @@ struct app_gesture_result;
 
 class mox_menu;
 class mox_info;
+class mox_tool_logo;
+class mox_tool_canvas;
+class mox_tool_hwnd;
+class mox_tool_shortcut;
+class mox_tool_recent;
+class mox_tool_gesture;
+class mox_tool_paste;
+class mox_tool_color;
 
 // The two corner buttons of the ad panel.
 class mox_popup {
@@ -34,9 +43,8 @@ public:
     HWND window = nullptr;
 };
 
-// The tool strip: content of PANEL_TOOL. It owns the main menu and the info bar; its other
-// parts (logo, view tools, window and undo buttons, recent tools, paste, colour picker) join
-// with their own parts.
+// The tool strip: content of PANEL_TOOL. It creates its parts (shell/strip/), routes the panel
+// calls to them and takes the canvas input the root window offers it before the board.
 class mox_tool : public app_win_class {
 public:
     mox_tool();
@@ -71,17 +79,29 @@ public:
     void paint_view_tool(HDC memory_dc, HDC paint_dc, const RECT& clip);
     int create(app_win* window, app_win_body* body) override;
 
+    // In the colour picker's mode and outside it: Alt held with a pen page open starts it,
+    // releasing Alt ends it.
+    void start_colour_pick();
+
     int32_t created = 0;
+    mox_tool_logo* logo = nullptr;
     mox_menu* menu = nullptr;
     mox_info* info = nullptr;
+    mox_tool_canvas* canvas = nullptr;
+    mox_tool_hwnd* hwnd = nullptr;
+    mox_tool_shortcut* shortcut = nullptr;
+    mox_tool_recent* recent = nullptr;
+    mox_tool_gesture* gesture = nullptr;
+    mox_tool_paste* paste = nullptr;
+    mox_tool_color* colour = nullptr;
     // The canvas pointer: 0 none, 1 moving the selection, 3 panning the view.
     int32_t drag_mode = 0;
     // Selection drag: the box's current top-left and the press minus it, in document pixels.
     int32_t sel_left = -1, sel_top = -1, grab_dx = -1, grab_dy = -1;
-    // Pan: the press and the last pointer position in window coordinates, the view's scroll at
-    // the press and the press in document coordinates.
-    int32_t press_x = 0, press_y = 0, last_x = 0, last_y = 0;
-    int32_t scroll_x = 0, scroll_y = 0, press_doc_x = 0, press_doc_y = 0;
+    // Pan with Space held: the grabbed document point follows the pointer.
+    view_drag pan;
+    // The last pointer position the strip's panel saw.
+    POINT last_pointer{-1, -1};
 
 private:
     void reset_drag();

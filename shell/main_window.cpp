@@ -70,6 +70,8 @@ void reset_board() {
     board->update_tab_buttons();
 }
 
+} // namespace
+
 // Re-binds every core object to the window (null detaches them).
 void attach_to_window(HWND window, int relayout, int post) {
     if (!g_core.running) return;
@@ -97,6 +99,8 @@ void attach_to_window(HWND window, int relayout, int post) {
     if (g_core.dlg_manager) g_core.dlg_manager->set_parent(window);
     if (post) notify_post(NOTIFY_RELAYOUT, 0);
 }
+
+namespace {
 
 void enter_main_mode(HWND window) {
     SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(GetStockObject(NULL_BRUSH)));

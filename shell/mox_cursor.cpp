@@ -219,7 +219,9 @@ void mox_cursor::select_tool(HWND window, int row) {
     const cursor_table_row& r = cursor_table[row];
     tool->load(r.kind, r.name, r.hot_x, r.hot_y);
     current = 1;
-    set_cursor_position(g_env.mouse_x, g_env.mouse_y);
+    // Shown at once where the pointer is, without moving the pointer (a warp could race the
+    // user's own motion).
+    on_mouse_move(window, g_env.mouse_x, g_env.mouse_y);
 }
 
 void mox_cursor::select_color_tool(HWND window) { select_tool(window, CURSOR_ROW_COLOUR); }
@@ -231,7 +233,7 @@ void mox_cursor::clear_tool(HWND window) {
     tool->clear();
     current = 0;
     if (!board->shown) hide(window);
-    set_cursor_position(g_env.mouse_x, g_env.mouse_y);
+    on_mouse_move(window, g_env.mouse_x, g_env.mouse_y);
 }
 
 int mox_cursor::hide(HWND window) {

@@ -95,8 +95,8 @@ public:
 
     // The board's open leaf chose a row of the cursor table (-1: none, the system cursor).
     void select_board_cursor(HWND window, int row);
-    // The colour picker's cursor becomes current; the system cursor is moved to the last known
-    // pointer position so that the next move shows it at once.
+    // The colour picker's cursor becomes current, shown at once at the last known pointer
+    // position.
     void select_color_tool(HWND window);
     // The view tool's cursor: the row of the table (kind from the row).
     void select_tool(HWND window, int row);

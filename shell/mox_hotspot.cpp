@@ -31,7 +31,8 @@ int panel_hint(int px, int py, int, hint_source* out) {
     int panel = 0, greyed = 0;
     if (!g_core.win_manager->hint_hit_test(px, py, &panel, &out->x, &out->y, out->text, &greyed)) return 0;
     out->owner = panel;
-    out->flags = greyed ? 1 : 0;
+    // 10 and 11: the hint is its own text already (plain or greyed).
+    out->flags = greyed >= 10 ? greyed : greyed ? 1 : 0;
     return 1;
 }
 

@@ -28,6 +28,10 @@ int create_root_window();
 // Style of the root window and its rectangle (x, y, width, height).
 DWORD root_window_rect(RECT* out);
 
+// Re-binds every core object to the root window (null detaches them); with relayout the window
+// first takes the place the configuration wants, with post NOTIFY_RELAYOUT follows.
+void attach_to_window(HWND window, int relayout, int post);
+
 // The root window's procedure (what start-up and the hand-over need of it).
 LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 

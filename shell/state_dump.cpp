@@ -18,6 +18,7 @@
 #include "shell/services_library.h"
 #include "shell/services_panels.h"
 #include "shell/shell_entry.h"
+#include "shell/strip/strip_state.h"
 
 #include <cstdio>
 
@@ -197,6 +198,7 @@ std::string shell_state_json() {
     field("cursor", cursor_state());
     field("tooltip", tooltip_state());
     field("info", info_state());
+    field("strip", strip_state_json());
     field("layer_panel", layer_panel_state_json());
     field("tool_ids", tool_ids_json());
     std::string launched = "[";

@@ -1,10 +1,12 @@
-// The tool strip: its parts (the main menu and the info bar; the logo, view tools, buttons,
-// recent tools, paste and colour picker join as they are built, and until then the modes that
-// belong to them take nothing) and the canvas input the root window hands it before the board
-// sees it. In the normal tool mode it moves the selection with the constrain key held, pans the
-// view with Space held, zooms on the wheel about the document's centre, moves the selection or
-// scrolls the view with the arrow keys, fills the selection on Alt+Del and turns the view on
-// F13/F14; every other key goes to the menu.
+// The tool strip: it creates its parts (the logo, the main menu, the info bar, the view tools,
+// the window and undo buttons, the recent tools, the gesture handler), routes the panel calls
+// to them in a fixed order, and takes the canvas input the root window hands it before the
+// board sees it. In the normal tool mode it moves the selection with the constrain key held,
+// pans the view with Space held, zooms on the wheel about the document's centre, moves the
+// selection or scrolls the view with the arrow keys, fills the selection on Alt+Del, turns the
+// view on F13/F14 and starts the colour picker on Alt over a pen page; every other key goes to
+// the menu. The view tools, the floating paste and the colour picker take the input of their
+// own tool modes.
 #include "shell/core_objects.h"
 
 #include "image/regions/rgn_record.h"
@@ -18,7 +20,13 @@
 #include "shell/mox_menu.h"
 #include "shell/notify_queue.h"
 #include "shell/services_panels.h"
+#include "panels/pen/mox_paint_pen.h"
+#include "shell/strip/tool_buttons.h"
+#include "shell/strip/tool_canvas.h"
+#include "shell/strip/tool_paste.h"
+#include "shell/strip/tool_recent.h"
 #include "document/mox_file.h"
+#include "framework/app_touch.h"
 
 #include <new>
 
@@ -35,10 +43,7 @@ bool held(int key) { return GetKeyState(key) < 0; }
 // for itself.
 int constrain_key() { return g_params.board_selection.uses_ctrl ? VK_SHIFT : VK_CONTROL; }
 
-mox_file* shown_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() && doc->view && doc->view->usable() ? doc : nullptr;
-}
+mox_file* shown_document() { return view_document(); }
 
 void repaint(HWND window) {
     if (window) InvalidateRect(window, nullptr, FALSE);
@@ -68,10 +73,12 @@ int alt_command(mox_file* doc, HWND window, int key) {
 }
 
 // In the colour picker, Alt+] and Alt+[ make the layer above or below current, wrapping round.
+constexpr int VK_CLOSE_BRACKET = 0xDD;
+constexpr int VK_OPEN_BRACKET = 0xDB;
 int step_layer(mox_file* doc, int key) {
     int step = 0;
-    if (key == 0xDD || key == 0x5D) step = 1;
-    if (key == 0xDB || key == 0x5B) step = -1;
+    if (key == VK_CLOSE_BRACKET) step = 1;
+    if (key == VK_OPEN_BRACKET) step = -1;
     mox_layer* panel = get_layer_panel();
     if (!step || !panel || !panel->created) return 0;
     return panel->select_layer(int(doc->data->current_index()) + step);
@@ -99,6 +106,15 @@ int nudge_selection(mox_file* doc, HWND window, int key) {
 
 bool is_arrow(int key) { return key >= VK_LEFT && key <= VK_DOWN; }
 
+// Whether the board's open leaf is one of the pen group's pages (the flag the pages keep, or
+// the open group itself).
+bool pen_page_open() {
+    if (g_params.board_selection.pen_page) return true;
+    const mox_board* board = get_board_panel();
+    const mox_fun_class* group = board && board->active && board->list ? board->list->open_group : nullptr;
+    return group && group->open_leaf && dynamic_cast<const mox_paint_pen*>(group) != nullptr;
+}
+
 } // namespace
 
 mox_tool::mox_tool() { reset_drag(); }
@@ -111,20 +127,27 @@ mox_tool::~mox_tool() {
 void mox_tool::reset_drag() {
     drag_mode = 0;
     sel_left = sel_top = grab_dx = grab_dy = -1;
-    press_x = press_y = last_x = last_y = 0;
-    scroll_x = scroll_y = press_doc_x = press_doc_y = 0;
+    pan = view_drag{};
 }
 
-int mox_tool::create(app_win*, app_win_body*) {
+int mox_tool::create(app_win*, app_win_body* body) {
     release_parts();
-    menu = new (std::nothrow) mox_menu;
-    if (!menu) return 0;
-    menu->load_skin();
-    menu->load_icons();
-    menu->build();
-    menu->built = 1;
-    info = new (std::nothrow) mox_info;
-    if (!info || !info->create()) {
+    created = 0;
+    // Each part in turn; one that cannot be built leaves the strip uncreated.
+    bool ok = (logo = new (std::nothrow) mox_tool_logo) && logo->create(body);
+    if (ok && (ok = (menu = new (std::nothrow) mox_menu) != nullptr)) {
+        menu->load_skin();
+        menu->load_icons();
+        menu->build();
+        menu->built = 1;
+    }
+    ok = ok && (info = new (std::nothrow) mox_info) && info->create();
+    ok = ok && (canvas = new (std::nothrow) mox_tool_canvas) && canvas->create(this, body);
+    ok = ok && (hwnd = new (std::nothrow) mox_tool_hwnd) && hwnd->create(body);
+    ok = ok && (shortcut = new (std::nothrow) mox_tool_shortcut) && shortcut->create(body);
+    ok = ok && (recent = new (std::nothrow) mox_tool_recent) && recent->create(body);
+    ok = ok && (gesture = new (std::nothrow) mox_tool_gesture(this));
+    if (!ok) {
         release_parts();
         return 0;
     }
@@ -133,70 +156,176 @@ int mox_tool::create(app_win*, app_win_body*) {
 }
 
 void mox_tool::release_parts() {
+    delete colour;
+    colour = nullptr;
+    delete paste;
+    paste = nullptr;
+    delete gesture;
+    gesture = nullptr;
+    delete recent;
+    recent = nullptr;
+    delete shortcut;
+    shortcut = nullptr;
+    delete hwnd;
+    hwnd = nullptr;
+    delete canvas;
+    canvas = nullptr;
     delete info;
     info = nullptr;
     delete menu;
     menu = nullptr;
+    delete logo;
+    logo = nullptr;
 }
 
 int mox_tool::hit_content(int px, int py, app_win*) {
     if (!created) return 0;
-    return menu && menu->hit_test(px, py) ? 1 : 0;
+    if (menu && menu->hit_test(px, py)) return 1;
+    return canvas && canvas->tool && canvas->tool->hit_test(px, py) ? 1 : 0;
 }
 
-// The strip's own buttons give its hints; none of them is on the strip yet.
-int mox_tool::hint_hit_test(int, int, int*, int*, char*, int*, app_win*) { return 0; }
-
-int mox_tool::on_mouse_down(HWND hwnd, int px, int py, app_win*) {
-    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-    return menu && menu->on_mouse_down(hwnd, px, py) ? 1 : 0;
-}
-
-int mox_tool::on_mouse_move(HWND hwnd, int px, int py, app_win*) {
-    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-    if (!menu) return 0;
-    if (!menu->tracking && !g_env.cursor_clipped) return menu->on_mouse_move(hwnd, px, py);
-    // A menu opened by a click or a key stays open wherever the pointer goes; the pointer still
-    // highlights its rows.
-    return menu->tracking ? menu->on_tracked_move(hwnd, px, py) : 0;
-}
-
-int mox_tool::on_mouse_up(HWND hwnd, int, int, app_win*) {
-    if (!created || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
-    if (menu && !menu->tracking) return menu->close(hwnd);
+int mox_tool::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* greyed, app_win*) {
+    if (!created) return 0;
+    int flags = 0;
+    if (logo->hint_hit_test(px, py, key, hint_x, hint_y) || canvas->hint_hit_test(px, py, hint_x, hint_y, key, &flags) ||
+        hwnd->hint_hit_test(px, py, key, hint_x, hint_y, &flags) ||
+        shortcut->hint_hit_test(px, py, key, hint_x, hint_y, &flags) ||
+        recent->hint_hit_test(px, py, key, hint_x, hint_y, &flags)) {
+        if (greyed) *greyed = flags;
+        return 1;
+    }
     return 0;
 }
 
-int mox_tool::on_timer(HWND hwnd, UINT_PTR timer_id, app_win* window) {
+int mox_tool::on_mouse_down(HWND window, int px, int py, app_win*) {
+    if (!created) return 0;
+    if (g_core.tool_mode == TOOL_MODE_VIEW) return canvas->on_strip_press(window, px, py);
+    if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    return logo->on_press(px, py) || menu->on_mouse_down(window, px, py) || canvas->on_strip_press(window, px, py) ||
+                   hwnd->on_press(window, px, py) || shortcut->on_press(window, px, py) ||
+                   recent->on_press(window, px, py)
+               ? 1
+               : 0;
+}
+
+int mox_tool::on_mouse_move(HWND window, int px, int py, app_win*) {
+    if (!created) return 0;
+    if (g_core.tool_mode == TOOL_MODE_VIEW) return canvas->on_strip_move(window, px, py);
+    if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    int changed = canvas->on_strip_move(window, px, py);
+    // A move to where the pointer already was (the cursor put back in place when an image
+    // cursor changes) is no hover: it leaves a menu opened by keys as it is.
+    const bool moved = px != last_pointer.x || py != last_pointer.y;
+    last_pointer = POINT{px, py};
+    if (!moved && menu->tracking) return changed;
+    if (!menu->tracking && !g_env.cursor_clipped) {
+        if (menu->on_mouse_move(window, px, py)) changed = 1;
+    } else if (menu->tracking && menu->on_tracked_move(window, px, py)) {
+        // A menu opened by a click or a key stays open wherever the pointer goes; the pointer
+        // still highlights its rows.
+        changed = 1;
+    }
+    return changed;
+}
+
+int mox_tool::on_mouse_up(HWND window, int px, int py, app_win*) {
+    if (!created) return 0;
+    if (g_core.tool_mode == TOOL_MODE_VIEW) return canvas->on_strip_release(window, px, py);
+    if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (!menu->tracking && menu->close(window)) return 1;
+    return canvas->on_strip_release(window, px, py) || hwnd->on_release(window) || shortcut->on_release(window) ||
+                   recent->on_release(window)
+               ? 1
+               : 0;
+}
+
+int mox_tool::on_timer(HWND window, UINT_PTR timer_id, app_win* panel) {
     if (!created || timer_id != TIMER_UI || !g_core.running || g_env.cursor_clipped || g_env.panel_pressed ||
         g_env.menu_open)
         return 0;
-    if (!window || !window->body || window->body->state != BODY_STATE_OPEN) return 0;
-    return info && info->on_timer(hwnd) ? 1 : 0;
+    if (!panel || !panel->body || panel->body->state != BODY_STATE_OPEN) return 0;
+    int changed = logo->on_timer(window);
+    if (canvas->on_timer(window)) changed = 1;
+    if (info->on_timer(window)) changed = 1;
+    return changed;
 }
 
 int mox_tool::get_extra_rect(RECT* out, app_win*) {
     if (!out) return 0;
     *out = RECT{0, 0, 0, 0};
     if (!created) return 0;
-    if (menu) menu->get_open_rect(out);
+    menu->get_open_rect(out);
+    RECT dial;
+    if (canvas->tool && canvas->tool->get_extra_rect(&dial)) {
+        if (IsRectEmpty(out))
+            *out = dial;
+        else
+            UnionRect(out, out, &dial);
+    }
     return 1;
 }
 
 void mox_tool::paint(HDC target, HDC window_dc, const RECT& clip, app_win*) {
     if (!created) return;
-    if (info) info->paint(&clip, target, window_dc);
-    if (menu) menu->draw(target, clip, window_dc);
+    logo->paint(window_dc, clip, target);
+    info->paint(&clip, target, window_dc);
+    canvas->paint(window_dc, clip, target);
+    hwnd->paint(window_dc, clip, target);
+    shortcut->paint(window_dc, clip, target);
+    recent->paint(window_dc, clip, target);
+    // Last, so that open popups lie above everything else of the strip.
+    menu->draw(target, clip, window_dc);
 }
 
 int mox_tool::start_paste() {
-    // The floating paste joins with its own part; until then nothing can be placed and the
-    // mode stays normal.
+    delete paste;
+    paste = nullptr;
     set_tool_mode(TOOL_MODE_NORMAL);
-    return 0;
+    if (!created) return 0;
+    paste = new (std::nothrow) mox_tool_paste;
+    if (!paste || !paste->start()) {
+        delete paste;
+        paste = nullptr;
+        return 0;
+    }
+    set_tool_mode(TOOL_MODE_PASTE);
+    return 1;
 }
 
-int mox_tool::paste_hint(int, int, int*, int*, char*, int*) { return 0; }
+int mox_tool::paste_hint(int px, int py, int* hint_x, int* hint_y, char* text, int* flags) {
+    if (!created || !paste) return 0;
+    if (flags) *flags = 0;
+    return paste->hint_hit_test(px, py, text, hint_x, hint_y);
+}
+
+void mox_tool::start_colour_pick() {
+    delete colour;
+    colour = nullptr;
+    set_tool_mode(TOOL_MODE_NORMAL);
+    colour = new (std::nothrow) mox_tool_color;
+    if (!colour) return;
+    if (g_core.cursor && g_core.cursor->live) g_core.cursor->select_color_tool(g_env.main_hwnd);
+    colour->active = 1;
+    set_tool_mode(TOOL_MODE_PICK_COLOUR);
+}
+
+void mox_tool::stop_colour_pick(HWND) {
+    delete colour;
+    colour = nullptr;
+    set_tool_mode(TOOL_MODE_NORMAL);
+}
+
+int mox_tool::on_gesture(const app_gesture_result& g, HWND window) {
+    if (!created || !is_enabled() || drag_mode != 0 || !gesture) return 0;
+    return gesture->on_gesture(g, window);
+}
+
+void mox_tool::screen_paint(dib* back_buffer, const RECT& clip) {
+    if (!created || g_core.tool_mode != TOOL_MODE_PASTE || !paste || !shown_document()) return;
+    paste->paint(back_buffer, clip);
+}
+
+void mox_tool::paint_view_tool(HDC, HDC, const RECT&) {}
 
 int mox_tool::is_enabled() {
     if (!g_core.running) return 0;
@@ -207,15 +336,39 @@ int mox_tool::is_enabled() {
                : 0;
 }
 
-int mox_tool::on_notify(HWND window, DWORD key, DWORD) {
+int mox_tool::on_notify(HWND window, DWORD key, DWORD value) {
     if (!created) return 0;
-    return info && info->on_notify(window, key) ? 1 : 0;
+    int changed = 0;
+    if (key & NOTIFY_PASTE_END) {
+        delete paste;
+        paste = nullptr;
+        set_tool_mode(TOOL_MODE_NORMAL);
+        repaint(window);
+        changed = 1;
+    }
+    if (info->on_notify(window, key)) changed = 1;
+    if (canvas->on_notify(window, key, value)) changed = 1;
+    if (shortcut->on_notify(window, key)) changed = 1;
+    if (key & NOTIFY_LAYERS) {
+        recent->refresh();
+        RECT r;
+        recent->get_rect(&r);
+        if (window) InvalidateRect(window, &r, FALSE);
+        changed = 1;
+    }
+    return changed;
 }
 
 int mox_tool::on_canvas_down(HWND window, int px, int py) {
     if (!created || !is_enabled()) return 0;
     reset_drag();
-    if (g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    switch (g_core.tool_mode) {
+    case TOOL_MODE_VIEW: return canvas->on_canvas_press(window, px, py);
+    case TOOL_MODE_PASTE: return paste ? paste->on_press(window, px, py) : 0;
+    case TOOL_MODE_PICK_COLOUR: return colour && colour->active ? colour->on_press(px, py) : 0;
+    case TOOL_MODE_NORMAL: break;
+    default: return 0;
+    }
     mox_file* doc = shown_document();
     if (!doc) return 0;
     if (rgn* selection = doc->selection(); selection && held(constrain_key())) {
@@ -231,12 +384,7 @@ int mox_tool::on_canvas_down(HWND window, int px, int py) {
     }
     if (point_on_document(px, py, 1) && held(VK_SPACE)) {
         drag_mode = 3;
-        press_x = last_x = px;
-        press_y = last_y = py;
-        scroll_x = doc->view->scroll_x;
-        scroll_y = doc->view->scroll_y;
-        press_doc_x = doc->screen_to_doc_x(px, py);
-        press_doc_y = doc->screen_to_doc_y(px, py);
+        pan.begin(doc, px, py);
         repaint(window);
         return 1;
     }
@@ -244,7 +392,18 @@ int mox_tool::on_canvas_down(HWND window, int px, int py) {
 }
 
 int mox_tool::on_canvas_move(HWND window, int px, int py) {
-    if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (!created || !is_enabled()) return 0;
+    switch (g_core.tool_mode) {
+    case TOOL_MODE_VIEW: return canvas->on_canvas_move(window, px, py);
+    case TOOL_MODE_PASTE: return paste ? paste->on_move(window, px, py) : 0;
+    case TOOL_MODE_PICK_COLOUR:
+        // The picker lives while Alt is held.
+        if (held(VK_MENU)) return colour ? colour->on_move(px, py) : 0;
+        stop_colour_pick(window);
+        return 1;
+    case TOOL_MODE_NORMAL: break;
+    default: return 0;
+    }
     mox_file* doc = shown_document();
     if (!doc) return 0;
     if (drag_mode == 1) {
@@ -259,25 +418,24 @@ int mox_tool::on_canvas_move(HWND window, int px, int py) {
         return 1;
     }
     if (drag_mode == 3) {
-        if (px == last_x && py == last_y) return 0;
-        last_x = px;
-        last_y = py;
-        // The document follows the pointer from where it was at the press.
-        LONG dx = px - press_x, dy = py - press_y;
-        const int scrolled = doc->view->scroll_by(scroll_x, scroll_y, &dx, &dy);
-        // Keep the grabbed document point under the pointer: where a margin stopped the view,
-        // the cursor goes back onto the point.
-        const LONG gx = doc->doc_to_screen_x(press_doc_x, press_doc_y);
-        const LONG gy = doc->doc_to_screen_y(press_doc_x, press_doc_y);
-        if (gx != px || gy != py) set_cursor_position(gx, gy);
-        if (scrolled) repaint(window);
+        if (px == pan.last_x && py == pan.last_y) return 0;
+        pan.follow(doc, window, px, py);
         return 1;
     }
     return 0;
 }
 
-int mox_tool::on_canvas_up(HWND window, int, int) {
-    if (!created || !is_enabled() || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+int mox_tool::on_canvas_up(HWND window, int px, int py) {
+    if (!created || !is_enabled()) return 0;
+    switch (g_core.tool_mode) {
+    case TOOL_MODE_VIEW: return canvas->on_canvas_release(window, px, py);
+    case TOOL_MODE_PASTE: return paste && paste->running ? paste->on_release(window) : 0;
+    case TOOL_MODE_PICK_COLOUR:
+        if (colour) colour->picking = 0;
+        return 0;
+    case TOOL_MODE_NORMAL: break;
+    default: return 0;
+    }
     if (drag_mode == 1) {
         if (mox_file* doc = shown_document()) {
             doc->invalidate_selection(window);
@@ -309,17 +467,31 @@ int mox_tool::menu_key(HWND window, int key) { return menu && menu->on_key(windo
 
 int mox_tool::on_key(HWND window, int key) {
     if (!created || !is_enabled()) return 0;
-    if (g_core.tool_mode != TOOL_MODE_NORMAL && g_core.tool_mode != TOOL_MODE_PICK_COLOUR) return 0;
     mox_file* doc = shown_document();
     const bool alt = held(VK_MENU);
-    if (g_core.tool_mode == TOOL_MODE_PICK_COLOUR)
-        return doc && alt && (step_layer(doc, key) || alt_command(doc, window, key)) ? 1 : 0;
+    switch (g_core.tool_mode) {
+    case TOOL_MODE_VIEW: return canvas->on_key(window, key);
+    case TOOL_MODE_PASTE: return paste ? paste->on_key(key, window) : 0;
+    case TOOL_MODE_PICK_COLOUR:
+        if (doc && alt && (step_layer(doc, key) || alt_command(doc, window, key))) return 1;
+        // Alt held for the picker is also the key of the menu's access letters: a letter with
+        // it ends the picker and reaches the menu.
+        if (key < 'A' || key > 'Z') return 0;
+        stop_colour_pick(window);
+        return menu_key(window, key);
+    case TOOL_MODE_NORMAL: break;
+    default: return 0;
+    }
     // While a popup is open its keys (Escape, arrows, Enter) are the menu's; while a button is
     // held on the canvas every key is.
-    if ((menu && menu->open_id) || g_env.cursor_clipped) return menu_key(window, key);
+    if (menu->open_id || g_env.cursor_clipped) return menu_key(window, key);
     if (doc && doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
         return nudge_selection(doc, window, key);
     if (doc && alt && alt_command(doc, window, key)) return 1;
+    if (key == VK_MENU && pen_page_open()) {
+        start_colour_pick();
+        return 1;
+    }
     if (doc && is_arrow(key) && held(VK_SPACE) && doc->view->scroll_key(key)) {
         if (g_core.running) notify_post(NOTIFY_VIEW, 0);
         repaint(window);
@@ -329,8 +501,3 @@ int mox_tool::on_key(HWND window, int key) {
     // pointer is.
     return menu_key(window, key);
 }
-
-void mox_tool::stop_colour_pick(HWND) {}
-int mox_tool::on_gesture(const app_gesture_result&, HWND) { return 0; }
-void mox_tool::screen_paint(dib*, const RECT&) {}
-void mox_tool::paint_view_tool(HDC, HDC, const RECT&) {}

@@ -31,13 +31,13 @@ void panel_status_text(const char* key) {
     set_status_text(key);
 }
 
-// The recent-tools strip is the tool strip's; until it takes the tool, the last one offered is
-// kept here.
+// The recent-tools strip is the tool strip's; the last tool offered is also kept here.
 void panel_add_recent_tool(const char* name, int tab, int group, int item) {
     copy_bounded(g_recent_name, sizeof g_recent_name, name ? name : "");
     g_recent_tab = tab;
     g_recent_group = group;
     g_recent_item = item;
+    add_recent_tool(name, tab, group, item);
 }
 
 void panel_cursor_show(int row) {

@@ -56,6 +56,8 @@ TEST_F(chain, other_tool_modes_keep_canvas_input_away_but_not_notifications_or_t
         SCOPED_TRACE(mode);
         g_core.tool_mode = mode;
         g_panel_log.clear();
+        // The colour picker lives only while Alt is held.
+        if (mode == TOOL_MODE_PICK_COLOUR) platform_input_key(VK_MENU, true, "");
         click(p.x, p.y);
         move(p.x + 3, p.y + 3);
         key(VK_F2);
@@ -69,6 +71,7 @@ TEST_F(chain, other_tool_modes_keep_canvas_input_away_but_not_notifications_or_t
             EXPECT_FALSE(logged(line)) << line;
         EXPECT_TRUE(logged("leaf notify 0x20"));
         EXPECT_TRUE(logged("leaf paint"));
+        if (mode == TOOL_MODE_PICK_COLOUR) platform_input_key(VK_MENU, false, "");
     }
     g_core.tool_mode = TOOL_MODE_NORMAL;
 }

@@ -150,8 +150,9 @@ TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) 
               0);
     EXPECT_GT(differing(folder.file("before.png"), folder.file("after.png")), 1000);
     EXPECT_EQ(differing(folder.file("shown.png"), folder.file("expected.png")), 0);
-    // One undo step: the frame is the one before the stroke again.
-    EXPECT_EQ(differing(folder.file("before.png"), folder.file("undone.png")), 0);
+    // One undo step: the document is the one before the stroke again (on the tool strip the
+    // redo button is on now).
+    EXPECT_EQ(differing(folder.file("before.png"), folder.file("undone.png"), "[400x300+440+250]"), 0);
 }
 
 // Each of the twelve painting pages paints a stroke in a band of its own: the band changes, and

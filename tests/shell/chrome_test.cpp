@@ -145,9 +145,15 @@ TEST_F(chrome, the_scale_cursor_shows_its_ctrl_frames_while_ctrl_is_held) {
     platform_input_key(VK_CONTROL, false, "");
     pump();
     EXPECT_EQ(cursor->tool->frame(), 0);
-    // Ending the tool gives the board's cursor back: none is loaded, so the system cursor shows.
+    // Ending the tool gives the board's cursor back at once, where the pointer is: the open
+    // page's cursor over the document, or the system cursor when the page has none.
     cursor->clear_tool(window);
     EXPECT_EQ(cursor->current, 0);
+    EXPECT_EQ(cursor->board->shown, cursor->board->loaded);
+    EXPECT_EQ(g_env.system_cursor_shown, cursor->board->shown ? 0 : 1);
+    EXPECT_EQ(display_count(), cursor->board->shown ? -1 : 0);
+    cursor->select_board_cursor(window, -1);
+    move(doc_x + 301, doc_y + 200);
     EXPECT_EQ(g_env.system_cursor_shown, 1);
     EXPECT_EQ(display_count(), 0);
 }

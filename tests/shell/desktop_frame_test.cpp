@@ -142,10 +142,13 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     const std::string strip = crop(w / 2 - 300, 8, 600, 20);
     const std::string skin = build_dir() + "/share/mox/RES/win/tool/back.jpg";
     EXPECT_GT(differing(t.file("a.png"), scaled, strip), 6000);
-    // Between the menu bar (from 60) and the info bar (from 554) the strip's own skin shows; the
-    // two are drawn over it.
-    EXPECT_EQ(differing(t.file("a.png"), crop(w / 2 - 470 + 264, 8, 290, 20), skin, crop(264, 8, 290, 20)), 0);
+    // Between the menu bar (from 60) and the view tools (from 280), and between the view tools
+    // and the recent tools (from 425), the strip's own skin shows; the parts are drawn over it.
+    EXPECT_EQ(differing(t.file("a.png"), crop(w / 2 - 470 + 264, 8, 14, 20), skin, crop(264, 8, 14, 20)), 0);
+    EXPECT_EQ(differing(t.file("a.png"), crop(w / 2 - 470 + 398, 8, 24, 20), skin, crop(398, 8, 24, 20)), 0);
     EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 60, 7, 202, 20), skin, crop(60, 7, 202, 20)), 200);
+    EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 280, 3, 116, 24), skin, crop(280, 3, 116, 24)), 200);
+    EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 507, 4, 46, 22), skin, crop(507, 4, 46, 22)), 200);
     EXPECT_GT(differing(t.file("a.png"), crop(w / 2 - 470 + 554, 5, 308, 20), skin, crop(554, 5, 308, 20)), 200);
 
     // The hide button: closing after one tick, closed at the closed anchor by the sixth, and

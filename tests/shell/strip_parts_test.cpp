@@ -1,0 +1,306 @@
+// The tool strip's parts in the running program (headless): the dial's arithmetic, the order of
+// the recent tools, the undo buttons following the undo ring, and the floating paste's guards
+// (nothing to paste, a copy buffer replaced during the paste, the current layer changed, twenty
+// layers, a save while it is open, and the keys that end it).
+#include "document/mox_file.h"
+#include "image/dib_core.h"
+#include "image/regions/rgn_shape.h"
+#include "platform/backends/backend.h"
+#include "platform/system/platform_clock.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/app_services.h"
+#include "shell/core_objects.h"
+#include "shell/notify_queue.h"
+#include "shell/services_panels.h"
+#include "shell/shell_constants.h"
+#include "shell/strip/tool_buttons.h"
+#include "shell/strip/tool_canvas.h"
+#include "shell/strip/tool_paste.h"
+#include "shell/strip/tool_recent.h"
+#include "framework/app_system.h"
+#include "framework/g_common_button.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(view_dial, positions_and_rotations_correspond) {
+    struct row {
+        int position, rotation, shown;
+    };
+    for (const row& r : {row{0, 180, -180}, row{1, 195, -165}, row{11, 345, -15}, row{12, 0, 0}, row{13, 15, 15},
+                         row{18, 90, 90}, row{6, 270, -90}, row{24, 180, 180}}) {
+        SCOPED_TRACE(r.position);
+        EXPECT_EQ(dial_rotation_of(r.position), r.rotation);
+        EXPECT_EQ(DIAL_STEP * r.position - 180, r.shown);
+        if (r.position != 24) {
+            EXPECT_EQ(dial_position_of(r.rotation), r.position);
+        }
+    }
+    EXPECT_EQ(DIAL_POSITIONS, 25);
+    EXPECT_EQ(dial_position_of(-15), 11);
+    EXPECT_EQ(dial_position_of(374), 12);
+}
+
+void press_key(int vk) {
+    platform_input_key(vk, true, "");
+    platform_input_key(vk, false, "");
+    running_shell_test::pump();
+}
+
+void chord(int held, int vk) {
+    platform_input_key(held, true, "");
+    platform_input_key(vk, true, "");
+    platform_input_key(vk, false, "");
+    platform_input_key(held, false, "");
+    running_shell_test::pump();
+}
+
+class strip_parts : public running_shell_test {
+protected:
+    void SetUp() override {
+        running_shell_test::SetUp();
+        tool = get_tool_panel();
+        doc = g_core.document;
+        ASSERT_NE(tool, nullptr);
+        ASSERT_EQ(tool->created, 1);
+        ASSERT_NE(doc, nullptr);
+    }
+    void click(const app_common_button* b) {
+        RECT r;
+        b->get_rect(&r);
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        platform_input_move(x, y);
+        platform_input_button(x, y, 0, true);
+        platform_input_button(x, y, 0, false);
+        pump();
+        // The next press is no double click.
+        platform_clock_advance(600);
+    }
+    // A red square on a transparent second layer, selected and copied.
+    void copy_red_square() {
+        ASSERT_EQ(doc->data->add_layer(false), 1);
+        rgn* r = rgn_create_rect(100, 140, 50, 90);
+        doc->set_selection(r);
+        rgn_free(r);
+        g_params.fore_colour.colour = RGB(220, 0, 0);
+        doc->fill_selection(RGB(220, 0, 0), 1.0f);
+        ASSERT_EQ(doc->copy(), 1);
+    }
+    DWORD argb(int layer, int x, int y) { return layer_bitmap_get_argb(doc->data->layer_bitmap(layer), x, y); }
+
+    mox_tool* tool = nullptr;
+    mox_file* doc = nullptr;
+};
+
+TEST_F(strip_parts, the_recent_tools_keep_the_last_three_in_order) {
+    mox_tool_recent* strip = get_recent_strip();
+    ASSERT_NE(strip, nullptr);
+    struct step {
+        int item;                   // paint tab, group 0 (the pens)
+        std::vector<int> expected;  // items, most recent first
+    };
+    const std::vector<step> steps = {{0, {0}},          {1, {1, 0}},       {2, {2, 1, 0}}, {3, {3, 2, 1}},
+                                     {2, {2, 3, 1}},    {2, {2, 3, 1}},    {1, {1, 2, 3}}, {5, {5, 1, 2}}};
+    for (size_t n = 0; n < steps.size(); ++n) {
+        SCOPED_TRACE(n);
+        add_recent_tool("PAINT_PEN_BUT0", 0, 0, steps[n].item);
+        ASSERT_EQ(strip->count, static_cast<int>(steps[n].expected.size()));
+        for (int i = 0; i < strip->count; ++i) {
+            EXPECT_EQ(strip->entries[i].item, steps[n].expected[i]);
+            ASSERT_NE(strip->entries[i].button, nullptr);
+            RECT r, body;
+            strip->entries[i].button->get_rect(&r);
+            strip->get_rect(&body);
+            EXPECT_EQ(r.left - body.left, 4 + 27 * i);
+        }
+    }
+    // The icon names of the three tabs.
+    char name[64];
+    mox_tool_recent::icon_name(0, 3, 7, name);
+    EXPECT_STREQ(name, "Renum\\recent\\p0307.jpg");
+    mox_tool_recent::icon_name(1, 2, 4, name);
+    EXPECT_STREQ(name, "Renum\\recent\\d0204.jpg");
+    mox_tool_recent::icon_name(2, 1, 11, name);
+    EXPECT_STREQ(name, "Renum\\recent\\l0100.jpg");
+    mox_tool_recent::icon_name(2, 4, 11, name);
+    EXPECT_STREQ(name, "Renum\\recent\\l0401.jpg");
+    // Pressing an entry opens its page on the board.
+    click(strip->entries[1].button);
+    mox_board* board = get_board_panel();
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(board->list, nullptr);
+    ASSERT_NE(board->list->open_group, nullptr);
+    EXPECT_EQ(board->list->open_group->selected_item, 1);
+}
+
+TEST_F(strip_parts, the_undo_buttons_follow_the_undo_ring) {
+    mox_tool_shortcut* shortcut = tool->shortcut;
+    auto states = [&] { return std::to_string(shortcut->buttons[0]->state) + std::to_string(shortcut->buttons[1]->state); };
+    EXPECT_EQ(states(), "22");
+    // Two changes: undo on, redo off.
+    const DWORD white = layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10);
+    doc->push_undo(UNDO_CURRENT_LAYER);
+    doc->fill_selection(RGB(0, 0, 200), 1.0f);
+    const DWORD filled = layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10);
+    ASSERT_NE(filled, white);
+    doc->push_undo(UNDO_CURRENT_LAYER);
+    doc->fill_selection(RGB(0, 200, 0), 1.0f);
+    notify_dispatch(window);
+    EXPECT_EQ(states(), "02");
+    // The undo button undoes one: both on.
+    click(shortcut->buttons[0]);
+    EXPECT_EQ(states(), "00");
+    EXPECT_EQ(layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10), filled);
+    // Undone to the start: undo off, redo on; the redo button redoes.
+    click(shortcut->buttons[0]);
+    EXPECT_EQ(states(), "20");
+    EXPECT_EQ(layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10), white);
+    click(shortcut->buttons[1]);
+    EXPECT_EQ(states(), "00");
+    EXPECT_EQ(layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10), filled);
+    click(shortcut->buttons[0]);
+    EXPECT_EQ(states(), "20");
+    // A disabled button does nothing.
+    click(shortcut->buttons[0]);
+    EXPECT_EQ(states(), "20");
+}
+
+TEST_F(strip_parts, nothing_to_paste_changes_nothing) {
+    const LONG cursor = doc->undo_steps->cursor, oldest = doc->undo_steps->oldest;
+    const int layers = doc->data->count;
+    EXPECT_EQ(tool->start_paste(), 0);
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+    EXPECT_EQ(doc->data->count, layers);
+    EXPECT_EQ(doc->undo_steps->cursor, cursor);
+    EXPECT_EQ(doc->undo_steps->oldest, oldest);
+}
+
+TEST_F(strip_parts, the_paste_keeps_its_own_copy_and_its_own_layer) {
+    copy_red_square();
+    const int layers = doc->data->count;
+    const DWORD before = argb(1, 150, 60);
+    ASSERT_EQ(tool->start_paste(), 1);
+    ASSERT_EQ(g_core.tool_mode, TOOL_MODE_PASTE);
+    ASSERT_EQ(doc->data->count, layers + 1);
+    // The copy buffer is replaced by other pixels and the current layer changed: a move still
+    // draws the red copy, and cancel removes the working layer, not the current one.
+    doc->data->current = 0;
+    ASSERT_EQ(doc->copy(), 1);
+    EXPECT_EQ(doc->lay_paste(30, 10, &tool->paste->source), 1);
+    EXPECT_EQ(argb(2, 135, 65) & 0xFFFFFF, 0x0000DCu);
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+    EXPECT_EQ(tool->paste, nullptr);
+    EXPECT_EQ(doc->data->count, layers);
+    EXPECT_EQ(argb(1, 150, 60), before);
+    // Cancel with the copy buffer emptied meanwhile still removes the working layer.
+    doc->data->current = 1;
+    ASSERT_EQ(doc->copy(), 1);
+    ASSERT_EQ(tool->start_paste(), 1);
+    copy_buffer_clear(doc->copy_buffer);
+    press_key(VK_DELETE);
+    EXPECT_EQ(doc->data->count, layers);
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+}
+
+TEST_F(strip_parts, only_the_keys_meant_end_a_paste) {
+    copy_red_square();
+    const int layers = doc->data->count;
+    struct row {
+        int held, key;
+        int ends; // 0 stays, 1 commits, 2 cancels
+    };
+    for (const row& r : {row{VK_CONTROL, 0x64, 0}, row{VK_CONTROL, 0x78, 0}, row{0, 'D', 0}, row{0, 'X', 0},
+                         row{VK_CONTROL, 'D', 1}, row{VK_CONTROL, 'X', 2}, row{0, VK_RETURN, 1}, row{0, VK_ESCAPE, 2},
+                         row{0, VK_DELETE, 2}}) {
+        SCOPED_TRACE(r.key);
+        if (!tool->paste) {
+            ASSERT_EQ(tool->start_paste(), 1);
+        }
+        ASSERT_EQ(doc->data->count, layers + 1);
+        if (r.held) {
+            chord(r.held, r.key);
+        } else {
+            press_key(r.key);
+        }
+        EXPECT_EQ(g_core.tool_mode, r.ends ? TOOL_MODE_NORMAL : TOOL_MODE_PASTE);
+        EXPECT_EQ(doc->data->count, r.ends ? layers : layers + 1);
+    }
+}
+
+TEST_F(strip_parts, a_paste_at_twenty_layers_uses_a_twenty_first_and_a_save_writes_twenty) {
+    copy_red_square();
+    while (doc->data->count < DOCUMENT_MAX_LAYERS) ASSERT_EQ(doc->data->add_layer(false), 1);
+    doc->data->current = 1;
+    ASSERT_EQ(tool->start_paste(), 1);
+    EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS + 1);
+    const std::string path = folder_.file("during.mox");
+    ASSERT_EQ(doc->save(path.c_str()), 1);
+    EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS + 1);
+    std::string info;
+    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' mox info '" + path + "'", &info), 0) << info;
+    EXPECT_NE(info.find("layers 20\n"), std::string::npos) << info;
+    press_key(VK_RETURN);
+    EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS);
+    EXPECT_EQ(argb(1, 120, 70) & 0xFFFFFF, 0x0000DCu);
+}
+
+TEST_F(strip_parts, the_colour_picker_steps_layers_with_the_bracket_keys_only) {
+    ASSERT_EQ(doc->data->add_layer(false), 1);
+    ASSERT_EQ(doc->data->add_layer(false), 1);
+    doc->data->current = 2;
+    tool->start_colour_pick();
+    ASSERT_EQ(g_core.tool_mode, TOOL_MODE_PICK_COLOUR);
+    platform_input_key(VK_MENU, true, "");
+    press_key(0x5D); // the Apps key is no bracket
+    EXPECT_EQ(doc->data->current, 2);
+    press_key(0xDD); // ] wraps past the top
+    EXPECT_EQ(doc->data->current, 0);
+    press_key(0xDB); // [ wraps below the bottom
+    EXPECT_EQ(doc->data->current, 2);
+    press_key(0xDB);
+    EXPECT_EQ(doc->data->current, 1);
+    platform_input_key(VK_MENU, false, "");
+    pump();
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+    EXPECT_EQ(tool->colour, nullptr);
+}
+
+// The logo opens the maker's web address only when the settings name one, through the desktop.
+TEST_F(strip_parts, the_logo_opens_only_a_configured_web_address) {
+    ASSERT_EQ(tool->logo->created, 1);
+    click(tool->logo->button);
+    EXPECT_TRUE(platform_headless_launches().empty());
+    copy_bounded(g_env.web_host, sizeof g_env.web_host, "www.example.org");
+    click(tool->logo->button);
+    ASSERT_EQ(platform_headless_launches().size(), 1u);
+    EXPECT_EQ(platform_headless_launches()[0], "http://www.example.org");
+    // Its hint, and the hints of the other buttons with their keys.
+    char key[64] = {};
+    int hx = 0, hy = 0, greyed = 0;
+    RECT r;
+    tool->logo->button->get_rect(&r);
+    ASSERT_EQ(tool->hint_hit_test(r.left + 2, r.top + 2, &hx, &hy, key, &greyed, nullptr), 1);
+    EXPECT_STREQ(key, "tool_logo");
+    EXPECT_EQ(hy, r.bottom + 2);
+    tool->hwnd->buttons[2]->get_rect(&r);
+    ASSERT_EQ(tool->hint_hit_test(r.left + 2, r.top + 2, &hx, &hy, key, &greyed, nullptr), 1);
+    EXPECT_STREQ(key, "tool_hwnd_but2");
+    tool->shortcut->buttons[1]->get_rect(&r);
+    ASSERT_EQ(tool->hint_hit_test(r.left + 2, r.top + 2, &hx, &hy, key, &greyed, nullptr), 1);
+    EXPECT_STREQ(key, "tool_shortcut_but1");
+    EXPECT_EQ(greyed, 1);
+    tool->canvas->buttons[3]->get_rect(&r);
+    ASSERT_EQ(tool->hint_hit_test(r.left + 2, r.top + 2, &hx, &hy, key, &greyed, nullptr), 1);
+    EXPECT_STREQ(key, "tool_canvas_but3");
+}
+
+} // namespace
