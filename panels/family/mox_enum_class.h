@@ -32,6 +32,9 @@ class mox_enum_class : public app_win_class {
     // A page that paints with a pen tells which (its pen key, -1 none) and the size fraction
     // 0..1 of its size slider: 1 then. For the state dump and tests.
     virtual int current_pen(int* /*key*/, float* /*size*/) { return 0; }
+    // A page with value rollers tells the values they show (up to max): how many. For the state
+    // dump and tests.
+    virtual int shown_values(int* /*out*/, int /*max*/) { return 0; }
 
     // ---- the canvas protocol: as the tab's (mox_list_class) ----
     virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }

@@ -49,6 +49,13 @@ std::string leaf_json(mox_enum_class* leaf) {
     int key = -1;
     float size = 0;
     if (leaf->current_pen(&key, &size)) j += ", \"pen\": " + number(key) + ", \"size\": " + real(size);
+    int values[8];
+    const int shown = leaf->shown_values(values, 8);
+    if (shown > 0) {
+        j += ", \"values\": [";
+        for (int i = 0; i < shown && i < 8; ++i) j += (i ? ", " : "") + number(values[i]);
+        j += "]";
+    }
     return j + "}";
 }
 

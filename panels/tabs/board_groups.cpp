@@ -1,6 +1,9 @@
 // The groups of the board's tabs, by row. A group joins its tab with one line here, e.g.
 //     case 0: return new (std::nothrow) mox_paint_pen(row, tab);
 // Until then its row shows its button and opens nothing.
+#include "adjust/adjust/mox_dark_adjust.h"
+#include "adjust/filter/mox_dark_filt.h"
+#include "adjust/style/mox_dark_style.h"
 #include "panels/draw/mox_paint_draw.h"
 #include "panels/effect/mox_paint_effect.h"
 #include "panels/family/mox_fun_class.h"
@@ -23,8 +26,11 @@ mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
 }
 
 mox_fun_class* create_dark_group(int row, mox_list_class* tab) {
-    (void)tab;
     switch (row) {
+    case 0: return new (std::nothrow) mox_dark_adjust(row, tab);
+    case 1: return new (std::nothrow) mox_dark_filt(row, tab);
+    case 2: return new (std::nothrow) mox_dark_style(row, tab);
+    case 3: return new (std::nothrow) mox_dark_shade(row, tab);
     default:
         return nullptr;
     }

@@ -427,6 +427,83 @@ TEST(StockTree, HoldsTheChromeThatTheShellReads) {
     }
 }
 
+// Everything the adjustment tab's groups and panels read: the tab's and groups' buttons, the
+// panels' backgrounds, OK, Cancel, the rollers and the preview frame, the gradient map's
+// buttons, roller and colour textures, and their texts in both languages.
+TEST(StockTree, HoldsWhatTheAdjustmentTabReads) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    auto expect_picture = [&](const std::string& path, const std::string& kind, int w, int h, int frames) {
+        SCOPED_TRACE(path);
+        const manifest_entry* e = find_entry(entries, path);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->kind, kind);
+        EXPECT_EQ(e->width, w);
+        EXPECT_EQ(e->height, h);
+        EXPECT_EQ(e->frames, frames);
+    };
+    auto expect_mask = [&](const std::string& mask, const std::string& picture) {
+        SCOPED_TRACE(mask);
+        const manifest_entry* m = find_entry(entries, mask);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->kind, "bmp8");
+        EXPECT_EQ(m->picture, picture);
+    };
+    for (int i = 0; i < 4; ++i) {
+        const std::string but = "RES/dark/but" + std::to_string(i);
+        expect_picture(but + ".jpg", "jpeg", 264, 44, 6);
+        expect_mask(but + "a.bmp", but + ".jpg");
+    }
+    const std::pair<const char*, int> groups[] = {{"adjust", 8}, {"filt", 4}, {"style", 5}};
+    for (const auto& [group, count] : groups)
+        for (int i = 0; i < count; ++i)
+            expect_picture(std::string("RES/dark/") + group + "/but" + std::to_string(i) + ".jpg", "jpeg", 204, 34, 6);
+    std::vector<std::string> canvases = {"shade"};
+    for (int i = 0; i < 5; ++i) canvases.push_back("adjust" + std::to_string(i));
+    for (int i = 0; i < 4; ++i) canvases.push_back("filt" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) canvases.push_back("style" + std::to_string(i));
+    for (const std::string& c : canvases) expect_picture("RES/enum/canvas/" + c + ".jpg", "jpeg", 500, 90, 1);
+    for (const char* b : {"bok", "bcancel"}) {
+        expect_picture(std::string("RES/same/") + b + ".jpg", "jpeg", 132, 26, 3);
+        expect_mask(std::string("RES/same/") + b + "a.bmp", std::string("RES/same/") + b + ".jpg");
+    }
+    expect_mask("RES/same/rolla.bmp", "RES/same/roll.jpg");
+    expect_mask("RES/same/previewa.bmp", "RES/same/preview.jpg");
+    for (const char* b : {"gra_up", "gra_dw"}) {
+        expect_picture(std::string("RES/dark/style/") + b + ".jpg", "jpeg", 60, 20, 3);
+        expect_mask(std::string("RES/dark/style/") + b + "a.bmp", std::string("RES/dark/style/") + b + ".jpg");
+    }
+    expect_picture("RES/dark/style/gra_roll.jpg", "jpeg", 12, 18, 1);
+    expect_mask("RES/dark/style/gra_rolla.bmp", "RES/dark/style/gra_roll.jpg");
+    // The colour textures are numbered from 0 without a gap and are 256 pixels wide.
+    int textures = 0;
+    while (find_entry(entries, "GLIB/tex/grad/tex" + std::to_string(textures) + ".bmp")) ++textures;
+    EXPECT_GE(textures, 2);
+    for (int i = 0; i < textures; ++i) {
+        const manifest_entry* e = find_entry(entries, "GLIB/tex/grad/tex" + std::to_string(i) + ".bmp");
+        EXPECT_EQ(e->kind, "bmp24");
+        EXPECT_EQ(e->width, 256);
+    }
+
+    std::vector<std::string> texts = {"hotspot/enum_val0", "hotspot/enum_but_ok", "hotspot/enum_but_cancel",
+                                      "hotspot/enum_delta", "hotspot/enum_tex_up", "hotspot/enum_tex_down",
+                                      "hotspot/paint_dark_style_start", "hotspot/paint_dark_style_end", "INFO/wait",
+                                      "enum/dark_adjust_range", "enum/dark_filter_range", "enum/dark_filter_angle",
+                                      "enum/dark_shade_angle", "enum/dark_shade_distance", "enum/dark_style_effect",
+                                      "enum/dark_style_noise0", "enum/dark_style_noise1"};
+    for (int i = 0; i < 3; ++i)
+        for (const char* label : {"hsl", "rgb", "glass"}) texts.push_back("enum/dark_adjust_" + std::string(label) + std::to_string(i));
+    for (int i = 0; i < 2; ++i) texts.push_back("enum/dark_adjust_bc" + std::to_string(i));
+    for (int i = 0; i < 4; ++i) texts.push_back("board/DARK_BUT" + std::to_string(i));
+    for (int i = 0; i < 8; ++i) texts.push_back("board/DARK_ADJUST_BUT" + std::to_string(i));
+    for (int i = 0; i < 4; ++i) texts.push_back("board/DARK_FILT_BUT" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) texts.push_back("board/DARK_STYLE_BUT" + std::to_string(i));
+    for (const char* language : {"enu", "chs"}) {
+        std::string root;
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        for (const std::string& id : texts) EXPECT_TRUE(keys.count(id)) << language << ": " << id;
+    }
+}
+
 TEST(StockTree, ProductSettingsFileNamesTheProductKey) {
     for (const std::string& path : {stock_dir() + "/vn_conf.ini", build_dir() + "/bin/vn_conf.ini"}) {
         const std::string text = read_file(path);

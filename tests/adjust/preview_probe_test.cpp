@@ -1,0 +1,158 @@
+// The filter and style panels in the running program: the preview above the panel shows the
+// effect applied to the preview's own copy of the layer (compared with moxtool applied to the
+// unprocessed preview), and OK applies the same effect to the whole layer (compared with
+// moxtool fx or moxtool adjust with the same values) as one undo step; Cancel changes nothing.
+#include "tests/adjust/adjust_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The preview's picture of a 300 x 200 document: 200 x 133 in the middle of its 200 x 150
+// picture, which lies at (21, 24) of the frame at (30, -178) of the leaf's body.
+constexpr int preview_x = leaf_x + 30 + 21, preview_y = leaf_y - 178 + 24 + 8;
+constexpr int preview_w = 200, preview_h = 133;
+
+std::string preview_part(const temp_folder& folder, const std::string& name) {
+    const std::string out = folder.file(name + "_preview.png");
+    run_command("convert " + folder.file(name + ".png") + " -crop " + std::to_string(preview_w) + "x" +
+                std::to_string(preview_h) + "+" + std::to_string(preview_x) + "+" + std::to_string(preview_y) +
+                " +repage PNG24:" + out);
+    return out;
+}
+
+// moxtool fx NAME ARGS applied `times` times to a picture; the last result's path.
+std::string fx_times(const temp_folder& folder, const std::string& in, const std::string& fx, int times,
+                     const std::string& out_name) {
+    std::string from = in;
+    for (int i = 0; i < times; ++i) {
+        const std::string to = folder.file(out_name + std::to_string(i) + ".png");
+        std::string output;
+        EXPECT_EQ(run_command(tool("moxtool") + " fx " + fx + " " + from + " " + to, &output), 0) << output;
+        from = to;
+    }
+    return from;
+}
+
+struct preview_case {
+    const char* name;
+    int group;                   // 1 filters, 2 styles
+    int item;
+    std::vector<int> clicks;     // x offsets along each roller's track
+    std::vector<int> track_left; // body x of each track's left end
+    std::vector<int> track_y;
+    // The effect's moxtool fx words for the values the dump shows, and how often it runs.
+    std::string (*fx)(const std::vector<int>& values);
+    int (*times)(const std::vector<int>& values);
+};
+
+int once(const std::vector<int>&) { return 1; }
+int repeat(const std::vector<int>& v) { return v[0]; }
+
+const preview_case preview_cases[] = {
+    {"soften", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9 4"); }, repeat},
+    {"sharpen", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10 4"); }, repeat},
+    {"motion_blur", 1, 2, {30, 50}, {186, 186}, {36, 67},
+     [](const std::vector<int>& v) { return "motion " + std::to_string(v[0]) + " " + std::to_string(v[1]); }, once},
+    {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); },
+     once},
+    {"oil_paint", 2, 1, {30}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 5 4"); }, repeat},
+    {"edges", 2, 3, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("edge 7"); }, repeat},
+    {"noise", 2, 4, {30, 40}, {297, 297}, {33, 67},
+     [](const std::vector<int>& v) {
+         return "noise '#000000' " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " 1";
+     },
+     once},
+};
+
+TEST(adjust_probe, preview_panels_show_the_effect_on_their_copy_and_apply_it_on_ok) {
+    for (const preview_case& c : preview_cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder folder;
+        const std::string doc = make_test_document(folder);
+        // The soften panel shows the preview's copy unprocessed when it opens.
+        std::string script = open_dark_tab() + open_group(1) + click_column_item(0) + shot(folder, "opened");
+        if (c.group != 1) script += open_group(c.group);
+        script += click_column_item(c.item);
+        for (size_t i = 0; i < c.clicks.size(); ++i)
+            script += click(leaf_x + c.track_left[i] + c.clicks[i], leaf_y + c.track_y[i]);
+        script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
+        script += click(ok_x, ok_y) + shot(folder, "ok") + undo() + shot(folder, "undone");
+        script += click_column_item(c.item) + click(leaf_x + c.track_left[0] + c.clicks[0], leaf_y + c.track_y[0]);
+        script += click(cancel_x, cancel_y) + shot(folder, "cancelled") + "quit\n";
+        ASSERT_TRUE(run_probe(folder, script, doc));
+
+        const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
+        ASSERT_EQ(values.size(), c.clicks.size());
+        for (int v : values) EXPECT_GT(v, 0);
+        const std::string original = folder.file("original.png");
+        // Nothing changed the layer before OK.
+        EXPECT_EQ(differing(document_part(folder, "preview"), original), 0);
+        // The preview: the effect on the unprocessed copy the panel opened with.
+        const std::string unprocessed = preview_part(folder, "opened");
+        const std::string shown = preview_part(folder, "preview");
+        EXPECT_GT(differing(unprocessed, shown), 0);
+        EXPECT_EQ(differing(fx_times(folder, unprocessed, c.fx(values), c.times(values), "small"), shown), 0);
+        // OK: the same effect on the whole layer, one undo step.
+        const std::string expected = fx_times(folder, original, c.fx(values), c.times(values), "full");
+        EXPECT_EQ(differing(document_part(folder, "ok"), expected), 0);
+        EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
+        EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
+    }
+}
+
+TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    // The strip from the foreground (black) to the background colour (white) between start and
+    // end: the start roller's thumb dragged right, the end roller's left.
+    const int track_x = leaf_x + 45 + 6, track_y = leaf_y + 38;
+    // The soften panel shows the preview's copy unprocessed when it opens.
+    std::string script = open_dark_tab() + open_group(1) + click_column_item(0) + shot(folder, "raw");
+    script += open_group(2) + click_column_item(0);
+    script += "move " + std::to_string(track_x) + " " + std::to_string(track_y) + "\ndown " + std::to_string(track_x) +
+              " " + std::to_string(track_y) + "\nmove " + std::to_string(track_x + 40) + " " + std::to_string(track_y) +
+              "\nup " + std::to_string(track_x + 40) + " " + std::to_string(track_y) + "\nwait 300\n";
+    const int end_x = leaf_x + 320 - 6;
+    script += "move " + std::to_string(end_x) + " " + std::to_string(track_y) + "\ndown " + std::to_string(end_x) + " " +
+              std::to_string(track_y) + "\nmove " + std::to_string(end_x - 60) + " " + std::to_string(track_y) +
+              "\nup " + std::to_string(end_x - 60) + " " + std::to_string(track_y) + "\nwait 300\n";
+    script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
+    script += click(ok_x, ok_y) + shot(folder, "ok") + undo() + shot(folder, "undone") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
+    ASSERT_EQ(values.size(), 3u);
+    const int start = values[0], end = values[1];
+    EXPECT_GT(start, 0);
+    EXPECT_LT(end, 255);
+    EXPECT_EQ(values[2], 0);
+    // The palette: a grey ramp from black at start to white at end, as the integer formula makes it.
+    std::string ramp = "P6\n256 1\n255\n";
+    for (int i = 0; i < 256; ++i) {
+        int v = 0;
+        if (i >= start && i <= end) v = 255 * (i - start) / (end - start);
+        ramp += std::string(3, char(v));
+    }
+    write_file(folder.file("palette.ppm"), ramp);
+    ASSERT_EQ(run_command("convert " + folder.file("palette.ppm") + " PNG24:" + folder.file("palette.png")), 0);
+    ASSERT_TRUE(moxtool_adjust_picture(folder, "gradient-map",
+                                       {folder.file("palette.png"), std::to_string(start), std::to_string(end)},
+                                       "mapped.png"));
+    EXPECT_EQ(differing(document_part(folder, "ok"), folder.file("mapped.png")), 0);
+    EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
+    const std::string unprocessed = preview_part(folder, "raw");
+    std::string out;
+    ASSERT_EQ(run_command(tool("moxtool") + " adjust gradient-map " + folder.file("palette.png") + " " +
+                              std::to_string(start) + " " + std::to_string(end) + " " + unprocessed + " " +
+                              folder.file("small.png"),
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(differing(preview_part(folder, "preview"), folder.file("small.png")), 0);
+}
+
+} // namespace
