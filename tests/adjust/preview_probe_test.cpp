@@ -155,4 +155,63 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     EXPECT_EQ(differing(preview_part(folder, "preview"), folder.file("small.png")), 0);
 }
 
+// The shade group needs a layer with alpha: a PSD of a grey background and a red disc on a
+// transparent layer, whose upper layer is chosen in the layer panel. The shade panel opens with
+// the group, at angle 315 and distance 2; OK with distance 0 does nothing and keeps the panel;
+// OK with a distance draws the shadow in the background colour (white) as moxtool fx does, as
+// one undo step.
+TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_zero) {
+    temp_folder folder;
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' PNG32:" + folder.file("grey.png") +
+                          " && convert -size 300x200 xc:none -fill '#C83C28' -draw 'rectangle 100,50 199,149' PNG32:" +
+                          folder.file("square.png")),
+              0);
+    const std::string doc = folder.file("two.psd");
+    ASSERT_EQ(run_command(tool("moxtool") + " psd write " + doc + " " + folder.file("grey.png") + " " +
+                          folder.file("square.png")),
+              0);
+    // The upper layer's card in the layer panel, then the shade group's button.
+    std::string script = open_dark_tab() + click(1240, 230) + open_group(3);
+    script += "dump " + folder.file("opened.json") + "\n" + shot(folder, "opened");
+    // The distance's thumb (near its left end) dragged to the end (a drag stays near the
+    // track): distance 0.
+    const int thumb_x = leaf_x + 187 + 6 + 1, distance_y = leaf_y + 67;
+    script += "move " + std::to_string(thumb_x) + " " + std::to_string(distance_y) + "\ndown " +
+              std::to_string(thumb_x) + " " + std::to_string(distance_y) + "\nmove " + std::to_string(thumb_x - 4) +
+              " " + std::to_string(distance_y) + "\nup " + std::to_string(thumb_x - 4) + " " +
+              std::to_string(distance_y) + "\nwait 300\n";
+    script += click(ok_x, ok_y) + "dump " + folder.file("zero.json") + "\n" + shot(folder, "zero");
+    script += click(leaf_x + 187 + 6 + 9, distance_y) + "dump " + folder.file("moved.json") + "\n" + shot(folder, "moved");
+    script += click(ok_x, ok_y) + "dump " + folder.file("ok.json") + "\n" + shot(folder, "ok");
+    script += undo() + shot(folder, "undone") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    EXPECT_EQ(leaf_values(read_file(folder.file("opened.json"))), std::vector<int>({315, 2}));
+    EXPECT_EQ(leaf_values(read_file(folder.file("zero.json"))), std::vector<int>({315, 0}));
+    const std::vector<int> moved = leaf_values(read_file(folder.file("moved.json")));
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_GT(moved[1], 4);
+    // After OK the panel and its group are closed.
+    EXPECT_TRUE(leaf_values(read_file(folder.file("ok.json"))).empty());
+    const std::string opened = document_part(folder, "opened");
+    EXPECT_EQ(differing(document_part(folder, "zero"), opened), 0);
+    EXPECT_EQ(differing(document_part(folder, "moved"), opened), 0);
+    // The preview moved with the distance.
+    EXPECT_GT(differing(preview_part(folder, "moved"), preview_part(folder, "opened")), 0);
+    EXPECT_EQ(differing(document_part(folder, "undone"), opened), 0);
+    // moxtool's shadow of the square, composed over the grey.
+    std::string out;
+    ASSERT_EQ(run_command(tool("moxtool") + " fx shadow 315 " + std::to_string(moved[1]) + " '#FFFFFF' 1 " +
+                              folder.file("square.png") + " " + folder.file("shadow.png"),
+                          &out),
+              0)
+        << out;
+    ASSERT_EQ(run_command("convert " + folder.file("grey.png") + " " + folder.file("shadow.png") +
+                          " -composite -alpha off PNG24:" + folder.file("expected.png")),
+              0);
+    const std::string shown = document_part(folder, "ok");
+    EXPECT_GT(differing(shown, opened), 100);
+    EXPECT_EQ(differing(shown, folder.file("expected.png")), 0);
+}
+
 } // namespace
