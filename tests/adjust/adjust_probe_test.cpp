@@ -123,4 +123,27 @@ TEST(adjust_probe, grey_threshold_and_invert_act_at_once_as_one_undo_step) {
     EXPECT_EQ(leaf_values(read_file(folder.file("state.json"))).size(), 0u);
 }
 
+// The layer changed under an open panel (here by undoing the step the panel pushed when it
+// opened): the panel takes what is there as its new backup and its rollers return to neutral,
+// so a later Cancel keeps the change.
+TEST(adjust_probe, a_layer_changed_under_the_panel_becomes_its_new_backup) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    std::string script = open_dark_tab() + click_item(7) + shot(folder, "inverted");
+    script += click_item(1) + click(leaf_x + 197 + 100, leaf_y + 34) + "dump " + folder.file("moved.json") + "\n" +
+              shot(folder, "moved");
+    // Two undo steps: the brightness panel's own, then the inversion.
+    script += undo() + undo() + "dump " + folder.file("undone.json") + "\n" + shot(folder, "undone");
+    script += click(cancel_x, cancel_y) + shot(folder, "cancelled") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::string original = folder.file("original.png");
+    EXPECT_NE(leaf_values(read_file(folder.file("moved.json"))), std::vector<int>({0, 0}));
+    EXPECT_GT(differing(document_part(folder, "moved"), document_part(folder, "inverted")), 1000);
+    EXPECT_EQ(leaf_values(read_file(folder.file("undone.json"))), std::vector<int>({0, 0}));
+    EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
+    // Cancel gives back the new backup, not the picture the panel opened on.
+    EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
+}
+
 } // namespace
