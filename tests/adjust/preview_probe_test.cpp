@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,64 @@ TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_
     const std::string shown = document_part(folder, "ok");
     EXPECT_GT(differing(shown, opened), 100);
     EXPECT_EQ(differing(shown, folder.file("expected.png")), 0);
+}
+
+// Recording: with the macro panel recording, every action of the tab is one record of its kind
+// with the values the panels showed (Cancel records nothing), and moxtool plays the saved macro
+// onto the picture to the very layer the program shows.
+TEST(adjust_probe, every_action_is_recorded_and_the_macro_replays_it) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    // The macro panel's record, stop and save buttons on a 1280 x 800 screen.
+    const int record_x = 1280 - 144 + 76, record_y = 800 - 415 + 140;
+    const int stop_x = 1280 - 144 + 113, save_x = record_x, save_y = 800 - 415 + 179;
+    std::string script = "wait 1000\n" + click(record_x, record_y) + open_dark_tab() + click_item(7);
+    script += click_item(0) + click(leaf_x + 196 + 86, leaf_y + 25) + "dump " + folder.file("hsl.json") + "\n" +
+              click(ok_x, ok_y);
+    script += click_item(1) + click(leaf_x + 197 + 100, leaf_y + 34) + click(cancel_x, cancel_y);
+    script += open_group(1) + click_column_item(0) + click(leaf_x + 187 + 40, leaf_y + 50) + "dump " +
+              folder.file("soften.json") + "\n" + click(ok_x, ok_y);
+    script += click_column_item(2) + click(leaf_x + 186 + 30, leaf_y + 36) + click(leaf_x + 186 + 50, leaf_y + 67) +
+              "dump " + folder.file("motion.json") + "\n" + click(ok_x, ok_y);
+    script += open_group(2) + click_column_item(3) + click(leaf_x + 187 + 20, leaf_y + 50) + "dump " +
+              folder.file("edge.json") + "\n" + click(ok_x, ok_y);
+    script += click_column_item(0) + click(ok_x, ok_y) + shot(folder, "final");
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::vector<int> hsl = leaf_values(read_file(folder.file("hsl.json")));
+    const std::vector<int> soften = leaf_values(read_file(folder.file("soften.json")));
+    const std::vector<int> motion = leaf_values(read_file(folder.file("motion.json")));
+    const std::vector<int> edge = leaf_values(read_file(folder.file("edge.json")));
+    ASSERT_EQ(hsl.size(), 3u);
+    ASSERT_EQ(soften.size(), 1u);
+    ASSERT_EQ(motion.size(), 2u);
+    ASSERT_EQ(edge.size(), 1u);
+    std::string dump;
+    ASSERT_EQ(run_command(tool("moxtool") + " macro dump " + folder.file("rec.mxm"), &dump), 0) << dump;
+    auto n = [](int v) { return std::to_string(v); };
+    const std::vector<std::string> expected = {
+        "adjust sub 8 .* values 0 0 0",
+        "adjust sub 1 .* values " + n(hsl[0]) + " " + n(hsl[1]) + " " + n(hsl[2]),
+        "filter sub 9 .* values " + n(soften[0]) + " 4 ",
+        "blur sub 0 .* values " + n(motion[0]) + " " + n(motion[1]) + " ",
+        "edge sub 7 .* values " + n(edge[0]) + " ",
+        "gradient sub 0 .* values 0 255 0",
+    };
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), expected.size()) << dump;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_search(lines[i], std::regex("^" + std::to_string(i) + " " + expected[i]))) << lines[i];
+    // The macro played onto the picture is the layer the program shows.
+    std::string out;
+    ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " + folder.file("original.png") +
+                              " " + folder.file("played.png"),
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(differing(document_part(folder, "final"), folder.file("played.png")), 0);
 }
 
 } // namespace
