@@ -197,9 +197,8 @@ int mox_tool_canvas_rotate::on_dial_release(HWND window, int, int) {
 }
 
 int mox_tool_canvas_rotate::hit_test(int x, int y) {
-    if (!opened) return 0;
-    RECT r;
-    get_extra_rect(&r);
+    RECT r{0, 0, 0, 0};
+    if (!opened || !get_extra_rect(&r)) return 0;
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom ? 1 : 0;
 }
 
