@@ -3,6 +3,8 @@
 #include "framework/g_common_button.h"
 #include "panels/family/mox_item_pages.h"
 #include "shell/services_panels.h"
+#include "image/codecs/dib_png.h"
+#include "image/regions/rgn_record.h"
 #include "platform/backends/backend.h"
 #include "shell/app_services.h"
 #include "shell/core_objects.h"
@@ -109,6 +111,10 @@ std::string info_state() {
            number(info->width) + "}";
 }
 
+std::string rect_array(const RECT& r) {
+    return "[" + number(r.left) + ", " + number(r.top) + ", " + number(r.right) + ", " + number(r.bottom) + "]";
+}
+
 std::string document_state() {
     const mox_file* doc = g_core.document;
     if (!doc || !doc->is_open || !doc->data) return "null";
@@ -117,10 +123,13 @@ std::string document_state() {
     long steps = 0;
     if (ring && ring->oldest >= 0 && ring->capacity > 0)
         steps = (ring->cursor - ring->oldest + ring->capacity) % ring->capacity + 1;
+    RECT selection{0, 0, 0, 0};
+    doc->selection_rect(&selection);
     return "{\"modified\": " + number(doc->modified) + ", \"layers\": " + number(doc->data->count) +
            ", \"current_layer\": " + number(doc->data->current) + ", \"selection\": " +
-           (doc->selection() ? "true" : "false") + ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) +
-           ", \"undo_steps\": " + number(steps) + "}";
+           (doc->selection() ? "true" : "false") + ", \"selection_rect\": " + rect_array(selection) +
+           ", \"working_layer\": " + number(doc->working_layer_index()) + ", \"undo_oldest\": " +
+           number(ring ? ring->oldest : -1) + ", \"undo_steps\": " + number(steps) + "}";
 }
 
 } // namespace
@@ -209,4 +218,53 @@ std::string shell_state_json() {
     for (int i = 0; i < outside_path_count(); ++i) opened += (i ? ", " : "") + text(outside_path(i));
     field("opened", opened + "]", true);
     return j + "}\n";
+}
+
+namespace {
+
+const mox_file* dumped_document(std::string* error) {
+    const mox_file* doc = g_core.document;
+    if (doc && doc->is_open && doc->has_layers()) return doc;
+    *error = "no document is open";
+    return nullptr;
+}
+
+} // namespace
+
+bool shell_selection_picture(const char* path, std::string* error) {
+    const mox_file* doc = dumped_document(error);
+    if (!doc) return false;
+    dib* picture = dib_create(doc->width(), doc->height(), true, 0);
+    if (!picture) {
+        *error = "the picture is too large";
+        return false;
+    }
+    if (const rgn* selection = doc->selection()) {
+        for (LONG y = 0; y < doc->height(); ++y)
+            for (LONG x = 0; x < doc->width(); ++x) {
+                DWORD cell = 0;
+                if (!rgn_get_cell(selection, x, y, &cell)) continue;
+                BYTE* p = dib_pixel_ptr(picture, x, y);
+                p[0] = p[1] = p[2] = cell == RGN_CELL_INSIDE ? 255 : 128;
+            }
+    }
+    const bool ok = dib_save_png(path, picture, nullptr) != 0;
+    dib_free(picture);
+    if (!ok) *error = std::string("cannot write ") + path;
+    return ok;
+}
+
+bool shell_layer_picture(int index, const char* path, std::string* error) {
+    const mox_file* doc = dumped_document(error);
+    if (!doc) return false;
+    const layer_bitmap* layer = doc->data->layer_bitmap(index);
+    if (!layer) {
+        *error = "no layer " + std::to_string(index);
+        return false;
+    }
+    if (!dib_save_png(path, layer->image, layer->alpha)) {
+        *error = std::string("cannot write ") + path;
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_window.h"
 #include "shell/app_core.h"
+#include "shell/app_parameters.h"
 #include "shell/mox_cursor.h"
 #include "shell/notify_queue.h"
 #include "shell/shell_constants.h"
@@ -71,6 +72,10 @@ void mox_enum_class::release_panel() {
     leaf_alt_picks_colour = 0;
     leaf_lock_window_size = 0;
     leaf_takes_typing = 0;
+    // The shell reads the leaf options from the board selection record.
+    g_params.board_selection.uses_ctrl = 0;
+    g_params.board_selection.lock_layout = 0;
+    g_params.board_selection.pen_page = 0;
     delete background;
     background = nullptr;
     created = 0;

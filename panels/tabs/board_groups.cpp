@@ -10,7 +10,9 @@
 #include "panels/fill/mox_paint_fill.h"
 #include "panels/pen/mox_paint_pen.h"
 #include "panels/text/mox_paint_font.h"
+#include "panels/select/mox_paint_rgn.h"
 #include "panels/tabs/board_tabs.h"
+#include "panels/transform/mox_paint_op.h"
 
 #include <new>
 
@@ -18,6 +20,8 @@ mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
     switch (row) {
     case 0: return new (std::nothrow) mox_paint_pen(row, tab);
     case 1: return new (std::nothrow) mox_paint_fill(row, tab);
+    case 2: return new (std::nothrow) mox_paint_rgn(row, tab);
+    case 3: return new (std::nothrow) mox_paint_op(row, tab);
     case 4: return new (std::nothrow) mox_paint_draw(row, tab);
     case 5: return new (std::nothrow) mox_paint_font(row, tab);
     case 7: return new (std::nothrow) mox_paint_effect(row, tab);

@@ -212,6 +212,12 @@ private:
             std::string why;
             if (!target_->dump(c.text, &why)) fail(c, why);
             return false;
+        } else if (n == "selection" || n == "layer") {
+            std::string why;
+            const bool ok = n == "selection" ? target_->selection_picture(c.text, &why)
+                                             : target_->layer_picture(c.numbers[0], c.text, &why);
+            if (!ok) fail(c, why);
+            return false;
         } else if (n == "quit") {
             next_ = commands_.size();
             quit();

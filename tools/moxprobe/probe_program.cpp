@@ -34,6 +34,14 @@ public:
         if (!ok) *error = "cannot write " + path;
         return ok;
     }
+
+    bool selection_picture(const std::string& path, std::string* error) override {
+        return shell_selection_picture(path.c_str(), error);
+    }
+
+    bool layer_picture(long index, const std::string& path, std::string* error) override {
+        return shell_layer_picture(int(index), path.c_str(), error);
+    }
 };
 
 } // namespace

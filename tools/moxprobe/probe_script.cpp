@@ -123,7 +123,11 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
             c.text = w[4];
         } else if (n == "answer-dialog") {
             if (w.size() != 2 || !numbers(1, 1)) return fail("answer-dialog takes a command id");
-        } else if (n == "char" || n == "drop" || n == "clip-image" || n == "answer-file" || n == "shot" || n == "dump") {
+        } else if (n == "layer") {
+            if (w.size() < 3 || !numbers(1, 1) || c.numbers[0] < 0) return fail("layer takes N FILE.png");
+            c.text = rest_of(line, 2);
+        } else if (n == "char" || n == "drop" || n == "clip-image" || n == "answer-file" || n == "shot" || n == "dump" ||
+                   n == "selection") {
             c.text = rest_of(line, 1);
             if (c.text.empty() && n != "answer-file") return fail(n + " needs its text");
         } else if (n == "quit") {

@@ -6,7 +6,10 @@
 //   wait MS | move X Y | down X Y [PRESSURE] | up X Y | dblclick X Y | rdown X Y | rup X Y
 //   wheel X Y DELTA | pen X Y PRESSURE [eraser] | key VK | keyup VK | char TEXT
 //   touch ID X Y down|move|up | drop PATH | clip-image PATH | answer-file PATH
-//   answer-dialog ID | shot FILE.png | dump FILE.json | quit
+//   answer-dialog ID | shot FILE.png | dump FILE.json | selection FILE.png | layer N FILE.png
+//   quit
+// selection writes the document's selection as a grey picture (outside black, inside white,
+// border cells grey), layer the pixels of layer N with its alpha.
 // VK is a number (decimal or 0x..), a letter or digit, or a key name (RETURN, ESCAPE, TAB,
 // BACK, SPACE, LEFT, RIGHT, UP, DOWN, HOME, END, PRIOR, NEXT, INSERT, DELETE, SHIFT, CONTROL,
 // MENU, F1..F12), with or without "VK_".

@@ -13,6 +13,16 @@ public:
     virtual int run(int argc, char** argv) = 0;
     // Writes the state as JSON; false with a reason.
     virtual bool dump(const std::string& path, std::string* error) = 0;
+    // Writes a picture of the document: its selection, or the layer of that index; false with a
+    // reason (a target without a document has none).
+    virtual bool selection_picture(const std::string&, std::string* error) {
+        *error = "this target has no document";
+        return false;
+    }
+    virtual bool layer_picture(long, const std::string&, std::string* error) {
+        *error = "this target has no document";
+        return false;
+    }
 };
 
 std::unique_ptr<probe_target> make_test_window_target();
