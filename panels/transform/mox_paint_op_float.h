@@ -29,6 +29,8 @@ public:
     int build(app_win_body* body) override;
     int canvas_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) override;
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;
+    // The second press of a quick double click is a press like any other.
+    int canvas_lbutton_dblclk(HWND hwnd, int x, int y) override { return canvas_lbutton_down(hwnd, x, y); }
     int canvas_mouse_move(HWND hwnd, int x, int y) override;
     int canvas_lbutton_up(HWND hwnd, int x, int y) override;
     int canvas_key_down(HWND hwnd, int key) override;
@@ -44,6 +46,8 @@ public:
     void cancel(bool close);
     // The captured handle's preview; 0 when it has none.
     int handle_preview(preview_corners* out) const;
+    // The centre of the current outline's bounding rectangle (integer halves).
+    POINT region_centre() const;
 
     int32_t built = 0;
     int32_t committed = 0;
@@ -92,8 +96,6 @@ protected:
     // The document pixels of the press and the latest position.
     POINT press_in_document() const;
     POINT current_in_document() const;
-    // The centre of the current outline's bounding rectangle (integer halves).
-    POINT region_centre() const;
     // What is shown: the working copies when the page keeps them, else the lifted ones.
     const dib* shown_image() const { return work_image ? work_image : image; }
     const dib* shown_alpha() const { return work_alpha ? work_alpha : alpha; }

@@ -7,6 +7,24 @@
 #include "image/regions/rgn_transform.h"
 #include "shell/app_parameters.h"
 
+namespace {
+
+// A copy of the picture turned by whole degrees and cut to the outline's size about its centre.
+// Right angles are made of exact quarter turns: the general rotation's truncated corners would
+// leave the copy a row or column short of the outline that a quarter turn rebuilds exactly.
+dib* turn_copy(const dib* source, int degrees, COLORREF fill, LONG width, LONG height) {
+    dib* picture = dib_clone(source);
+    if (!picture || degrees == 0) return picture;
+    if (degrees % 90 == 0) {
+        const int quarters = ((degrees / 90) % 4 + 4) % 4;
+        for (int k = 0; k < quarters; ++k) picture = dib_turn_90(picture);
+        return dib_crop_center(picture, width, height);
+    }
+    return dib_crop_center(dib_rotate(picture, float(degrees), fill), width, height);
+}
+
+} // namespace
+
 const mox_paint_op_float::handle_row* mox_paint_op_rotate::handle_rows(int* count) const {
     static const handle_row rows[] = {
         {image_rotate, place::top_right, true},
@@ -44,9 +62,7 @@ void mox_paint_op_rotate::transform() {
     turned->y = saturate_long(int64_t(turned->y) + offset_y);
     rgn_offset_shape(turned, offset_x, offset_y);
     const COLORREF fill = g_params.back_colour.colour;
-    dib* picture = dib_clone(image);
-    if (picture && degrees != 0) picture = dib_crop_center(dib_rotate(picture, float(degrees), fill), turned->width, turned->height);
-    dib* mask = alpha ? dib_clone(alpha) : nullptr;
-    if (mask && degrees != 0) mask = dib_crop_center(dib_rotate(mask, float(degrees), 0), turned->width, turned->height);
+    dib* picture = turn_copy(image, degrees, fill, turned->width, turned->height);
+    dib* mask = alpha ? turn_copy(alpha, degrees, 0, turned->width, turned->height) : nullptr;
     rebuild(turned, picture, mask);
 }
