@@ -33,7 +33,7 @@ constexpr button_row k_buttons[mox_paint_rgn_enum1::button_count] = {
     {"Rsame\\bok.jpg", "Rsame\\boka.bmp", 370, 27},
     {"Rsame\\bclose.jpg", "Rsame\\bclosea.bmp", 320, 27},
 };
-constexpr int frame_normal = 0, frame_pressed = 1;
+constexpr int frame_pressed = 1;
 
 // Colours of the squares: anchors while adding and once closed, the node's two handles, and
 // the last anchor when it is the selected node.
