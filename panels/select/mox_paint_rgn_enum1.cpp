@@ -50,13 +50,10 @@ mox_file* open_document() {
 
 void grow(RECT* r, LONG by) { *r = RECT{r->left - by, r->top - by, r->right + by, r->bottom + by}; }
 
-void unite(RECT* a, const RECT& b) {
-    if (a->right <= a->left || a->bottom <= a->top) {
-        *a = b;
-        return;
-    }
-    *a = RECT{std::min(a->left, b.left), std::min(a->top, b.top), std::max(a->right, b.right),
-              std::max(a->bottom, b.bottom)};
+// The handle square of a point (half sizes by integer division; right and bottom excluded).
+RECT point_square(const bezier_points& b, POINT p) {
+    const LONG hw = b.handle_width / 2, hh = b.handle_height / 2;
+    return RECT{p.x - hw, p.y - hh, p.x + hw, p.y + hh};
 }
 
 void fill_square(dib* target, const RECT& r, COLORREF colour) {
@@ -65,8 +62,28 @@ void fill_square(dib* target, const RECT& r, COLORREF colour) {
 
 } // namespace
 
+void bezier_close_outline(bezier_points* b) {
+    if (!b || b->count < 2 || b->count + 3 > BEZIER_MAX_POINTS) return;
+    const POINT first = b->points[0], last = b->points[b->count - 1];
+    if (first.x == last.x && first.y == last.y) return;
+    // Not through bezier_add_point: its limit must not keep an outline open.
+    b->points[b->count] = POINT{(first.x + 2 * last.x) / 3, (first.y + 2 * last.y) / 3};
+    b->points[b->count + 1] = POINT{(last.x + 2 * first.x) / 3, (last.y + 2 * first.y) / 3};
+    b->points[b->count + 2] = first;
+    b->count += 3;
+}
+
+void bezier_drag_handle(bezier_points* b, int side, LONG x, LONG y) {
+    if (!b || b->current < 1 || 3 * b->current >= b->count) return;
+    const int c = b->current;
+    const POINT anchor = b->points[3 * c], previous = b->points[3 * c - 3];
+    const POINT target = side ? POINT{x, y} : POINT{2 * anchor.x - x, 2 * anchor.y - y};
+    b->points[3 * c - 1] = target;
+    b->points[3 * c - 2] = POINT{(previous.x + target.x) / 2, (previous.y + target.y) / 2};
+}
+
 mox_paint_rgn_enum1::mox_paint_rgn_enum1(int item, mox_fun_class* group) : mox_paint_rgn_page(item, group) {
-    outline.square_width = outline.square_height = g_env.page_default > 0 ? g_env.page_default : 8;
+    outline.handle_width = outline.handle_height = g_env.page_default > 0 ? g_env.page_default : 8;
 }
 
 mox_paint_rgn_enum1::~mox_paint_rgn_enum1() { teardown(); }
@@ -89,17 +106,17 @@ void mox_paint_rgn_enum1::teardown_page() {
         delete b;
         b = nullptr;
     }
-    bezier_clear_points(&outline);
-    edit_mode = mode_empty;
-    outline.selected_node = -1;
-    outline.handle_side = 0;
-    outline.square_width = outline.square_height = g_env.page_default > 0 ? g_env.page_default : 8;
+    bezier_clear_points(&outline, 1);
+    outline.mode = mode_empty;
+    outline.current = -1;
+    outline.side = 0;
+    outline.handle_width = outline.handle_height = g_env.page_default > 0 ? g_env.page_default : 8;
     pressed_button = -1;
 }
 
 int mox_paint_rgn_enum1::button_enabled(int index) const {
-    if (index == button_close) return edit_mode == mode_adding ? 1 : 0;
-    return edit_mode > mode_empty ? 1 : 0;
+    if (index == button_close) return outline.mode == mode_adding ? 1 : 0;
+    return outline.mode > mode_empty ? 1 : 0;
 }
 
 int mox_paint_rgn_enum1::update_buttons() {
@@ -122,27 +139,16 @@ int mox_paint_rgn_enum1::update_buttons() {
 }
 
 void mox_paint_rgn_enum1::set_mode(int mode) {
-    edit_mode = mode;
+    outline.mode = mode;
     if (update_buttons() && body_) body_->invalidate();
 }
 
 RECT mox_paint_rgn_enum1::outline_rect() const {
-    if (outline.count < 1) return RECT{0, 0, 0, 0};
-    RECT r{outline.points[0].x, outline.points[0].y, outline.points[0].x, outline.points[0].y};
-    for (int k = 1; k < outline.count; ++k)
-        r = RECT{std::min(r.left, outline.points[k].x), std::min(r.top, outline.points[k].y),
-                 std::max(r.right, outline.points[k].x), std::max(r.bottom, outline.points[k].y)};
-    r = RECT{r.left - outline.square_width / 2 - 1, r.top - outline.square_height / 2 - 1,
-             r.right + outline.square_width / 2 + 1, r.bottom + outline.square_height / 2 + 1};
-    if (edit_mode == mode_node || edit_mode == mode_dragging) {
-        for (int side = 0; side < 2; ++side) {
-            RECT h;
-            bezier_handle_rect(&outline, &h, side);
-            grow(&h, 1);
-            unite(&r, h);
-        }
-    }
-    grow(&r, 1);
+    // The shared outline box (the points grown by half a handle and 1, with the node's handles
+    // while one is selected), grown by 1 more, and by 1 around the handles.
+    RECT r = bezier_outline_rect(&outline, 1);
+    if (r.right <= r.left || r.bottom <= r.top) return r;
+    grow(&r, outline.mode >= mode_node ? 2 : 1);
     return r;
 }
 
@@ -159,8 +165,8 @@ void mox_paint_rgn_enum1::apply_selection() {
         mox_file* doc = open_document();
         if (region && doc) region = map_region_through_canvas(doc->view, region);
     }
-    bezier_clear_points(&outline);
-    outline.selected_node = -1;
+    bezier_clear_points(&outline, 1);
+    outline.current = -1;
     if (region && kind) kind->apply(region);
     rgn_free(region);
     set_mode(mode_empty);
@@ -170,36 +176,36 @@ int mox_paint_rgn_enum1::canvas_lbutton_down(HWND hwnd, int x, int y) {
     if (!built || !kind) return 0;
     int changed = kind->press_deselect(x, y, hwnd);
     invalidate_outline(hwnd);
-    switch (edit_mode) {
+    switch (outline.mode) {
     case mode_empty:
         if (!g_core.running || !open_document() || !point_on_document(x, y, 1)) return changed;
-        bezier_clear_points(&outline);
-        bezier_add_point(&outline, x, y);
+        bezier_clear_points(&outline, 1);
+        bezier_add_point(&outline, 1, x, y);
         set_mode(mode_adding);
         break;
     case mode_adding:
-        if (bezier_hit_point(&outline, 0, x, y)) {
+        if (bezier_hit_point(&outline, 1, 0, x, y)) {
             bezier_close_outline(&outline);
             set_mode(mode_closed);
         } else {
-            bezier_add_point(&outline, x, y);
+            bezier_add_point(&outline, 1, x, y);
         }
         break;
     case mode_closed:
         for (int i = 1; 3 * i < outline.count; ++i) {
-            if (!bezier_hit_point(&outline, 3 * i, x, y)) continue;
-            outline.selected_node = i;
-            outline.handle_side = 0;
-            edit_mode = mode_node;
+            if (!bezier_hit_point(&outline, 1, 3 * i, x, y)) continue;
+            outline.current = i;
+            outline.side = 0;
+            outline.mode = mode_node;
         }
-        set_mode(edit_mode);
+        set_mode(outline.mode);
         break;
     case mode_node:
-        if (bezier_handle_hit(&outline, 0, x, y)) {
-            outline.handle_side = 0;
+        if (bezier_handle_hit(&outline, 1, 0, x, y)) {
+            outline.side = 0;
             set_mode(mode_dragging);
-        } else if (bezier_handle_hit(&outline, 1, x, y)) {
-            outline.handle_side = 1;
+        } else if (bezier_handle_hit(&outline, 1, 1, x, y)) {
+            outline.side = 1;
             set_mode(mode_dragging);
         } else {
             set_mode(mode_closed);
@@ -212,15 +218,15 @@ int mox_paint_rgn_enum1::canvas_lbutton_down(HWND hwnd, int x, int y) {
 }
 
 int mox_paint_rgn_enum1::canvas_mouse_move(HWND hwnd, int x, int y) {
-    if (!built || edit_mode != mode_dragging) return 0;
+    if (!built || outline.mode != mode_dragging) return 0;
     invalidate_outline(hwnd);
-    bezier_drag_handle(&outline, outline.handle_side, x, y);
+    bezier_drag_handle(&outline, outline.side, x, y);
     invalidate_outline(hwnd);
     return 1;
 }
 
 int mox_paint_rgn_enum1::canvas_lbutton_up(HWND hwnd, int, int) {
-    if (!built || edit_mode != mode_dragging) return 0;
+    if (!built || outline.mode != mode_dragging) return 0;
     invalidate_outline(hwnd);
     set_mode(mode_closed);
     invalidate_outline(hwnd);
@@ -229,7 +235,7 @@ int mox_paint_rgn_enum1::canvas_lbutton_up(HWND hwnd, int, int) {
 
 int mox_paint_rgn_enum1::canvas_lbutton_dblclk(HWND hwnd, int x, int y) {
     if (!built) return 0;
-    switch (edit_mode) {
+    switch (outline.mode) {
     case mode_adding:
         if (!open_document() || !point_on_document(x, y, 1)) return 0;
         bezier_close_outline(&outline);
@@ -244,7 +250,7 @@ int mox_paint_rgn_enum1::canvas_lbutton_dblclk(HWND hwnd, int x, int y) {
 }
 
 int mox_paint_rgn_enum1::canvas_key_down(HWND hwnd, int key) {
-    if (!built || edit_mode > mode_node || GetKeyState(VK_CONTROL) >= 0) return 0;
+    if (!built || outline.mode > mode_node || GetKeyState(VK_CONTROL) >= 0) return 0;
     LONG dx = 0, dy = 0;
     const LONG step = g_env.nudge_step > 0 ? g_env.nudge_step : 2;
     switch (key) {
@@ -255,8 +261,8 @@ int mox_paint_rgn_enum1::canvas_key_down(HWND hwnd, int key) {
     default: return 0;
     }
     invalidate_outline(hwnd);
-    const int c = outline.selected_node;
-    const bool one_node = edit_mode == mode_node && c > 0 && c < outline.count / 3;
+    const int c = outline.current;
+    const bool one_node = outline.mode == mode_node && c > 0 && c < outline.count / 3;
     for (int k = 0; k < outline.count; ++k) {
         if (one_node && k != 3 * c && k != 3 * c - 1 && k != 3 * c - 2) continue;
         outline.points[k].x += dx;
@@ -267,17 +273,17 @@ int mox_paint_rgn_enum1::canvas_key_down(HWND hwnd, int key) {
 }
 
 void mox_paint_rgn_enum1::canvas_paint(dib* back_buffer, const RECT*) {
-    if (!built || !back_buffer || edit_mode == mode_empty || outline.count < 1) return;
+    if (!built || !back_buffer || outline.mode == mode_empty || outline.count < 1) return;
     dib_draw_bezier(back_buffer, outline.points, outline.count, false, 0, 1.0f, true, false);
-    const COLORREF anchor = edit_mode == mode_adding ? anchor_adding : anchor_closed;
-    for (int k = 0; k < outline.count; k += 3) fill_square(back_buffer, bezier_point_square(&outline, outline.points[k]), anchor);
-    if (edit_mode != mode_node && edit_mode != mode_dragging) return;
+    const COLORREF anchor = outline.mode == mode_adding ? anchor_adding : anchor_closed;
+    for (int k = 0; k < outline.count; k += 3) fill_square(back_buffer, point_square(outline, outline.points[k]), anchor);
+    if (outline.mode != mode_node && outline.mode != mode_dragging) return;
     const POINT mirrored = bezier_handle_point(&outline, 0), direct = bezier_handle_point(&outline, 1);
     dib_draw_line_inverted(back_buffer, mirrored.x, mirrored.y, direct.x, direct.y);
-    fill_square(back_buffer, bezier_point_square(&outline, mirrored), mirrored_handle);
-    if (outline.selected_node == outline.count / 3)
-        fill_square(back_buffer, bezier_point_square(&outline, outline.points[3 * outline.selected_node]), last_anchor);
-    fill_square(back_buffer, bezier_point_square(&outline, direct), direct_handle);
+    fill_square(back_buffer, point_square(outline, mirrored), mirrored_handle);
+    if (outline.current == outline.count / 3)
+        fill_square(back_buffer, point_square(outline, outline.points[3 * outline.current]), last_anchor);
+    fill_square(back_buffer, point_square(outline, direct), direct_handle);
 }
 
 int mox_paint_rgn_enum1::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win*) {
@@ -316,19 +322,19 @@ int mox_paint_rgn_enum1::panel_mouse_up(HWND hwnd, int, int, app_win*) {
     if (button_enabled(acting)) {
         switch (acting) {
         case button_clear:
-            bezier_clear_points(&outline);
-            outline.selected_node = -1;
-            edit_mode = mode_empty;
+            bezier_clear_points(&outline, 1);
+            outline.current = -1;
+            outline.mode = mode_empty;
             break;
         case button_ok: apply_selection(); break;
         case button_close:
             bezier_close_outline(&outline);
-            edit_mode = mode_closed;
+            outline.mode = mode_closed;
             break;
         default: break;
         }
     }
-    set_mode(edit_mode);
+    set_mode(outline.mode);
     if (body_) body_->invalidate();
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
     return 1;

@@ -1,8 +1,16 @@
 #pragma once
 #include "panels/select/mox_paint_rgn_page.h"
-#include "panels/widgets/bezier_points.h"
+#include "panels/draw/bezier_points.h"
 
 class app_common_button_simple;
+
+// Returns the outline to its first anchor when at least 2 points are held and the last differs
+// from it. The closing anchor is allowed at the point limit, so an outline can always be closed.
+void bezier_close_outline(bezier_points* b);
+// Moves the selected node's direct handle to the target (side 0: the target mirrored about the
+// anchor): point 3c - 1 becomes it and point 3c - 2 the midpoint of anchor c - 1 and it, so the
+// segment that ends at the node is reshaped.
+void bezier_drag_handle(bezier_points* b, int side, LONG x, LONG y);
 
 // The Bezier outline page: clicks on the canvas place anchors joined by cubic segments; the
 // outline is closed on its first anchor, by a double click or by the close button; the handles
@@ -11,7 +19,8 @@ class app_common_button_simple;
 class mox_paint_rgn_enum1 : public mox_paint_rgn_page {
 public:
     // Edit modes: no outline, adding anchors, closed, a node selected, a handle dragged.
-    static constexpr int mode_empty = 0, mode_adding = 1, mode_closed = 2, mode_node = 3, mode_dragging = 4;
+    static constexpr int mode_empty = BEZIER_EMPTY, mode_adding = BEZIER_ADDING, mode_closed = BEZIER_EDITING,
+                         mode_node = BEZIER_SELECTED, mode_dragging = BEZIER_DRAGGING;
     // The buttons on the page's body.
     static constexpr int button_clear = 0, button_ok = 1, button_close = 2, button_count = 3;
 
@@ -39,8 +48,8 @@ public:
     // points.
     RECT outline_rect() const;
 
-    int32_t edit_mode = mode_empty;
-    bezier_outline outline;
+    // The outline in view coordinates with its edit mode, selected node and grabbed handle.
+    bezier_points outline;
     app_common_button_simple* buttons[button_count] = {};
     int32_t pressed_button = -1;
 

@@ -241,12 +241,12 @@ TEST_F(select_pages, the_bezier_page_adds_closes_bends_nudges_and_makes_the_sele
     EXPECT_EQ(page->buttons[mox_paint_rgn_enum1::button_ok]->state, BUTTON_DISABLED);
     const POINT a = at(100, 100), b = at(200, 100), c = at(200, 200);
     for (POINT p : {a, b, c}) click(p.x, p.y);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_adding);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_adding);
     EXPECT_EQ(page->outline.count, 7);
     EXPECT_EQ(page->buttons[mox_paint_rgn_enum1::button_close]->state, BUTTON_NORMAL);
     // A press within the first anchor's square closes the outline.
     click(a.x + 3, a.y - 4);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_closed);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_closed);
     EXPECT_EQ(page->outline.count, 10);
     EXPECT_EQ(page->buttons[mox_paint_rgn_enum1::button_close]->state, BUTTON_DISABLED);
     // Ctrl+Right moves every point by the nudge step.
@@ -260,18 +260,18 @@ TEST_F(select_pages, the_bezier_page_adds_closes_bends_nudges_and_makes_the_sele
     // A node's handle drag bends its segment, and the release returns to the closed mode.
     const POINT node = page->outline.points[6];
     click(node.x, node.y);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_node);
-    EXPECT_EQ(page->outline.selected_node, 2);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_node);
+    EXPECT_EQ(page->outline.current, 2);
     const POINT handle = bezier_handle_point(&page->outline, 1);
     press(handle.x, handle.y);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_dragging);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_dragging);
     move(handle.x + 30, handle.y);
     release(handle.x + 30, handle.y);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_closed);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_closed);
     EXPECT_EQ(page->outline.points[5].x, handle.x + 30);
     // A double click makes the selection from the closed outline.
     page->canvas_lbutton_dblclk(g_env.main_hwnd, a.x, a.y);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_empty);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_empty);
     ASSERT_NE(doc->selection(), nullptr);
     EXPECT_TRUE(selected_at(170, 130));
     EXPECT_EQ(undo_kind(), UNDO_SELECTION);
@@ -282,7 +282,7 @@ TEST_F(select_pages, the_bezier_page_adds_closes_bends_nudges_and_makes_the_sele
     page->apply_selection();
     EXPECT_EQ(doc->selection(), nullptr);
     EXPECT_EQ(page->outline.count, 0);
-    EXPECT_EQ(page->edit_mode, mox_paint_rgn_enum1::mode_empty);
+    EXPECT_EQ(page->outline.mode, mox_paint_rgn_enum1::mode_empty);
 }
 
 TEST_F(select_pages, without_a_document_layer_the_pages_do_nothing) {

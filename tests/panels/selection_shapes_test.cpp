@@ -2,7 +2,8 @@
 // arithmetic of the transform pages, apart from the pages.
 #include "panels/select/selection_shapes.h"
 #include "panels/transform/transform_geometry.h"
-#include "panels/widgets/bezier_points.h"
+#include "panels/draw/bezier_points.h"
+#include "panels/select/mox_paint_rgn_enum1.h"
 
 #include "image/regions/rgn_record.h"
 
@@ -87,23 +88,24 @@ TEST(selection_shapes, curves_previews_and_shapes_of_no_extent) {
 }
 
 TEST(bezier_points, anchors_thirds_squares_and_closing_at_the_limit) {
-    auto o = std::make_unique<bezier_outline>();
-    for (POINT p : {POINT{10, 10}, POINT{40, 10}, POINT{40, 40}}) ASSERT_EQ(bezier_add_point(o.get(), p.x, p.y), 1);
+    auto o = std::make_unique<bezier_points>();
+    for (POINT p : {POINT{10, 10}, POINT{40, 10}, POINT{40, 40}}) bezier_add_point(o.get(), 1, p.x, p.y);
     const std::vector<POINT> expected = {{10, 10}, {20, 10}, {30, 10}, {40, 10}, {40, 20}, {40, 30}, {40, 40}};
     EXPECT_EQ(std::vector<POINT>(o->points, o->points + o->count), expected);
     // The 8 x 8 square is half-open: 4 pixels left and above, 3 right and below.
-    EXPECT_EQ(bezier_hit_point(o.get(), 0, 6, 6), 1);
-    EXPECT_EQ(bezier_hit_point(o.get(), 0, 13, 13), 1);
-    EXPECT_EQ(bezier_hit_point(o.get(), 0, 14, 10), 0);
-    EXPECT_EQ(bezier_hit_point(o.get(), 0, 5, 10), 0);
+    EXPECT_EQ(bezier_hit_point(o.get(), 1, 0, 6, 6), 1);
+    EXPECT_EQ(bezier_hit_point(o.get(), 1, 0, 13, 13), 1);
+    EXPECT_EQ(bezier_hit_point(o.get(), 1, 0, 14, 10), 0);
+    EXPECT_EQ(bezier_hit_point(o.get(), 1, 0, 5, 10), 0);
     bezier_close_outline(o.get());
     ASSERT_EQ(o->count, 10);
     EXPECT_TRUE(o->points[9] == (POINT{10, 10}));
+    EXPECT_TRUE(o->points[7] == (POINT{30, 30})); // a third of the closing chord
     bezier_close_outline(o.get()); // closed already
     EXPECT_EQ(o->count, 10);
 
     // Node 2's handles: the direct one is point 5, the other its mirror about anchor 2.
-    o->selected_node = 2;
+    o->current = 2;
     EXPECT_TRUE(bezier_handle_point(o.get(), 1) == (POINT{40, 30}));
     EXPECT_TRUE(bezier_handle_point(o.get(), 0) == (POINT{40, 50}));
     bezier_drag_handle(o.get(), 0, 30, 60); // mirrored: the direct handle goes to (50, 20)
@@ -111,16 +113,13 @@ TEST(bezier_points, anchors_thirds_squares_and_closing_at_the_limit) {
     EXPECT_TRUE(o->points[4] == (POINT{45, 15})); // midpoint of anchor 1 and the handle
 
     // Anchors stop at the limit, but the closing anchor is still allowed.
-    bezier_clear_points(o.get());
-    int added = 0;
-    for (int i = 0; i < 800; ++i) added += bezier_add_point(o.get(), 100 + i, 100 + (i % 7));
-    EXPECT_LE(o->count, bezier_outline::capacity - 3);
-    EXPECT_EQ(bezier_add_point(o.get(), 5, 5), 0);
+    bezier_clear_points(o.get(), 1);
+    for (int i = 0; i < 800; ++i) bezier_add_point(o.get(), 1, 100 + i, 100 + (i % 7));
+    EXPECT_EQ(o->count, 1996);
     const int before = o->count;
     bezier_close_outline(o.get());
     EXPECT_EQ(o->count, before + 3);
     EXPECT_TRUE(o->points[o->count - 1] == o->points[0]);
-    EXPECT_GT(added, 600);
 }
 
 TEST(transform_geometry, previews_angles_and_sizes) {
