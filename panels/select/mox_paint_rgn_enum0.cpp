@@ -3,6 +3,7 @@
 #include "document/mox_file.h"
 #include "document/view_drawing.h"
 #include "image/regions/rgn_record.h"
+#include "panels/family/tool_page.h"
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
@@ -10,15 +11,6 @@
 #include "shell/app_core.h"
 #include "shell/app_services.h"
 
-
-namespace {
-
-mox_file* open_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
-}
-
-} // namespace
 
 mox_paint_rgn_enum0::~mox_paint_rgn_enum0() { teardown(); }
 
@@ -52,7 +44,7 @@ int mox_paint_rgn_enum0::canvas_lbutton_down(HWND hwnd, int x, int y) {
     if (!built || !kind) return 0;
     int changed = kind->press_deselect(x, y, hwnd);
     dragging = 0;
-    if (!g_core.running || !open_document() || !point_on_document(x, y, 1)) return changed;
+    if (!tool_press_accepted(x, y, 1)) return changed;
     dragging = 1;
     point_count = 0;
     start = current = POINT{x, y};
@@ -73,7 +65,7 @@ int mox_paint_rgn_enum0::canvas_lbutton_up(HWND hwnd, int, int) {
     dragging = 0;
     current_shape(&shape_);
     rgn* region = selection_shape_region(shape_);
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (region && doc) region = map_region_through_canvas(doc->view, region);
     if (region && kind) kind->apply(region);
     rgn_free(region);

@@ -9,6 +9,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "panels/family/panel_helpers.h"
+#include "panels/family/tool_page.h"
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
@@ -43,10 +44,6 @@ constexpr COLORREF mirrored_handle = 0x00FF00;
 constexpr COLORREF direct_handle = 0xFF0000;
 constexpr COLORREF last_anchor = 0xFF00FF;
 
-mox_file* open_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
-}
 
 void grow(RECT* r, LONG by) { *r = RECT{r->left - by, r->top - by, r->right + by, r->bottom + by}; }
 
@@ -162,7 +159,7 @@ void mox_paint_rgn_enum1::apply_selection() {
     if (outline.count >= 2) {
         bezier_close_outline(&outline);
         region = rgn_create_bezier(false, outline.points, outline.count);
-        mox_file* doc = open_document();
+        mox_file* doc = tool_document();
         if (region && doc) region = map_region_through_canvas(doc->view, region);
     }
     bezier_clear_points(&outline, 1);
@@ -178,7 +175,7 @@ int mox_paint_rgn_enum1::canvas_lbutton_down(HWND hwnd, int x, int y) {
     invalidate_outline(hwnd);
     switch (outline.mode) {
     case mode_empty:
-        if (!g_core.running || !open_document() || !point_on_document(x, y, 1)) return changed;
+        if (!tool_press_accepted(x, y, 1)) return changed;
         bezier_clear_points(&outline, 1);
         bezier_add_point(&outline, 1, x, y);
         set_mode(mode_adding);
@@ -237,7 +234,7 @@ int mox_paint_rgn_enum1::canvas_lbutton_dblclk(HWND hwnd, int x, int y) {
     if (!built) return 0;
     switch (outline.mode) {
     case mode_adding:
-        if (!open_document() || !point_on_document(x, y, 1)) return 0;
+        if (!tool_document() || !point_on_document(x, y, 1)) return 0;
         bezier_close_outline(&outline);
         set_mode(mode_closed);
         break;

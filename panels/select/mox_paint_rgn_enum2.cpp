@@ -2,6 +2,7 @@
 
 #include "document/mox_file.h"
 #include "image/regions/rgn_record.h"
+#include "panels/family/tool_page.h"
 #include "paint/effects/wand.h"
 #include "panels/select/mox_paint_rgn.h"
 #include "panels/select/mox_paint_rgn_kind.h"
@@ -50,7 +51,7 @@ int mox_paint_rgn_enum2::canvas_lbutton_down(HWND hwnd, int x, int y) {
     if (!built || !kind) return 0;
     const int changed = kind->press_deselect(x, y, hwnd);
     mox_file* doc = g_core.document;
-    if (!g_core.running || !doc || !doc->is_open || !doc->has_layers() || !point_on_document(x, y, 1)) return changed;
+    if (!doc || !tool_press_accepted(x, y, 1)) return changed;
     const LONG dx = doc->screen_to_doc_x(x, y), dy = doc->screen_to_doc_y(x, y);
     const rgn* selection = doc->selection();
     if (selection && rgn_get_cell(selection, dx, dy, nullptr)) {

@@ -5,6 +5,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 #include "panels/family/panel_helpers.h"
+#include "panels/family/tool_page.h"
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
@@ -26,10 +27,6 @@ constexpr kind_place k_places[mox_paint_rgn_kind::modes] = {
     {240, 50, {167, 61, 234, 75}},
 };
 
-mox_file* open_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
-}
 
 } // namespace
 
@@ -99,7 +96,7 @@ void mox_paint_rgn_kind::paint(HDC target, HDC reference, const RECT& clip, app_
 void mox_paint_rgn_kind::apply(const rgn* region) {
     if (!built) return;
     mox_file* doc = g_core.document;
-    mox_file* open = open_document();
+    mox_file* open = tool_document();
     if (!region) {
         if (doc) doc->push_undo(UNDO_SELECTION);
         if (open) open->set_selection(nullptr);
@@ -123,7 +120,7 @@ void mox_paint_rgn_kind::apply(const rgn* region) {
 
 int mox_paint_rgn_kind::press_deselect(int x, int y, HWND hwnd) {
     if (!built || mode != 0 || !g_core.running) return 0;
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!doc || !doc->selection() || !point_on_document(x, y, 1)) return 0;
     apply(nullptr);
     if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);

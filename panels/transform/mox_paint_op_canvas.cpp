@@ -4,6 +4,7 @@
 #include "document/mox_file.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/family/panel_helpers.h"
+#include "panels/family/tool_page.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 #include "shell/app_core.h"
@@ -15,15 +16,6 @@
 #include "shell/shell_constants.h"
 
 #include <algorithm>
-
-namespace {
-
-mox_file* open_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
-}
-
-} // namespace
 
 mox_paint_op_canvas::~mox_paint_op_canvas() { teardown(); }
 
@@ -39,7 +31,7 @@ int mox_paint_op_canvas::build(app_win_body*) {
     press = current = POINT{-1, -1};
     set_status("paint_op_canvas");
     built = 1;
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (doc && doc->view && doc->view->usable() && doc->view->is_rotated()) {
         doc->view->rotation_degrees = 0;
         doc->view->clamp_scroll();
@@ -59,7 +51,7 @@ RECT mox_paint_op_canvas::band_rect(bool grow) const {
 int mox_paint_op_canvas::canvas_lbutton_down(HWND, int x, int y) {
     if (!built) return 0;
     dragging = 0;
-    if (!g_core.running || !open_document() || !point_on_document(x, y, 1)) return 0;
+    if (!tool_press_accepted(x, y, 1)) return 0;
     press = current = POINT{x, y};
     dragging = 1;
     return 1;
@@ -108,7 +100,7 @@ int mox_paint_op_canvas::canvas_key_down(HWND hwnd, int key) {
 }
 
 int mox_paint_op_canvas::crop_apply(HWND parent) {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!doc) return 0;
     if (doc->data->animation_count() > 0 || doc->selection()) {
         char text[512];
@@ -117,7 +109,7 @@ int mox_paint_op_canvas::crop_apply(HWND parent) {
         const int answer = show_message_box(text, parent, MESSAGE_BOX_YES_NO);
         // The page may have been closed while the question was open: nothing of it is touched.
         if (epoch != panel_chain_epoch() || answer != 1) return 0;
-        doc = open_document();
+        doc = tool_document();
         if (!doc) return 0;
     }
     RECT r = band_rect(false);

@@ -9,6 +9,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 #include "panels/family/panel_helpers.h"
+#include "panels/family/tool_page.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
@@ -28,10 +29,6 @@ constexpr const char* handle_mask = "Rpaint\\op\\opa.bmp";
 constexpr int handle_frames = 3;
 constexpr int frame_pressed = 1;
 
-mox_file* open_document() {
-    mox_file* doc = g_core.document;
-    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
-}
 
 RECT rect_of(const rgn* r) { return r ? RECT{r->x, r->y, r->x + r->width, r->y + r->height} : RECT{0, 0, 0, 0}; }
 
@@ -52,7 +49,7 @@ int mox_paint_op_float::build(app_win_body*) {
 }
 
 int mox_paint_op_float::lift() {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!doc) return 0;
     int rows_count = 0;
     const handle_row* rows = handle_rows(&rows_count);
@@ -144,7 +141,7 @@ void mox_paint_op_float::teardown() {
 // ---- the floating copy -------------------------------------------------------------------
 
 void mox_paint_op_float::render(bool after_change) {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!built || !region || !doc || !doc->working_layer_open()) return;
     const RECT r = rect_of(region);
     doc->data->clear_current_layer();
@@ -168,7 +165,7 @@ void mox_paint_op_float::render(bool after_change) {
 }
 
 void mox_paint_op_float::layout_handles() {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!doc || !region) return;
     RECT f = rect_of(region);
     doc->doc_rect_to_screen(&f);
@@ -195,7 +192,7 @@ void mox_paint_op_float::layout_handles() {
 
 void mox_paint_op_float::commit() {
     if (!built || committed) return;
-    if (mox_file* doc = open_document()) doc->commit_float(had_selection ? region : nullptr);
+    if (mox_file* doc = tool_document()) doc->commit_float(had_selection ? region : nullptr);
     request_close();
     committed = 1;
 }
@@ -210,12 +207,12 @@ void mox_paint_op_float::cancel(bool close) {
 // ---- the shared actions --------------------------------------------------------------------
 
 POINT mox_paint_op_float::press_in_document() const {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     return doc ? POINT{doc->area_to_doc_x(press.x, press.y), doc->area_to_doc_y(press.x, press.y)} : POINT{0, 0};
 }
 
 POINT mox_paint_op_float::current_in_document() const {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     return doc ? POINT{doc->area_to_doc_x(current.x, current.y), doc->area_to_doc_y(current.x, current.y)}
                : POINT{0, 0};
 }
@@ -272,7 +269,7 @@ void mox_paint_op_float::release_handles(HWND hwnd) {
 }
 
 int mox_paint_op_float::handle_preview(preview_corners* out) const {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (captured < 0 || press.x < 0 || !region || !doc) return 0;
     RECT v = rect_of(region);
     doc->doc_rect_to_screen(&v);
@@ -372,7 +369,7 @@ int mox_paint_op_float::canvas_tooltip(int x, int y, int* hint_x, int* hint_y, c
 }
 
 void mox_paint_op_float::canvas_paint(dib* back_buffer, const RECT* update) {
-    mox_file* doc = open_document();
+    mox_file* doc = tool_document();
     if (!built || committed || !back_buffer || !doc) return;
     if (had_selection && region) draw_region_outline_in_view(region, doc->view, 0, update);
     dib_draw_rect_outline_black(back_buffer, frame.left, frame.top, frame.right, frame.bottom);
