@@ -319,6 +319,40 @@ TEST_F(transform_pages, a_document_replaced_while_floating_closes_the_page_and_i
     EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
 }
 
+TEST_F(transform_pages, another_layer_chosen_or_an_undo_while_floating_leaves_no_working_layer_behind) {
+    // The ways a user can reach the layer stack while a copy floats: Alt+[ and Alt+] (the next
+    // layer), Ctrl+Z; then the copy is committed (Enter) or cancelled (Esc).
+    struct way {
+        int modifier, key, closing;
+    };
+    const way ways[] = {{VK_MENU, 0xDB, VK_RETURN}, {VK_MENU, 0xDD, VK_ESCAPE}, {VK_MENU, 0xDB, VK_ESCAPE},
+                        {VK_CONTROL, 'Z', VK_RETURN}};
+    painted_layer(RECT{100, 100, 300, 200});
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.key);
+        SCOPED_TRACE(w.closing);
+        select_rect(120, 110, 220, 180);
+        mox_paint_op_translate* page = open<mox_paint_op_translate>(0);
+        ASSERT_NE(page, nullptr);
+        const POINT h = centre(page->handles[0]);
+        drag(h, POINT{h.x + 40, h.y + 10});
+        ASSERT_EQ(doc->data->count, 3);
+        platform_input_key(w.modifier, true, "");
+        key(w.key);
+        platform_input_key(w.modifier, false, "");
+        drain();
+        if (open_leaf() == page) key(w.closing);
+        settle();
+        EXPECT_EQ(open_leaf(), nullptr);
+        EXPECT_EQ(doc->data->count, 2);
+        EXPECT_EQ(doc->working_layer_index(), -1);
+        EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+        EXPECT_EQ(g_env.panels_visible, 1);
+        board()->select_tab(0, 0, 0);
+        drain();
+    }
+}
+
 TEST_F(transform_pages, the_crop_page_crops_to_the_part_of_the_band_on_the_document_as_one_undo_step) {
     doc->view->set_rotation(30);
     drain();
