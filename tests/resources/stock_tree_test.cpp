@@ -727,4 +727,36 @@ TEST(StockTree, HoldsWhatThePenPagesRead) {
     }
 }
 
+
+// Every picture and text the selection pages, the transform pages and the crop page read.
+TEST(StockTree, HoldsWhatTheSelectionAndTransformPagesRead) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    const std::string rgn = "RES/paint/rgn/", op = "RES/paint/op/";
+    // The two groups' item buttons, the pages' backgrounds, the combine-mode buttons, the Bezier
+    // page's buttons with their masks, and the transform handles with their one alpha strip.
+    for (int i = 0; i < 9; ++i) expect_picture(entries, rgn + "but" + std::to_string(i) + ".jpg", 6, 34, 34);
+    for (int i = 0; i < 5; ++i) expect_picture(entries, op + "but" + std::to_string(i) + ".jpg", 6, 34, 34);
+    for (int i = 0; i < 3; ++i) expect_picture(entries, "RES/enum/canvas/rgn" + std::to_string(i) + ".jpg", 1, 500, 90);
+    for (int k = 0; k < 4; ++k) expect_picture(entries, rgn + "kind" + std::to_string(k) + ".jpg", 2, 36, 36);
+    for (const char* name : {"bclear", "bok", "bclose"})
+        expect_picture(entries, std::string("RES/same/") + name + ".jpg", 3, 44, 26,
+                       std::string("RES/same/") + name + "a.bmp");
+    for (int i = 0; i < 9; ++i) expect_picture(entries, op + "op" + std::to_string(i) + ".jpg", 3, 26, 26, op + "opa.bmp");
+    // The texts in both languages; none takes a value (the numbers are part of the keys).
+    std::vector<std::string> texts = {"enum/paint_rgn_delta", "INFO/paint_rgn_adjust1", "INFO/paint_rgn_adjust2",
+                                      "INFO/paint_rgn_normal", "INFO/paint_rgn_bezier", "INFO/paint_op_canvas",
+                                      "msg/changesize"};
+    for (int i = 0; i < 9; ++i) texts.push_back("board/PAINT_RGN_BUT" + std::to_string(i));
+    for (int i = 0; i < 5; ++i) texts.push_back("board/PAINT_OP_BUT" + std::to_string(i));
+    for (int k = 0; k < 4; ++k) texts.push_back("enum/paint_rgn_kind" + std::to_string(k));
+    for (int k = 0; k < 3; ++k) texts.push_back("hotspot/paint_rgn_bezier" + std::to_string(k));
+    for (int k = 0; k < 9; ++k) texts.push_back("hotspot/paint_op_but" + std::to_string(k));
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        std::string root;
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        for (const std::string& key : texts) expect_text(keys, key, 0);
+    }
+}
+
 }  // namespace
