@@ -246,16 +246,34 @@ TEST_F(transform_probe, a_rectangle_selection_and_a_move_in_a_real_window) {
         "convert \"$2\" -alpha off '" + mask + "' -compose multiply -composite \"$2.m.png\"; "
         "c=$(compare -metric AE \"$1.m.png\" \"$2.m.png\" null: 2>&1); [ \"$c\" = 0 ] && return 0; sleep 0.5; done; "
         "echo \"$1 never showed $2 ($c)\"; return 1; }\n";
-    auto xclick = [](point p) { return "xdotool mousemove " + n(p.x) + " " + n(p.y) + " click 1\nsleep 1\n"; };
-    auto xdrag = [](point a, point b) {
-        std::string s = "xdotool mousemove " + n(a.x) + " " + n(a.y) + " mousedown 1\nsleep 0.3\n";
+    // On a busy machine the program may answer a click late: after each action the script waits
+    // (a bounded time) until the part of the screen where the action shows has changed, and then
+    // until the screen holds still outside the document (where nothing moves by itself).
+    const std::string doc_box = n(where.offset.x) + "," + n(where.offset.y) + " " + n(where.offset.x + doc_w - 1) + "," +
+                                n(where.offset.y + doc_h - 1);
+    const std::string settle =
+        "shot() { import -window root \"$1\"; convert \"$1\" -fill black -draw 'rectangle " + doc_box +
+        "' \"$1.out.ppm\"; }\n"
+        "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
+        "settle() { for i in $(seq 240); do shot now.ppm; same \"now.ppm[$1]\" \"ref.ppm[$1]\" || break; sleep 0.25; done; "
+        "for i in $(seq 120); do sleep 0.5; shot later.ppm; same now.ppm.out.ppm later.ppm.out.ppm && return 0; "
+        "cp later.ppm.out.ppm now.ppm.out.ppm; done; }\n";
+    // A click (the pointer then moved away, so that no hint comes up) and where it shows.
+    auto xclick = [](point p, const char* shows_in) {
+        return "shot ref.ppm\nxdotool mousemove " + n(p.x) + " " + n(p.y) + " click 1 mousemove 1270 790\nsettle " +
+               shows_in + "\n";
+    };
+    const std::string items_column = "100x260+0+225", leaf_page = "500x100+270+700", board = "300x150+0+650";
+    const std::string document = n(doc_w) + "x" + n(doc_h) + "+" + n(where.offset.x) + "+" + n(where.offset.y);
+    auto xdrag = [&document](point a, point b) {
+        std::string s = "shot ref.ppm\nxdotool mousemove " + n(a.x) + " " + n(a.y) + " mousedown 1\nsleep 0.3\n";
         for (int i = 1; i <= 10; ++i)
             s += "xdotool mousemove " + n(a.x + (b.x - a.x) * i / 10) + " " + n(a.y + (b.y - a.y) * i / 10) + "\nsleep 0.05\n";
-        return s + "sleep 0.3\nxdotool mouseup 1\nsleep 1\n";
+        return s + "sleep 0.3\nxdotool mouseup 1\nxdotool mousemove 1270 790\nsettle " + document + "\n";
     };
     const point centre = view(centre_x, centre_y);
     write_file(folder.file("x.sh"),
-               "set -u\n" + wait_for +
+               "set -u\ncd '" + folder.path() + "'\n" + wait_for + settle +
                "M='" + bin("moxmain") + "'\n"
                "\"$M\" '" + picture + "' & first=$!\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
@@ -263,18 +281,19 @@ TEST_F(transform_probe, a_rectangle_selection_and_a_move_in_a_real_window) {
                "break; sleep 0.1; done\n"
                "xdotool mousemove 1270 790\n"
                "wait_for '" + folder.file("before.png") + "' '" + picture + "'\n" +
-               xclick(where.group_select) + xclick(where.items_select[1]) + xdrag(view(sel_l, sel_t), view(sel_r, sel_b)) +
-               "xdotool mousemove 1270 790\nsleep 1\nimport -window root '" + folder.file("selected.png") + "'\n" +
-               xclick(where.group_transform) + xclick(where.items_transform[0]) +
+               xclick(where.group_select, items_column.c_str()) + xclick(where.items_select[1], leaf_page.c_str()) +
+               xdrag(view(sel_l, sel_t), view(sel_r, sel_b)) +
+               "import -window root '" + folder.file("selected.png") + "'\n" +
+               xclick(where.group_transform, items_column.c_str()) + xclick(where.items_transform[0], board.c_str()) +
                "import -window root '" + folder.file("floating.png") + "'\n" +
                xdrag(centre, point{centre.x + d, centre.y + e}) +
-               "xdotool key Return\nsleep 1\nxdotool mousemove 1270 790\n"
+               "xdotool key Return\n"
                "wait_for '" + folder.file("moved.png") + "' '" + expected_picture + "'; echo \"moved=$?\"\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(folder) + "timeout 240 xvfb-run -a -s '-screen 0 " + n(screen_w) + "x" + n(screen_h) +
+    ASSERT_EQ(run_command(private_world(folder) + "timeout 400 xvfb-run -a -s '-screen 0 " + n(screen_w) + "x" + n(screen_h) +
                               "x24' bash '" + folder.file("x.sh") + "' 2>&1",
                           &out),
               0)
