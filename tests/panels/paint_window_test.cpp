@@ -1,0 +1,75 @@
+// The draw and fill tools in a real window: under Xvfb with the GTK backend, xdotool opens the
+// rectangle page from the board, drags a rectangle on the canvas, opens the flood fill page and
+// clicks inside the rectangle; Ctrl+S saves the document, whose layer moxtool reads back. The
+// screenshot is kept in the test's folder (window.png).
+#include "tests/panels/paint_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::string xdo_click(probe_point p) {
+    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsleep 1.5\n";
+}
+
+TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
+    paint_probe p(1920, 1080);
+    const std::string doc = p.new_document("window.mox");
+    const probe_point from = p.screen(150, 100), to = p.screen(450, 300), inside = p.screen(300, 200);
+    std::string drag = "xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1\n";
+    for (int i = 1; i <= 6; ++i)
+        drag += "xdotool mousemove " + std::to_string(from.x + (to.x - from.x) * i / 6) + " " +
+                std::to_string(from.y + (to.y - from.y) * i / 6) + "\nsleep 0.1\n";
+    drag += "xdotool mouseup 1\nsleep 0.5\n";
+    const std::string bin = build_dir() + "/bin/";
+    write_file(p.file("x.sh"),
+               "set -u\n"
+               "M='" + bin + "moxmain'\n"
+               "\"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "sleep 2\n" +
+                   xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) + drag +
+                   xdo_click(p.scroll_up()) + xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) +
+                   xdo_click(inside) +
+                   "xdotool key ctrl+s\nsleep 1\n"
+                   "import -window root '" + p.file("window.png") + "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(p.world() + "timeout 240 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    // The layer: the rectangle from (150, 100) to (450, 300), filled with the foreground colour.
+    const std::string layer = p.layer_png(doc, "layer.png");
+    std::istringstream box(p.oracle("bbox '" + layer + "' 128"));
+    int l = 0, t = 0, r = 0, b = 0;
+    box >> l >> t >> r >> b;
+    EXPECT_NEAR(l, 150, 2);
+    EXPECT_NEAR(t, 100, 2);
+    EXPECT_NEAR(r, 451, 2);
+    EXPECT_NEAR(b, 301, 2);
+    auto hex = [&](const std::string& picture, int x, int y) {
+        std::string v;
+        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}]' info:",
+                    &v);
+        return v;
+    };
+    EXPECT_EQ(hex(layer, 300, 200), "000000") << "filled inside";
+    EXPECT_EQ(hex(layer, 100, 60), "FFFFFF") << "nothing outside";
+    // The window shows the same: the filled rectangle on the white page (away from the pointer,
+    // which shows the fill cursor).
+    EXPECT_EQ(hex(p.file("window.png"), inside.x + 80, inside.y + 50), "000000");
+    EXPECT_EQ(hex(p.file("window.png"), from.x - 40, from.y - 30), "FFFFFF");
+}
+
+} // namespace
