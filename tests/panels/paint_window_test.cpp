@@ -10,9 +10,23 @@
 
 namespace {
 
+// A click, then the wait until the panels stand still (their animations run on the program's
+// timers, which a busy machine slows down).
 std::string xdo_click(probe_point p) {
-    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsleep 1.5\n";
+    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsettle\n";
 }
+
+// Waits until three shots of the left part of the screen, 0.4 s apart, are the same (at most
+// about a minute).
+constexpr const char* settle_function =
+    "settle() {\n"
+    "  sleep 0.5; prev=''; same=0\n"
+    "  for i in $(seq 150); do\n"
+    "    cur=$(import -window root -crop 900x1080+0+0 rgb:- | md5sum)\n"
+    "    if [ \"$cur\" = \"$prev\" ]; then same=$((same + 1)); [ $same -ge 2 ] && return; else same=0; fi\n"
+    "    prev=$cur; sleep 0.4\n"
+    "  done\n"
+    "}\n";
 
 TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     paint_probe p(1920, 1080);
@@ -22,26 +36,26 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     for (int i = 1; i <= 6; ++i)
         drag += "xdotool mousemove " + std::to_string(from.x + (to.x - from.x) * i / 6) + " " +
                 std::to_string(from.y + (to.y - from.y) * i / 6) + "\nsleep 0.1\n";
-    drag += "xdotool mouseup 1\nsleep 0.5\n";
+    drag += "xdotool mouseup 1\nsettle\n";
     const std::string bin = build_dir() + "/bin/";
     write_file(p.file("x.sh"),
-               "set -u\n"
+               "set -u\n" + std::string(settle_function) +
                "M='" + bin + "moxmain'\n"
                "\"$M\" '" + doc + "' & first=$!\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
                "sleep 0.1; done\n"
-               "sleep 2\n" +
+               "settle\n" +
                    xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) + drag +
                    xdo_click(p.scroll_up()) + xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) +
                    xdo_click(inside) +
-                   "xdotool key ctrl+s\nsleep 1\n"
+                   "xdotool key ctrl+s\nsettle\n"
                    "import -window root '" + p.file("window.png") + "'\n"
                    "\"$M\" -close; echo \"close=$?\"\n"
                    "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                    "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(p.world() + "timeout 240 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -n 170 -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
                               "' 2>&1",
                           &out),
               0)
