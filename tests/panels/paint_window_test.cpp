@@ -17,7 +17,9 @@ std::string xdo_click(probe_point p) {
 }
 
 // Waits until three shots of the left part of the screen, 0.4 s apart, are the same (at most
-// about a minute).
+// about a minute). `ink X Y` waits (at most a minute) until a 5 x 5 square of the screen around
+// a point holds a dark pixel, `white X Y` until the pixel is white; `changed FILE SUM` until the
+// file's checksum differs from SUM. A busy machine may take long to start and to draw.
 constexpr const char* settle_function =
     "settle() {\n"
     "  sleep 0.5; prev=''; same=0\n"
@@ -26,7 +28,24 @@ constexpr const char* settle_function =
     "    if [ \"$cur\" = \"$prev\" ]; then same=$((same + 1)); [ $same -ge 2 ] && return; else same=0; fi\n"
     "    prev=$cur; sleep 0.4\n"
     "  done\n"
+    "}\n"
+    "ink() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 5x5+$(($1 - 2))+$(($2 - 2)) png:- | convert - -format '%[fx:minima.intensity<0.5]' "
+    "info:)\" = 1 ] && return; sleep 0.5\n"
+    "  done; echo \"no ink at $1 $2\"\n"
+    "}\n"
+    "white() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] && "
+    "return; sleep 0.5\n"
+    "  done; echo \"not white at $1 $2\"\n"
+    "}\n"
+    "changed() {\n"
+    "  for i in $(seq 120); do [ \"$(md5sum < \"$1\")\" != \"$2\" ] && return; sleep 0.5; done; echo \"$1 unchanged\"\n"
     "}\n";
+
+std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
 
 TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     paint_probe p(1920, 1080);
@@ -36,20 +55,21 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     for (int i = 1; i <= 6; ++i)
         drag += "xdotool mousemove " + std::to_string(from.x + (to.x - from.x) * i / 6) + " " +
                 std::to_string(from.y + (to.y - from.y) * i / 6) + "\nsleep 0.1\n";
-    drag += "xdotool mouseup 1\nsettle\n";
+    // The rectangle's top edge halfway along shows before the next click.
+    drag += "xdotool mouseup 1\nink " + at(p.screen(300, 100)) + "\nsettle\n";
     const std::string bin = build_dir() + "/bin/";
     write_file(p.file("x.sh"),
                "set -u\n" + std::string(settle_function) +
                "M='" + bin + "moxmain'\n"
                "\"$M\" '" + doc + "' & first=$!\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
                "sleep 0.1; done\n"
-               "settle\n" +
+               "white " + at(inside) + "\nsettle\n" +
                    xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) + drag +
                    xdo_click(p.scroll_up()) + xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) +
-                   xdo_click(inside) +
-                   "xdotool key ctrl+s\nsettle\n"
+                   xdo_click(inside) + "ink " + at({inside.x + 80, inside.y + 50}) + "\n" +
+                   "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
                    "import -window root '" + p.file("window.png") + "'\n"
                    "\"$M\" -close; echo \"close=$?\"\n"
                    "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
@@ -62,6 +82,7 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
         << out;
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
     // The layer: the rectangle from (150, 100) to (450, 300), filled with the foreground colour.
     const std::string layer = p.layer_png(doc, "layer.png");
     std::istringstream box(p.oracle("bbox '" + layer + "' 128"));
