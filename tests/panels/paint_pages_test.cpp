@@ -28,12 +28,14 @@
 #include "shell/app_environment.h"
 #include "shell/app_services.h"
 #include "shell/services_dialogs.h"
+#include "xml/app_xmlobj.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -413,6 +415,53 @@ TEST_F(paint_pages, reopening_an_effect_page_keeps_its_sliders_where_they_were) 
         ASSERT_NE(page, nullptr);
         for (int i = 0; i < page->roll_count; ++i) EXPECT_EQ(page->rolls[i]->position(), wanted[i]) << i;
     }
+}
+
+// A language text of the program's configuration replaced for one test and put back after it.
+class language_text_swap {
+public:
+    language_text_swap(const char* section, const char* key, const char* text) {
+        for (xml_element* e = g_env.config ? g_env.config->first_element : nullptr; e && !found; e = e->next)
+            for (xml_section* s = strcasecmp(e->name, "mox") == 0 ? e->first_section : nullptr; s && !found; s = s->next)
+                for (xml_key* k = strcasecmp(s->name, section) == 0 ? s->first_key : nullptr; k && !found; k = k->next)
+                    if (strcasecmp(k->name, key) == 0) found = k;
+        if (!found) return;
+        old = found->value ? found->value : "";
+        g_env.config->set_key_value(found, text);
+    }
+    ~language_text_swap() {
+        if (found) g_env.config->set_key_value(found, old.c_str());
+    }
+    xml_key* found = nullptr;
+    std::string old;
+};
+
+// The hint over a slider's thumb.
+std::string thumb_hint(mox_enum_class* page, mox_value_roll* roll) {
+    RECT thumb;
+    roll->roll->get_thumb_rect(&thumb);
+    int hx = 0, hy = 0, style = 0;
+    char text[HINT_TEXT_SIZE] = {};
+    if (!page->panel_tooltip(thumb.left + 1, thumb.top + 1, &hx, &hy, text, &style, nullptr)) return "(none)";
+    return text;
+}
+
+// The sliders' hints fill their numbers into texts of the language files; a text holding
+// conversions that do not fit (or that would write, as %n) shows them as they stand.
+TEST_F(paint_pages, slider_hints_show_odd_language_texts_as_they_stand) {
+    language_text_swap whole("hotspot", "enum_val0", "%s %n %d px %x");
+    language_text_swap decimal("hotspot", "enum_val1", "%d%s %n");
+    language_text_swap size("hotspot", "paint_font_size", "%n%s %d pt");
+    ASSERT_TRUE(whole.found && decimal.found && size.found);
+    auto* push = open<mox_paint_effect_page>(7, 0);
+    ASSERT_NE(push, nullptr);
+    ASSERT_EQ(push->roll_count, 2);
+    EXPECT_EQ(thumb_hint(push, push->rolls[0]), "%s %n 20 px %x");
+    EXPECT_EQ(thumb_hint(push, push->rolls[1]), "%d2.0 %n");
+    auto* text = open<mox_paint_font_enum>(5, 0);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->size_roll, nullptr);
+    EXPECT_EQ(thumb_hint(text, text->size_roll), "%n%s 60 pt");
 }
 
 TEST_F(paint_pages, an_empty_pending_text_pushes_no_step_and_keeps_redo) {

@@ -1,16 +1,9 @@
-// The fill and effect tools in the running program: each action done through its page equals an
-// outside result (ImageMagick's flood fill with a fuzz, gradients computed by ImageMagick's -fx
-// from the fills' description, and moxtool fx for the effects with the same parameters), and is
-// one undo step: Ctrl+Z gives back the picture exactly.
-#include "tests/panels/paint_probe.h"
-
-#include <gtest/gtest.h>
+// The fill and effect actions through their pages against their oracles, with their undo.
+#include "tests/panels/paint_action_probe.h"
 
 #include <sstream>
 
 namespace {
-
-constexpr int fill_group = 1, effect_group = 7;
 
 // A white page with a black frame and a few near-white specks inside and outside it.
 std::string framed_picture(paint_probe& p) {
@@ -30,18 +23,6 @@ std::string striped_picture(paint_probe& p) {
               0);
     return png;
 }
-
-struct action_case {
-    const char* name;
-    int group, item;
-    bool striped;   // the effects' picture, else the framed one
-    int kind;       // 0 a click at (300, 200), 1 a drag from `from` to `to`, 2 a flood with tolerance
-    probe_point from, to;
-    const char* fuzz;   // how near the oracle must come (ImageMagick compare fuzz)
-    long allowed;       // pixels that may differ beyond it
-};
-
-class action_probe : public ::testing::TestWithParam<action_case> {};
 
 // The tolerance roller of the flood page, clicked at about two fifths of its track.
 std::string set_flood_tolerance() { return probe_click(255 + 293 + 56, 710 + 50); }
@@ -108,17 +89,5 @@ TEST_P(action_probe, equals_its_oracle_and_undoes_exactly) {
     ASSERT_TRUE(q.run(act(q, c) + probe_ctrl_key("Z") + probe_save(q.file("saved.json")) + "quit\n", again));
     EXPECT_EQ(pixels_differing(q.layer_png(again, "undone.png"), picture, "0"), 0);
 }
-
-const action_case action_cases[] = {
-    {"flood", fill_group, 1, false, 2, {}, {}, "0", 0},
-    {"linear", fill_group, 4, false, 1, {100, 200}, {500, 200}, "2%", 2400},
-    {"radial", fill_group, 5, false, 1, {300, 200}, {450, 200}, "2%", 2400},
-    {"lens", effect_group, 1, true, 0, {}, {}, "0", 0},
-    {"drop", effect_group, 2, true, 0, {}, {}, "0", 0},
-    {"light", effect_group, 4, true, 0, {}, {}, "0", 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(actions, action_probe, ::testing::ValuesIn(action_cases),
-                         [](const ::testing::TestParamInfo<action_case>& i) { return std::string(i.param.name); });
 
 } // namespace
