@@ -75,7 +75,7 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
                    "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                    "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -n 170 -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
                               "' 2>&1",
                           &out),
               0)
