@@ -59,10 +59,26 @@ std::string oracle_result(paint_probe& p, const action_case& c, const std::strin
         std::getline(channels, b, ';');
         command = "convert -size 600x400 xc: -channel R -fx '" + r + "' -channel G -fx '" + g + "' -channel B -fx '" + b +
                   "' +channel -depth 8 'PNG24:" + out + "'";
+    } else if (name == "push") {
+        // The page pushes once per move of the drag (its four steps), each from the point the
+        // last push reached, at its default radius 20 and rate 2.0.
+        std::string in = picture;
+        for (int i = 1; i <= 4; ++i) {
+            const std::string step = p.file("push" + std::to_string(i) + ".png");
+            const auto along = [&](int k, int a, int b) { return std::to_string(a + (b - a) * k / 4); };
+            command += std::string(i > 1 ? " && " : "") + "'" + build_dir() + "/bin/moxtool' fx warp 20 " +
+                       along(i - 1, c.from.x, c.to.x) + " " + along(i - 1, c.from.y, c.to.y) + " " +
+                       along(i, c.from.x, c.to.x) + " " + along(i, c.from.y, c.to.y) + " 2.0 '" + in + "' '" +
+                       (i == 4 ? out : step) + "'";
+            in = step;
+        }
     } else {
-        const std::string fx = name == "lens"  ? "lens 300 200 20 0.6"
-                               : name == "drop" ? "drop 300 200 16"
-                                                : "light 300 200 50 1.0 '#000000' 1.0";
+        // The wide light is dragged straight to the right: its default spread of a quarter turn
+        // lights from 45 degrees below that direction to 45 above.
+        const std::string fx = name == "lens"   ? "lens 300 200 20 0.6"
+                               : name == "drop"  ? "drop 300 200 16"
+                               : name == "wide"  ? "wide-light 300 200 -45 45 50 1.0 '#000000' 1.0"
+                                                 : "light 300 200 50 1.0 '#000000' 1.0";
         command = "'" + build_dir() + "/bin/moxtool' fx " + fx + " '" + picture + "' '" + out + "'";
     }
     std::string output;
