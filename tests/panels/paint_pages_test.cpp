@@ -4,6 +4,11 @@
 #include "document/mox_file.h"
 #include "document/undo_ring.h"
 #include "image/dib_core.h"
+#include "macro/macro_record.h"
+#include "macro/macro_recorder.h"
+#include "macro/mox_macro.h"
+#include "macro/mox_macro_data.h"
+#include "paint/effects/fill.h"
 #include "paint/pen/pen_type.h"
 #include "panels/board/mox_board.h"
 #include "panels/draw/bezier_points.h"
@@ -508,6 +513,48 @@ TEST_F(paint_pages, pending_text_goes_into_the_document_before_the_question_to_s
     EXPECT_EQ(doc->modified, 1);
     EXPECT_NE(history(), before);
     EXPECT_GT(ink(), 20);
+}
+
+// While the macro panel records, each action of the pages is one step of the macro: a shape,
+// a fill, an effect and a committed text, in that order, with their kinds.
+TEST_F(paint_pages, each_action_is_one_macro_step_while_recording) {
+    mox_macro* macro = get_macro_panel();
+    ASSERT_TRUE(macro && macro->created);
+    macro->run_button(g_env.main_hwnd, mox_macro::record);
+    mox_macro_data* store = get_macro_data();
+    ASSERT_TRUE(store && store->is_recording());
+    ASSERT_NE(open<mox_paint_draw_enum0>(4, 1), nullptr);
+    press(600, 380);
+    move(650, 420);
+    move(700, 450);
+    release(700, 450);
+    wait(600);
+    ASSERT_NE(open<mox_paint_fill_enum1>(1, 1), nullptr);
+    click(640, 400);
+    wait(600);
+    ASSERT_NE(open<mox_paint_effect_page>(7, 1), nullptr);
+    click(500, 300);
+    wait(600);
+    auto* text = open<mox_paint_font_enum>(5, 0);
+    ASSERT_NE(text, nullptr);
+    click(400, 300);
+    type_text("Hi");
+    wait(600);
+    click(450, 500);
+    macro->run_button(g_env.main_hwnd, mox_macro::stop);
+    struct step {
+        uint8_t kind, sub_kind;
+    } const wanted[] = {{MACRO_KIND_DRAW, MACRO_DRAW_POLYLINE},
+                        {MACRO_KIND_FILL, uint8_t(FILL_FLOOD)},
+                        {MACRO_KIND_EFFECT, MACRO_EFFECT_ZOOM},
+                        {MACRO_KIND_FONT, 0}};
+    ASSERT_EQ(store->count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(store->records[i].kind(), wanted[i].kind) << i;
+        if (wanted[i].sub_kind) {
+            EXPECT_EQ(store->records[i].sub_kind(), wanted[i].sub_kind) << i;
+        }
+    }
 }
 
 } // namespace
