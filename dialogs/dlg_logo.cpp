@@ -90,6 +90,8 @@ void show_splash_window() {
     }
     ShowWindow(g_window, SW_SHOW);
     UpdateWindow(g_window);
+    // The picture is the content window's: it paints now, as start-up runs no message loop yet.
+    if (HWND content = GetDlgItem(g_window, DIALOG_CONTENT_ID_BASE + DIALOG_LOGO)) UpdateWindow(content);
     platform_flush_display();
 }
 
@@ -188,6 +190,7 @@ void stop_splash() {
     while (g_window) {
         const DWORD shown = GetTickCount() - g_start;
         if (shown >= least_shown_ms) break;
+        if (HWND content = GetDlgItem(g_window, DIALOG_CONTENT_ID_BASE + DIALOG_LOGO)) UpdateWindow(content);
         platform_flush_display();
         Sleep(std::min(least_shown_ms - shown, repaint_step_ms));
     }

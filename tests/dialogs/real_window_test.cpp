@@ -1,7 +1,7 @@
-// Under Xvfb with the GTK backend, driven by xdotool: File > Open through the GTK file chooser
-// (a path typed, Return) opening a picture, and the quit question a window manager's close
-// request raises, dismissed with Escape. The screenshots stay in the test's folder
-// (chooser.png, opened.png, question.png).
+// Under Xvfb with the GTK backend, driven by xdotool: the splash while the program starts,
+// File > Open through the GTK file chooser (a path typed, Return) opening a picture, and the
+// quit question a window manager's close request raises, dismissed with Escape. The
+// screenshots stay in the test's folder (splash.png, chooser.png, opened.png, question.png).
 #include "tests/dialogs/dialog_probe_support.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ std::string pixel(const std::string& picture, int x, int y) {
     return hex;
 }
 
-TEST(real_window, the_file_chooser_opens_a_picture_and_the_quit_question_cancels) {
+TEST(real_window, the_splash_then_the_file_chooser_opens_a_picture_and_the_quit_question_cancels) {
     temp_folder t;
     const std::string picture = t.file("pink.png");
     ASSERT_EQ(run_command("convert -size 300x200 xc:'#D02090' -type TrueColor PNG24:'" + picture + "'"), 0);
@@ -30,6 +30,13 @@ TEST(real_window, the_file_chooser_opens_a_picture_and_the_quit_question_cancels
                "M='" + bin("moxmain") + "'\n"
                "export MOX_DEVELOPER_LOG=1\n"
                "\"$M\" & first=$!\n"
+               // The splash is the first window the program shows, before its root window; it stays
+               // at least 1.5 s: look until it is drawn.
+               "for i in $(seq 600); do w=$(xdotool search --onlyvisible --pid $first 2>/dev/null | head -1); "
+               "[ -n \"$w\" ] && break; sleep 0.05; done\n"
+               "for i in $(seq 30); do import -window root '" + t.file("splash.png") + "'; "
+               "[ \"$(convert '" + t.file("splash.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" != 000000 ] && break; "
+               "sleep 0.05; done\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
                "[ -n \"$win\" ] && break; sleep 0.1; done\n"
@@ -57,6 +64,10 @@ TEST(real_window, the_file_chooser_opens_a_picture_and_the_quit_question_cancels
         << out;
     for (const char* line : {"close-request=0", "check-after=1", "close=0", "exit=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The splash (360 x 200, in the middle of the screen) drawn over the bare screen, which is
+    // black around it.
+    EXPECT_EQ(pixel(t.file("splash.png"), 960, 540), "F4F0E5");
+    EXPECT_EQ(pixel(t.file("splash.png"), 100, 100), "000000");
     // The chooser's white file list in the middle of the screen; then the picture there.
     EXPECT_EQ(pixel(t.file("chooser.png"), 1000, 500), "FFFFFF");
     EXPECT_EQ(pixel(t.file("opened.png"), 960, 540), "D02090");
