@@ -78,7 +78,7 @@ void app_dlg_class::release() {
     reset_fields();
 }
 
-int app_dlg_class::load_skin(const char* picture_name, const char* mask_name) {
+int app_dlg_class::load_skin(const char* picture_name, const char* mask_name, int with_language) {
     if (skinned) {
         dib_free(back);
         dib_strip_free(back_mask);
@@ -86,8 +86,8 @@ int app_dlg_class::load_skin(const char* picture_name, const char* mask_name) {
     back = nullptr;
     back_mask = nullptr;
     skinned = 0;
-    dib* p = load_skin_picture(picture_name, 1);
-    dib_strip* m = p ? load_skin_mask(mask_name, 1, 1, p) : nullptr;
+    dib* p = load_skin_picture(picture_name, with_language);
+    dib_strip* m = p ? load_skin_mask(mask_name, with_language, 1, p) : nullptr;
     if (!p || !m) {
         dib_free(p);
         return 0;
@@ -313,7 +313,24 @@ void register_dialog_template(int dialog_id, const char* content_class) {
     platform_register_dialog_template(dialog_id, t);
 }
 
-INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class) {
+int register_dialog_content_class(const char* content_class, WNDPROC content_procedure) {
+    if (!content_class) return 0;
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = content_procedure ? content_procedure : dialog_content_procedure;
+    wc.hInstance = g_env.instance;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    wc.lpszClassName = content_class;
+    return RegisterClassA(&wc) != 0 ? 1 : 0;
+}
+
+void unregister_dialog_content_class(const char* content_class) {
+    if (content_class) UnregisterClassA(content_class, g_env.instance);
+}
+
+INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class, WNDPROC content_procedure,
+                         dialog_results_copier before_remove, void* context, DLGPROC window_procedure) {
     if (!dialog_object) return 0;
     if (!dialog_object->active || !content_class || !manager() || !manager()->add(dialog_object)) {
         // Refused (a dialog of this id is open, or this one failed to load): it never runs and
@@ -322,18 +339,13 @@ INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class
         return 0;
     }
     const int id = dialog_object->dialog_id;
-    WNDCLASSA wc{};
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = dialog_content_procedure;
-    wc.hInstance = g_env.instance;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    wc.lpszClassName = content_class;
-    const bool registered = RegisterClassA(&wc) != 0;
+    const bool registered = register_dialog_content_class(content_class, content_procedure) != 0;
     register_dialog_template(id, content_class);
     INT_PTR result = DialogBoxParamA(g_env.instance, MAKEINTRESOURCEA(id), dialog_object->parent,
-                                     dialog_window_procedure, static_cast<LPARAM>(id));
-    if (registered) UnregisterClassA(content_class, g_env.instance);
+                                     window_procedure ? window_procedure : dialog_window_procedure,
+                                     static_cast<LPARAM>(id));
+    if (registered) unregister_dialog_content_class(content_class);
+    if (before_remove) before_remove(dialog_object, context);
     manager()->remove(id);
     return result;
 }

@@ -48,9 +48,9 @@ public:
     // width and height from the skin; a missing anchor centres the dialog on that axis.
     void set_placement(const app_anchor* ax, const app_anchor* ay, HWND parent_window, int id);
     void set_title(const char* text, int left, int top, int right, int bottom);
-    // Loads the skin picture and its one-frame mask (short names, with the language folder);
-    // 1 when both loaded and match.
-    int load_skin(const char* picture_name, const char* mask_name);
+    // Loads the skin picture and its one-frame mask (short names, with the interface language's
+    // folder unless with_language is 0); 1 when both loaded and match.
+    int load_skin(const char* picture_name, const char* mask_name, int with_language = 1);
 
     void on_init_dialog(HWND dialog_window, int content);
     void get_rect(RECT* out) const;
@@ -120,8 +120,14 @@ public:
 // it (a dialog whose id is open already is refused: it never runs, the caller's object is
 // deleted and the open one is left alone), runs template dialog_id with the root window as
 // owner, then unregisters the class and unlists the dialog (deleting it). The dialog's result,
-// or 0 when it did not run.
-INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class);
+// or 0 when it did not run. The content window runs content_procedure (a dialog's own, which
+// passes what it does not handle to dialog_content_procedure); before_remove, when given, runs
+// after the dialog ended and before its object is deleted, so the runner can copy its results;
+// the dialog window runs window_procedure (dialog_window_procedure when null).
+using dialog_results_copier = void (*)(app_dlg_class* dialog_object, void* context);
+INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class,
+                         WNDPROC content_procedure = nullptr, dialog_results_copier before_remove = nullptr,
+                         void* context = nullptr, DLGPROC window_procedure = nullptr);
 
 // The generic procedures a dialog can use: the dialog window's (Enter and Escape end it, or go
 // to the content when the content decides) and the content window's (the handlers above).
@@ -133,3 +139,8 @@ void register_dialog_template(int dialog_id, const char* content_class);
 // The pointer is freed from any confinement and the tooltip's hint hidden (the content window
 // calls it when it goes away).
 void release_dialog_pointer();
+// Registers (1) or unregisters the content window class of a skinned dialog: CS_HREDRAW and
+// CS_VREDRAW, the arrow cursor, the null brush and the procedure (dialog_content_procedure
+// when null). 0 when the class could not be registered.
+int register_dialog_content_class(const char* content_class, WNDPROC content_procedure);
+void unregister_dialog_content_class(const char* content_class);

@@ -20,4 +20,3 @@ int ad_thread_running() { return 0; }
 int ad_thread_wait(DWORD) { return 1; }
 void ad_cleanup() {}
 
-int printer_probe() { return 0; }

@@ -32,23 +32,6 @@ namespace {
 bool g_first_paint_pending = false;
 std::vector<std::string> g_outside_paths;
 
-// The developer's record of outside paths: with MOX_DEVELOPER_LOG set, each path this copy is
-// asked to open is appended as a line "open <path>" to "developer.log" in the temporary folder
-// of the install tree, followed by "document <path> <width>x<height>" when it then became the
-// open document; a path not opened because the current document's changes were kept is
-// recorded as "kept <path>", and a close request the program refused as "close refused", so
-// that tests can see what a running copy received and did with it.
-void developer_log(const char* line_start, const char* path, int width = -1, int height = -1) {
-    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
-    if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
-    std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
-    if (FILE* f = std::fopen(log.c_str(), "ab")) {
-        if (width >= 0) std::fprintf(f, "%s %s %dx%d\n", line_start, path, width, height);
-        else std::fprintf(f, "%s %s\n", line_start, path);
-        std::fclose(f);
-    }
-}
-
 // Opens an outside path as the document and records both steps.
 void open_and_record(const char* path) {
     g_outside_paths.push_back(path);
@@ -182,6 +165,17 @@ void after_input(HWND window, int changed) {
 }
 
 } // namespace
+
+void developer_log(const char* line_start, const char* text, int width, int height) {
+    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
+    if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
+    std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
+    if (FILE* f = std::fopen(log.c_str(), "ab")) {
+        if (width >= 0) std::fprintf(f, "%s %s %dx%d\n", line_start, text, width, height);
+        else std::fprintf(f, "%s %s\n", line_start, text);
+        std::fclose(f);
+    }
+}
 
 int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }
 const char* outside_path(int index) {

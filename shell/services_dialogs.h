@@ -3,6 +3,8 @@
 #include "shell/app_parameters.h"
 #include "platform/win_types.h"
 
+#include <string>
+
 // What the shell needs of the dialogs, the splash and the ad panel. The dialogs' library
 // fills these declarations; until it announces the service "dialogs" (see
 // shell/CMakeLists.txt), shell/absent_dialogs.cpp stands in:
@@ -86,6 +88,13 @@ int choose_image_to_export(char* path, HWND owner);
 int choose_macro_to_open(char* path, HWND owner);
 int choose_macro_to_save(char* path, HWND owner);
 dib* pick_image(HWND owner, dib** alpha);
+
+// For the developer tools (moxprobe's "open-dialog"): runs one dialog by name, with its caller's
+// record made from the words after the name, and describes the answer and the record it
+// handed back in report. 0 with the reason in report for an unknown name or bad words.
+int open_dialog_by_name(const char* request, HWND parent, std::string* report);
+// The open skinned dialogs for the state dump: their ids, places, titles and edit fields.
+std::string dialogs_state_json();
 
 class app_queue;
 class app_common_button_simple;

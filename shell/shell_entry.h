@@ -41,6 +41,14 @@ void on_drop_files(HDROP drop, HWND window);
 void open_outside_path(const char* path, HWND window);
 void open_document_now(HWND window, const char* path);
 
+// The developer's record: with MOX_DEVELOPER_LOG set, lines appended to "developer.log" in the
+// temporary folder of the install tree, so that tests can see what a running copy received and
+// did with it: "open <path>" for each path it is asked to open, "document <path> <w>x<h>" when
+// that became the open document, "kept <path>" when it was not opened because the current
+// document's changes were kept, "close refused" for a close request it refused, and "ask
+// <question>" with "answer <1, 0 or -1>" around each message box.
+void developer_log(const char* line_start, const char* text, int width = -1, int height = -1);
+
 // Paths this copy was asked to open from outside, in order (the developer's record while no
 // document library is part of the build, and for the state dump).
 int outside_path_count();

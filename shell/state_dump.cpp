@@ -19,6 +19,7 @@
 #include "shell/notify_queue.h"
 #include "shell/services_library.h"
 #include "shell/services_panels.h"
+#include "shell/services_dialogs.h"
 #include "shell/shell_entry.h"
 #include "shell/strip/strip_state.h"
 
@@ -209,6 +210,7 @@ std::string shell_state_json() {
     field("info", info_state());
     field("strip", strip_state_json());
     field("layer_panel", layer_panel_state_json());
+    field("dialogs", dialogs_state_json());
     field("tool_ids", tool_ids_json());
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();

@@ -3,10 +3,12 @@
 #include "framework/app_win.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_type.h"
+#include "panels/family/mox_list_class.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
+#include "platform/window/win_window.h"
 
 #include <cmath>
 #include <new>
@@ -75,6 +77,13 @@ int mox_paint_draw_common::texture_index() const { return built && textures->bui
 
 int mox_paint_draw_common::pen_key() const { return engine && engine->pen_row ? engine->pen_row->key : -1; }
 
+int mox_paint_draw_common::current_pen(int* key, float* value) const {
+    if (!built) return 0;
+    if (key) *key = picker->current_key();
+    if (value) *value = size->get_value();
+    return 1;
+}
+
 int mox_paint_draw_common::hint(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                 app_win* window) const {
     if (!built) return 0;
@@ -95,11 +104,19 @@ int mox_paint_draw_common::hint(int x, int y, int* hint_x, int* hint_y, char* te
 
 int mox_paint_draw_common::press(HWND hwnd, int x, int y, app_win* window) {
     if (!built) return 0;
-    RECT icon;
-    picker->icon_rect(&icon, tool_body_offset(window));
-    // The pen-type chooser opens from the icon once the dialogs offer it; the press is the
-    // icon's either way.
-    if (picker->count > 0 && tool_point_in(icon, x, y)) return 1;
+    const uint32_t epoch = panel_chain_epoch();
+    int entry = 0;
+    if (picker->on_click(POINT{x, y}, hwnd, window, &entry)) {
+        // The chooser ran a message loop of its own: the page may have closed meanwhile.
+        if (panel_chain_epoch() != epoch) return 1;
+        if (picker->choose(entry)) {
+            select_pen();
+            RECT r;
+            picker->icon_rect(&r, tool_body_offset(window));
+            if (hwnd) InvalidateRect(hwnd, &r, FALSE);
+        }
+        return 1;
+    }
     if (textures->on_mouse_down(window, x, y, hwnd)) return 1;
     return size->on_mouse_down(hwnd, x, y);
 }

@@ -52,6 +52,8 @@ public:
     int texture_index() const;
     // The engine's selected pen key, -1 for none.
     int pen_key() const;
+    // The picker's pen and the slider's fraction, for the state dump: 1 when built.
+    int current_pen(int* key, float* size) const;
 
     // The panel: hints, presses (picker, chooser, slider), slider drags, releases (chooser,
     // then slider), keys (chooser, then '[' and ']'), the chooser's fore-colour swatch and the

@@ -10,9 +10,10 @@ namespace {
 
 // The angle steps of the regular shapes, as single-precision values of 2 pi / 3, pi / 5 and
 // pi / 3, accumulated in double precision from the start angle.
-constexpr float triangle_step = 2.0943949f;
-constexpr float star_step = 0.6283185f;
-constexpr float hexagon_step = 1.0471975f;
+constexpr double pi = 3.14159265358979323846;
+constexpr float triangle_step = float(2 * pi / 3);
+constexpr float star_step = float(pi / 5);
+constexpr float hexagon_step = float(pi / 3);
 
 // Vertices round (x0, y0) starting under the pointer; odd vertices of the star lie at half the
 // radius. The first vertex closes the outline.

@@ -197,3 +197,5 @@ int mox_paint_draw_enum0::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
 void mox_paint_draw_enum0::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
     if (built) common->paint(target, reference, clip, window);
 }
+
+int mox_paint_draw_enum0::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

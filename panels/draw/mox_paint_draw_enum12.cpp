@@ -23,12 +23,7 @@ constexpr COLORREF blue = 0xFF0000;
 constexpr COLORREF green = 0x00FF00;
 constexpr COLORREF magenta = 0xFF00FF;
 
-bool show_enabled(app_common_button* b, bool enabled) {
-    const int32_t before = b->frame;
-    if (enabled && b->state == BUTTON_DISABLED) b->set_normal();
-    if (!enabled) b->set_disabled();
-    return b->frame != before;
-}
+constexpr const char* button_hints[3] = {"paint_draw_but0", "paint_draw_but1", "paint_draw_but2"};
 
 void fill_square(dib* target, const bezier_points& b, POINT p, COLORREF colour) {
     const LONG left = p.x - b.handle_width / 2, top = p.y - b.handle_height / 2;
@@ -88,9 +83,9 @@ int mox_paint_draw_enum12::build(app_win_body* body) {
 
 void mox_paint_draw_enum12::update_buttons(HWND hwnd) {
     if (!built) return;
-    bool changed = show_enabled(clear_button, curve.mode != BEZIER_EMPTY);
-    changed = show_enabled(ok_button, curve.mode != BEZIER_EMPTY) || changed;
-    changed = show_enabled(end_button, curve.mode == BEZIER_ADDING) || changed;
+    int changed = tool_button_enable(clear_button, curve.mode != BEZIER_EMPTY);
+    changed |= tool_button_enable(ok_button, curve.mode != BEZIER_EMPTY);
+    changed |= tool_button_enable(end_button, curve.mode == BEZIER_ADDING);
     if (changed && hwnd) {
         if (app_win* w = tool_leaf_window()) w->body->invalidate();
     }
@@ -267,30 +262,15 @@ int mox_paint_draw_enum12::panel_tooltip(int x, int y, int* hint_x, int* hint_y,
                                          app_win* window) {
     if (!built) return 0;
     if (common->hint(x, y, hint_x, hint_y, text, style, window)) return 1;
-    const app_common_button* buttons[3] = {clear_button, ok_button, end_button};
-    static const char* const keys[3] = {"paint_draw_but0", "paint_draw_but1", "paint_draw_but2"};
-    for (int i = 0; i < 3; ++i) {
-        if (!buttons[i]->hit_test(x, y)) continue;
-        RECT r;
-        buttons[i]->get_rect(&r);
-        set_hint_text(text, keys[i]);
-        hint_below(r, hint_x, hint_y);
-        if (style) *style = buttons[i]->state == BUTTON_DISABLED ? 1 : 0;
-        return 1;
-    }
-    return 0;
+    app_common_button* const buttons[3] = {clear_button, ok_button, end_button};
+    return tool_buttons_hint(buttons, button_hints, 3, x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_draw_enum12::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
     if (!built) return 0;
     if (common->press(hwnd, x, y, window)) return 1;
-    for (app_common_button_simple* b : {clear_button, ok_button, end_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
-    return 0;
+    app_common_button* const buttons[3] = {clear_button, ok_button, end_button};
+    return tool_buttons_press(buttons, 3, hwnd, x, y);
 }
 
 int mox_paint_draw_enum12::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
@@ -324,3 +304,5 @@ void mox_paint_draw_enum12::panel_paint(HDC target, HDC reference, const RECT& c
     common->paint(target, reference, clip, window);
     for (app_common_button_simple* b : {clear_button, ok_button, end_button}) b->draw(reference, clip, target, b->frame);
 }
+
+int mox_paint_draw_enum12::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

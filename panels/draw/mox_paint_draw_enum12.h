@@ -19,6 +19,7 @@ public:
     ~mox_paint_draw_enum12() override;
 
     int cursor_row() override { return 0; }
+    int current_pen(int* key, float* size) override;
     void reset_defaults(app_win_body* body) override;
     int build(app_win_body* body) override;
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;

@@ -19,14 +19,7 @@
 namespace {
 
 constexpr COLORREF handle_colour = 0x0000FF;
-
-// Enabled while a polygon is being collected, disabled otherwise; 1 when the look changed.
-bool show_enabled(app_common_button* b, bool enabled) {
-    const int32_t before = b->frame;
-    if (enabled && b->state == BUTTON_DISABLED) b->set_normal();
-    if (!enabled) b->set_disabled();
-    return b->frame != before;
-}
+constexpr const char* button_hints[2] = {"paint_draw_but0", "paint_draw_but1"};
 
 } // namespace
 
@@ -73,8 +66,9 @@ int mox_paint_draw_enum2::build(app_win_body* body) {
 
 void mox_paint_draw_enum2::update_buttons(HWND hwnd) {
     if (!built) return;
-    bool changed = show_enabled(clear_button, state == 1);
-    changed = show_enabled(ok_button, state == 1) || changed;
+    // Enabled while a polygon is being collected.
+    int changed = tool_button_enable(clear_button, state == 1);
+    changed |= tool_button_enable(ok_button, state == 1);
     if (changed && hwnd) {
         if (app_win* w = tool_leaf_window()) w->body->invalidate();
     }
@@ -188,29 +182,15 @@ int mox_paint_draw_enum2::panel_tooltip(int x, int y, int* hint_x, int* hint_y, 
                                         app_win* window) {
     if (!built) return 0;
     if (common->hint(x, y, hint_x, hint_y, text, style, window)) return 1;
-    const app_common_button* buttons[2] = {clear_button, ok_button};
-    for (int i = 0; i < 2; ++i) {
-        if (!buttons[i]->hit_test(x, y)) continue;
-        RECT r;
-        buttons[i]->get_rect(&r);
-        set_hint_text(text, i == 0 ? "paint_draw_but0" : "paint_draw_but1");
-        hint_below(r, hint_x, hint_y);
-        if (style) *style = buttons[i]->state == BUTTON_DISABLED ? 1 : 0;
-        return 1;
-    }
-    return 0;
+    app_common_button* const buttons[2] = {clear_button, ok_button};
+    return tool_buttons_hint(buttons, button_hints, 2, x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_draw_enum2::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
     if (!built) return 0;
     if (common->press(hwnd, x, y, window)) return 1;
-    for (app_common_button_simple* b : {clear_button, ok_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
-    return 0;
+    app_common_button* const buttons[2] = {clear_button, ok_button};
+    return tool_buttons_press(buttons, 2, hwnd, x, y);
 }
 
 int mox_paint_draw_enum2::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
@@ -241,3 +221,5 @@ void mox_paint_draw_enum2::panel_paint(HDC target, HDC reference, const RECT& cl
     clear_button->draw(reference, clip, target, clear_button->frame);
     ok_button->draw(reference, clip, target, ok_button->frame);
 }
+
+int mox_paint_draw_enum2::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

@@ -158,3 +158,5 @@ int mox_paint_draw_m2::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
 void mox_paint_draw_m2::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
     if (built) common->paint(target, reference, clip, window);
 }
+
+int mox_paint_draw_m2::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

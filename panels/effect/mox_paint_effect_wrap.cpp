@@ -116,16 +116,9 @@ int mox_paint_effect_wrap::panel_tooltip(int x, int y, int* hint_x, int* hint_y,
                                          app_win* window) {
     if (!built) return 0;
     if (mox_paint_effect_page::panel_tooltip(x, y, hint_x, hint_y, text, style, window)) return 1;
-    for (const app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (!b->hit_test(x, y)) continue;
-        RECT r;
-        b->get_rect(&r);
-        set_hint_text(text, b == ok_button ? "enum_but_ok" : "enum_but_cancel");
-        hint_below(r, hint_x, hint_y);
-        if (style) *style = 0;
-        return 1;
-    }
-    return 0;
+    static constexpr const char* keys[2] = {"enum_but_ok", "enum_but_cancel"};
+    app_common_button* const buttons[2] = {ok_button, cancel_button};
+    return tool_buttons_hint(buttons, keys, 2, x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_effect_wrap::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
@@ -138,13 +131,8 @@ int mox_paint_effect_wrap::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
         }
         return 1;
     }
-    for (app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
-    return 0;
+    app_common_button* const buttons[2] = {ok_button, cancel_button};
+    return tool_buttons_press(buttons, 2, hwnd, x, y);
 }
 
 int mox_paint_effect_wrap::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {

@@ -2,6 +2,7 @@
 #include "document/mox_file.h"
 #include "framework/g_common_button.h"
 #include "panels/board/mox_board.h"
+#include "panels/board/tool_page_dump.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/mox_item_pages.h"
@@ -143,6 +144,8 @@ std::string board_state_json() {
              "], \"opacity_roll\": " + number(board->color->roll.get_first());
     j += ", \"cursor_row\": " + number(panel_cursor_row()) +
          ", \"status_texts\": " + number(panel_status_depth());
+    mox_enum_class* leaf = group && group->open_leaf && group->open_leaf->created ? group->open_leaf : nullptr;
+    j += ", \"page\": " + tool_page_state_json(leaf);
     return j + "}";
 }
 

@@ -1,6 +1,7 @@
 #include "panels/family/tool_page.h"
 
 #include "document/mox_file.h"
+#include "framework/app_common.h"
 #include "framework/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
@@ -58,4 +59,34 @@ POINT tool_doc_point(int x, int y) {
     mox_file* doc = tool_document();
     if (!doc) return POINT{0, 0};
     return POINT{doc->screen_to_doc_x(x, y), doc->screen_to_doc_y(x, y)};
+}
+
+int tool_button_enable(app_common_button* button, bool enabled) {
+    const int32_t before = button->frame;
+    if (enabled && button->state == BUTTON_DISABLED) button->set_normal();
+    if (!enabled) button->set_disabled();
+    return button->frame != before ? 1 : 0;
+}
+
+int tool_buttons_hint(app_common_button* const* buttons, const char* const* keys, int count, int x, int y, int* hint_x,
+                      int* hint_y, char* text, int* style) {
+    for (int i = 0; i < count; ++i) {
+        if (!buttons[i] || !buttons[i]->hit_test(x, y)) continue;
+        RECT r;
+        buttons[i]->get_rect(&r);
+        set_hint_text(text, keys[i]);
+        hint_below(r, hint_x, hint_y);
+        if (style) *style = buttons[i]->state == BUTTON_DISABLED ? 1 : 0;
+        return 1;
+    }
+    return 0;
+}
+
+int tool_buttons_press(app_common_button* const* buttons, int count, HWND hwnd, int x, int y) {
+    for (int i = 0; i < count; ++i) {
+        if (!buttons[i] || !buttons[i]->press(x, y)) continue;
+        invalidate_button(hwnd, *buttons[i]);
+        return 1;
+    }
+    return 0;
 }

@@ -3,6 +3,7 @@
 
 struct layer_bitmap;
 struct rgn;
+class app_common_button;
 class app_win;
 class mox_file;
 
@@ -35,3 +36,13 @@ POINT tool_body_offset(const app_win* window);
 bool tool_point_in(const RECT& r, int x, int y);
 // A screen point mapped into the document (0, 0 without a document with layers).
 POINT tool_doc_point(int x, int y);
+
+// The push buttons of a page (OK, Cancel, Clear, End, previous, next):
+// shows a button enabled (its rest frame) or disabled; 1 when its look changed.
+int tool_button_enable(app_common_button* button, bool enabled);
+// Over one of the buttons: its hint key (greyed while it is disabled), anchored 2 pixels below
+// its centre; 1 then.
+int tool_buttons_hint(app_common_button* const* buttons, const char* const* keys, int count, int x, int y, int* hint_x,
+                      int* hint_y, char* text, int* style);
+// Presses the first button at rest under the point (its rectangle invalidated); 1 then.
+int tool_buttons_press(app_common_button* const* buttons, int count, HWND hwnd, int x, int y);

@@ -46,13 +46,14 @@ public:
     POINT start{-1, -1};
     POINT end{-1, -1};
 
-protected:
     // The page's part of a fill: its tolerance, the pattern (null: none), the texture number
     // recorded (-1 on the colour pages) and the second colour.
     virtual int tolerance() const { return 0; }
     virtual const dib* pattern() const { return nullptr; }
     virtual int texture_number() const { return -1; }
     virtual COLORREF second_colour() const;
+
+protected:
     void drop_drag();
 
 private:

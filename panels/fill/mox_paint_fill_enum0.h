@@ -21,7 +21,6 @@ public:
 
     mox_enum_tex* textures = nullptr;
 
-protected:
     const dib* pattern() const override;
     int texture_number() const override;
     COLORREF second_colour() const override { return 0; }

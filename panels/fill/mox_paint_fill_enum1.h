@@ -27,7 +27,6 @@ public:
     mox_enum_tex* textures = nullptr;
     mox_enum_delta* roller = nullptr;
 
-protected:
     int tolerance() const override;
     const dib* pattern() const override;
     int texture_number() const override;

@@ -27,7 +27,6 @@ public:
     mox_enum_displaycolor* second = nullptr;
     mox_enum_delta* roller = nullptr;
 
-protected:
     int tolerance() const override;
 
 private:

@@ -16,13 +16,6 @@
 
 namespace {
 
-bool show_enabled(app_common_button* b, bool enabled) {
-    const int32_t before = b->frame;
-    if (enabled && b->state == BUTTON_DISABLED) b->set_normal();
-    if (!enabled) b->set_disabled();
-    return b->frame != before;
-}
-
 RECT placed(const RECT& r, const app_win* window) {
     RECT out = r;
     if (window) window->offset_to_body(&out);
@@ -33,8 +26,8 @@ RECT placed(const RECT& r, const app_win* window) {
 
 void mox_paint_font_enum::update_buttons() {
     if (!built) return;
-    show_enabled(previous_button, fonts.count > 0 && current_font > 0);
-    show_enabled(next_button, current_font < fonts.count - 1);
+    tool_button_enable(previous_button, fonts.count > 0 && current_font > 0);
+    tool_button_enable(next_button, current_font < fonts.count - 1);
     for (int i = 0; i < TEXT_TOGGLES; ++i) toggles[i]->frame = toggle_on[i];
 }
 
@@ -145,12 +138,8 @@ int mox_paint_font_enum::panel_mouse_down(HWND hwnd, int x, int y, app_win* wind
         return 1;
     }
     if (textures->on_mouse_down(window, x, y, hwnd)) return 1;
-    for (app_common_button_simple* b : {previous_button, next_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
+    app_common_button* const arrows[2] = {previous_button, next_button};
+    if (tool_buttons_press(arrows, 2, hwnd, x, y)) return 1;
     if (tool_point_in(placed(font_box, window), x, y)) {
         open_list(hwnd);
         return 1;

@@ -22,8 +22,10 @@ char g_instance_marker;
 
 platform_idle_driver g_driver = nullptr;
 void* g_driver_context = nullptr;
-std::deque<std::string> g_file_answers;
+std::deque<std::pair<std::string, int>> g_file_answers;
 std::deque<int> g_dialog_answers;
+std::deque<std::pair<std::string, int>> g_print_answers;
+std::vector<platform_print_record> g_print_jobs;
 
 // Draws a top-level window's picture into a target at the given target position of its client
 // origin, clipped to the target.
@@ -70,12 +72,25 @@ void picture_changed(HWND top, const RECT& rect) {
     if (g_backend && !IsRectEmpty(&rect)) g_backend->present(top, rect);
 }
 
-bool take_file_answer(std::string* path) {
+bool take_file_answer(std::string* path, int* filter_index) {
     if (g_file_answers.empty()) return false;
-    *path = g_file_answers.front();
+    *path = g_file_answers.front().first;
+    if (filter_index && g_file_answers.front().second > 0) *filter_index = g_file_answers.front().second;
     g_file_answers.pop_front();
     return true;
 }
+
+bool take_print_answer(std::string* path, int* copies) {
+    if (g_print_answers.empty()) return false;
+    *path = g_print_answers.front().first;
+    *copies = g_print_answers.front().second;
+    g_print_answers.pop_front();
+    return true;
+}
+
+void record_print_job(const platform_print_record& job) { g_print_jobs.push_back(job); }
+
+bool has_idle_driver() { return g_driver != nullptr; }
 
 bool call_idle_driver() {
     if (!g_driver) return false;
@@ -112,6 +127,8 @@ void platform_stop() {
     g_driver_context = nullptr;
     g_file_answers.clear();
     g_dialog_answers.clear();
+    g_print_answers.clear();
+    g_print_jobs.clear();
     g_backend.reset();
 }
 
@@ -157,7 +174,19 @@ void platform_set_idle_driver(platform_idle_driver driver, void* context) {
     g_driver_context = context;
 }
 
-void platform_queue_file_answer(const std::string& path) { g_file_answers.push_back(path); }
+void platform_flush_display() {
+    if (platform_backend* b = platform_current_backend()) b->flush();
+}
+
+void platform_queue_file_answer(const std::string& path, int filter_index) {
+    g_file_answers.emplace_back(path, filter_index);
+}
 void platform_queue_dialog_answer(int command_id) { g_dialog_answers.push_back(command_id); }
 bool platform_take_dialog_answer(int* command_id) { return platform_internal::take_dialog_answer(command_id); }
 
+
+void platform_queue_print_answer(const std::string& pdf_path, int copies) {
+    g_print_answers.emplace_back(pdf_path, copies < 1 ? 1 : copies);
+}
+
+std::vector<platform_print_record> platform_headless_print_jobs() { return g_print_jobs; }

@@ -2,6 +2,7 @@
 #include "platform/win_types.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,36 @@ struct platform_file_request {
     int filter_index;
     bool must_exist;
 };
+
+// A print target as the user chose it: the printer, the paper and its printable area (in
+// points, as oriented), the resolution of the dots a printer DC counts in, the copies asked
+// for, and (for a file target) where the file goes. What the backend needs to print to it is
+// kept in state.
+struct platform_print_setup {
+    std::string printer;
+    bool landscape = false;
+    int copies = 1;
+    int dpi = 300;
+    double paper_width = 0, paper_height = 0;
+    double left = 0, top = 0, width = 0, height = 0;
+    std::string output_path;
+    std::shared_ptr<void> state;
+};
+
+// One picture of a printed page: 0x00RRGGBB rows, top first, stretched into a rectangle in
+// dots from the printable area's top-left corner.
+struct platform_print_picture {
+    double x = 0, y = 0, width = 0, height = 0;
+    int columns = 0, rows = 0;
+    std::vector<uint32_t> pixels;
+};
+using platform_print_page = std::vector<platform_print_picture>;
+// Asked while a document is sent; false abandons it.
+using platform_print_continue = bool (*)(void* context);
+
+struct _cairo;
+// Draws a page's pictures with cairo in points, the origin at the printable area's corner.
+void platform_print_draw_page(_cairo* cr, int dpi, const platform_print_page& page);
 
 class platform_backend {
 public:
@@ -68,6 +99,38 @@ public:
     virtual int keyboard_layout_active() = 0;
     virtual void activate_keyboard_layout(int index) = 0;
 
+    // Printing: the default printer (false when there is none), the print dialog (in: the
+    // orientation and copies wanted; false when cancelled), and one document sent to the
+    // chosen target (true when it was handed over whole; a failed or abandoned document leaves
+    // no file behind).
+    virtual bool print_default(platform_print_setup* setup) {
+        (void)setup;
+        return false;
+    }
+    virtual bool print_dialog(HWND owner, platform_print_setup* setup) {
+        (void)owner;
+        (void)setup;
+        return false;
+    }
+    virtual bool print_document(const platform_print_setup& setup, const std::string& title,
+                                const std::vector<platform_print_page>& pages, platform_print_continue keep_going,
+                                void* context) {
+        (void)setup;
+        (void)title;
+        (void)pages;
+        (void)keep_going;
+        (void)context;
+        return false;
+    }
+
+    // True when nobody can answer a modal dialog (the headless backend without a driver): a
+    // modal dialog without a queued answer then ends at once as if Escape were pressed.
+    virtual bool unattended() { return false; }
+
+    // Lets the display catch up with what the windows hold now (a window just shown is mapped
+    // and drawn), without running the program's own messages. Nothing to do by default.
+    virtual void flush() {}
+
     // Makes a picture file (an absolute native path) the desktop's wallpaper; false when the
     // desktop offers no way to.
     virtual bool set_wallpaper(const std::string& path) {
@@ -105,6 +168,10 @@ const std::vector<std::string>& platform_arguments();
 void platform_start_headless(int width, int height);
 // Destroys every window left and stops the backend.
 void platform_stop();
+
+// Lets the display show what the windows hold now, before the program goes on with work that
+// keeps it from waiting for input (the splash during start-up).
+void platform_flush_display();
 
 // The module handle the program receives as its instance.
 HINSTANCE platform_instance();
@@ -146,16 +213,30 @@ void platform_compose_window(HWND window, const RECT& rect, uint32_t* pixels, in
 // The headless backend's driver: called whenever the program waits with nothing to do (no
 // posted message, no input, nothing to paint, no due timer). It injects input, advances the
 // virtual clock, or ends the program. Without a driver, an idle wait advances the clock to the
-// next timer, or, with no timer, posts WM_QUIT so the program cannot hang.
+// next timer, or, with no timer, posts WM_QUIT so the program cannot hang; and a modal dialog
+// given no answer ends at once as if Escape were pressed.
 using platform_idle_driver = void (*)(void* context);
 void platform_set_idle_driver(platform_idle_driver driver, void* context);
-// Headless answers for the next file dialog (a native path; an empty path cancels) and for
-// the next modal dialog (the command id it receives, as from Enter or Escape).
-void platform_queue_file_answer(const std::string& path);
+// Headless answers for the next file dialog (a native path; an empty path cancels; a filter
+// index above 0 is the filter the user chose, else the box's own stays) and for the next modal
+// dialog (the command id it receives, as from Enter or Escape).
+void platform_queue_file_answer(const std::string& path, int filter_index = 0);
 void platform_queue_dialog_answer(int command_id);
 // Takes the answer queued for the next modal dialog, for a stand-in of a dialog that is not
 // built yet, so that it answers as the real dialog would; false when none is queued.
 bool platform_take_dialog_answer(int* command_id);
+// Headless answers for the next print dialog: the PDF file the job writes and the copies; an
+// empty path cancels. Without an answer the print dialog is cancelled.
+void platform_queue_print_answer(const std::string& pdf_path, int copies = 1);
+// The documents the headless backend printed: title, file and page count, oldest first.
+struct platform_print_record {
+    std::string title;
+    std::string path;
+    int pages;
+};
+std::vector<platform_print_record> platform_headless_print_jobs();
+// The headless backend's count of file boxes asked for so far, and the last one's request.
+int platform_headless_file_request(platform_file_request* out);
 // Headless clipboard contents.
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels);
 void platform_headless_set_screen(int width, int height);

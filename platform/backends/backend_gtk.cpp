@@ -13,9 +13,11 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 #include <X11/XKBlib.h>
 
-#include <fnmatch.h>
+#include <cctype>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -336,18 +338,25 @@ public:
     bool choose_file(const platform_file_request& request, std::string* path, int* filter_index) override {
         GtkWindow* parent = nullptr;
         if (GtkWidget* widget = find(host_of(platform_internal::top_level_of(request.owner)))) parent = GTK_WINDOW(widget);
-        GtkWidget* chooser = gtk_file_chooser_dialog_new(
+        // The native chooser: the desktop's file dialog through its portal where one runs,
+        // GTK's own chooser otherwise.
+        GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
             request.title.empty() ? nullptr : request.title.c_str(), parent,
-            request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
-            request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+            request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
         GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
         std::vector<GtkFileFilter*> filters;
         for (const auto& [description, patterns] : request.filters) {
             GtkFileFilter* f = gtk_file_filter_new();
             gtk_file_filter_set_name(f, description.c_str());
-            auto* copy = new std::string(patterns);
-            gtk_file_filter_add_custom(f, GTK_FILE_FILTER_DISPLAY_NAME, filter_matches, copy,
-                                       [](gpointer p) { delete static_cast<std::string*>(p); });
+            // Glob patterns (portals take no custom filters), spelled to match either case.
+            size_t start = 0;
+            while (start <= patterns.size()) {
+                size_t end = patterns.find(';', start);
+                std::string one = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!one.empty()) gtk_file_filter_add_pattern(f, caseless_pattern(one).c_str());
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
             gtk_file_chooser_add_filter(fc, f);
             filters.push_back(f);
         }
@@ -358,12 +367,13 @@ public:
         if (!request.file.empty()) {
             if (request.save) {
                 gtk_file_chooser_set_current_name(fc, request.file.c_str());
-            } else {
-                gtk_file_chooser_set_filename(fc, request.file.c_str());
+            } else if (!request.folder.empty()) {
+                std::string full = request.folder + "/" + request.file;
+                if (g_file_test(full.c_str(), G_FILE_TEST_IS_REGULAR)) gtk_file_chooser_set_filename(fc, full.c_str());
             }
         }
-        gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
-        bool ok = gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+        gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+        bool ok = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
         if (ok) {
             gchar* name = gtk_file_chooser_get_filename(fc);
             ok = name != nullptr;
@@ -374,8 +384,153 @@ public:
                 if (filters[i] == chosen) *filter_index = static_cast<int>(i) + 1;
             }
         }
-        gtk_widget_destroy(chooser);
+        g_object_unref(chooser);
         return ok;
+    }
+
+    bool print_default(platform_print_setup* setup) override {
+        // Any printer will do, GTK's print-to-file target among them, so that printing is
+        // offered on every machine; the first one found ends the search.
+        hold_dispatch hold(this);
+        std::string found;
+        gtk_enumerate_printers(
+            [](GtkPrinter* printer, gpointer data) -> gboolean {
+                *static_cast<std::string*>(data) = gtk_printer_get_name(printer);
+                return TRUE;
+            },
+            &found, nullptr, TRUE);
+        if (found.empty()) return false;
+        setup->printer = found;
+        setup->copies = 1;
+        return true;
+    }
+
+    bool print_dialog(HWND owner, platform_print_setup* setup) override {
+        GtkWindow* parent = nullptr;
+        if (GtkWidget* widget = find(host_of(platform_internal::top_level_of(owner)))) parent = GTK_WINDOW(widget);
+        GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, parent);
+        GtkPrintUnixDialog* unix_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+        GtkPageSetup* page_setup = gtk_page_setup_new();
+        gtk_page_setup_set_orientation(page_setup, setup->landscape ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                                    : GTK_PAGE_ORIENTATION_PORTRAIT);
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        gtk_print_settings_set_n_copies(settings, std::max(setup->copies, 1));
+        gtk_print_settings_set_orientation(settings, gtk_page_setup_get_orientation(page_setup));
+        gtk_print_unix_dialog_set_page_setup(unix_dialog, page_setup);
+        gtk_print_unix_dialog_set_settings(unix_dialog, settings);
+        // Copies are printed as separate jobs by the program itself.
+        gtk_print_unix_dialog_set_manual_capabilities(
+            unix_dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_GENERATE_PDF |
+                                                           GTK_PRINT_CAPABILITY_GENERATE_PS));
+        g_object_unref(page_setup);
+        g_object_unref(settings);
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        const bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+        GtkPrinter* printer = chosen ? gtk_print_unix_dialog_get_selected_printer(unix_dialog) : nullptr;
+        if (printer) {
+            auto* job = new print_target;
+            job->printer = GTK_PRINTER(g_object_ref(printer));
+            job->settings = gtk_print_unix_dialog_get_settings(unix_dialog);
+            job->page_setup = GTK_PAGE_SETUP(g_object_ref(gtk_print_unix_dialog_get_page_setup(unix_dialog)));
+            setup->printer = gtk_printer_get_name(printer);
+            setup->copies = std::max(gtk_print_settings_get_n_copies(job->settings), 1);
+            setup->landscape = gtk_page_setup_get_orientation(job->page_setup) == GTK_PAGE_ORIENTATION_LANDSCAPE ||
+                               gtk_page_setup_get_orientation(job->page_setup) == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
+            const int resolution = gtk_print_settings_get_resolution(job->settings);
+            setup->dpi = resolution > 0 ? std::min(resolution, 1200) : 300;
+            setup->paper_width = gtk_page_setup_get_paper_width(job->page_setup, GTK_UNIT_POINTS);
+            setup->paper_height = gtk_page_setup_get_paper_height(job->page_setup, GTK_UNIT_POINTS);
+            setup->left = gtk_page_setup_get_left_margin(job->page_setup, GTK_UNIT_POINTS);
+            setup->top = gtk_page_setup_get_top_margin(job->page_setup, GTK_UNIT_POINTS);
+            setup->width = gtk_page_setup_get_page_width(job->page_setup, GTK_UNIT_POINTS);
+            setup->height = gtk_page_setup_get_page_height(job->page_setup, GTK_UNIT_POINTS);
+            if (const char* uri = gtk_print_settings_get(job->settings, GTK_PRINT_SETTINGS_OUTPUT_URI)) {
+                if (gchar* file = g_filename_from_uri(uri, nullptr, nullptr)) {
+                    setup->output_path = file;
+                    g_free(file);
+                }
+            }
+            setup->state = std::shared_ptr<void>(job, [](void* p) { delete static_cast<print_target*>(p); });
+        }
+        gtk_widget_destroy(dialog);
+        return printer != nullptr;
+    }
+
+    bool print_document(const platform_print_setup& setup, const std::string& title,
+                        const std::vector<platform_print_page>& pages, platform_print_continue keep_going,
+                        void* context) override {
+        auto* target = static_cast<print_target*>(setup.state.get());
+        if (!target || pages.empty()) return false;
+        // One copy a job: the program asks for each copy itself.
+        GtkPrintSettings* settings = gtk_print_settings_copy(target->settings);
+        gtk_print_settings_set_n_copies(settings, 1);
+        GtkPrintJob* job = gtk_print_job_new(title.c_str(), target->printer, settings, target->page_setup);
+        g_object_unref(settings);
+        GError* error = nullptr;
+        cairo_surface_t* surface = gtk_print_job_get_surface(job, &error);
+        // From here a file target has been opened for this document.
+        const bool file_started = surface != nullptr;
+        bool ok = surface && !error;
+        if (error) g_error_free(error);
+        if (ok) {
+            cairo_t* cr = cairo_create(surface);
+            for (const platform_print_page& page : pages) {
+                cairo_save(cr);
+                cairo_translate(cr, setup.left, setup.top);
+                platform_print_draw_page(cr, setup.dpi, page);
+                cairo_restore(cr);
+                cairo_show_page(cr);
+            }
+            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+            cairo_destroy(cr);
+            cairo_surface_finish(surface);
+            ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        }
+        if (ok) {
+            // Sent in the background; meanwhile the program's windows keep painting through the
+            // abort procedure and this loop's own dispatch.
+            struct sending {
+                bool done = false;
+                bool ok = false;
+            } state;
+            gtk_print_job_send(
+                job,
+                [](GtkPrintJob*, gpointer data, const GError* failure) {
+                    auto* s = static_cast<sending*>(data);
+                    s->ok = failure == nullptr;
+                    s->done = true;
+                },
+                &state, nullptr);
+            // A job handed to the printer cannot be called back: the wait lasts until it is
+            // delivered or refused.
+            while (!state.done) {
+                g_main_context_iteration(nullptr, FALSE);
+                if (keep_going) keep_going(context);
+                if (!state.done) g_usleep(2000);
+            }
+            ok = state.ok;
+        }
+        g_object_unref(job);
+        // A file target that did not receive the whole document keeps nothing of it.
+        if (!ok && file_started && !setup.output_path.empty()) ::unlink(setup.output_path.c_str());
+        return ok;
+    }
+
+    void flush() override {
+        // Let GDK map and draw the windows shown so far: a few rounds of pending events,
+        // without dispatching the program's own queue in between.
+        hold_dispatch hold(this);
+        GdkDisplay* display = gdk_display_get_default();
+        for (int round = 0; round < 20; ++round) {
+            if (display) gdk_display_sync(display);
+            bool any = false;
+            for (int i = 0; i < 200 && g_main_context_pending(nullptr); ++i) {
+                g_main_context_iteration(nullptr, FALSE);
+                any = true;
+            }
+            if (!any && round >= 2) break;
+            g_usleep(5000);
+        }
     }
 
     int keyboard_layout_count() override {
@@ -413,6 +568,18 @@ public:
     bool pen_seen_ = false;
 
 private:
+    // What a chosen print target holds for its jobs.
+    struct print_target {
+        GtkPrinter* printer = nullptr;
+        GtkPrintSettings* settings = nullptr;
+        GtkPageSetup* page_setup = nullptr;
+        ~print_target() {
+            if (printer) g_object_unref(printer);
+            if (settings) g_object_unref(settings);
+            if (page_setup) g_object_unref(page_setup);
+        }
+    };
+
     struct hold_dispatch {
         gtk_backend* b;
         explicit hold_dispatch(gtk_backend* backend) : b(backend) { b->held_++; }
@@ -424,18 +591,22 @@ private:
         return (d && GDK_IS_X11_DISPLAY(d)) ? gdk_x11_display_get_xdisplay(d) : nullptr;
     }
 
-    static gboolean filter_matches(const GtkFileFilterInfo* info, gpointer data) {
-        const std::string& patterns = *static_cast<std::string*>(data);
-        if (!info->display_name) return FALSE;
-        size_t start = 0;
-        while (start <= patterns.size()) {
-            size_t end = patterns.find(';', start);
-            std::string one = patterns.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!one.empty() && fnmatch(one.c_str(), info->display_name, FNM_CASEFOLD) == 0) return TRUE;
-            if (end == std::string::npos) break;
-            start = end + 1;
+    // "*.mox" as "*.[mM][oO][xX]": letters match in either case.
+    static std::string caseless_pattern(const std::string& pattern) {
+        std::string out;
+        for (char c : pattern) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (lower != upper) {
+                out += '[';
+                out += lower;
+                out += upper;
+                out += ']';
+            } else {
+                out += c;
+            }
         }
-        return FALSE;
+        return out;
     }
 
     // The window whose real window shows w: the end of its owner chain.

@@ -5,12 +5,81 @@
 #include "platform/window/win_message.h"
 #include "platform/devices/win_sound.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 // The headless backend: a virtual screen composed from the windows' pictures, the virtual
 // clock, and input from a driver (moxprobe's script, or a test).
 
 namespace {
+
+// The headless printer: A4 paper with a quarter-inch margin at 300 dots per inch, printing to
+// the PDF file each print dialog is answered with.
+constexpr double a4_short_side = 595.28, a4_long_side = 841.89, margin = 18.0;
+constexpr int print_dpi = 300;
+constexpr const char* pdf_printer = "PDF";
+
+void paper(platform_print_setup* setup) {
+    setup->printer = pdf_printer;
+    setup->dpi = print_dpi;
+    setup->paper_width = setup->landscape ? a4_long_side : a4_short_side;
+    setup->paper_height = setup->landscape ? a4_short_side : a4_long_side;
+    setup->left = setup->top = margin;
+    setup->width = setup->paper_width - 2 * margin;
+    setup->height = setup->paper_height - 2 * margin;
+}
+
+cairo_status_t write_to_fd(void* closure, const unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<int*>(closure);
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += n;
+        length -= static_cast<unsigned int>(n);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Writes the pages as a PDF: into a hidden file beside the target, renamed over it only when
+// whole, so that a failed job leaves neither a part nor a stray file.
+bool write_pdf(const platform_print_setup& setup, const std::vector<platform_print_page>& pages,
+               platform_print_continue keep_going, void* context) {
+    const std::string& target = setup.output_path;
+    if (target.empty()) return false;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    int closure = fd;
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(write_to_fd, &closure, setup.paper_width, setup.paper_height);
+    cairo_t* cr = cairo_create(surface);
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    for (const platform_print_page& page : pages) {
+        if (!ok) break;
+        cairo_save(cr);
+        cairo_translate(cr, setup.left, setup.top);
+        platform_print_draw_page(cr, setup.dpi, page);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+        ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && (!keep_going || keep_going(context));
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
 
 class headless_backend : public platform_backend {
 public:
@@ -44,6 +113,29 @@ public:
         }
     }
     void wake() override {}
+    bool unattended() override { return !platform_internal::has_idle_driver(); }
+    bool print_default(platform_print_setup* setup) override {
+        setup->landscape = false;
+        setup->copies = 1;
+        paper(setup);
+        return true;
+    }
+    bool print_dialog(HWND, platform_print_setup* setup) override {
+        std::string path;
+        int copies = 1;
+        if (!platform_internal::take_print_answer(&path, &copies) || path.empty()) return false;
+        paper(setup);
+        setup->copies = copies;
+        setup->output_path = path;
+        return true;
+    }
+    bool print_document(const platform_print_setup& setup, const std::string& title,
+                        const std::vector<platform_print_page>& pages, platform_print_continue keep_going,
+                        void* context) override {
+        if (!write_pdf(setup, pages, keep_going, context)) return false;
+        platform_internal::record_print_job(platform_print_record{title, setup.output_path, static_cast<int>(pages.size())});
+        return true;
+    }
     void warp_pointer(POINT) override {}
     void confine_pointer(const RECT*) override {}
     void set_cursor_shape(int stock_id) override { cursor_ = stock_id; }
@@ -69,13 +161,18 @@ public:
         image_height_ = height;
         image_ = pixels;
     }
-    bool choose_file(const platform_file_request&, std::string* path, int* filter_index) override {
+    bool choose_file(const platform_file_request& request, std::string* path, int* filter_index) override {
+        last_request_ = request;
+        ++requests_;
         std::string answer;
-        if (!platform_internal::take_file_answer(&answer) || answer.empty()) return false;
+        int index = request.filter_index;
+        if (!platform_internal::take_file_answer(&answer, &index) || answer.empty()) return false;
         *path = answer;
-        (void)filter_index;
+        if (index >= 1 && index <= static_cast<int>(request.filters.size())) *filter_index = index;
         return true;
     }
+    const platform_file_request& last_request() const { return last_request_; }
+    int requests() const { return requests_; }
     int keyboard_layout_count() override { return 1; }
     int keyboard_layout_active() override { return 0; }
     void activate_keyboard_layout(int) override {}
@@ -100,6 +197,8 @@ private:
     int image_width_ = 0, image_height_ = 0;
     std::string wallpaper_;
     std::vector<std::string> launches_;
+    platform_file_request last_request_{};
+    int requests_ = 0;
 };
 
 }  // namespace
@@ -144,4 +243,11 @@ std::vector<std::string> platform_headless_launches() {
 std::string platform_headless_wallpaper() {
     if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) return h->wallpaper();
     return std::string();
+}
+
+int platform_headless_file_request(platform_file_request* out) {
+    auto* h = dynamic_cast<headless_backend*>(platform_current_backend());
+    if (!h) return 0;
+    if (out) *out = h->last_request();
+    return h->requests();
 }

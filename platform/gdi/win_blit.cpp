@@ -1,5 +1,6 @@
 #include "platform/gdi/win_gdi.h"
 
+#include "platform/backends/backend.h"
 #include "platform/gdi/win_gdi_internal.h"
 #include "platform/window/win_window.h"
 
@@ -347,6 +348,27 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
     RECT target{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
     int aw = std::abs(width), ah = std::abs(height);
     bool flip_x = (width < 0) != (src_width < 0), flip_y = (height < 0) != (src_height < 0);
+    if (dc->printer) {
+        // A printer keeps the source rectangle at its own resolution; the printer scales it.
+        if (sx0 < 0 || top_row < 0 || sx0 + sw > r.width || top_row + sh > r.height) return 0;
+        if (static_cast<int64_t>(sw) * sh > (int64_t(1) << 28)) return 0;
+        platform_print_picture picture;
+        picture.x = target.left;
+        picture.y = target.top;
+        picture.width = aw;
+        picture.height = ah;
+        picture.columns = sw;
+        picture.rows = sh;
+        picture.pixels.resize(static_cast<size_t>(sw) * sh);
+        for (int row = 0; row < sh; ++row) {
+            for (int column = 0; column < sw; ++column) {
+                const int from_x = flip_x ? sx0 + sw - 1 - column : sx0 + column;
+                const int from_y = flip_y ? top_row + sh - 1 - row : top_row + row;
+                picture.pixels[static_cast<size_t>(row) * sw + column] = r.get(from_x, from_y) & 0xFFFFFF;
+            }
+        }
+        return printer_add_picture(dc->printer, std::move(picture)) ? ah : 0;
+    }
     for_each_pixel(dc, target, [&](int px, int py, uint32_t v) -> uint32_t {
         int dx = px - target.left, dy = py - target.top;
         if (flip_x) dx = aw - 1 - dx;

@@ -125,6 +125,7 @@ HDC window_dc(HWND w, const RECT* clip) {
 }
 
 void free_dc(HDC dc) {
+    if (dc->printer) platform_gdi::free_printer(dc->printer);
     if (dc->bitmap) dc->bitmap->selected--;
     if (dc->own_bitmap) {
         g_objects.erase(dc->own_bitmap);
@@ -140,6 +141,12 @@ void free_dc(HDC dc) {
 namespace platform_gdi {
 
 bool is_dc(HDC dc) { return dc && g_dcs.count(dc) != 0; }
+
+HDC new_printer_dc(platform_printer* printer) {
+    HDC dc = new_dc();
+    dc->printer = printer;
+    return dc;
+}
 bool is_object(HGDIOBJ o) { return o && (g_objects.count(o) != 0 || is_stock(o)); }
 
 bool surface_of(HDC dc, gdi_surface* surface, RECT* clip, POINT* origin) {
@@ -369,6 +376,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
 
 int GetDeviceCaps(HDC dc, int index) {
     if (!is_dc(dc)) return 0;
+    if (dc->printer) return printer_caps(dc->printer, index);
     switch (index) {
     case HORZRES:
     case VERTRES: {

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct platform_path;
+struct platform_printer;
+struct platform_print_picture;
 
 // A view of the pixels a DC draws on: 24 or 32 bits per pixel, rows from the top.
 struct gdi_surface {
@@ -48,9 +50,17 @@ struct platform_dc {
     POINT pen_position{0, 0};
     platform_path* path = nullptr;  // while BeginPath..EndPath records, and until stroked
     bool path_open = false;
+    platform_printer* printer = nullptr;  // a printer DC: its job (pages are kept, not drawn)
 };
 
 namespace platform_gdi {
+
+// Printer DCs (win_print.cpp): a DC that keeps pictures for its job instead of drawing them.
+HDC new_printer_dc(platform_printer* printer);
+void free_printer(platform_printer* printer);
+int printer_caps(const platform_printer* printer, int index);
+// Keeps a picture on the printer's current page; false outside a page.
+bool printer_add_picture(platform_printer* printer, platform_print_picture&& picture);
 
 // The drawable pixels of a DC; false when it draws nowhere. A point (x, y) of the DC (client
 // coordinates of a window, pixels of a bitmap) is pixel (x + origin.x, y + origin.y) of the

@@ -151,7 +151,12 @@ INT_PTR run_modal(HWND dialog) {
     if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOW);
     if (GetFocus() == nullptr || !is_descendant(GetFocus(), dialog)) focus_dialog(dialog);
     int answer;
-    if (take_dialog_answer(&answer)) PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    if (take_dialog_answer(&answer)) {
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+    } else if (platform_backend* b = platform_current_backend(); b && b->unattended()) {
+        // Nobody can answer it: it is dismissed as Escape would.
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
     MSG msg;
     bool quit = false;
     int quit_code = 0;

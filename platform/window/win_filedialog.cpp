@@ -18,17 +18,15 @@ BOOL choose(OPENFILENAMEA* r, bool save) {
     q.save = save;
     q.owner = r->hwndOwner;
     if (r->lpstrTitle) q.title = r->lpstrTitle;
-    if (r->lpstrInitialDir && *r->lpstrInitialDir) q.folder = native_path(r->lpstrInitialDir);
+    // A proposed path names the folder the box opens in (as it does on Windows); a bare name
+    // opens in the first folder.
     size_t given = strnlen(r->lpstrFile, r->nMaxFile);
     q.file = native_path(std::string(r->lpstrFile, given).c_str());
-    if (!q.file.empty() && q.folder.empty()) {
-        size_t slash = q.file.rfind('/');
-        if (slash != std::string::npos) {
-            q.folder = q.file.substr(0, slash);
-            q.file = q.file.substr(slash + 1);
-        }
-    } else if (size_t slash = q.file.rfind('/'); slash != std::string::npos) {
+    if (size_t slash = q.file.rfind('/'); slash != std::string::npos) {
+        q.folder = slash == 0 ? "/" : q.file.substr(0, slash);
         q.file = q.file.substr(slash + 1);
+    } else if (r->lpstrInitialDir && *r->lpstrInitialDir) {
+        q.folder = native_path(r->lpstrInitialDir);
     }
     // The filter list: pairs of zero-ended texts ending with an empty one, read with a bound.
     for (const char* p = r->lpstrFilter; p && *p;) {

@@ -140,9 +140,13 @@ LRESULT send_remote(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The next queued headless answer for a modal dialog, for a file dialog.
 bool take_dialog_answer(int* id);
-bool take_file_answer(std::string* path);
+bool take_file_answer(std::string* path, int* filter_index);
 // Runs the idle driver; false when none is set.
 bool call_idle_driver();
+bool has_idle_driver();
+// The next queued headless answer for a print dialog, and the record of a printed document.
+bool take_print_answer(std::string* path, int* copies);
+void record_print_job(const struct platform_print_record& job);
 void set_backend(platform_backend* backend);
 // Makes the built-in classes ("edit") and the touch and tablet providers ("User32.DLL",
 // "WINTAB32.DLL") available; the

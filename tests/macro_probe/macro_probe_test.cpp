@@ -1,6 +1,6 @@
 // A macro recorded in the running program, driven by moxprobe on the headless backend: the
 // record button, two strokes with different pens from tablet samples, a fade fill dragged on the
-// fill page and an adjustment, the stop button, the macro saved through the save button and the
+// fill page and the invert of the adjustment tab, the stop button, the macro saved through the save button and the
 // document through Ctrl+S. Loaded on a new document of the same size and played through the
 // panel, it gives the recorded layer byte for byte, as moxtool macro play does (100 runs alike);
 // on a larger document every action lands shifted by half the difference in size. The file is
@@ -34,6 +34,10 @@ constexpr int group_x = -2, group_y = 236;
 constexpr int pen_group_button_x = 143, pen_group_button_y = 721;
 constexpr int fill_group_button_x = 111, fill_group_button_y = 681;
 constexpr int doc_x = 440, doc_y = 250;
+// The adjustment tab's button on the board, and its invert item (the adjust group's items are two
+// columns 36 pixels apart from (6, 280)).
+constexpr int adjust_tab_x = 67, adjust_tab_y = 718;
+constexpr int invert_x = 6 + 36 + 17, invert_y = 280 + 3 * 36 + 17;
 constexpr int rest_x = 1200, rest_y = 780;
 
 struct spot {
@@ -127,7 +131,7 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 480 360 '" + p + "big.mox'"), 0);
 
     // Recording: two strokes with the pens of two pages, a fade fill dragged across the picture,
-    // the stop button; the macro saved, then the document.
+    // the invert of the adjustment tab, the stop button; the macro saved, then the document.
     std::string script = "wait 1000\n" + click_button(record_button) + "dump " + p + "recording.json\n";
     script += click(pen_group_button_x, pen_group_button_y) + click_item(2) + "dump " + p + "first.json\n";
     script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 90, 40);
@@ -135,6 +139,7 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
     script += drag(doc_x + 60, doc_y + 40, doc_x + 330, doc_y + 260);
     script += click(pen_group_button_x, pen_group_button_y) + click_item(6) + "dump " + p + "second.json\n";
     script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 200, -50);
+    script += click(adjust_tab_x, adjust_tab_y) + "wait 1000\n" + click(invert_x, invert_y);
     script += click_button(stop_button) + "answer-file " + p + "demo.mxm\n" + click_button(save_button);
     script += "move " + at(rest_x, rest_y) + "\n" + ctrl("S") + "dump " + p + "recorded.json\nquit\n";
     std::string out;
@@ -153,7 +158,7 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
     EXPECT_EQ(field(recorded, "document_state", "modified"), 0);
 
     // The file as the independent reader sees it: a pen stroke, the fill, the other pen's
-    // stroke, every record made on 400 x 300.
+    // stroke, the invert, every record made on 400 x 300.
     const auto rows = read_with_python(p + "demo.mxm");
     ASSERT_GT(rows.size(), 4u);
     EXPECT_EQ(rows[0].at("magic"), "1065");
@@ -172,8 +177,11 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
             EXPECT_EQ(r.at("dx"), "270");
             EXPECT_EQ(r.at("dy"), "220");
         }
+        if (r.at("kind") == "10") {
+            EXPECT_EQ(r.at("sub"), "8"); // the invert
+        }
     }
-    EXPECT_EQ(kinds, " 1/" + std::string(pen_of_first[1]) + " 4 1/" + std::string(pen_of_second[1]));
+    EXPECT_EQ(kinds, " 1/" + std::string(pen_of_first[1]) + " 4 1/" + std::string(pen_of_second[1]) + " 10");
 
     // Played through the panel on a new document of the same size, then on a larger one.
     auto play_script = [&](const std::string& name) {

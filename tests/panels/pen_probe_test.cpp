@@ -240,6 +240,11 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
                "sleep 0.1; done\n"
+               // A busy machine may take long to draw the document: wait (at most a minute) for
+               // its white centre before the first shot.
+               "for i in $(seq 120); do [ \"$(import -window root -crop 1x1+" + std::to_string(doc_x + 200) + "+" +
+               std::to_string(doc_y + 150) + " png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] "
+               "&& break; sleep 0.5; done\n"
                "sleep 2\n"
                "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
                "import -window root '" + t.file("before.png") + "'\n"

@@ -153,6 +153,26 @@ TEST_F(gdi, a_face_that_is_not_installed_is_reported_not_replaced) {
         reinterpret_cast<LPARAM>(&f));
     EXPECT_EQ(f.count, 1);
     EXPECT_EQ(f.type, TRUETYPE_FONTTYPE);
+    // Pango's generic names stand for whatever the system substitutes: listed (a face can still
+    // be asked for by them), but not as installed outline fonts.
+    struct generic {
+        int seen = 0;
+        DWORD type = 0;
+    } g;
+    EnumFontFamiliesA(
+        nullptr, nullptr,
+        [](const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM data) {
+            auto* out = reinterpret_cast<generic*>(data);
+            if (std::strcmp(lf->lfFaceName, "Sans") == 0) {
+                out->seen++;
+                out->type = type;
+            }
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&g));
+    if (g.seen) {
+        EXPECT_EQ(g.type, DEVICE_FONTTYPE);
+    }
 }
 
 TEST_F(gdi, outlined_text_is_hollow) {

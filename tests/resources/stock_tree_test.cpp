@@ -504,6 +504,78 @@ TEST(StockTree, HoldsWhatTheAdjustmentTabReads) {
     }
 }
 
+// Everything the draw, fill, effect and text pages read: their item buttons, backgrounds, the
+// shared sliders and buttons, the text page's own controls, the draw pages' pen list, and their
+// texts (board names, status lines, labels and hints) in both languages.
+TEST(StockTree, HoldsWhatThePaintToolPagesRead) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    auto expect_picture = [&](const std::string& path, int width, int height, int frames) {
+        SCOPED_TRACE(path);
+        const manifest_entry* e = find_entry(entries, path);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->width, width);
+        EXPECT_EQ(e->height, height);
+        EXPECT_EQ(e->frames, frames);
+    };
+    auto expect_mask = [&](const std::string& mask, const std::string& picture) {
+        const manifest_entry* m = find_entry(entries, mask);
+        ASSERT_NE(m, nullptr) << mask;
+        EXPECT_EQ(m->kind, "bmp8");
+        EXPECT_EQ(m->picture, picture);
+    };
+    for (int i = 0; i < 10; ++i) expect_picture("RES/paint/draw/but" + std::to_string(i) + ".jpg", 204, 34, 6);
+    for (int i = 0; i < 8; ++i) expect_picture("RES/paint/fill/but" + std::to_string(i) + ".jpg", 204, 34, 6);
+    for (int i = 0; i < 6; ++i) expect_picture("RES/paint/effect/but" + std::to_string(i) + ".jpg", 204, 34, 6);
+    for (const char* name : {"draw", "effect0", "effect1", "effect2", "effect3", "effect4", "fill0", "fill1", "fill2",
+                             "fill3", "font"})
+        expect_picture(std::string("RES/enum/canvas/") + name + ".jpg", 500, 90, 1);
+    for (const char* name : {"bok", "bcancel", "bclear", "bend"}) {
+        expect_picture(std::string("RES/same/") + name + ".jpg", 132, 26, 3);
+        expect_mask(std::string("RES/same/") + name + "a.bmp", std::string("RES/same/") + name + ".jpg");
+    }
+    expect_picture("RES/same/roll.jpg", 12, 18, 1);
+    expect_mask("RES/same/rolla.bmp", "RES/same/roll.jpg");
+    expect_picture("RES/same/preview.jpg", 242, 198, 1);
+    expect_picture("RES/paint/font/up.jpg", 60, 14, 3);
+    expect_picture("RES/paint/font/down.jpg", 60, 14, 3);
+    for (int i = 0; i < 10; ++i) expect_picture("RES/paint/font/att" + std::to_string(i) + ".jpg", 64, 28, 2);
+    expect_picture("RES/paint/font/list.jpg", 206, 148, 1);
+    expect_mask("RES/paint/font/lista.bmp", "RES/paint/font/list.jpg");
+    for (const char* cursor : {"fill", "effect0", "effect1", "effect2", "effect4", "effect5"})
+        ASSERT_NE(find_entry(entries, std::string("RES/cursor/") + cursor + ".jpg"), nullptr) << cursor;
+    // The draw pages' pen list names pens with icons.
+    ASSERT_NE(find_entry(entries, "GLIB/tex/pentype/draw.xml"), nullptr);
+    app_xmlobj list;
+    ASSERT_TRUE(list.load_file((stock_dir() + "/GLIB/tex/pentype/draw.xml").c_str()));
+    const std::string pens = read_file(stock_dir() + "/GLIB/tex/pentype/draw.xml");
+    EXPECT_NE(pens.find("<num>"), std::string::npos);
+
+    std::string root;
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        std::vector<std::string> required = {
+            "INFO/paint_draw_adjust0", "INFO/paint_draw_adjust1", "INFO/paint_draw_adjust2", "INFO/paint_draw_polygon",
+            "INFO/paint_draw_bezier", "INFO/paint_font", "enum/paint_draw_size", "enum/paint_effect_radius",
+            "enum/paint_effect_rate", "enum/paint_effect_light0", "enum/paint_effect_light1", "enum/paint_effect_light2",
+            "enum/paint_fill_delta", "enum/common_forecolor", "enum/common_backcolor", "enum/common_alpha",
+            "hotspot/enum_val0", "hotspot/enum_val1", "hotspot/enum_but_ok", "hotspot/enum_but_cancel",
+            "hotspot/enum_delta", "hotspot/enum_pentype", "hotspot/paint_pen_size", "hotspot/paint_font_size",
+            "hotspot/paint_font_listup", "hotspot/paint_font_listdown", "hotspot/paint_font_display",
+            "hotspot/enum_tex_up", "hotspot/enum_tex_down", "hotspot/enum_tex_choice", "hotspot/enum_tex_reset"};
+        for (int i = 0; i < 3; ++i) required.push_back("hotspot/paint_draw_but" + std::to_string(i));
+        for (int i = 0; i < 10; ++i) required.push_back("hotspot/paint_font_attrib" + std::to_string(i));
+        for (int i = 0; i < 10; ++i) required.push_back("board/PAINT_DRAW_BUT" + std::to_string(i));
+        for (int i = 0; i < 8; ++i) required.push_back("board/PAINT_FILL_BUT" + std::to_string(i));
+        for (int i = 0; i < 6; ++i) required.push_back("board/PAINT_EFFECT_BUT" + std::to_string(i));
+        for (const std::string& id : required) EXPECT_TRUE(keys.count(id)) << id;
+        // The values the hints fill in: a whole number, a number already written as text.
+        EXPECT_EQ(conversions(keys.at("hotspot/enum_val0")), std::vector<std::string>{"%d"});
+        EXPECT_EQ(conversions(keys.at("hotspot/enum_val1")), std::vector<std::string>{"%s"});
+        EXPECT_EQ(conversions(keys.at("hotspot/paint_font_size")), std::vector<std::string>{"%d"});
+    }
+}
+
 TEST(StockTree, ProductSettingsFileNamesTheProductKey) {
     for (const std::string& path : {stock_dir() + "/vn_conf.ini", build_dir() + "/bin/vn_conf.ini"}) {
         const std::string text = read_file(path);

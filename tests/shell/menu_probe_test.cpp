@@ -232,7 +232,8 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
 namespace {
 
 // Under Xvfb with the GTK backend: the real window's menu bar, clicked open with xdotool, shows
-// the File menu (its item highlighted, its rows on the frame); choosing New closes it. The
+// the File menu (its item highlighted, its rows on the frame); choosing New closes it (and opens
+// the new-canvas dialog, which "-close" takes down with the program). The
 // screenshots are kept in the test's folder (menu.png, chosen.png).
 TEST(menu_window, the_file_menu_in_a_real_window) {
     temp_folder t;
@@ -253,9 +254,12 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
                "[ \"$(convert '" + t.file("menu.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
                "}]' info:)\" = FD9800 ] && break; done\n"
                "xdotool click 1\n"
+               // New opens the new-canvas dialog over the closed menu; a loaded machine may take
+               // a while to show it: look again for up to 10 s until the row and the bar item are plain.
                "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chosen.png") + "'; "
                "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
-               "}]' info:)\" != FD9800 ] && break; done\n"
+               "}]' info:)\" != FD9800 ] && "
+               "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{553,10}]' info:)\" != FD9800 ] && break; done\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");

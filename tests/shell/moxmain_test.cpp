@@ -61,9 +61,10 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
 }
 
 // Under Xvfb, the real window of a copy holding a picture it has not saved (a modified
-// document): closing the window as a window manager's close button does asks whether to quit,
-// and as nobody answers, the program stays running with its document; a document handed over
-// by a second copy then does not replace it either. "-close" still ends it.
+// document): closing the window as a window manager's close button does asks whether to quit;
+// Return answers Yes, and the offer to save that follows is cancelled with Escape, so the
+// program stays running with its document; a document handed over by a second copy then asks
+// again, and cancelled, does not replace it either. "-close" still ends it.
 TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
     temp_folder t;
     const std::string picture = t.file("picture.png"), other = t.file("other.mox");
@@ -77,17 +78,25 @@ TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
                "M='" + moxmain() + "'\n"
                "L='" + log + "'\n"
                "export MOX_DEVELOPER_LOG=1\n"
-               "\"$M\" '" + picture + "' & first=$!\n"
                // Bounded waits: at most 60 s for the copy to come up, 20 s for each later step.
+               "asked() { for i in $(seq 200); do [ \"$(grep -c '^ask ' \"$L\" 2>/dev/null)\" -ge $1 ] && return 0; "
+               "sleep 0.1; done; return 1; }\n"
+               "\"$M\" '" + picture + "' & first=$!\n"
                "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                "for i in $(seq 200); do grep -q '^document ' \"$L\" 2>/dev/null && break; sleep 0.1; done\n"
                "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
                "sleep 0.1; done\n"
                "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n"
+               "asked 1 && echo quit-asked\n"
+               "xdotool windowfocus $win; xdotool key Return\n"
+               "asked 2 && echo save-asked\n"
+               "xdotool key Escape\n"
                "for i in $(seq 200); do grep -q '^close ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "kill -0 $first 2>/dev/null || { wait $first; echo \"ended=$?\"; exit 0; }\n"
                "echo still-running\n"
                "\"$M\" '" + other + "'; echo \"hand-over=$?\"\n"
+               "asked 3 && echo save-asked-again\n"
+               "xdotool key Escape\n"
                "for i in $(seq 200); do grep -q '^kept ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-after=$?\"\n"
                "\"$M\" -close; echo \"close=$?\"\n"
@@ -96,10 +105,13 @@ TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
     const int status =
         run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
     ASSERT_EQ(status, 0) << out;
-    for (const char* line : {"close-request=0", "still-running", "hand-over=0", "check-after=1", "close=0", "first-exit=0"})
+    for (const char* line : {"close-request=0", "quit-asked", "save-asked", "still-running", "hand-over=0", "save-asked-again",
+                             "check-after=1", "close=0", "first-exit=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    EXPECT_EQ(read_file(log), "open " + picture + "\ndocument " + t.file("picture.mox") + " 64x48\nclose refused\nkept " +
-                                  other + "\n");
+    const std::string save_question = "ask The picture has changed. Save it first?\nanswer -1\n";
+    EXPECT_EQ(read_file(log), "open " + picture + "\ndocument " + t.file("picture.mox") +
+                                  " 64x48\nask Quit Mox now?\nanswer 1\n" + save_question + "close refused\n" +
+                                  save_question + "kept " + other + "\n");
 }
 
 // A start-up that cannot make the user's tree says so and exits non-zero, leaving no copy

@@ -161,9 +161,9 @@ TEST_F(services, handle_boxes_grow_and_stay_on_the_desktop) {
     desktop->height = saved_h;
 }
 
-// The answers queued for the stand-in message box (as moxprobe's "answer-dialog" does): IDOK
-// is Yes, IDCANCEL is No, and a question without a queued answer is cancelled. Whatever a row
-// left unasked is dropped before the next.
+// The answers queued for the message box (as moxprobe's "answer-dialog" does): IDOK is Yes,
+// IDNO is No, and a question without a queued answer is dismissed as Escape dismisses it, which
+// cancels. Whatever a row left unasked is dropped before the next.
 void queue_answers(std::initializer_list<int> answers) {
     int left = 0;
     while (platform_take_dialog_answer(&left)) {
@@ -171,7 +171,7 @@ void queue_answers(std::initializer_list<int> answers) {
     for (int answer : answers) platform_queue_dialog_answer(answer);
 }
 
-constexpr int yes = IDOK, no = IDCANCEL;
+constexpr int yes = IDOK, no = IDNO;
 
 // Quitting asks "quit now?" and then offers to save. Only a Yes to quitting and then a saved
 // document, or a No to saving, closes; an unanswered question, a cancelled save dialog and a

@@ -275,12 +275,12 @@ TEST(strip_probe, a_paste_at_twenty_layers) {
 }
 
 // The close button on a modified document asks first; when the user agrees to save and the save
-// fails (a read-only folder) the program keeps running with the document still modified. The
-// minimise button minimises; the undo button undoes.
+// fails (its folder is a plain file, which fails for every user, root included) the program keeps
+// running with the document still modified. The minimise button minimises; the undo button undoes.
 TEST(strip_probe, the_close_button_asks_and_a_failing_save_keeps_the_program) {
     temp_folder t;
     const std::string locked = t.file("locked");
-    ASSERT_EQ(run_command("mkdir '" + locked + "' && chmod 555 '" + locked + "'"), 0);
+    ASSERT_EQ(run_command("echo not a folder > '" + locked + "'"), 0);
     std::string s = "wait 2000\nmove 640 400\nkey MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\nwait 50\n" + dump(t, 0);
     s += "answer-dialog 6\nanswer-dialog 6\nanswer-file " + locked + "/picture.mox\n";
     s += click(strip_x + 911 + 9, 11) + "wait 500\n" + dump(t, 1);
@@ -290,7 +290,6 @@ TEST(strip_probe, the_close_button_asks_and_a_failing_save_keeps_the_program) {
     EXPECT_EQ(value(t, 1, "d['running'], d['document_state']['modified']"), "1 1");
     EXPECT_FALSE(file_exists(locked + "/picture.mox"));
     EXPECT_EQ(value(t, 2, "d['strip']['undo_buttons'][0]['state'], d['strip']['undo_buttons'][1]['state']"), "2 0");
-    run_command("chmod 755 '" + locked + "'");
 }
 
 // Shell lines that take screenshots into `shot` until its middle part differs from `reference`'s,

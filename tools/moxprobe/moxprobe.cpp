@@ -201,6 +201,15 @@ private:
         } else if (n == "answer-file") {
             platform_queue_file_answer(c.text);
             return false;
+        } else if (n == "answer-file-filter") {
+            platform_queue_file_answer(c.text, static_cast<int>(c.numbers[0]));
+            return false;
+        } else if (n == "answer-print") {
+            platform_queue_print_answer(c.text, c.numbers.empty() ? 1 : static_cast<int>(c.numbers[0]));
+            return false;
+        } else if (n == "open-dialog") {
+            std::string why;
+            if (!target_->open_dialog(c.text, &why)) fail(c, why);
         } else if (n == "answer-dialog") {
             platform_queue_dialog_answer(static_cast<int>(c.numbers[0]));
             return false;
@@ -288,8 +297,8 @@ int main(int argc, char** argv) {
     int code = target->run(argc - i, argv + i);
     platform_set_idle_driver(nullptr, nullptr);
     platform_stop();
-    if (p.failed()) {
-        std::fprintf(stderr, "moxprobe: %s: %s\n", argv[i], p.error().c_str());
+    if (p.failed() || !target->failure().empty()) {
+        std::fprintf(stderr, "moxprobe: %s: %s\n", argv[i], p.failed() ? p.error().c_str() : target->failure().c_str());
         return script_error;
     }
     if (!p.finished()) {

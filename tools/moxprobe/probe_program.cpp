@@ -2,6 +2,9 @@
 // command line made from the arguments after the script as the program's main makes it.
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
+#include "platform/window/win_message.h"
+#include "shell/app_environment.h"
+#include "shell/services_dialogs.h"
 #include "shell/shell_constants.h"
 #include "shell/shell_entry.h"
 #include "shell/state_dump.h"
@@ -11,6 +14,23 @@
 #include <string>
 
 namespace {
+
+// A dialog asked for by the script opens from a timer of the root window, so that it runs in
+// the program's own message loop (its modal loop keeps playing the script).
+constexpr UINT_PTR dialog_timer = 0x4D50;
+std::string g_dialog_request;
+std::string g_failure;
+
+void open_requested_dialog(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    std::string report;
+    if (open_dialog_by_name(g_dialog_request.c_str(), g_env.main_hwnd ? g_env.main_hwnd : window, &report)) {
+        std::printf("dialog %s\n", report.c_str());
+        std::fflush(stdout);
+    } else if (g_failure.empty()) {
+        g_failure = "open-dialog: " + report;
+    }
+}
 
 class program_target : public probe_target {
 public:
@@ -42,6 +62,19 @@ public:
     bool layer_picture(long index, const std::string& path, std::string* error) override {
         return shell_layer_picture(int(index), path.c_str(), error);
     }
+
+    bool open_dialog(const std::string& request, std::string* error) override {
+        HWND root = FindWindowA(ROOT_WINDOW_CLASS, nullptr);
+        if (!root) {
+            *error = "open-dialog: the program has no window yet";
+            return false;
+        }
+        g_dialog_request = request;
+        SetTimer(root, dialog_timer, 0, open_requested_dialog);
+        return true;
+    }
+
+    std::string failure() const override { return g_failure; }
 };
 
 } // namespace

@@ -121,6 +121,16 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
                 return fail("touch takes ID X Y down|move|up");
             }
             c.text = w[4];
+        } else if (n == "answer-file-filter") {
+            if (w.size() < 3 || !numbers(1, 1) || c.numbers[0] < 1) return fail("answer-file-filter takes N PATH");
+            c.text = rest_of(line, 2);
+        } else if (n == "answer-print") {
+            c.text = w.size() >= 2 ? w[1] : "";
+            if (w.size() == 3 && !numbers(2, 1)) return fail("answer-print takes PDF-PATH [COPIES]");
+            if (w.size() > 3 || (w.size() == 3 && c.numbers[0] < 1)) return fail("answer-print takes PDF-PATH [COPIES]");
+        } else if (n == "open-dialog") {
+            c.text = rest_of(line, 1);
+            if (c.text.empty()) return fail("open-dialog needs a dialog name");
         } else if (n == "answer-dialog") {
             if (w.size() != 2 || !numbers(1, 1)) return fail("answer-dialog takes a command id");
         } else if (n == "layer") {

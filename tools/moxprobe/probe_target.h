@@ -23,6 +23,15 @@ public:
         *error = "this target has no document";
         return false;
     }
+    // Opens a dialog by name inside the running program once it next dispatches; the answer is
+    // printed on standard output. False with a reason when the target has no such dialogs.
+    virtual bool open_dialog(const std::string& request, std::string* error) {
+        (void)request;
+        *error = "the test window has no dialogs";
+        return false;
+    }
+    // A reason the target failed while the script played (an open-dialog it could not open).
+    virtual std::string failure() const { return std::string(); }
 };
 
 std::unique_ptr<probe_target> make_test_window_target();

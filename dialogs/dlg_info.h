@@ -1,0 +1,73 @@
+#pragma once
+#include "dialogs/dlg_shared.h"
+#include "framework/app_system.h"
+
+// The three windows that show rather than ask: the splash while the program starts, the About
+// box with its scrolling credits, and the print progress window around a print job.
+
+// The splash: a top-level window of its own (it appears before the root window exists),
+// showing the splash picture over what lay beneath it on the screen, with the version text.
+class dlg_logo_class {
+public:
+    dlg_logo_class();
+    virtual ~dlg_logo_class();
+    dlg_logo_class(const dlg_logo_class&) = delete;
+    dlg_logo_class& operator=(const dlg_logo_class&) = delete;
+
+    // Loads the picture and mask (language folder), places the window in the middle of the
+    // screen and composes the picture over the screen beneath; 0 when a picture is missing.
+    int prepare();
+    // Paints the composed picture and the version text into the window.
+    void paint(HWND window);
+
+    int32_t active = 0;
+    app_criticalsection lock;
+    HBITMAP back_buffer = nullptr;
+    HBITMAP picture = nullptr;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    char text[128] = {};
+    HFONT font = nullptr;
+};
+
+// The About box: the version line, the credits scrolling on the content timer and an OK button.
+class dlg_about_class : public app_dlg_class {
+public:
+    dlg_about_class();
+    ~dlg_about_class() override;
+
+    HBITMAP get_backdrop() override;
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override;
+    int on_mouse_down(HWND hwnd, int px, int py) override;
+    int on_mouse_move(HWND hwnd, int px, int py) override;
+    int on_mouse_up(HWND hwnd, int px, int py) override;
+    int on_timer(HWND hwnd) override;
+    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
+
+    int prepare(HWND parent_window);
+
+    int32_t initialised = 0;
+    app_common_canvas_loop* credits = nullptr;
+    dialog_button_row buttons;
+};
+
+// The print progress window: a text while a job runs; it offers no way to cancel.
+class dlg_print_class : public app_dlg_class {
+public:
+    dlg_print_class();
+    ~dlg_print_class() override;
+
+    HBITMAP get_backdrop() override;
+    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
+
+    int prepare(HWND parent_window);
+
+    int32_t initialised = 0;
+    char text[128] = {};
+    RECT text_rect{18, 58, 390, 170};
+    int32_t cancelled = 0;
+};
+
+// While the splash runs: its window (null when its picture is missing) and 1.
+HWND splash_window();
+// The About box without the menu's check (for the developer tools that open dialogs by name).
+int run_about_dialog(HWND parent);

@@ -1,0 +1,131 @@
+// The layer name dialog: one field holding the name; OK takes it (an empty field gives four
+// blanks, so that no layer is left without a name).
+#include "dialogs/dlg_input.h"
+
+#include "framework/app_system.h"
+#include "platform/window/win_dialog.h"
+#include "platform/window/win_window.h"
+#include "shell/app_core.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* content_class = "ZEZUR_LAYERNAME";
+constexpr RECT title_at{25, 15, 260, 35};
+constexpr POINT ok_at{266, 10};
+constexpr POINT cancel_at{301, 10};
+constexpr RECT edit_at{26, 70, 26 + 298, 70 + 20};
+constexpr const char* empty_name = "    ";
+
+// Set while the dialog ends itself, so that its content going away otherwise counts as OK.
+bool g_ending = false;
+
+class dlg_layername_class : public app_dlg_class {
+public:
+    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
+        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
+    }
+    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
+    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
+    int on_mouse_up(HWND hwnd, int px, int py) override {
+        if (!initialised) return 0;
+        const int answer = buttons.mouse_up(hwnd, px, py);
+        if (!answer) return 0;
+        end_with(hwnd, answer);
+        return 1;
+    }
+    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
+    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
+        if (initialised) buttons.paint(back_dc, window_dc, paint_rect);
+    }
+
+    int prepare(const char* given, HWND parent_window) {
+        if (!load_skin("Rdlg\\layername\\back.jpg", "Rdlg\\layername\\backa.bmp", 0)) return 0;
+        set_placement(nullptr, nullptr, parent_window, DIALOG_LAYERNAME);
+        active = 1;
+        char caption[DIALOG_TITLE_SIZE];
+        dialog_text(caption, sizeof caption, "dlg", "layername");
+        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
+        if (!buttons.add("Rdlg\\layername\\ok.jpg", 0, ok_at.x, ok_at.y, "dlg_layername_yes", IDOK) ||
+            !buttons.add("Rdlg\\layername\\cancel.jpg", 0, cancel_at.x, cancel_at.y, "dlg_layername_no", IDCANCEL))
+            return 0;
+        copy_bounded(name, sizeof name, given);
+        timer_period = DIALOG_TIMER_MS;
+        content_decides = 1;
+        return 1;
+    }
+
+    void commit() {
+        if (!edit) return;
+        char typed[LAYER_NAME_SIZE] = {};
+        GetWindowTextA(edit, typed, sizeof typed);
+        copy_bounded(name, sizeof name, typed[0] ? typed : empty_name);
+    }
+
+    void end_with(HWND content, int answer) {
+        if (answer == IDOK) commit();
+        g_ending = true;
+        end_dialog_from_content(content, answer);
+    }
+
+    int32_t initialised = 0;
+    char name[LAYER_NAME_SIZE] = {};
+    HWND edit = nullptr;
+    dialog_button_row buttons;
+};
+
+dlg_layername_class* find_layername() {
+    return g_core.dlg_manager ? static_cast<dlg_layername_class*>(g_core.dlg_manager->find(DIALOG_LAYERNAME, nullptr))
+                              : nullptr;
+}
+
+LRESULT layername_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    dlg_layername_class* d = find_layername();
+    if (!d) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_CREATE:
+        dialog_content_procedure(window, message, wparam, lparam);
+        d->edit = create_dialog_edit(window, 1, edit_at.left, edit_at.top, edit_at.right - edit_at.left,
+                                     edit_at.bottom - edit_at.top, ES_AUTOHSCROLL,
+                                     static_cast<int>(LAYER_NAME_SIZE - 1), "normal", d->name);
+        d->initialised = 1;
+        return 0;
+    case WM_DESTROY:
+        if (!g_ending) {
+            // Going away without having ended itself (from outside): the dialog is told to end.
+            PostMessageA(GetParent(window), WM_COMMAND, IDOK, 1);
+        }
+        if (d->edit) DestroyWindow(d->edit);
+        d->edit = nullptr;
+        return dialog_content_procedure(window, message, wparam, lparam);
+    case WM_SETFOCUS:
+        if (d->initialised && d->edit) SetFocus(d->edit);
+        return 0;
+    case MSG_DIALOG_CLOSE:
+        d->end_with(window, wparam ? IDOK : IDCANCEL);
+        return 0;
+    default:
+        return dialog_content_procedure(window, message, wparam, lparam);
+    }
+}
+
+void copy_back(app_dlg_class* object, void* context) {
+    std::memcpy(static_cast<char*>(context), static_cast<dlg_layername_class*>(object)->name, LAYER_NAME_SIZE);
+}
+
+} // namespace
+
+int show_layername_dialog(char* name, HWND parent) {
+    if (!name) return 0;
+    auto* d = new dlg_layername_class;
+    if (!d->prepare(name, parent)) {
+        delete d;
+        return 0;
+    }
+    g_ending = false;
+    const INT_PTR result = run_modal_dialog(d, content_class, layername_content_procedure, copy_back, name);
+    g_ending = false;
+    return result == 1 ? 1 : 0;
+}

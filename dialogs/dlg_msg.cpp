@@ -1,0 +1,121 @@
+#include "dialogs/dlg_msg.h"
+
+#include "framework/app_system.h"
+#include "platform/gdi/win_font.h"
+#include "platform/window/win_dialog.h"
+#include "shell/app_core.h"
+#include "shell/services_dialogs.h"
+#include "shell/shell_entry.h"
+
+namespace {
+
+constexpr const char* content_class = "ZEZUR_MSG";
+constexpr RECT title_at{8, 15, 260, 35};
+constexpr RECT text_at{18, 60, 390, 170};
+constexpr POINT first_at{336, 5};
+constexpr POINT second_at{371, 5};
+
+} // namespace
+
+dlg_msg_class::dlg_msg_class() = default;
+dlg_msg_class::~dlg_msg_class() = default;
+
+HBITMAP dlg_msg_class::get_backdrop() { return dlg_desktop_backdrop(); }
+
+int dlg_msg_class::prepare(const char* message, HWND parent_window, int style) {
+    if (!load_cached_skin(&msg_skin_cache.msg_back, &msg_skin_cache.msg_mask, "Rdlg\\msg\\back.jpg",
+                          "Rdlg\\msg\\backa.bmp"))
+        return 0;
+    back = msg_skin_cache.msg_back;
+    back_mask = msg_skin_cache.msg_mask;
+    skinned = 0;
+    set_placement(nullptr, nullptr, parent_window, DIALOG_MSG);
+    active = 1;
+    char caption[DIALOG_TITLE_SIZE];
+    dialog_text(caption, sizeof caption, "dlg", "msg");
+    set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
+    yes_no = (style & 0xFFFF) != 0 ? 1 : 0;
+    const bool loaded = yes_no ? buttons.add("Rdlg\\msg\\yes.jpg", 0, first_at.x, first_at.y, "dlg_msg_yes", IDOK) &&
+                                     buttons.add("Rdlg\\msg\\no.jpg", 0, second_at.x, second_at.y, "dlg_msg_no", IDCANCEL)
+                               : buttons.add("Rdlg\\msg\\ok.jpg", 0, second_at.x, second_at.y, "dlg_msg_ok", IDOK) != 0;
+    if (!loaded) return 0;
+    copy_bounded(text, sizeof text, message);
+    text_rect = text_at;
+    timer_period = DIALOG_TIMER_MS;
+    content_decides = 1;
+    initialised = 1;
+    return 1;
+}
+
+int dlg_msg_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) {
+    return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
+}
+
+int dlg_msg_class::on_mouse_down(HWND hwnd, int px, int py) {
+    return initialised ? buttons.mouse_down(hwnd, px, py) : 0;
+}
+
+int dlg_msg_class::on_mouse_move(HWND hwnd, int px, int py) {
+    return initialised ? buttons.mouse_move(hwnd, px, py) : 0;
+}
+
+int dlg_msg_class::on_mouse_up(HWND hwnd, int px, int py) {
+    if (!initialised) return 0;
+    const int answer = buttons.mouse_up(hwnd, px, py);
+    if (!answer) return 0;
+    if (answer == IDCANCEL) answered_no = 1;
+    end_dialog_from_content(hwnd, answer);
+    return 1;
+}
+
+int dlg_msg_class::on_timer(HWND hwnd) { return initialised ? buttons.timer(hwnd) : 0; }
+
+void dlg_msg_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) {
+    if (!initialised) return;
+    buttons.paint(back_dc, window_dc, paint_rect);
+    draw_dialog_text(back_dc, text, text_rect, "normal", DT_WORDBREAK);
+}
+
+namespace {
+
+dlg_msg_class* open_box() {
+    return g_core.dlg_manager ? static_cast<dlg_msg_class*>(g_core.dlg_manager->find(DIALOG_MSG, nullptr)) : nullptr;
+}
+
+// Yes and No given by command id (as a system message box takes them) end the box as its two
+// buttons do; everything else is the dialogs' own handling.
+INT_PTR msg_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COMMAND && lparam == 0 && (LOWORD(wparam) == IDYES || LOWORD(wparam) == IDNO)) {
+        dlg_msg_class* box = open_box();
+        if (!box || !box->initialised) return 0;
+        if (LOWORD(wparam) == IDNO) box->answered_no = 1;
+        EndDialog(window, LOWORD(wparam) == IDYES ? 1 : 0);
+        return 1;
+    }
+    return dialog_window_procedure(window, message, wparam, lparam);
+}
+
+struct box_answer {
+    int no;
+};
+
+void copy_answer(app_dlg_class* object, void* context) {
+    static_cast<box_answer*>(context)->no = static_cast<dlg_msg_class*>(object)->answered_no;
+}
+
+} // namespace
+
+int show_message_box(const char* text, HWND parent, int buttons) {
+    if (!text || !text[0]) return 0;
+    auto* box = new dlg_msg_class;
+    if (!box->prepare(text, parent, buttons)) {
+        delete box;
+        return MESSAGE_BOX_CANCEL;
+    }
+    box_answer answer{0};
+    developer_log("ask", text);
+    const INT_PTR result = run_modal_dialog(box, content_class, nullptr, copy_answer, &answer, msg_window_procedure);
+    const int given = result == 1 ? 1 : answer.no ? 0 : MESSAGE_BOX_CANCEL;
+    developer_log("answer", given == 1 ? "1" : given == 0 ? "0" : "-1");
+    return given;
+}

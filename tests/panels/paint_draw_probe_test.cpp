@@ -1,0 +1,91 @@
+// The draw tool's drag shapes in the running program: each shape drawn through its page lands on
+// the layer where the shape's own formulas put its vertices and where ImageMagick's -draw puts
+// the same outline.
+#include "tests/panels/paint_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+constexpr int draw_group = 4;
+
+// The size slider down to its smallest step, so that the outline is one pixel wide and
+// anti-aliased: the width the oracles draw.
+std::string thinnest_pen() {
+    std::string s;
+    for (int i = 0; i < 55; ++i) s += probe_key("219");
+    return s;
+}
+
+struct shape_case {
+    const char* kind;
+    int item;
+    probe_point press, pointer; // document points
+    bool ctrl;
+};
+
+class draw_probe : public ::testing::TestWithParam<shape_case> {};
+
+// Draws the shape on a white document, saves it, and compares the layer with the vertices the
+// oracle computes and with ImageMagick's drawing of the same outline.
+TEST_P(draw_probe, the_shape_lands_where_its_formulas_and_imagemagick_put_it) {
+    const shape_case& c = GetParam();
+    paint_probe p;
+    const std::string doc = p.new_document("shape.mox");
+    std::string s = p.open_tool(draw_group, c.item) + thinnest_pen();
+    if (c.ctrl) s += "key CONTROL\n";
+    s += probe_drag(p.screen(c.press.x, c.press.y), p.screen(c.pointer.x, c.pointer.y));
+    if (c.ctrl) s += "keyup CONTROL\n";
+    s += "wait 100\ndump " + p.file("drawn.json") + "\n" + probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string drawn = read_file(p.file("drawn.json"));
+    EXPECT_NE(json_page(drawn).find("\"page\": \"shape\", \"shape\": " + std::to_string(c.item)), std::string::npos)
+        << json_page(drawn);
+    EXPECT_NE(json_page(drawn).find("\"width\": 1,"), std::string::npos) << json_page(drawn);
+    EXPECT_EQ(json_number(read_file(p.file("saved.json")), "modified"), 0);
+    const std::string ours = p.layer_png(doc, "ours.png");
+
+    std::istringstream oracle(p.oracle(std::string("shape ") + c.kind + " " + std::to_string(c.press.x) + " " +
+                                       std::to_string(c.press.y) + " " + std::to_string(c.pointer.x) + " " +
+                                       std::to_string(c.pointer.y) + (c.ctrl ? " ctrl" : "")));
+    std::string draw;
+    std::getline(oracle, draw);
+    std::string vertices, line;
+    while (std::getline(oracle, line)) vertices += " " + line;
+    const std::string theirs = p.file("theirs.png");
+    ASSERT_EQ(run_command("convert -size " + std::to_string(probe_doc_width) + "x" + std::to_string(probe_doc_height) +
+                          " xc:white -fill none -stroke black -strokewidth 1 -draw '" + draw + "' '" + theirs + "'"),
+              0);
+    // Every vertex has ink at most a pixel away.
+    EXPECT_EQ(p.oracle("on_ink '" + ours + "' 1" + vertices), "ok") << draw;
+    // Nearly all ink of either drawing lies within a pixel of the other's.
+    std::istringstream ink(p.oracle("ink '" + ours + "' '" + theirs + "' 1"));
+    double ours_in_theirs = 0, theirs_in_ours = 0;
+    long ours_count = 0, theirs_count = 0;
+    ink >> ours_in_theirs >> theirs_in_ours >> ours_count >> theirs_count;
+    EXPECT_GT(ours_count, 20) << draw;
+    EXPECT_GE(ours_in_theirs, 0.97) << draw << " " << ours_count << " " << theirs_count;
+    EXPECT_GE(theirs_in_ours, 0.97) << draw << " " << ours_count << " " << theirs_count;
+}
+
+const shape_case shape_cases[] = {
+    {"line", 0, {100, 80}, {420, 310}, false},
+    {"line", 0, {100, 80}, {300, 95}, true}, // Ctrl: the line keeps level
+    {"rectangle", 1, {150, 100}, {420, 300}, false},
+    {"rectangle", 1, {300, 250}, {460, 120}, true}, // Ctrl: a square going right and up
+    {"ellipse", 2, {300, 200}, {430, 280}, false},
+    {"triangle", 3, {300, 200}, {380, 120}, false},
+    {"star", 4, {300, 200}, {440, 200}, false},
+    {"hexagon", 5, {300, 200}, {300, 80}, false},
+    {"roundrect", 6, {300, 200}, {460, 300}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(shapes, draw_probe, ::testing::ValuesIn(shape_cases),
+                         [](const ::testing::TestParamInfo<shape_case>& i) {
+                             return std::string(i.param.kind) + (i.param.ctrl ? "_ctrl" : "");
+                         });
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "tests/panels/paint_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+namespace {
+
+std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
+
+std::string world(const temp_folder& t) {
+    ::mkdir(t.file("run").c_str(), 0700);
+    return "env HOME='" + t.path() + "' XDG_DATA_HOME='" + t.file("data") + "' XDG_CONFIG_HOME='" + t.file("config") +
+           "' XDG_RUNTIME_DIR='" + t.file("run") + "' ";
+}
+
+struct button_at {
+    int row = -1;
+    probe_point centre;
+};
+
+std::vector<button_at> buttons(const std::string& json, const std::string& list) {
+    std::vector<button_at> out;
+    const size_t at = json.find("\"" + list + "\": [");
+    if (at == std::string::npos) return out;
+    const size_t end = json.find(']', at);
+    const std::string part = json.substr(at, end - at);
+    static const std::regex row("\\{\"row\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
+    for (std::sregex_iterator i(part.begin(), part.end(), row), e; i != e; ++i) {
+        const std::smatch& m = *i;
+        out.push_back({std::stoi(m[1]), {std::stoi(m[2]) + std::stoi(m[4]) / 2, std::stoi(m[3]) + std::stoi(m[5]) / 2}});
+    }
+    return out;
+}
+
+// Where the board shows the paint tab's buttons: found once by running the program.
+struct board_layout {
+    bool known = false;
+    probe_point group[8];
+    int group_page[8] = {};
+    probe_point down, up;
+    probe_point scroll_origin;
+    std::map<int, std::map<int, probe_point>> items;
+};
+
+std::map<std::pair<int, int>, board_layout> g_layouts;
+
+} // namespace
+
+std::string probe_click(int x, int y) {
+    const std::string xy = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return "move " + xy + "down " + xy + "up " + xy;
+}
+
+std::string probe_click(probe_point p) { return probe_click(p.x, p.y); }
+
+std::string probe_drag(probe_point from, probe_point to, int steps) {
+    std::string s = "move " + std::to_string(from.x) + " " + std::to_string(from.y) + "\ndown " +
+                    std::to_string(from.x) + " " + std::to_string(from.y) + "\n";
+    for (int i = 1; i <= steps; ++i)
+        s += "move " + std::to_string(from.x + (to.x - from.x) * i / steps) + " " +
+             std::to_string(from.y + (to.y - from.y) * i / steps) + "\n";
+    return s + "up " + std::to_string(to.x) + " " + std::to_string(to.y) + "\n";
+}
+
+std::string probe_key(const char* key) { return std::string("key ") + key + "\nkeyup " + key + "\n"; }
+
+std::string probe_ctrl_key(const char* key) {
+    return std::string("key CONTROL\nkey ") + key + "\nkeyup " + key + "\nkeyup CONTROL\n";
+}
+
+std::string probe_save(const std::string& dump_path) { return probe_ctrl_key("S") + "wait 100\ndump " + dump_path + "\n"; }
+
+int json_number(const std::string& json, const std::string& name) {
+    std::smatch m;
+    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+}
+
+std::string json_page(const std::string& json) {
+    const size_t at = json.find("\"page\": {");
+    if (at == std::string::npos) return "";
+    return json.substr(at, json.find('\n', at) - at);
+}
+
+std::vector<probe_point> json_points(const std::string& json) {
+    std::vector<probe_point> out;
+    const size_t at = json.find("\"points\": [");
+    if (at == std::string::npos) return out;
+    const std::string part = json.substr(at + 11, json.find("]]", at) - at);
+    static const std::regex pair("\\[(-?\\d+), (-?\\d+)\\]");
+    for (std::sregex_iterator i(part.begin(), part.end(), pair), e; i != e; ++i)
+        out.push_back({std::stoi((*i)[1]), std::stoi((*i)[2])});
+    return out;
+}
+
+long pixels_differing(const std::string& a, const std::string& b, const char* fuzz) {
+    std::string out;
+    run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + a + "' '" + b + "' null: 2>&1", &out);
+    return std::strtol(out.c_str(), nullptr, 10);
+}
+
+paint_probe::paint_probe(int screen_width, int screen_height) : width(screen_width), height(screen_height) {
+    board_layout& g_layout = g_layouts[{width, height}];
+    if (g_layout.known) return;
+    // Once per test program: the paint tab's group buttons on both list pages, and the item
+    // buttons of every group that has them.
+    temp_folder discover;
+    const std::string doc = discover.file("d.mox");
+    run_command("'" + bin("moxtool") + "' mox new " + std::to_string(probe_doc_width) + " " +
+                std::to_string(probe_doc_height) + " '" + doc + "'");
+    auto dump_run = [&](const std::string& script) {
+        write_file(discover.file("s.txt"), script + "dump " + discover.file("d.json") + "\nquit\n");
+        std::string out;
+        run_command(::world(discover) + "'" + bin("moxprobe") + "' --screen " + std::to_string(width) + "x" +
+                        std::to_string(height) + " '" + discover.file("s.txt") + "' '" + doc + "'",
+                    &out);
+        return read_file(discover.file("d.json"));
+    };
+    std::string first = dump_run("wait 1000\n");
+    std::smatch m;
+    if (std::regex_search(first, m, std::regex("\"scroll_x\": (-?\\d+), \"scroll_y\": (-?\\d+)")))
+        g_layout.scroll_origin = {std::stoi(m[1]), std::stoi(m[2])};
+    for (const button_at& b : buttons(first, "groups")) g_layout.group[b.row] = b.centre;
+    for (const button_at& b : buttons(first, "group_scroll")) g_layout.down = b.centre;
+    std::string second = dump_run("wait 1000\n" + probe_click(g_layout.down) + "wait 1500\n");
+    for (const button_at& b : buttons(second, "groups")) {
+        g_layout.group[b.row] = b.centre;
+        g_layout.group_page[b.row] = 1;
+    }
+    for (const button_at& b : buttons(second, "group_scroll")) g_layout.up = b.centre;
+    g_layout.known = true;
+    for (int group : {1, 4, 7}) {
+        const std::string opened = dump_run(open_tool(group, -1));
+        for (const button_at& b : buttons(opened, "items")) g_layout.items[group][b.row] = b.centre;
+    }
+}
+
+std::string paint_probe::world() const { return ::world(t); }
+
+probe_point paint_probe::group_button(int group) const { return g_layouts.at({width, height}).group[group]; }
+bool paint_probe::group_on_second_page(int group) const { return g_layouts.at({width, height}).group_page[group] == 1; }
+probe_point paint_probe::scroll_down() const { return g_layouts.at({width, height}).down; }
+probe_point paint_probe::scroll_up() const { return g_layouts.at({width, height}).up; }
+probe_point paint_probe::item_button(int group, int item) const {
+    return g_layouts.at({width, height}).items.at(group).at(item);
+}
+
+std::string paint_probe::open_tool(int group, int item) {
+    const board_layout& g_layout = g_layouts.at({width, height});
+    std::string s = "wait 1000\n";
+    if (g_layout.group_page[group] == 1) s += probe_click(g_layout.down) + "wait 1500\n";
+    s += probe_click(g_layout.group[group]) + "wait 1500\n";
+    if (item >= 0) s += probe_click(g_layout.items.at(group).at(item)) + "wait 1500\n";
+    return s;
+}
+
+probe_point paint_probe::screen(int doc_x, int doc_y) const {
+    const board_layout& g_layout = g_layouts.at({width, height});
+    return {doc_x + g_layout.scroll_origin.x, doc_y + g_layout.scroll_origin.y};
+}
+
+bool paint_probe::run(const std::string& script, const std::string& document, std::string* output) {
+    write_file(t.file("script.txt"), script);
+    std::string out;
+    const int status = run_command(::world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(width) + "x" +
+                                       std::to_string(height) + " '" + t.file("script.txt") + "'" +
+                                       (document.empty() ? "" : " '" + document + "'"),
+                                   &out);
+    if (output) *output = out;
+    EXPECT_EQ(status, 0) << out;
+    return status == 0;
+}
+
+std::string paint_probe::new_document(const std::string& name) {
+    const std::string path = t.file(name);
+    std::string out;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(probe_doc_width) + " " +
+                              std::to_string(probe_doc_height) + " '" + path + "'",
+                          &out),
+              0)
+        << out;
+    return path;
+}
+
+std::string paint_probe::import_document(const std::string& picture, const std::string& name) {
+    const std::string path = t.file(name);
+    std::string out;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' mox import '" + picture + "' '" + path + "'", &out), 0) << out;
+    return path;
+}
+
+std::string paint_probe::layer_png(const std::string& document, const std::string& name, int layer) {
+    const std::string png = t.file(name);
+    write_file(t.file("export.txt"),
+               "open " + document + "\nlayer " + std::to_string(layer) + "\nexport-layer " + png + "\n");
+    std::string out;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &out), 0) << out;
+    return png;
+}
+
+std::string paint_probe::oracle(const std::string& arguments) {
+    std::string out;
+    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/panels/paint_oracle.py' " + arguments, &out), 0) << out;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}

@@ -1,0 +1,110 @@
+// The draw and fill tools in a real window: under Xvfb with the GTK backend, xdotool opens the
+// rectangle page from the board, drags a rectangle on the canvas, opens the flood fill page and
+// clicks inside the rectangle; Ctrl+S saves the document, whose layer moxtool reads back. The
+// screenshot is kept in the test's folder (window.png).
+#include "tests/panels/paint_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+// A click, then the wait until the panels stand still (their animations run on the program's
+// timers, which a busy machine slows down).
+std::string xdo_click(probe_point p) {
+    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsettle\n";
+}
+
+// Waits until three shots of the left part of the screen, 0.4 s apart, are the same (at most
+// about a minute). `ink X Y` waits (at most a minute) until a 5 x 5 square of the screen around
+// a point holds a dark pixel, `white X Y` until the pixel is white; `changed FILE SUM` until the
+// file's checksum differs from SUM. A busy machine may take long to start and to draw.
+constexpr const char* settle_function =
+    "settle() {\n"
+    "  sleep 0.5; prev=''; same=0\n"
+    "  for i in $(seq 150); do\n"
+    "    cur=$(import -window root -crop 900x1080+0+0 rgb:- | md5sum)\n"
+    "    if [ \"$cur\" = \"$prev\" ]; then same=$((same + 1)); [ $same -ge 2 ] && return; else same=0; fi\n"
+    "    prev=$cur; sleep 0.4\n"
+    "  done\n"
+    "}\n"
+    "ink() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 5x5+$(($1 - 2))+$(($2 - 2)) png:- | convert - -format '%[fx:minima.intensity<0.5]' "
+    "info:)\" = 1 ] && return; sleep 0.5\n"
+    "  done; echo \"no ink at $1 $2\"\n"
+    "}\n"
+    "white() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] && "
+    "return; sleep 0.5\n"
+    "  done; echo \"not white at $1 $2\"\n"
+    "}\n"
+    "changed() {\n"
+    "  for i in $(seq 120); do [ \"$(md5sum < \"$1\")\" != \"$2\" ] && return; sleep 0.5; done; echo \"$1 unchanged\"\n"
+    "}\n";
+
+std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
+    paint_probe p(1920, 1080);
+    const std::string doc = p.new_document("window.mox");
+    const probe_point from = p.screen(150, 100), to = p.screen(450, 300), inside = p.screen(300, 200);
+    std::string drag = "xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1\n";
+    for (int i = 1; i <= 6; ++i)
+        drag += "xdotool mousemove " + std::to_string(from.x + (to.x - from.x) * i / 6) + " " +
+                std::to_string(from.y + (to.y - from.y) * i / 6) + "\nsleep 0.1\n";
+    // The rectangle's top edge halfway along shows before the next click.
+    drag += "xdotool mouseup 1\nink " + at(p.screen(300, 100)) + "\nsettle\n";
+    const std::string bin = build_dir() + "/bin/";
+    write_file(p.file("x.sh"),
+               "set -u\n" + std::string(settle_function) +
+               "M='" + bin + "moxmain'\n"
+               "\"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "white " + at(inside) + "\nsettle\n" +
+                   xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) + drag +
+                   xdo_click(p.scroll_up()) + xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) +
+                   xdo_click(inside) + "ink " + at({inside.x + 80, inside.y + 50}) + "\n" +
+                   "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
+                   "import -window root '" + p.file("window.png") + "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("close=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
+    // The layer: the rectangle from (150, 100) to (450, 300), filled with the foreground colour.
+    const std::string layer = p.layer_png(doc, "layer.png");
+    std::istringstream box(p.oracle("bbox '" + layer + "' 128"));
+    int l = 0, t = 0, r = 0, b = 0;
+    box >> l >> t >> r >> b;
+    EXPECT_NEAR(l, 150, 2);
+    EXPECT_NEAR(t, 100, 2);
+    EXPECT_NEAR(r, 451, 2);
+    EXPECT_NEAR(b, 301, 2);
+    auto hex = [&](const std::string& picture, int x, int y) {
+        std::string v;
+        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}]' info:",
+                    &v);
+        return v;
+    };
+    EXPECT_EQ(hex(layer, 300, 200), "000000") << "filled inside";
+    EXPECT_EQ(hex(layer, 100, 60), "FFFFFF") << "nothing outside";
+    // The window shows the same: the filled rectangle on the white page (away from the pointer,
+    // which shows the fill cursor).
+    EXPECT_EQ(hex(p.file("window.png"), inside.x + 80, inside.y + 50), "000000");
+    EXPECT_EQ(hex(p.file("window.png"), from.x - 40, from.y - 30), "FFFFFF");
+}
+
+} // namespace
