@@ -81,6 +81,31 @@ std::vector<slot> slots_of(const std::string& json) {
     return out;
 }
 
+// The document as moxtool reads it back agrees with the layer panel's slots: the count, the
+// current layer, and each layer's visibility, opacity and stored name.
+void expect_file_agrees(const std::string& doc, const std::string& dump) {
+    const std::vector<slot> panel = slots_of(dump);
+    std::string info;
+    ASSERT_EQ(run_command(tool("moxtool") + " mox info " + doc, &info), 0) << info;
+    EXPECT_NE(info.find("layers " + std::to_string(panel.size()) + "\n"), std::string::npos) << info;
+    int current = -1;
+    for (const slot& s : panel) current = s.current ? s.layer : current;
+    EXPECT_NE(info.find("current layer " + std::to_string(current) + "\n"), std::string::npos) << info;
+    std::regex layer_line(R"re(layer (\d+): visible (\d), opacity ([0-9.]+), name "([^"]*)")re");
+    size_t n = 0;
+    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
+        ASSERT_LT(n, panel.size());
+        EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
+        EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;
+        // A document whose layers all keep their default names stores none (they are given
+        // again on opening); a name of the file is the panel's.
+        if ((*it)[4].length() > 0) {
+            EXPECT_EQ((*it)[4], panel[n].name) << n;
+        }
+    }
+    EXPECT_EQ(n, panel.size());
+}
+
 TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and_its_file) {
     temp_folder folder;
     const std::string doc = folder.file("layers.mox");
@@ -104,10 +129,13 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     };
     for (size_t i = 0; i < steps.size(); ++i)
         script += steps[i].actions + "dump " + folder.file("d" + std::to_string(i + 1) + ".json") + "\n";
-    write_file(folder.file("steps.txt"), script + "quit\n");
+    // The steps work on a copy of the document, saved at the end.
+    const std::string steps_doc = folder.file("steps.mox");
+    ASSERT_EQ(run_command("cp '" + doc + "' '" + steps_doc + "'"), 0);
+    write_file(folder.file("steps.txt"), script + "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\nquit\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("steps.txt") + " " + doc,
+                              folder.file("steps.txt") + " " + steps_doc,
                           &out),
               0)
         << out;
@@ -125,6 +153,7 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     }
     // After the eye: layer 3 hidden.
     EXPECT_EQ(slots_of(read_file(folder.file("d6.json")))[3].visible, 0);
+    expect_file_agrees(steps_doc, read_file(folder.file("d10.json")));
 
     // A second run: names, the opacity roller and the eye, then Ctrl+S; the file agrees.
     const std::string last = read_file(folder.file("d10.json"));
@@ -174,19 +203,8 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     EXPECT_LT(panel[1].opacity, 0.8);
     EXPECT_EQ(panel[0].visible, 0);
     EXPECT_EQ(panel[1].name, "Sky");
-    std::string info;
-    ASSERT_EQ(run_command(tool("moxtool") + " mox info " + doc, &info), 0) << info;
-    EXPECT_NE(info.find("layers 2\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("current layer 1\n"), std::string::npos) << info;
-    std::regex layer_line(R"re(layer (\d+): visible (\d), opacity ([0-9.]+), name "([^"]*)")re");
-    int n = 0;
-    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
-        ASSERT_LT(n, 2);
-        EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
-        EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;
-        EXPECT_EQ((*it)[4], panel[n].name) << n;
-    }
-    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(panel[1].current);
+    expect_file_agrees(doc, saved);
 }
 
 TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
