@@ -241,9 +241,9 @@ TEST(pen_probe, every_painting_page_paints_a_visible_stroke_the_same_every_time)
 
 namespace {
 
-// Under Xvfb with the GTK backend: xdotool picks the ink brush page in the real window and drags
-// a stroke across the document with the mouse; the screenshot shows it on the document, and
-// Ctrl+Z takes it away again. The screenshots stay in the test's folder (before, after, undone).
+// Under Xvfb with the GTK backend: xdotool picks the ink brush page in the real window and a pen
+// from its pen-type chooser, and drags a stroke across the document with the mouse; the
+// screenshot shows it on the document, and Ctrl+Z takes it away again.
 TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
     temp_folder t;
     const std::string doc = t.file("doc.mox");
@@ -270,9 +270,15 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                "sleep 2\n"
                "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
                "import -window root '" + t.file("before.png") + "'\n"
-               // The ink brush page of the open pen group.
+               // The ink brush page of the open pen group, and its fourth pen from the pen-type
+               // chooser that its picker icon opens.
                "xdotool mousemove " + at(group_x + item_places[7][0] + 17, group_y + item_places[7][1] + 17) +
-               " click 1\nsleep 1\n" +
+               " click 1\nsleep 1\n"
+               "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
+               "import -window root '" + t.file("page.png") + "'\n"
+               "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\nsleep 1\n"
+               "import -window root '" + t.file("chooser.png") + "'\n"
+               "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\nsleep 1\n" +
                drag +
                "xdotool mousemove " + at(rest_x, rest_y) + "\n"
                // A busy machine may take a while to draw: look again for up to 10 s.
@@ -304,6 +310,9 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
               0);
     EXPECT_GT(std::atof(dark.c_str()), 1500) << dark;
     EXPECT_EQ(differing(t.file("before.png"), t.file("undone.png"), document), 0);
+    // The chooser showed its icons above the page, and the page's icon became the chosen pen's.
+    EXPECT_GT(differing(t.file("page.png"), t.file("chooser.png"), "[300x60+290+660]"), 2000);
+    EXPECT_GT(differing(t.file("page.png"), t.file("after.png"), "[50x50+304+736]"), 100);
 }
 
 } // namespace
