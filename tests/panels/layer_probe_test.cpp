@@ -1,6 +1,6 @@
 // The layer panel in the running program, driven by moxprobe with clicks and keys: each step's
-// dump agrees with what the step did, and the document saved at the end reads back with
-// moxtool with the same layers.
+// dump agrees with what the step did (names given through the layer-name dialog among them),
+// and the document saved at the end reads back with moxtool with the same layers.
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +29,14 @@ constexpr point add{body_x + 9 + 12, body_y + 209 + 12}, remove{body_x + 36 + 12
 point eye(int slot) {
     return point{body_x + 36 - 16 + 7, body_y + 175 - 32 * slot + 8 + 6};
 }
+
+// The card of slot s: a press on the current layer's card asks for its name.
+point card(int slot) {
+    return point{body_x + 36 + 60, body_y + 175 - 32 * slot + 12};
+}
+
+// The layer-name dialog in the middle of the screen: its OK and Cancel buttons.
+constexpr point name_ok{748, 368}, name_cancel{783, 368};
 
 std::string click(point p) {
     return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\ndown " + std::to_string(p.x) + " " +
@@ -60,16 +68,42 @@ struct slot {
     int layer, visible;
     double opacity;
     bool current;
+    std::string name;
 };
 
 std::vector<slot> slots_of(const std::string& json) {
     std::vector<slot> out;
     const std::string list = field(json, "layer_panel", "slots");
     std::regex one(
-        R"(\{"slot": \d+, "layer": (\d+), "name": "[^"]*", "visible": (\d), "opacity": ([0-9.]+), "current": (true|false)\})");
+        R"re(\{"slot": \d+, "layer": (\d+), "name": "([^"]*)", "visible": (\d), "opacity": ([0-9.]+), "current": (true|false)\})re");
     for (std::sregex_iterator it(list.begin(), list.end(), one), end; it != end; ++it)
-        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stod((*it)[3]), (*it)[4] == "true"});
+        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[3]), std::stod((*it)[4]), (*it)[5] == "true", (*it)[2]});
     return out;
+}
+
+// The document as moxtool reads it back agrees with the layer panel's slots: the count, the
+// current layer, and each layer's visibility, opacity and stored name.
+void expect_file_agrees(const std::string& doc, const std::string& dump) {
+    const std::vector<slot> panel = slots_of(dump);
+    std::string info;
+    ASSERT_EQ(run_command(tool("moxtool") + " mox info " + doc, &info), 0) << info;
+    EXPECT_NE(info.find("layers " + std::to_string(panel.size()) + "\n"), std::string::npos) << info;
+    int current = -1;
+    for (const slot& s : panel) current = s.current ? s.layer : current;
+    EXPECT_NE(info.find("current layer " + std::to_string(current) + "\n"), std::string::npos) << info;
+    std::regex layer_line(R"re(layer (\d+): visible (\d), opacity ([0-9.]+), name "([^"]*)")re");
+    size_t n = 0;
+    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
+        ASSERT_LT(n, panel.size());
+        EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
+        EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;
+        // A document whose layers all keep their default names stores none (they are given
+        // again on opening); a name of the file is the panel's.
+        if ((*it)[4].length() > 0) {
+            EXPECT_EQ((*it)[4], panel[n].name) << n;
+        }
+    }
+    EXPECT_EQ(n, panel.size());
 }
 
 TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and_its_file) {
@@ -95,10 +129,13 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     };
     for (size_t i = 0; i < steps.size(); ++i)
         script += steps[i].actions + "dump " + folder.file("d" + std::to_string(i + 1) + ".json") + "\n";
-    write_file(folder.file("steps.txt"), script + "quit\n");
+    // The steps work on a copy of the document, saved at the end.
+    const std::string steps_doc = folder.file("steps.mox");
+    ASSERT_EQ(run_command("cp '" + doc + "' '" + steps_doc + "'"), 0);
+    write_file(folder.file("steps.txt"), script + "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\nquit\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("steps.txt") + " " + doc,
+                              folder.file("steps.txt") + " " + steps_doc,
                           &out),
               0)
         << out;
@@ -116,14 +153,26 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     }
     // After the eye: layer 3 hidden.
     EXPECT_EQ(slots_of(read_file(folder.file("d6.json")))[3].visible, 0);
+    expect_file_agrees(steps_doc, read_file(folder.file("d10.json")));
 
-    // A second run on the saved state: the opacity roller, then Ctrl+S; the file agrees.
+    // A second run: names, the opacity roller and the eye, then Ctrl+S; the file agrees.
     const std::string last = read_file(folder.file("d10.json"));
     const std::string thumb = field(last, "layer_panel", "opacity_thumb");
     int l = 0, t = 0, r = 0, b = 0;
     ASSERT_EQ(std::sscanf(thumb.c_str(), "[%d, %d, %d, %d]", &l, &t, &r, &b), 4) << thumb;
     const int tx = (l + r) / 2, ty = (t + b) / 2;
-    std::string save = "wait 500\n" + click(add) + "move " + std::to_string(tx) + " " + std::to_string(ty) +
+    // Names through the layer-name dialog: typed and confirmed, typed and cancelled, and a
+    // confirmed name taken back with Ctrl+Z.
+    auto rename = [&](const std::string& typed, point answer) {
+        std::string keys = click(card(1)) + "key END\nkeyup END\n";
+        for (int i = 0; i < 30; ++i) keys += "key BACK\nkeyup BACK\n";
+        return keys + "char " + typed + "\nwait 100\n" + click(answer);
+    };
+    std::string save = "wait 500\n" + click(add) + rename("Sky", name_ok) + "dump " + folder.file("named.json") + "\n" +
+                       rename("Zzz", name_cancel) + "dump " + folder.file("cancelled.json") + "\n" +
+                       rename("Sea", name_ok) + "dump " + folder.file("renamed.json") + "\n" +
+                       "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\nwait 100\ndump " + folder.file("undone.json") +
+                       "\n" + "move " + std::to_string(tx) + " " + std::to_string(ty) +
                        "\ndown " + std::to_string(tx) + " " + std::to_string(ty) + "\nmove " +
                        std::to_string(tx - 50) + " " + std::to_string(ty) + "\nup " +
                        std::to_string(tx - 50) + " " + std::to_string(ty) + "\nwait 600\n" + click(eye(0)) +
@@ -135,24 +184,27 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
                           &out),
               0)
         << out;
+    const struct {
+        const char* dump;
+        const char* name;
+    } names[] = {{"named.json", "Sky"}, {"cancelled.json", "Sky"}, {"renamed.json", "Sea"}, {"undone.json", "Sky"}};
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.dump);
+        const std::vector<slot> shown = slots_of(read_file(folder.file(n.dump)));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].name, n.name);
+        EXPECT_TRUE(shown[1].current);
+    }
+    EXPECT_EQ(field(read_file(folder.file("named.json")), "document_state", "modified"), "1");
     const std::string saved = read_file(folder.file("saved.json"));
     EXPECT_EQ(field(saved, "document_state", "modified"), "0");
     const std::vector<slot> panel = slots_of(saved);
     ASSERT_EQ(panel.size(), 2u);
     EXPECT_LT(panel[1].opacity, 0.8);
     EXPECT_EQ(panel[0].visible, 0);
-    std::string info;
-    ASSERT_EQ(run_command(tool("moxtool") + " mox info " + doc, &info), 0) << info;
-    EXPECT_NE(info.find("layers 2\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("current layer 1\n"), std::string::npos) << info;
-    std::regex layer_line(R"(layer (\d+): visible (\d), opacity ([0-9.]+))");
-    int n = 0;
-    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
-        ASSERT_LT(n, 2);
-        EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
-        EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;
-    }
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(panel[1].name, "Sky");
+    EXPECT_TRUE(panel[1].current);
+    expect_file_agrees(doc, saved);
 }
 
 TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {

@@ -1,5 +1,6 @@
 // The pen pages in the running program, driven by moxprobe with clicks and tablet samples:
-// a stroke chosen by clicks (the pen group, a page, a size, a colour picked from the picture)
+// a stroke chosen by clicks (the pen group, a page, a pen from the page's chooser, a size, a
+// colour typed into the colour dialog; the colour picker page takes a colour from the picture)
 // is, pixel for pixel, the stroke moxtool paints with the same pen, size, colour, path and
 // clock, and one undo step; and every painting page paints a visible stroke that is the same
 // in every run.
@@ -28,11 +29,28 @@ constexpr int fill_group_button_x = 111, fill_group_button_y = 681;
 // The items' buttons (34 x 34) at their places in the group's body.
 constexpr int item_places[13][2] = {{8, 44},   {44, 44},  {8, 80},   {44, 80},  {8, 116}, {44, 116}, {8, 152},
                                      {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
+// The board's foreground swatch; the colour dialog it opens, with its red, green and blue fields
+// and its OK button; the picker icon of a brush page and the pen-type chooser's fourth icon.
+constexpr int fore_swatch_x = 221, fore_swatch_y = 735;
+constexpr int colour_field_x = 263, colour_field_y[3] = {556, 573, 590};
+constexpr int colour_ok_x = 488, colour_ok_y = 525;
+constexpr int picker_icon_x = leaf_x + 49 + 25, picker_icon_y = leaf_y + 26 + 25;
+constexpr int fourth_pen_x = 497, fourth_pen_y = 690;
 // A resting place for the pointer, over nothing.
 constexpr int rest_x = 1200, rest_y = 780;
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+// The colour dialog of the foreground swatch given red, green and blue by typing, then OK.
+std::string type_foreground(const int (&rgb)[3]) {
+    std::string s = click(fore_swatch_x, fore_swatch_y);
+    for (int i = 0; i < 3; ++i) {
+        s += click(colour_field_x, colour_field_y[i]) + "key END\nkeyup END\n";
+        for (int k = 0; k < 3; ++k) s += "key BACK\nkeyup BACK\n";
+        s += "char " + std::to_string(rgb[i]) + "\n";
+    }
+    return s + click(colour_ok_x, colour_ok_y);
+}
 std::string click_item(int item) {
     return click(group_x + item_places[item][0] + 17, group_y + item_places[item][1] + 17);
 }
@@ -91,20 +109,22 @@ int differing(const std::string& a, const std::string& b, const std::string& cro
 
 TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) {
     temp_folder folder;
-    // A 400 x 300 picture with a blue square in its corner, shown at (440, 250) at zoom 1.
+    // A 400 x 300 picture with a red square in its corner, shown at (440, 250) at zoom 1.
     const int doc_x = 440, doc_y = 250;
     const std::string picture = folder.file("picture.png"), doc = folder.file("picture.mox");
-    ASSERT_EQ(run_command("convert -size 400x300 xc:white -fill '#1E64C8' -draw 'rectangle 0,0 39,39' PNG24:" + picture), 0);
+    ASSERT_EQ(run_command("convert -size 400x300 xc:white -fill '#D23C14' -draw 'rectangle 0,0 39,39' PNG24:" + picture), 0);
     ASSERT_EQ(run_command(tool("moxtool") + " mox import " + picture + " " + doc), 0);
     const std::vector<sample> stroke = wave(doc_x + 60, doc_x + 360, doc_y + 150, 60);
     std::string script = "wait 1000\n";
     // On the board: the fill group, then the pen group again.
     script += click(fill_group_button_x, fill_group_button_y) + "dump " + folder.file("fill.json") + "\n";
     script += click(pen_group_button_x, pen_group_button_y) + "dump " + folder.file("pens.json") + "\n";
-    // The colour picker page takes the blue of the square.
+    // The colour picker page takes the red of the square; the colour dialog is given a blue.
     script += click_item(11) + click(doc_x + 20, doc_y + 20) + "dump " + folder.file("colour.json") + "\n";
-    // The ink brush page, and a size from the slider's track.
-    script += click_item(7) + click(leaf_x + 395, leaf_y + 52);
+    script += type_foreground({30, 100, 200}) + "dump " + folder.file("typed.json") + "\n";
+    // The ink brush page, its fourth pen from the chooser, and a size from the slider's track.
+    script += click_item(7) + "dump " + folder.file("ink.json") + "\n" + click(picker_icon_x, picker_icon_y) +
+              click(fourth_pen_x, fourth_pen_y) + click(leaf_x + 395, leaf_y + 52);
     script += "move " + at(rest_x, rest_y) + "\nwait 100\nshot " + folder.file("before.png") + "\ndump " +
               folder.file("stroke.json") + "\n";
     script += pen_samples(stroke);
@@ -122,9 +142,11 @@ TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) 
     EXPECT_EQ(field(read_file(folder.file("fill.json")), "group"), "1");
     EXPECT_EQ(field(read_file(folder.file("pens.json")), "group"), "0");
     // The dump shows the colour as its COLORREF: blue, green, red.
-    EXPECT_EQ(field(read_file(folder.file("colour.json")), "fore_colour"), "C8641E");
+    EXPECT_EQ(field(read_file(folder.file("colour.json")), "fore_colour"), "143CD2");
+    EXPECT_EQ(field(read_file(folder.file("typed.json")), "fore_colour"), "C8641E");
+    EXPECT_EQ(field(read_file(folder.file("ink.json")), "pen"), "61");
     const std::string state = read_file(folder.file("stroke.json"));
-    ASSERT_EQ(field(state, "pen"), "61");
+    ASSERT_EQ(field(state, "pen"), "64");
     const std::string size = field(state, "size"), tick = field(state, "tick");
     EXPECT_NE(size, "0.5000"); // the click on the track moved the slider
     EXPECT_NE(state.find("\"scroll_x\": 440, \"scroll_y\": 250"), std::string::npos) << state;
@@ -138,13 +160,13 @@ TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) 
         path << line;
     }
     write_file(folder.file("path.txt"), path.str());
-    ASSERT_EQ(run_command(tool("moxtool") + " stroke --pen 61 --size " + size + " --colour 1E64C8 --canvas 400x300 --path " +
+    ASSERT_EQ(run_command(tool("moxtool") + " stroke --pen 64 --size " + size + " --colour 1E64C8 --canvas 400x300 --path " +
                               folder.file("path.txt") + " --seed " + tick + " " + folder.file("stroke.png"),
                           &out),
               0)
         << out;
     // With the picture's square drawn in, it is the document's part of the frame.
-    ASSERT_EQ(run_command("convert " + folder.file("stroke.png") + " -fill '#1E64C8' -draw 'rectangle 0,0 39,39' " +
+    ASSERT_EQ(run_command("convert " + folder.file("stroke.png") + " -fill '#D23C14' -draw 'rectangle 0,0 39,39' " +
                           folder.file("expected.png") + " && convert " + folder.file("after.png") +
                           " -crop 400x300+440+250 +repage " + folder.file("shown.png")),
               0);
@@ -219,9 +241,9 @@ TEST(pen_probe, every_painting_page_paints_a_visible_stroke_the_same_every_time)
 
 namespace {
 
-// Under Xvfb with the GTK backend: xdotool picks the ink brush page in the real window and drags
-// a stroke across the document with the mouse; the screenshot shows it on the document, and
-// Ctrl+Z takes it away again. The screenshots stay in the test's folder (before, after, undone).
+// Under Xvfb with the GTK backend: xdotool picks the ink brush page in the real window and a pen
+// from its pen-type chooser, and drags a stroke across the document with the mouse; the
+// screenshot shows it on the document, and Ctrl+Z takes it away again.
 TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
     temp_folder t;
     const std::string doc = t.file("doc.mox");
@@ -248,9 +270,15 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                "sleep 2\n"
                "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
                "import -window root '" + t.file("before.png") + "'\n"
-               // The ink brush page of the open pen group.
+               // The ink brush page of the open pen group, and its fourth pen from the pen-type
+               // chooser that its picker icon opens.
                "xdotool mousemove " + at(group_x + item_places[7][0] + 17, group_y + item_places[7][1] + 17) +
-               " click 1\nsleep 1\n" +
+               " click 1\nsleep 1\n"
+               "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
+               "import -window root '" + t.file("page.png") + "'\n"
+               "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\nsleep 1\n"
+               "import -window root '" + t.file("chooser.png") + "'\n"
+               "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\nsleep 1\n" +
                drag +
                "xdotool mousemove " + at(rest_x, rest_y) + "\n"
                // A busy machine may take a while to draw: look again for up to 10 s.
@@ -282,6 +310,9 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
               0);
     EXPECT_GT(std::atof(dark.c_str()), 1500) << dark;
     EXPECT_EQ(differing(t.file("before.png"), t.file("undone.png"), document), 0);
+    // The chooser showed its icons above the page, and the page's icon became the chosen pen's.
+    EXPECT_GT(differing(t.file("page.png"), t.file("chooser.png"), "[300x60+290+660]"), 2000);
+    EXPECT_GT(differing(t.file("page.png"), t.file("after.png"), "[50x50+304+736]"), 100);
 }
 
 } // namespace
