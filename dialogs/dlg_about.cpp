@@ -23,8 +23,6 @@ dlg_about_class::dlg_about_class() = default;
 
 dlg_about_class::~dlg_about_class() { delete credits; }
 
-HBITMAP dlg_about_class::get_backdrop() { return dlg_desktop_backdrop(); }
-
 int dlg_about_class::prepare(HWND parent_window) {
     if (!load_skin("Rdlg\\about\\back.jpg", "Rdlg\\about\\backa.bmp", 1)) return 0;
     set_placement(nullptr, nullptr, parent_window, DIALOG_ABOUT);
@@ -42,28 +40,7 @@ int dlg_about_class::prepare(HWND parent_window) {
     return 1;
 }
 
-int dlg_about_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) {
-    return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-}
-
-int dlg_about_class::on_mouse_down(HWND hwnd, int px, int py) {
-    return initialised ? buttons.mouse_down(hwnd, px, py) : 0;
-}
-
-int dlg_about_class::on_mouse_move(HWND hwnd, int px, int py) {
-    return initialised ? buttons.mouse_move(hwnd, px, py) : 0;
-}
-
-int dlg_about_class::on_mouse_up(HWND hwnd, int px, int py) {
-    if (!initialised) return 0;
-    const int answer = buttons.mouse_up(hwnd, px, py);
-    if (!answer) return 0;
-    end_dialog_from_content(hwnd, answer);
-    return 1;
-}
-
 int dlg_about_class::on_timer(HWND hwnd) {
-    // The timer scrolls the credits rather than animating the button.
     if (!initialised || !credits || !credits->live || !credits->scrolling || credits->strip_h <= 0) return 0;
     credits->offset = (credits->offset + credits->step) % credits->strip_h;
     RECT view;
@@ -79,7 +56,7 @@ void dlg_about_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) 
     format_bounded(info, sizeof info, pattern, {g_env.version_text, g_env.update_text});
     draw_dialog_text(back_dc, info, info_at, "title", 0);
     if (credits) credits->draw(window_dc, paint_rect, back_dc);
-    buttons.paint(back_dc, window_dc, paint_rect);
+    dlg_base_class::paint(back_dc, window_dc, paint_rect);
 }
 
 int run_about_dialog(HWND parent) {

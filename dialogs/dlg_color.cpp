@@ -2,6 +2,7 @@
 // is the shared cache's.
 #include "dialogs/dlg_color.h"
 
+#include "dialogs/dlg_base.h"
 #include "framework/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
@@ -51,7 +52,7 @@ COLORREF pixel_at(const dib* picture, int x, int y) {
 
 bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-class dlg_color_class : public app_dlg_class {
+class dlg_color_class : public dlg_base_class {
 public:
     ~dlg_color_class() override {
         dib_free(table);
@@ -60,12 +61,6 @@ public:
         dib_free(strip_view);
         delete swatch_frame;
     }
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
-        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-    }
-
     int on_mouse_down(HWND hwnd, int px, int py) override {
         if (!initialised) return 0;
         pressed_region = 0;
@@ -104,13 +99,8 @@ public:
     int on_mouse_up(HWND hwnd, int px, int py) override {
         if (!initialised) return 0;
         pressed_region = 0;
-        const int answer = buttons.mouse_up(hwnd, px, py);
-        if (!answer) return 0;
-        end_with(hwnd, answer);
-        return 1;
+        return dlg_base_class::on_mouse_up(hwnd, px, py);
     }
-
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
 
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
         if (!initialised) return;
@@ -301,7 +291,7 @@ public:
         request.colour.colour = rgb(red, green, blue);
     }
 
-    void end_with(HWND content, int answer) {
+    void end_with(HWND content, int answer) override {
         if (answer == IDOK) commit();
         end_dialog_from_content(content, answer);
     }
@@ -312,7 +302,6 @@ public:
         DeleteObject(brush);
     }
 
-    int32_t initialised = 0;
     colour_dialog_record request{};
     int32_t filtering = 0;
     int32_t pressed_region = 0;
@@ -331,12 +320,9 @@ public:
     app_common_moveobj* swatch_frame = nullptr;
     char info[128] = {};
     colour_record recent[RECENT_COLOURS] = {};
-    dialog_button_row buttons;
 };
 
-dlg_color_class* find_color() {
-    return g_core.dlg_manager ? static_cast<dlg_color_class*>(g_core.dlg_manager->find(DIALOG_COLOR, nullptr)) : nullptr;
-}
+dlg_color_class* find_color() { return find_open_dialog<dlg_color_class>(DIALOG_COLOR); }
 
 LRESULT color_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_color_class* d = find_color();
@@ -351,16 +337,10 @@ LRESULT color_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         d->show_colour(d->request.colour);
         return 0;
     case WM_DESTROY:
-        for (HWND& e : d->edits) {
-            if (e) DestroyWindow(e);
-            e = nullptr;
-        }
+        destroy_dialog_edits(d->edits, 3);
         return dialog_content_procedure(window, message, wparam, lparam);
     case WM_SETFOCUS:
-        if (d->initialised) {
-            focus_edit_all(d->edits[d->focus_index]);
-            d->focus_index = (d->focus_index + 1) % 3;
-        }
+        if (d->initialised) focus_next_edit(d->edits, 3, &d->focus_index);
         return 0;
     case WM_COMMAND:
         if (HIWORD(wparam) == EN_UPDATE && d->initialised) {
@@ -368,11 +348,9 @@ LRESULT color_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
-    case MSG_DIALOG_CLOSE:
-        d->end_with(window, wparam ? IDOK : IDCANCEL);
-        return 0;
     default:
-        return dialog_content_procedure(window, message, wparam, lparam);
+        // Enter and Escape go through end_with.
+        return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "dialogs/dlg_shared.h"
+#include "dialogs/dlg_base.h"
 #include "framework/app_system.h"
 
 // The three windows that show rather than ask: the splash while the program starts, the About
@@ -30,38 +30,30 @@ public:
 };
 
 // The About box: the version line, the credits scrolling on the content timer and an OK button.
-class dlg_about_class : public app_dlg_class {
+class dlg_about_class : public dlg_base_class {
 public:
     dlg_about_class();
     ~dlg_about_class() override;
 
-    HBITMAP get_backdrop() override;
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override;
-    int on_mouse_down(HWND hwnd, int px, int py) override;
-    int on_mouse_move(HWND hwnd, int px, int py) override;
-    int on_mouse_up(HWND hwnd, int px, int py) override;
+    // The timer scrolls the credits rather than animating the button.
     int on_timer(HWND hwnd) override;
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
 
     int prepare(HWND parent_window);
 
-    int32_t initialised = 0;
     app_common_canvas_loop* credits = nullptr;
-    dialog_button_row buttons;
 };
 
 // The print progress window: a text while a job runs; it offers no way to cancel.
-class dlg_print_class : public app_dlg_class {
+class dlg_print_class : public dlg_base_class {
 public:
     dlg_print_class();
     ~dlg_print_class() override;
 
-    HBITMAP get_backdrop() override;
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
 
     int prepare(HWND parent_window);
 
-    int32_t initialised = 0;
     char text[128] = {};
     RECT text_rect{18, 58, 390, 170};
     int32_t cancelled = 0;

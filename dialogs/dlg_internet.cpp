@@ -1,5 +1,6 @@
 // The internet address dialog: one field for the address of a picture to open. Whatever was
 // typed reaches the caller on every exit; the result tells it whether to use it.
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
@@ -17,35 +18,12 @@ constexpr POINT ok_at{336, 5};
 constexpr POINT cancel_at{371, 5};
 constexpr RECT edit_at{45, 95, 45 + 320, 95 + 17};
 
-class dlg_internet_class : public app_dlg_class {
+// Only its buttons end it, with nothing to commit: the base's slots serve as they are.
+class dlg_internet_class : public dlg_base_class {
 public:
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
-        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-    }
-    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
-    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
-    int on_mouse_up(HWND hwnd, int px, int py) override {
-        if (!initialised) return 0;
-        const int answer = buttons.mouse_up(hwnd, px, py);
-        if (!answer) return 0;
-        end_dialog_from_content(hwnd, answer);
-        return 1;
-    }
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
-    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
-        if (initialised) buttons.paint(back_dc, window_dc, paint_rect);
-    }
-
     int prepare(const char* given, HWND parent_window) {
-        if (!load_skin("Rdlg\\internet\\back.jpg", "Rdlg\\internet\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_INTERNET);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", "internet");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
-        if (!buttons.add("Rdlg\\internet\\ok.jpg", 0, ok_at.x, ok_at.y, "dlg_internet_yes", IDOK) ||
-            !buttons.add("Rdlg\\internet\\cancel.jpg", 0, cancel_at.x, cancel_at.y, "dlg_internet_no", IDCANCEL))
+        if (!open_skin("internet", 0, parent_window, DIALOG_INTERNET, "internet", title_at) ||
+            !add_ok_cancel("internet", ok_at, cancel_at, "dlg_internet_yes", "dlg_internet_no"))
             return 0;
         copy_bounded(address, sizeof address, given);
         timer_period = DIALOG_TIMER_MS;
@@ -53,17 +31,12 @@ public:
         return 1;
     }
 
-    int32_t initialised = 0;
     int32_t created = 0;
     char address[DIALOG_TEXT_SIZE] = {};
     HWND edit = nullptr;
-    dialog_button_row buttons;
 };
 
-dlg_internet_class* find_internet() {
-    return g_core.dlg_manager ? static_cast<dlg_internet_class*>(g_core.dlg_manager->find(DIALOG_INTERNET, nullptr))
-                              : nullptr;
-}
+dlg_internet_class* find_internet() { return find_open_dialog<dlg_internet_class>(DIALOG_INTERNET); }
 
 LRESULT internet_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_internet_class* d = find_internet();

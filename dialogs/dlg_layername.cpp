@@ -1,5 +1,6 @@
 // The layer name dialog: one field holding the name; OK takes it (an empty field gives four
 // blanks, so that no layer is left without a name).
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
@@ -21,35 +22,11 @@ constexpr const char* empty_name = "    ";
 // Set while the dialog ends itself, so that its content going away otherwise counts as OK.
 bool g_ending = false;
 
-class dlg_layername_class : public app_dlg_class {
+class dlg_layername_class : public dlg_base_class {
 public:
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
-        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-    }
-    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
-    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
-    int on_mouse_up(HWND hwnd, int px, int py) override {
-        if (!initialised) return 0;
-        const int answer = buttons.mouse_up(hwnd, px, py);
-        if (!answer) return 0;
-        end_with(hwnd, answer);
-        return 1;
-    }
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
-    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
-        if (initialised) buttons.paint(back_dc, window_dc, paint_rect);
-    }
-
     int prepare(const char* given, HWND parent_window) {
-        if (!load_skin("Rdlg\\layername\\back.jpg", "Rdlg\\layername\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_LAYERNAME);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", "layername");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
-        if (!buttons.add("Rdlg\\layername\\ok.jpg", 0, ok_at.x, ok_at.y, "dlg_layername_yes", IDOK) ||
-            !buttons.add("Rdlg\\layername\\cancel.jpg", 0, cancel_at.x, cancel_at.y, "dlg_layername_no", IDCANCEL))
+        if (!open_skin("layername", 0, parent_window, DIALOG_LAYERNAME, "layername", title_at) ||
+            !add_ok_cancel("layername", ok_at, cancel_at, "dlg_layername_yes", "dlg_layername_no"))
             return 0;
         copy_bounded(name, sizeof name, given);
         timer_period = DIALOG_TIMER_MS;
@@ -64,22 +41,17 @@ public:
         copy_bounded(name, sizeof name, typed[0] ? typed : empty_name);
     }
 
-    void end_with(HWND content, int answer) {
+    void end_with(HWND content, int answer) override {
         if (answer == IDOK) commit();
         g_ending = true;
         end_dialog_from_content(content, answer);
     }
 
-    int32_t initialised = 0;
     char name[LAYER_NAME_SIZE] = {};
     HWND edit = nullptr;
-    dialog_button_row buttons;
 };
 
-dlg_layername_class* find_layername() {
-    return g_core.dlg_manager ? static_cast<dlg_layername_class*>(g_core.dlg_manager->find(DIALOG_LAYERNAME, nullptr))
-                              : nullptr;
-}
+dlg_layername_class* find_layername() { return find_open_dialog<dlg_layername_class>(DIALOG_LAYERNAME); }
 
 LRESULT layername_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_layername_class* d = find_layername();
@@ -103,11 +75,9 @@ LRESULT layername_content_procedure(HWND window, UINT message, WPARAM wparam, LP
     case WM_SETFOCUS:
         if (d->initialised && d->edit) SetFocus(d->edit);
         return 0;
-    case MSG_DIALOG_CLOSE:
-        d->end_with(window, wparam ? IDOK : IDCANCEL);
-        return 0;
     default:
-        return dialog_content_procedure(window, message, wparam, lparam);
+        // Enter and Escape go through end_with.
+        return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 

@@ -1,5 +1,6 @@
 // The movie options dialog: the speed on a slider (0..100) and, for formats that can loop, a
 // loop toggle.
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
 
 #include "document/movie_options.h"
@@ -27,13 +28,12 @@ constexpr int loop_frames = 2;
 constexpr RECT speed_label_at{0, 80, 88, 100};
 constexpr RECT loop_label_at{0, 130, 88, 150};
 
-class dlg_movie_class : public app_dlg_class {
+class dlg_movie_class : public dlg_base_class {
 public:
     ~dlg_movie_class() override {
         delete slider;
         delete loop;
     }
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
 
     int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
         if (!initialised) return 0;
@@ -75,12 +75,8 @@ public:
         return changed;
     }
     int on_mouse_up(HWND hwnd, int px, int py) override {
-        if (!initialised) return 0;
-        if (const int answer = buttons.mouse_up(hwnd, px, py)) {
-            end_with(hwnd, answer);
-            return 1;
-        }
-        if (slider->end_drag()) {
+        if (dlg_base_class::on_mouse_up(hwnd, px, py)) return 1;
+        if (initialised && slider->end_drag()) {
             RECT r;
             slider->get_track_rect(&r);
             InvalidateRect(hwnd, &r, FALSE);
@@ -88,7 +84,6 @@ public:
         }
         return 0;
     }
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
         if (!initialised) return;
         HFONT font = get_font_by_role("info");
@@ -105,14 +100,8 @@ public:
     }
 
     int prepare(const movie_options& options, HWND parent_window) {
-        if (!load_skin("Rdlg\\movie\\back.jpg", "Rdlg\\movie\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_MOVIE);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", "movie");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
-        if (!buttons.add("Rdlg\\movie\\ok.jpg", 0, ok_at.x, ok_at.y, "dlg_movie_yes", IDOK) ||
-            !buttons.add("Rdlg\\movie\\cancel.jpg", 0, cancel_at.x, cancel_at.y, "dlg_movie_no", IDCANCEL))
+        if (!open_skin("movie", 0, parent_window, DIALOG_MOVIE, "movie", title_at) ||
+            !add_ok_cancel("movie", ok_at, cancel_at, "dlg_movie_yes", "dlg_movie_no"))
             return 0;
         kind = options.kind;
         speed = options.speed;
@@ -143,30 +132,15 @@ public:
         if (loop) loop_value = loop->state == 1 ? 1 : 0;
     }
 
-    void end_with(HWND content, int answer) {
+    void end_with(HWND content, int answer) override {
         if (answer == IDOK) commit();
         end_dialog_from_content(content, answer);
     }
 
-    int32_t initialised = 0;
     int32_t kind = 0, speed = 0, loop_value = -1;
     app_common_roll* slider = nullptr;
     app_common_button_radio* loop = nullptr;
-    dialog_button_row buttons;
 };
-
-dlg_movie_class* find_movie() {
-    return g_core.dlg_manager ? static_cast<dlg_movie_class*>(g_core.dlg_manager->find(DIALOG_MOVIE, nullptr)) : nullptr;
-}
-
-LRESULT movie_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    dlg_movie_class* d = find_movie();
-    if (d && message == MSG_DIALOG_CLOSE) {
-        d->end_with(window, wparam ? IDOK : IDCANCEL);
-        return 0;
-    }
-    return dialog_content_procedure(window, message, wparam, lparam);
-}
 
 void copy_back(app_dlg_class* object, void* context) {
     auto* d = static_cast<dlg_movie_class*>(object);
@@ -185,5 +159,5 @@ int show_movie_dialog(movie_options* options, HWND owner) {
         delete d;
         return 0;
     }
-    return run_modal_dialog(d, content_class, movie_content_procedure, copy_back, options) == 1 ? 1 : 0;
+    return run_modal_dialog(d, content_class, dialog_base_content_procedure, copy_back, options) == 1 ? 1 : 0;
 }

@@ -20,8 +20,6 @@ constexpr POINT second_at{371, 5};
 dlg_msg_class::dlg_msg_class() = default;
 dlg_msg_class::~dlg_msg_class() = default;
 
-HBITMAP dlg_msg_class::get_backdrop() { return dlg_desktop_backdrop(); }
-
 int dlg_msg_class::prepare(const char* message, HWND parent_window, int style) {
     if (!load_cached_skin(&msg_skin_cache.msg_back, &msg_skin_cache.msg_mask, "Rdlg\\msg\\back.jpg",
                           "Rdlg\\msg\\backa.bmp"))
@@ -47,40 +45,20 @@ int dlg_msg_class::prepare(const char* message, HWND parent_window, int style) {
     return 1;
 }
 
-int dlg_msg_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) {
-    return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-}
-
-int dlg_msg_class::on_mouse_down(HWND hwnd, int px, int py) {
-    return initialised ? buttons.mouse_down(hwnd, px, py) : 0;
-}
-
-int dlg_msg_class::on_mouse_move(HWND hwnd, int px, int py) {
-    return initialised ? buttons.mouse_move(hwnd, px, py) : 0;
-}
-
-int dlg_msg_class::on_mouse_up(HWND hwnd, int px, int py) {
-    if (!initialised) return 0;
-    const int answer = buttons.mouse_up(hwnd, px, py);
-    if (!answer) return 0;
+void dlg_msg_class::end_with(HWND content, int answer) {
     if (answer == IDCANCEL) answered_no = 1;
-    end_dialog_from_content(hwnd, answer);
-    return 1;
+    end_dialog_from_content(content, answer);
 }
-
-int dlg_msg_class::on_timer(HWND hwnd) { return initialised ? buttons.timer(hwnd) : 0; }
 
 void dlg_msg_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) {
     if (!initialised) return;
-    buttons.paint(back_dc, window_dc, paint_rect);
+    dlg_base_class::paint(back_dc, window_dc, paint_rect);
     draw_dialog_text(back_dc, text, text_rect, "normal", DT_WORDBREAK);
 }
 
 namespace {
 
-dlg_msg_class* open_box() {
-    return g_core.dlg_manager ? static_cast<dlg_msg_class*>(g_core.dlg_manager->find(DIALOG_MSG, nullptr)) : nullptr;
-}
+dlg_msg_class* open_box() { return find_open_dialog<dlg_msg_class>(DIALOG_MSG); }
 
 // Yes and No given by command id (as a system message box takes them) end the box as its two
 // buttons do; everything else is the dialogs' own handling.

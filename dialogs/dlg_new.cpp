@@ -1,5 +1,6 @@
 // The canvas size dialog: the width and height of a new canvas (mode 0) or the new size of the
 // current one, typed as digits into two fields.
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
 
 #include "image/dib_core.h"
@@ -24,22 +25,8 @@ constexpr int edit_limit = 6;
 constexpr RECT width_label_at{15, 90, 50, 106};
 constexpr RECT height_label_at{205, 90, 240, 106};
 
-class dlg_new_class : public app_dlg_class {
+class dlg_new_class : public dlg_base_class {
 public:
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
-        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-    }
-    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
-    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
-    int on_mouse_up(HWND hwnd, int px, int py) override {
-        if (!initialised) return 0;
-        const int answer = buttons.mouse_up(hwnd, px, py);
-        if (!answer) return 0;
-        end_with(hwnd, answer);
-        return 1;
-    }
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
         if (!initialised) return;
         HFONT font = get_font_by_role("info");
@@ -52,14 +39,8 @@ public:
     }
 
     int prepare(const canvas_size_record& record, HWND parent_window) {
-        if (!load_skin("Rdlg\\new\\back.jpg", "Rdlg\\new\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_NEW);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", record.title_flag == 0 ? "new" : "size");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
-        if (!buttons.add("Rdlg\\new\\ok.jpg", 0, ok_at.x, ok_at.y, "dlg_new_yes", IDOK) ||
-            !buttons.add("Rdlg\\new\\cancel.jpg", 0, cancel_at.x, cancel_at.y, "dlg_new_no", IDCANCEL))
+        if (!open_skin("new", 0, parent_window, DIALOG_NEW, record.title_flag == 0 ? "new" : "size", title_at) ||
+            !add_ok_cancel("new", ok_at, cancel_at, "dlg_new_yes", "dlg_new_no"))
             return 0;
         width_value = record.width;
         height_value = record.height;
@@ -88,22 +69,18 @@ public:
         return 1;
     }
 
-    void end_with(HWND content, int answer) {
+    void end_with(HWND content, int answer) override {
         if (answer == IDOK && !commit()) return;
         end_dialog_from_content(content, answer);
     }
 
-    int32_t initialised = 0;
     int32_t width_value = 0, height_value = 0, mode = 0;
     int32_t filtering = 0;
     int32_t focus_index = 0;
     HWND edits[2] = {nullptr, nullptr};
-    dialog_button_row buttons;
 };
 
-dlg_new_class* find_new() {
-    return g_core.dlg_manager ? static_cast<dlg_new_class*>(g_core.dlg_manager->find(DIALOG_NEW, nullptr)) : nullptr;
-}
+dlg_new_class* find_new() { return find_open_dialog<dlg_new_class>(DIALOG_NEW); }
 
 LRESULT new_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_new_class* d = find_new();
@@ -123,16 +100,10 @@ LRESULT new_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
         return 0;
     }
     case WM_DESTROY:
-        for (HWND& e : d->edits) {
-            if (e) DestroyWindow(e);
-            e = nullptr;
-        }
+        destroy_dialog_edits(d->edits, 2);
         return dialog_content_procedure(window, message, wparam, lparam);
     case WM_SETFOCUS:
-        if (d->initialised) {
-            focus_edit_all(d->edits[d->focus_index]);
-            d->focus_index = (d->focus_index + 1) % 2;
-        }
+        if (d->initialised) focus_next_edit(d->edits, 2, &d->focus_index);
         return 0;
     case WM_COMMAND: {
         const int id = LOWORD(wparam);
@@ -143,11 +114,9 @@ LRESULT new_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM l
         }
         return 0;
     }
-    case MSG_DIALOG_CLOSE:
-        d->end_with(window, wparam ? IDOK : IDCANCEL);
-        return 0;
     default:
-        return dialog_content_procedure(window, message, wparam, lparam);
+        // Enter and Escape go through end_with.
+        return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 

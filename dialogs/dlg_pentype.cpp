@@ -1,6 +1,7 @@
 // The pen-type chooser: a popup of pen icons, six a page with arrows to page, laid over a copy
 // of the desktop picture so that the whole main window takes the click: an icon chooses its
 // pen, anything else cancels.
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
@@ -27,15 +28,14 @@ constexpr POINT down_at{350, 35};
 constexpr int arrow_frames = 3;
 constexpr COLORREF highlight_colour = 0x0C62D2;
 
-class dlg_pentype_class : public app_dlg_class {
+// Its slots are its own (no buttons, no hover tracking or timer); the base gives the rest.
+class dlg_pentype_class : public dlg_base_class {
 public:
     ~dlg_pentype_class() override {
         if (skinned) return; // the base frees the copy of the desktop
         dib_free(back);
         back = nullptr;
     }
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-
     int visible_count() const { return count > 0 ? std::min(page_size, count - first) : 0; }
 
     // The rectangle of visible item i (its icon's size at its place); empty when it has no icon.
@@ -165,7 +165,6 @@ public:
         return 1;
     }
 
-    int32_t initialised = 0;
     app_anchor anchor_x_value{0, 0}, anchor_y_value{0, 0};
     mox_pen_type* list = nullptr;
     int32_t chosen = 0, clicked = 0, list_chosen = 0;

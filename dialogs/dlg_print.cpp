@@ -17,9 +17,7 @@ constexpr RECT title_at{8, 15, 260, 35};
 
 app_dlg_manager* manager() { return g_core.dlg_manager; }
 
-dlg_print_class* open_print_dialog() {
-    return manager() ? static_cast<dlg_print_class*>(manager()->find(DIALOG_PRINT, nullptr)) : nullptr;
-}
+dlg_print_class* open_print_dialog() { return find_open_dialog<dlg_print_class>(DIALOG_PRINT); }
 
 INT_PTR print_dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND) {
@@ -49,15 +47,8 @@ LRESULT print_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
 dlg_print_class::dlg_print_class() = default;
 dlg_print_class::~dlg_print_class() = default;
 
-HBITMAP dlg_print_class::get_backdrop() { return dlg_desktop_backdrop(); }
-
 int dlg_print_class::prepare(HWND parent_window) {
-    if (!load_skin("Rdlg\\print\\back.jpg", "Rdlg\\print\\backa.bmp", 0)) return 0;
-    set_placement(nullptr, nullptr, parent_window, DIALOG_PRINT);
-    active = 1;
-    char caption[DIALOG_TITLE_SIZE];
-    dialog_text(caption, sizeof caption, "dlg", "print");
-    set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
+    if (!open_skin("print", 0, parent_window, DIALOG_PRINT, "print", title_at)) return 0;
     dialog_text(text, sizeof text, "dlg_print", "info");
     text_rect = RECT{18, 58, 390, 170};
     initialised = 1;

@@ -216,3 +216,17 @@ void focus_edit_all(HWND edit) {
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
 }
+
+void focus_next_edit(HWND* edits, int count, int32_t* next) {
+    if (!edits || count <= 0 || !next) return;
+    if (*next < 0 || *next >= count) *next = 0;
+    focus_edit_all(edits[*next]);
+    *next = (*next + 1) % count;
+}
+
+void destroy_dialog_edits(HWND* edits, int count) {
+    for (int i = 0; edits && i < count; ++i) {
+        if (edits[i]) DestroyWindow(edits[i]);
+        edits[i] = nullptr;
+    }
+}

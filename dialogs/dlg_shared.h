@@ -4,6 +4,7 @@
 #include "platform/win_types.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct dib;
 struct dib_strip;
@@ -134,3 +135,8 @@ HWND create_dialog_edit(HWND content, int id, int x, int y, int width, int heigh
 long keep_edit_digits(HWND edit);
 // Focuses an edit and selects its whole text.
 void focus_edit_all(HWND edit);
+// The content window got the focus: the edit at *next takes it with its text selected, and
+// *next moves on to the following edit (wrapping), so that each focusing visits the next field.
+void focus_next_edit(HWND* edits, int count, int32_t* next);
+// Destroys the edits that exist and clears their handles.
+void destroy_dialog_edits(HWND* edits, int count);
