@@ -276,8 +276,11 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                " click 1\nsleep 1\n"
                "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
                "import -window root '" + t.file("page.png") + "'\n"
-               "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\nsleep 1\n"
-               "import -window root '" + t.file("chooser.png") + "'\n"
+               "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\n"
+               // The chooser first repaints the whole window under it: look until it shows.
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chooser.png") + "'; "
+               "[ \"$(compare -metric AE '" + t.file("page.png") + "[300x60+290+660]' '" + t.file("chooser.png") +
+               "[300x60+290+660]' null: 2>&1)\" != 0 ] && break; done\n"
                "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\nsleep 1\n" +
                drag +
                "xdotool mousemove " + at(rest_x, rest_y) + "\n"
