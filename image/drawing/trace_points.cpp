@@ -15,6 +15,7 @@ namespace {
 constexpr float pi_single = 3.1415925f;
 // No generator appends more points than this in one call (a guard against absurd arguments).
 constexpr int64_t max_points_per_call = 1 << 22;
+constexpr int max_bezier_substeps = 4096;
 
 // Growth shared by both lists: exactly n items the first time, then multiples of the grow step.
 template <typename T>
@@ -430,7 +431,11 @@ dib_smart_ipoint* bezier_flatten_segment(const POINT* p0, const POINT* p1, const
         fpoint b = bezier_at(p0, p1, p2, p3, t);
         float length = std::sqrt((b.x - previous.x) * (b.x - previous.x) + (b.y - previous.y) * (b.y - previous.y));
         if (length > 9.0f) {
-            float w = std::min(0.9f / length, 0.5f);
+            // Points about 0.9 pixels apart, but never more than max_bezier_substeps in a tenth
+            // of the curve: control points millions of pixels apart would otherwise give
+            // millions of points, or a step too small to move a float at all (no end). Callers
+            // join the points with lines, so a coarser step still draws a connected curve.
+            float w = std::max(std::min(0.9f / length, 0.5f), 0.1f / float(max_bezier_substeps));
             for (float u = t - 0.1f + w; u < t; u += w) {
                 fpoint e = bezier_at(p0, p1, p2, p3, u);
                 out->add(round_away(e.x), round_away(e.y));

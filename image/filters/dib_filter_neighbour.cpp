@@ -69,6 +69,10 @@ dib* dib_filter_scatter(dib* picture, const RECT* clip, const rgn* region, int r
 dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region, const float* kernel, int width,
                          int height, float scale, int bias) {
     if (!dib_is_valid(picture) || !kernel || width < 1 || height < 1) return nullptr;
+    // A weight or scale that is not a number would paint every pixel it touches black.
+    if (!std::isfinite(scale)) return nullptr;
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); i++)
+        if (!std::isfinite(kernel[i])) return nullptr;
     dib* result = dib_clone(picture);
     if (!result) return nullptr;
     RECT area;
@@ -106,7 +110,8 @@ dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region
                 float sum = sums[c];
                 if (apply_scale) sum = sum * scale;
                 sum = sum + static_cast<float>(bias);
-                out[c] = sum > 255.0f ? 255 : (sum < 0.0f ? 0 : static_cast<BYTE>(sum));
+                // Huge weights of both signs can still meet as inf - inf: such a sum counts as 0.
+                out[c] = sum > 255.0f ? 255 : (sum >= 0.0f ? static_cast<BYTE>(sum) : 0);
             }
         }
     }

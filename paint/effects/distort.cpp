@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -63,10 +64,12 @@ BYTE bilinear(float fx, float fy, BYTE c00, BYTE c10, BYTE c01, BYTE c11) {
 int lens_apply(layer_bitmap* layer, LONG x, LONG y, LONG radius, float strength, const rgn* selection, RECT* dirty) {
     zero_rect(dirty);
     if (!layer || layer->alpha || !dib_is_24bit(layer->image)) return 0;
-    const LONG r = radius, cx = x, cy = y - 1;
-    const bool fits = r >= 1 && r <= LENS_MAX_RADIUS && cx - r >= 1 && cx + r <= layer->width - 2 && cy - r >= 1 &&
-                      cy + r <= layer->height - 2;
+    // The fit is checked in 64 bits: a centre near the ends of the coordinate range must not wrap.
+    const int64_t r64 = radius, cx64 = x, cy64 = int64_t(y) - 1;
+    const bool fits = r64 >= 1 && r64 <= LENS_MAX_RADIUS && cx64 - r64 >= 1 && cx64 + r64 <= layer->width - 2 &&
+                      cy64 - r64 >= 1 && cy64 + r64 <= layer->height - 2;
     if (!fits || !(strength > 0) || std::fabs(strength - 1.0f) <= 0.01f) return 1;
+    const LONG r = radius, cx = x, cy = LONG(cy64);
     dib* copy = dib_clone(layer->image);
     if (!copy) return 0;
     const pixel_rows from(layer->image), to(copy);

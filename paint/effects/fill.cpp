@@ -226,8 +226,9 @@ int fill_linear(const fill_request* q, RECT* dirty, bool fade) {
 }
 
 int fill_radial_any(const fill_request* q, RECT* dirty, bool fade) {
-    const double dx = q->dx ? q->dx : q->layer->width - q->x;
-    const double dy = q->dy ? q->dy : q->layer->height - q->y;
+    // In doubles: a centre near the ends of the coordinate range must not wrap.
+    const double dx = q->dx ? double(q->dx) : double(q->layer->width) - double(q->x);
+    const double dy = q->dy ? double(q->dy) : double(q->layer->height) - double(q->y);
     const double radius = std::max(1.0, std::sqrt(dx * dx + dy * dy));
     RECT area;
     if (!fx_layer_area(q->layer, q->selection, &area)) return 0;
@@ -236,7 +237,7 @@ int fill_radial_any(const fill_request* q, RECT* dirty, bool fade) {
         for (LONG x = area.left; x < area.right; ++x) {
             DWORD cell = 0;
             if (!rgn_get_cell(q->selection, x, y, &cell)) continue;
-            const double d = std::hypot(double(x - q->x), double(y - q->y));
+            const double d = std::hypot(double(x) - double(q->x), double(y) - double(q->y));
             if (fade) {
                 if (d > radius) continue;
                 fx_layer_paint_cell(q->layer, cell, x, y, GetRValue(q->first), GetGValue(q->first),

@@ -143,6 +143,16 @@ TEST(trace_points, paths_outlines_and_beziers) {
     ASSERT_NE(separate, nullptr);
     EXPECT_EQ(separate->count, 22); // two segments of P0, nine samples and P3
     delete separate;
+    for (const LONG far : {10000000, 30000000}) {
+        // Control points millions of pixels apart: a bounded number of points (at most 4096 in
+        // each tenth of the curve), ending where the curve ends (3e7 used to loop for ever).
+        const POINT wide[4] = {{0, 0}, {far, 0}, {far, far}, {0, far}};
+        dib_smart_ipoint* flat = bezier_flatten(4, wide, false);
+        ASSERT_NE(flat, nullptr);
+        EXPECT_LE(flat->count, 10 * 4096 + 12) << far;
+        EXPECT_EQ(flat->items[flat->count - 1].y, far);
+        delete flat;
+    }
 }
 
 TEST(trace_points, list_growth_and_stamping) {

@@ -11,6 +11,7 @@
 #include "image/codecs/dib_png.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,7 +56,7 @@ bool parse_int(const char* text, long min, long max, int* out) {
 bool parse_float(const char* text, float* out) {
     char* end = nullptr;
     *out = std::strtof(text, &end);
-    return *text && !*end;
+    return *text && !*end && std::isfinite(*out);
 }
 
 bool parse_colour(const char* text, COLORREF* out) {
@@ -158,11 +159,11 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
         float scale = 1;
         if (!parse_int(args[0], 1, 64, &w) || !parse_int(args[1], 1, 64, &h) || !parse_float(args[2], &scale) ||
             !parse_int(args[3], -big, big, &bias))
-            return "bad kernel size, scale or bias";
+            return "bad kernel size, scale or bias (numbers, finite)";
         if (count != 4 + w * h) return "the kernel needs W x H weights";
         std::vector<float> kernel(static_cast<size_t>(w * h));
         for (int i = 0; i < w * h; i++)
-            if (!parse_float(args[4 + i], &kernel[static_cast<size_t>(i)])) return "bad weight";
+            if (!parse_float(args[4 + i], &kernel[static_cast<size_t>(i)])) return "bad weight: each weight is a finite number";
         dib* result = dib_filter_convolve(d, clip, nullptr, kernel.data(), w, h, scale, bias);
         if (!result) return "the filter failed";
         dib_free(d);

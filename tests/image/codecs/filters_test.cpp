@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -428,6 +429,17 @@ TEST(Filters, Convolution) {
     }
     EXPECT_EQ(dib_filter_convolve(nullptr, nullptr, nullptr, blur.data(), 3, 3, 1, 0), nullptr);
     EXPECT_EQ(dib_filter_convolve(d.get(), nullptr, nullptr, blur.data(), 0, 3, 1, 0), nullptr);
+    {   // Weights or a scale that are not numbers are refused (they used to paint black with
+        // success); a sum past the float range scaled by 0 (inf x 0) gives 0, never garbage.
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float one = 1.0f;
+        EXPECT_EQ(dib_filter_convolve(d.get(), nullptr, nullptr, &nan, 1, 1, 1, 0), nullptr);
+        EXPECT_EQ(dib_filter_convolve(d.get(), nullptr, nullptr, &one, 1, 1, nan, 0), nullptr);
+        EXPECT_EQ(dib_filter_convolve(d.get(), nullptr, nullptr, &one, 1, 1, inf, 0), nullptr);
+        dib_ptr grey(dib_create(3, 1, true, RGB(200, 200, 200)));
+        dib_ptr meet(convolve(grey.get(), {3e38f, 3e38f, 3e38f}, 3, 1, 0.0f, 0));
+        EXPECT_EQ(at(meet.get(), 1, 0), (rgb{0, 0, 0}));
+    }
 }
 
 // Every adjustment and filter runs through moxtool; bad arguments are refused with a message.
@@ -460,7 +472,8 @@ TEST(Filters, ToolRunsEveryFilter) {
     EXPECT_EQ(result.at(1, 1)[0], image.at(1, 1)[0]);
     EXPECT_EQ(result.at(5, 5)[0], 255 - image.at(5, 5)[0]);
     const std::string bads[] = {"hsv 1 2", "mosaic x", "convolve 2 2 1 0 1 1 1", "replace-colour 00000 FF0000 3",
-                                "nothing", "--rect 1,2,3 invert", "brightness", "gradient-map " + dir.file("in.png") + " 0 255"};
+                                "nothing", "--rect 1,2,3 invert", "brightness", "gradient-map " + dir.file("in.png") + " 0 255",
+                                "convolve 1 1 nan 0 1", "convolve 1 1 1 0 inf", "convolve 2 1 1 0 1 -nan"};
     for (const auto& args : bads) {
         SCOPED_TRACE(args);
         std::string out;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -90,6 +91,11 @@ TEST(distortions, refusals_and_no_ops_leave_the_layer_alone) {
     };
     const refusal_case cases[] = {
         {"lens touching the edge", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 30, 31, 30, 0.5f, nullptr, d); }},
+        {"lens centred at the far ends of the range (no wrap)", false, 1,
+         [](layer_bitmap* l, RECT* d) {
+             const LONG low = std::numeric_limits<LONG>::min(), high = std::numeric_limits<LONG>::max();
+             return lens_apply(l, low, low, 20, 0.5f, nullptr, d) + lens_apply(l, high, high, 20, 0.5f, nullptr, d) - 1;
+         }},
         {"lens of strength 1", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.0f, nullptr, d); }},
         {"lens of strength 1.005", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.005f, nullptr, d); }},
         {"lens of strength 0", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 0.0f, nullptr, d); }},

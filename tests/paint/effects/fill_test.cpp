@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,8 @@ TEST(flood_fill, wand_edges_and_fill_rules) {
         {"flood fade without a vector", FILL_FLOOD_FADE, 20, 5, 0, 0, 1, false, 0, {255, 255, 255}},
         {"radial without a vector reaches the corner", FILL_RADIAL, 5, 5, 0, 0, 1, false, 1, {0, -1, -1}},
         {"radial fade (a zero dy reaches the bottom)", FILL_RADIAL_FADE, 5, 5, 45, 0, 1, false, 1, {0, 253, 255}},
+        {"radial centred at the far end of the range (no wrap)", FILL_RADIAL, std::numeric_limits<LONG>::min(),
+         std::numeric_limits<LONG>::min(), 0, 0, 1, false, 1, {255, 255, 255}},
         {"unknown mode", 8, 5, 5, 1, 1, 1, false, 0, {255, 255, 255}},
     };
     for (const rule_case& c : cases) {
