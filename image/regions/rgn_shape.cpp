@@ -409,27 +409,28 @@ rgn* rgn_create_ellipse_scaled(LONG cx, LONG cy, LONG radius_x, LONG radius_y) {
         rgn_free(circle);
         return nullptr;
     }
-    // The circle's outline samples land at their scaled places, in drawing order; then every
-    // cell takes the interior of the circle from the place it scales back to. Offsets from the
-    // centre are rounded, so both halves of the ellipse come out alike.
-    const float kx = float(rx) / float(m), ky = float(ry) / float(m);
+    // Every cell of the circle, empty or not, is copied to its scaled place in row-major order
+    // (where several land on one cell the last wins); then the circle's outline samples, in
+    // drawing order, make the border list at the same scaled places. Array coordinates, in
+    // doubles, rounded with halves away from zero.
+    const double kx = double(rx) / double(m), ky = double(ry) / double(m);
+    auto scaled = [](LONG radius, double k, LONG at, LONG m) { return LONG(std::lround(radius + k * double(at - m))); };
+    for (LONG row = 0; row < circle->height; ++row) {
+        const LONG to_row = scaled(ry, ky, row, m);
+        if (to_row < 0 || to_row >= region->height) continue;
+        for (LONG col = 0; col < circle->width; ++col) {
+            const LONG to_col = scaled(rx, kx, col, m);
+            if (to_col < 0 || to_col >= region->width) continue;
+            region->cells[size_t(to_row) * region->width + to_col] = circle->cells[size_t(row) * circle->width + col];
+        }
+    }
     rgn_border_cal cal(region);
     for (LONG i = 0; i < circle->border_count; ++i) {
         const rgn_border_cell& b = circle->border[i];
-        emit(region, &cal, region->x + rx + round_nearest(kx * float(b.x - m)),
-             region->y + ry + round_nearest(ky * float(b.y - m)), b.code);
+        const LONG x = scaled(rx, kx, b.x, m), y = scaled(ry, ky, b.y, m);
+        if (x >= 0 && y >= 0 && x < region->width && y < region->height) cal.push(x, y, b.code);
     }
     cal.commit();
-    for (LONG row = 0; row < region->height; ++row) {
-        const LONG source_row = m + round_nearest(float(row - ry) / ky);
-        if (source_row < 0 || source_row >= circle->height) continue;
-        for (LONG col = 0; col < region->width; ++col) {
-            const LONG source_col = m + round_nearest(float(col - rx) / kx);
-            if (source_col < 0 || source_col >= circle->width) continue;
-            if (circle->cells[size_t(source_row) * circle->width + source_col] == RGN_CELL_INSIDE)
-                set_inside(region, col, row);
-        }
-    }
     rgn_free(circle);
     set_centred_shape(region, RGN_KIND_ELLIPSE, cx, cy, rx, ry);
     return region;
@@ -441,12 +442,15 @@ rgn* rgn_create_ellipse_general(LONG cx, LONG cy, LONG radius_x, LONG radius_y) 
     rgn* region = create_span(int64_t(cx) - a, int64_t(cy) - b, 2 * int64_t(a) + 1, 2 * int64_t(b) + 1);
     if (!region) return nullptr;
     const double a2 = double(a) * a, b2 = double(b) * b;
-    // The interior, row by row from the bottom up.
+    // The interior, row by row from the bottom up. The span's ends are rounded where they lie in
+    // the document (halves away from zero), so a half pixel goes the same way on both sides of
+    // the origin rather than the same way on both sides of the centre.
     for (LONG k = b; k >= -b; --k) {
         const double q = a2 * (1.0 - double(k) * k / b2);
         if (q < 0) continue;
-        const float h = float(std::sqrt(q));
-        for (LONG x = round_nearest(-h); x <= round_nearest(h); ++x) set_inside(region, x + a, k + b);
+        const double h = std::sqrt(q);
+        const LONG first = LONG(std::lround(double(cx) - h)), last = LONG(std::lround(double(cx) + h));
+        for (LONG x = first; x <= last; ++x) set_inside(region, x - (cx - a), k + b);
     }
     // The outline cells at full coverage, by the midpoint ellipse algorithm.
     auto mark4 = [&](LONG x, LONG y) {

@@ -245,8 +245,10 @@ TEST(rgn_shape, outlines_lie_on_their_cells_and_shapes_are_symmetric) {
     };
     const case_t cases[] = {
         {"circle", [] { return rgn_create_circle(0, 0, 17); }, true, true},
-        {"scaled ellipse", [] { return rgn_create_ellipse(0, 0, 25, 15); }, true, true},
-        {"scaled tall ellipse", [] { return rgn_create_ellipse(0, 0, 9, 14); }, true, true},
+        // A scaled ellipse copies its circle's cells forward and the last copy wins: its right
+        // and bottom outline samples can land on an emptied cell, and a half cell falls to one
+        // side. Its cells are checked one by one against that construction instead
+        // (ellipses_hold_the_cells_of_their_construction).
         {"general ellipse", [] { return rgn_create_ellipse(0, 0, 30, 8); }, true, true},
         {"rounded rectangle", [] { return rgn_create_round_rect(7, 0, 0, 20, 12); }, true, true},
         // A sector is half-open, [start, start + sweep): not quite symmetric.
@@ -265,6 +267,104 @@ TEST(rgn_shape, outlines_lie_on_their_cells_and_shapes_are_symmetric) {
             EXPECT_NE(r->cells[size_t(r->border[i].y) * r->width + r->border[i].x], 0u) << i;
         EXPECT_TRUE(!c.mirror_symmetric || symmetric_about(r.get(), 0, 0, true));
         EXPECT_TRUE(!c.flip_symmetric || symmetric_about(r.get(), 0, 0, false));
+    }
+}
+
+// The ellipses' cells, built here from their definitions: a scaled ellipse is its circle's
+// cells copied forward to (round(rx + rx/m (col - m)), round(ry + ry/m (row - m))) in row order,
+// the last copy winning, and its border list the circle's samples at the same places; a general
+// ellipse fills each row from round(cx - sqrt(q)) to round(cx + sqrt(q)) in document columns and
+// marks its midpoint outline, and no other cell is fully inside.
+TEST(rgn_shape, ellipses_hold_the_cells_of_their_construction) {
+    auto nearest = [](double v) { return LONG(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); };
+    struct scaled_case {
+        LONG cx, cy, rx, ry;
+    };
+    const scaled_case scaled[] = {{30, 30, 10, 6}, {0, 0, 25, 15}, {7, -3, 9, 14}, {-40, 11, 5, 6}, {100, 50, 33, 20}};
+    for (const scaled_case& c : scaled) {
+        SCOPED_TRACE(testing::Message() << c.rx << "x" << c.ry << " at " << c.cx << "," << c.cy);
+        const LONG m = std::max(c.rx, c.ry);
+        region_ptr circle(rgn_create_circle(0, 0, m)), made(rgn_create_ellipse(c.cx, c.cy, c.rx, c.ry));
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(made->width, 2 * c.rx + 1);
+        ASSERT_EQ(made->height, 2 * c.ry + 1);
+        std::vector<DWORD> expected(size_t(made->width) * made->height, 0);
+        auto to = [&](LONG r, LONG at) { return nearest(r + double(r) / m * (at - m)); };
+        for (LONG row = 0; row < circle->height; ++row)
+            for (LONG col = 0; col < circle->width; ++col) {
+                const LONG x = to(c.rx, col), y = to(c.ry, row);
+                if (x >= 0 && y >= 0 && x < made->width && y < made->height)
+                    expected[size_t(y) * made->width + x] = circle->cells[size_t(row) * circle->width + col];
+            }
+        int differing = 0;
+        for (size_t i = 0; i < expected.size(); ++i) differing += expected[i] != made->cells[i];
+        EXPECT_EQ(differing, 0);
+        LONG k = 0;
+        for (LONG i = 0; i < circle->border_count; ++i) {
+            const LONG x = to(c.rx, circle->border[i].x), y = to(c.ry, circle->border[i].y);
+            if (x < 0 || y < 0 || x >= made->width || y >= made->height) continue;
+            ASSERT_LT(k, made->border_count);
+            EXPECT_EQ(made->border[k].x, x) << i;
+            EXPECT_EQ(made->border[k].y, y) << i;
+            EXPECT_EQ(made->border[k].code, circle->border[i].code) << i;
+            ++k;
+        }
+        EXPECT_EQ(k, made->border_count);
+    }
+    struct general_case {
+        LONG cx, cy, a, b;
+    };
+    const general_case general[] = {{20, 20, 10, 4}, {0, 0, 30, 8}, {7, 5, 21, 5}, {-13, 2, 3, 17}, {101, -9, 40, 9}};
+    for (const general_case& c : general) {
+        SCOPED_TRACE(testing::Message() << c.a << "x" << c.b << " at " << c.cx << "," << c.cy);
+        region_ptr made(rgn_create_ellipse_general(c.cx, c.cy, c.a, c.b));
+        ASSERT_NE(made, nullptr);
+        std::vector<bool> held(size_t(made->width) * made->height, false);
+        auto hold = [&](LONG x, LONG y) {
+            x -= made->x, y -= made->y;
+            if (x >= 0 && y >= 0 && x < made->width && y < made->height) held[size_t(y) * made->width + x] = true;
+        };
+        const double a2 = double(c.a) * c.a, b2 = double(c.b) * c.b;
+        for (LONG y = c.cy - c.b; y <= c.cy + c.b; ++y) {
+            const double k = y - c.cy, q = a2 * (1 - k * k / b2);
+            if (q < 0) continue;
+            for (LONG x = nearest(c.cx - std::sqrt(q)); x <= nearest(c.cx + std::sqrt(q)); ++x) hold(x, y);
+        }
+        std::vector<bool> outline(held.size(), false);
+        auto mark = [&](LONG x, LONG y) {
+            for (const LONG sx : {1, -1})
+                for (const LONG sy : {1, -1}) {
+                    const LONG px = c.cx + sx * x - made->x, py = c.cy + sy * y - made->y;
+                    if (px >= 0 && py >= 0 && px < made->width && py < made->height)
+                        outline[size_t(py) * made->width + px] = true;
+                }
+        };
+        LONG x = 0, y = c.b;
+        mark(0, c.b);
+        double d1 = b2 + a2 * (0.25 - c.b);
+        while (a2 * (y - 0.5) > b2 * (x + 1)) {
+            const bool step_down = d1 >= 0;
+            d1 += b2 * (2.0 * x + 3) + (step_down ? a2 * (2.0 - 2.0 * y) : 0.0);
+            y -= step_down, x += 1;
+            mark(x, y);
+        }
+        double d2 = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - a2 * b2;
+        while (y > 0) {
+            const bool step_out = d2 < 0;
+            d2 += a2 * (3.0 - 2.0 * y) + (step_out ? b2 * (2.0 * x + 2) : 0.0);
+            x += step_out, y -= 1;
+            mark(x, y);
+        }
+        // The row spans are all held (inside, or graded edge cells), and no cell beyond them is
+        // fully inside (the edge grading may add soft cells just outside the outline).
+        int empty_in_span = 0, inside_beyond = 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const DWORD cell = made->cells[i];
+            empty_in_span += held[i] && cell == 0;
+            inside_beyond += !held[i] && !outline[i] && cell == RGN_CELL_INSIDE;
+        }
+        EXPECT_EQ(empty_in_span, 0);
+        EXPECT_EQ(inside_beyond, 0);
     }
 }
 
