@@ -240,6 +240,8 @@ int platform_headless_file_request(platform_file_request* out);
 // Headless clipboard contents.
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels);
 void platform_headless_set_screen(int width, int height);
+// The number of keyboard layouts the headless backend offers (1 to 16; the first is active).
+void platform_headless_set_keyboard_layouts(int count);
 // The picture the program last asked the headless backend to make the wallpaper (it records the
 // request and never touches the real desktop); empty when none was asked for.
 std::string platform_headless_wallpaper();

@@ -173,9 +173,15 @@ public:
     }
     const platform_file_request& last_request() const { return last_request_; }
     int requests() const { return requests_; }
-    int keyboard_layout_count() override { return 1; }
-    int keyboard_layout_active() override { return 0; }
-    void activate_keyboard_layout(int) override {}
+    int keyboard_layout_count() override { return layout_count_; }
+    int keyboard_layout_active() override { return active_layout_; }
+    void activate_keyboard_layout(int index) override {
+        if (index >= 0 && index < layout_count_) active_layout_ = index;
+    }
+    void set_keyboard_layouts(int count) {
+        layout_count_ = count;
+        active_layout_ = 0;
+    }
     bool set_wallpaper(const std::string& path) override {
         wallpaper_ = path;
         return true;
@@ -195,6 +201,7 @@ private:
     bool has_text_ = false;
     std::vector<uint32_t> image_;
     int image_width_ = 0, image_height_ = 0;
+    int layout_count_ = 1, active_layout_ = 0;
     std::string wallpaper_;
     std::vector<std::string> launches_;
     platform_file_request last_request_{};
@@ -224,6 +231,10 @@ void platform_headless_set_screen(int width, int height) {
         h->set_size(std::clamp(width, 1, 32767), std::clamp(height, 1, 32767));
         platform_input_display_change();
     }
+}
+
+void platform_headless_set_keyboard_layouts(int count) {
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_keyboard_layouts(std::clamp(count, 1, 16));
 }
 
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels) {

@@ -158,13 +158,23 @@ TEST_F(app_ui, text_extent_and_drawing) {
 }
 
 TEST_F(app_ui, keyboard_layouts) {
+    platform_headless_set_keyboard_layouts(3);
     app_ime ime;
-    ASSERT_GE(ime.layout_count, 1);
-    HKL current = GetKeyboardLayout(0);
-    for (int index : {-1, 0, ime.layout_count, 1000}) {
+    ASSERT_EQ(ime.layout_count, 3);
+    const HKL first = GetKeyboardLayout(0);
+    EXPECT_EQ(ime.layouts[0], first);
+    // Indices outside the snapshot change nothing.
+    for (int index : {-1, ime.layout_count, 1000}) {
         ime.activate(index);
-        EXPECT_EQ(GetKeyboardLayout(0), current) << index;
+        EXPECT_EQ(GetKeyboardLayout(0), first) << index;
     }
+    // Each layout of the snapshot becomes the active one, and back.
+    for (int index : {2, 1, 1, 0}) {
+        ime.activate(index);
+        EXPECT_EQ(GetKeyboardLayout(0), ime.layouts[index]) << index;
+    }
+    EXPECT_NE(ime.layouts[1], ime.layouts[2]);
+    platform_headless_set_keyboard_layouts(1);
 }
 
 void touch_stub() {}

@@ -1,6 +1,7 @@
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "platform/backends/backend.h"
+#include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,35 @@ TEST_F(dib_gdi, drawing_and_capture) {
     ASSERT_NE(captured, nullptr);
     EXPECT_EQ(dib_width(captured), 4);
     EXPECT_EQ(dib_get_pixel(captured, 0, 0), RGB(255, 255, 255));
+    {   // Without a place the capture is centred in the window: a picture drawn there shows
+        // through where the strip's mask is clear, and the colour where it is set.
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "DIB_GDI_TEST";
+        RegisterClassA(&wc);
+        HWND window = CreateWindowExA(0, "DIB_GDI_TEST", "", WS_POPUP | WS_VISIBLE, 0, 0, 101, 60, nullptr, nullptr,
+                                      nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        const int w = 9, h = 6, cx = (101 - w) / 2, cy = (60 - h) / 2;
+        HDC window_dc = GetDC(window);
+        ASSERT_EQ(dib_draw(picture, window_dc, cx, cy), 1);
+        ReleaseDC(window, window_dc);
+        dib* left_half = dib_create(w, h, false, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 4; ++x) *dib_pixel_ptr(left_half, x, y) = 255;
+        dib_strip* half_strip = dib_strip_build(left_half, 1);
+        dib* white_part = dib_create(w, h, true, RGB(255, 255, 255));
+        dib* centred = dib_capture_with_strip(half_strip, window, white_part, -1, -1);
+        ASSERT_NE(centred, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF want = x < 4 ? RGB(255, 255, 255) : dib_get_pixel(picture, x, y);
+                EXPECT_EQ(dib_get_pixel(centred, x, y), want) << x << "," << y;
+            }
+        DestroyWindow(window);
+        for (dib* d : {left_half, white_part, centred}) dib_free(d);
+        dib_strip_free(half_strip);
+    }
     HBITMAP as_bitmap = hbitmap_capture_with_strip(strip, nullptr, white, 0, 0);
     EXPECT_NE(as_bitmap, nullptr);
     DeleteObject(as_bitmap);

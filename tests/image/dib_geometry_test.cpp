@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 using namespace image_test;
 
@@ -107,6 +108,40 @@ TEST(dib_geometry, rotation_fade_and_extent) {
     EXPECT_NEAR(dib_height(quarter), 40, 2);
     dib* diagonal = dib_rotate(dib_clone(src), 45, RGB(0, 255, 0));
     EXPECT_EQ(dib_get_pixel(diagonal, 0, 0), RGB(0, 255, 0));
+    for (const auto& [turned, degrees] : {std::pair{quarter, 90.0}, std::pair{diagonal, 45.0}}) {
+        // Every pixel, against a bilinear rotation about the centres computed here in doubles:
+        // new (x, y), relative to the new centre, turned back by the angle, lands on the source
+        // at that offset from its centre (y downward, counter-clockwise on the screen). Pixels
+        // whose place lies well inside the source agree within a level or two; those well
+        // outside keep the fill colour.
+        SCOPED_TRACE(degrees);
+        const double t = degrees * 3.14159265358979 / 180, c = std::cos(t), sn = std::sin(t);
+        const int w = dib_width(turned), h = dib_height(turned);
+        int checked = 0, wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double rx = x - w / 2, ry = y - h / 2;
+                const double sx = c * rx - sn * ry + 40 / 2, sy = sn * rx + c * ry + 20 / 2;
+                const COLORREF got = dib_get_pixel(turned, x, y);
+                if (sx >= 0.5 && sy >= 0.5 && sx <= 38.5 && sy <= 18.5) {
+                    const int x0 = int(std::floor(sx)), y0 = int(std::floor(sy));
+                    const double fx = sx - x0, fy = sy - y0;
+                    for (int channel = 0; channel < 3; ++channel) {
+                        auto at = [&](int px, int py) { return double(dib_pixel_ptr(src, px, py)[channel]); };
+                        const double want = (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+                                            fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+                        const int have = int((got >> (8 * (2 - channel))) & 0xFF);
+                        wrong += std::fabs(have - want) > 2.5;
+                    }
+                    ++checked;
+                } else if (sx < -1.5 || sy < -1.5 || sx > 40.5 || sy > 20.5) {
+                    wrong += got != RGB(0, 255, 0);
+                    ++checked;
+                }
+            }
+        EXPECT_GT(checked, w * h / 2);
+        EXPECT_EQ(wrong, 0);
+    }
     dib* zero = dib_rotate(dib_clone(src), 0, 0);
     EXPECT_LE(dib_width(zero), 40);
     EXPECT_GE(dib_width(zero), 38);

@@ -276,12 +276,18 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                " click 1\nsleep 1\n"
                "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
                "import -window root '" + t.file("page.png") + "'\n"
+               // A busy machine may answer a click late: wait (at most 20 s each) until the
+               // chooser shows above the page, and until the page's icon is the chosen pen's.
                "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\n"
-               // The chooser first repaints the whole window under it: look until it shows.
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chooser.png") + "'; "
+               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("chooser.png") + "'; "
                "[ \"$(compare -metric AE '" + t.file("page.png") + "[300x60+290+660]' '" + t.file("chooser.png") +
-               "[300x60+290+660]' null: 2>&1)\" != 0 ] && break; done\n"
-               "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\nsleep 1\n" +
+               "[300x60+290+660]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n"
+               "import -window root '" + t.file("chooser.png") + "'\n"
+               "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\n"
+               "xdotool mousemove " + at(rest_x, rest_y) + "\n"
+               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("chosen.png") + "'; "
+               "[ \"$(compare -metric AE '" + t.file("page.png") + "[50x50+304+736]' '" + t.file("chosen.png") +
+               "[50x50+304+736]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n" +
                drag +
                "xdotool mousemove " + at(rest_x, rest_y) + "\n"
                // A busy machine may take a while to draw: look again for up to 10 s.
@@ -296,7 +302,7 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") +
+    ASSERT_EQ(run_command(private_world(t) + "timeout 300 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") +
                               "' 2>&1",
                           &out),
               0)

@@ -38,6 +38,12 @@ temp_folder::temp_folder() {
 }
 
 temp_folder::~temp_folder() {
+    // MOX_KEEP_TEMP=1 keeps the folder for a developer to look at (screenshots, saved files).
+    const char* keep = std::getenv("MOX_KEEP_TEMP");
+    if (keep && *keep == '1') {
+        std::fprintf(stderr, "kept %s\n", path_.c_str());
+        return;
+    }
     std::error_code ignored;
     if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
