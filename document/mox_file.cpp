@@ -242,6 +242,14 @@ void mox_file::size_undo_ring() {
     const DWORD total = status.dwTotalPhys > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(status.dwTotalPhys);
     undo_ring_free(undo_steps);
     undo_steps = undo_ring_create(undo_capacity_for_memory(total), undo_bytes_for_memory(mem_machine_physical_bytes()));
+    dropped_undo_pending_ = dropped_undo_told_ = false;
+}
+
+int mox_file::take_dropped_undo_notice() {
+    if (!dropped_undo_pending_) return 0;
+    dropped_undo_pending_ = false;
+    dropped_undo_told_ = true;
+    return 1;
 }
 
 undo_step mox_file::live_state(uint16_t kind) const {
@@ -261,8 +269,10 @@ int mox_file::push_undo(uint16_t kind) {
     undo_step live = live_state(kind);
     const int pushed = undo_ring_push(undo_steps, &live);
     // The change goes on either way; only its undo step is missing, and the caller is told why.
-    if (pushed == UNDO_PUSH_TOO_LARGE)
+    if (pushed == UNDO_PUSH_TOO_LARGE) {
         error_ = "the change is too large to be undone: there is not enough memory to keep its undo step";
+        if (!dropped_undo_told_) dropped_undo_pending_ = true;
+    }
     else if (pushed == UNDO_PUSH_NO_MEMORY)
         error_ = "not enough memory to keep the change's undo step";
     ++undo_generation_;

@@ -78,6 +78,9 @@ public:
     // than the ring's byte bound, or for want of memory): the change still goes on, without a
     // step of its own, and last_error() says why.
     int push_undo(uint16_t kind);
+    // 1 once per document, after the first change that was too large to keep an undo step (the
+    // shell tells the user then); 0 otherwise.
+    int take_dropped_undo_notice();
     int undo();
     int redo();
 
@@ -172,6 +175,10 @@ public:
 
 private:
     const char* error_ = "";
+    // A change of this document was too large to undo: whether the user is still to be told,
+    // and whether it was told already (once per document).
+    bool dropped_undo_pending_ = false;
+    bool dropped_undo_told_ = false;
     // The working layer a paste or float added (identity only; never dereferenced).
     const layer_bitmap* working_layer_ = nullptr;
     // Counts every push, undo, redo and new history, so that a float can tell whether its lift

@@ -1,6 +1,7 @@
 // The root window: entering and leaving main mode, its timers, the hand-over and dropped files,
 // the routing of input and timers (root_routing.cpp), the frame (frame_compose.cpp) and the
 // notification drain after each input, timer and private message.
+#include "document/mox_file.h"
 #include "framework/app_dlg.h"
 #include "framework/app_system.h"
 #include "framework/app_touch.h"
@@ -17,6 +18,7 @@
 #include "shell/notify_queue.h"
 #include "shell/root_window.h"
 #include "shell/services_device.h"
+#include "shell/services_dialogs.h"
 #include "shell/services_library.h"
 #include "shell/services_panels.h"
 #include "shell/shell_entry.h"
@@ -162,6 +164,13 @@ int mouse_y(LPARAM lparam) { return HIWORD(static_cast<uintptr_t>(lparam)); }
 
 void after_input(HWND window, int changed) {
     if (notify_dispatch(window) || changed) UpdateWindow(window);
+    // A change too large to keep its undo step went on without one: the user is told once per
+    // document, after the pointer is let go (never in the middle of a stroke).
+    if (g_core.document && ui_is_idle() && g_core.document->take_dropped_undo_notice()) {
+        char text[512];
+        config_text(sizeof text, text, "msg", "noundo");
+        show_message_box(text, window, MESSAGE_BOX_OK);
+    }
 }
 
 } // namespace

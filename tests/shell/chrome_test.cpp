@@ -3,11 +3,14 @@
 // balance, the tooltip's delay and its place inside the window, the info bar's stack and
 // scrolling.
 #include "document/mox_file.h"
+#include "document/undo_ring.h"
 #include "framework/app_common.h"
 #include "image/dib_strip.h"
 #include "framework/app_win.h"
+#include "image/dib_core.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
+#include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
@@ -263,6 +266,38 @@ TEST_F(chrome, the_info_bar_stacks_messages_and_scrolls_a_long_name) {
     const int before = info->scroll;
     wait_ms(500);
     EXPECT_EQ(info->scroll, before + 20);
+}
+
+// A change too large to keep its undo step goes on without one, and the user is told once per
+// document by a message box, after the pointer is let go; a new document may tell again.
+TEST_F(chrome, a_change_too_large_to_undo_is_told_once_per_document) {
+    mox_file* doc = g_core.document;
+    int left = 0;
+    while (platform_take_dialog_answer(&left)) {
+    }
+    // A machine of 4 MB keeps at most 1 MB of undo steps: an 800 x 600 layer does not fit.
+    mem_pretend_machine(4u << 20, 4u << 20);
+    ASSERT_EQ(doc->new_document(800, 600), 1);
+    auto told = [&] {
+        // The answer is taken when the box is shown; an answer left over means no box.
+        platform_queue_dialog_answer(IDOK);
+        platform_input_key(VK_SHIFT, true, nullptr);
+        platform_input_key(VK_SHIFT, false, nullptr);
+        pump();
+        const bool shown = !platform_take_dialog_answer(&left);
+        while (platform_take_dialog_answer(&left)) {
+        }
+        return shown;
+    };
+    EXPECT_FALSE(told()) << "nothing was dropped yet";
+    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    EXPECT_TRUE(told());
+    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    EXPECT_FALSE(told()) << "once per document";
+    ASSERT_EQ(doc->new_document(800, 600), 1);
+    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    EXPECT_TRUE(told()) << "a new document tells again";
+    mem_pretend_machine(0, 0);
 }
 
 } // namespace
