@@ -24,23 +24,51 @@ class mox_tool_gesture;
 class mox_tool_paste;
 class mox_tool_color;
 
-// The two corner buttons of the ad panel.
+// The popup buttons: they open the ad panel (PANEL_AD) from the bottom-right corner of the
+// root window with a short animation once the ad list is ready, and play the closing one when
+// the ad panel's own close button is released. With ads off they create nothing and every
+// operation returns at once (shell/mox_popup.cpp).
+class app_common_button_action;
 class mox_popup {
 public:
+    static constexpr int corner_size = 211;
+    static constexpr int in_frames = 14, out_frames = 6;
+    // States.
+    static constexpr int32_t idle = 0, opening = 1, shown = 3, closing = 4;
+
     mox_popup();
     virtual ~mox_popup();
+    // Loads both animations; 0 when one is missing (start-up fails). 1 with nothing made while
+    // ads are off.
     int create();
-    // Notification receiver; 1 when something must be repainted.
-    int on_notify(DWORD key);
-    void set_window(HWND window);
-    // Timer 1: the ad-ready poll and the attention animation; 1 when something changed.
+    // Moves both animations to the corner of the window's client area.
+    void attach(HWND window);
+    void set_window(HWND window); // remembers the window and attaches
+    void start_open(HWND window);
+    void close_panel(HWND window);
+    // Timer 1: the ad-ready poll and the animations; 1 when something changed.
     int on_timer(UINT_PTR timer_id, HWND window);
-    // Draws the button of the current state onto the frame.
+    // With NOTIFY_FULL_REFRESH while the ad panel runs, its rotation starts again; 1 then.
+    int on_notify(DWORD key);
+    void corner_rect(HWND window, RECT* out) const;
+    // Draws the animation of the current state onto the frame.
     void paint(HDC target, HDC window_dc, const RECT& clip);
 
-    int32_t live = 0;
-    int32_t state = 0;
+    // The ad panel window's operations (nothing when it or its class is missing).
+    void show_ad_panel();
+    void hide_ad_panel();
+    int ad_panel_running() const;
+
+    int32_t live = 0; // created with ads on
+    int32_t state = idle;
+    int32_t corner_w = 0, corner_h = 0;
+    app_common_button_action* in_button = nullptr;
+    app_common_button_action* out_button = nullptr;
     HWND window = nullptr;
+
+private:
+    void release();
+    void invalidate_corner(HWND window) const;
 };
 
 // The tool strip: content of PANEL_TOOL. It creates its parts (shell/strip/), routes the panel
@@ -113,8 +141,11 @@ private:
 int start_ad_thread();
 // 1 while the download thread exists and has not reported done.
 int ad_thread_running();
-// Waits for a running download thread at most timeout_ms; 1 when it ended.
+// Waits for a running download thread at most timeout_ms; 1 when it ended. When it has not,
+// the thread no longer touches the download state or the quit event (shutdown frees them).
 int ad_thread_wait(DWORD timeout_ms);
+// The same wait without letting go of the thread (for the developer tools); 1 when it ended.
+int ad_thread_settle(DWORD timeout_ms);
 void ad_cleanup();
 
 // 1 when a default printer exists.

@@ -6,6 +6,7 @@
 #include "image/codecs/dib_png.h"
 #include "image/regions/rgn_record.h"
 #include "platform/backends/backend.h"
+#include "shell/ad_fetch.h"
 #include "shell/app_services.h"
 #include "shell/core_objects.h"
 #include "shell/mox_info.h"
@@ -211,6 +212,7 @@ std::string shell_state_json() {
     field("strip", strip_state_json());
     field("layer_panel", layer_panel_state_json());
     field("dialogs", dialogs_state_json());
+    field("ads", ads_state_json());
     field("tool_ids", tool_ids_json());
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();

@@ -210,6 +210,10 @@ private:
         } else if (n == "open-dialog") {
             std::string why;
             if (!target_->open_dialog(c.text, &why)) fail(c, why);
+        } else if (n == "wait-ads") {
+            std::string why;
+            if (!target_->wait_background(static_cast<int>(c.numbers[0]), &why)) fail(c, why);
+            return false;
         } else if (n == "answer-dialog") {
             platform_queue_dialog_answer(static_cast<int>(c.numbers[0]));
             return false;

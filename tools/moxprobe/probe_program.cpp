@@ -4,6 +4,7 @@
 #include "platform/window/win_window.h"
 #include "platform/window/win_message.h"
 #include "shell/app_environment.h"
+#include "shell/core_objects.h"
 #include "shell/services_dialogs.h"
 #include "shell/shell_constants.h"
 #include "shell/shell_entry.h"
@@ -72,6 +73,12 @@ public:
         g_dialog_request = request;
         SetTimer(root, dialog_timer, 0, open_requested_dialog);
         return true;
+    }
+
+    bool wait_background(int ms, std::string* error) override {
+        if (ad_thread_settle(static_cast<DWORD>(ms))) return true;
+        *error = "wait-ads: the ad download did not end within " + std::to_string(ms) + " ms";
+        return false;
     }
 
     std::string failure() const override { return g_failure; }

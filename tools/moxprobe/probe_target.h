@@ -30,6 +30,13 @@ public:
         *error = "the test window has no dialogs";
         return false;
     }
+    // Waits in real time, at most ms, for the target's background download to end; false with a
+    // reason when it did not.
+    virtual bool wait_background(int ms, std::string* error) {
+        (void)ms;
+        *error = "the test window has no background work";
+        return false;
+    }
     // A reason the target failed while the script played (an open-dialog it could not open).
     virtual std::string failure() const { return std::string(); }
 };
