@@ -3,13 +3,15 @@
 
 usage: ad_server.py ROOT LOG
 Prints the port it listens on, then serves until stdin closes or 120 seconds pass. A path
-that names no file of ROOT gets 404; every request's path is appended to LOG, one a line.
+that names no file of ROOT gets 404; every request's path is appended to LOG, one a line. A
+path ending in "slow.png" answers with a picture's headers, then one byte every 50 ms for a minute.
 """
 import http.server
 import os
 import socketserver
 import sys
 import threading
+import time
 
 ROOT = os.path.realpath(sys.argv[1])
 LOG = sys.argv[2]
@@ -27,6 +29,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         with lock, open(LOG, "a") as log:
             log.write(self.path + "\n")
+        if self.path.endswith("slow.png"):
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for _ in range(1200):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+            return
         path = os.path.realpath(os.path.join(ROOT, self.path.split("?")[0].lstrip("/")))
         body, status = b"unknown", 404
         if path.startswith(ROOT + "/") and os.path.isfile(path):

@@ -5,6 +5,7 @@
 // popup buttons' animations and the rotation on the virtual clock. An inotify watch on a
 // folder outside the ad folders shows that nothing there is opened, read or deleted; the
 // headless backend's launch log shows what would have been opened.
+#include "tests/dialogs/ad_server.h"
 #include "tests/dialogs/dialog_probe_support.h"
 
 #include <gtest/gtest.h>
@@ -31,53 +32,7 @@ constexpr int body_x = screen_w - 201, body_y = screen_h - 201;
 const std::string item_point = at(body_x + 95, body_y + 52);
 const std::string exit_point = at(body_x + 163, body_y + 20);
 
-// tests/dialogs/ad_server.py on a free loopback port, serving a folder and logging requests.
-class ad_server {
-public:
-    ad_server(const std::string& root, const std::string& log) {
-        int to_server[2], from_server[2];
-        if (::pipe(to_server) != 0) return;
-        if (::pipe(from_server) != 0) return;
-        const std::string script = source_dir() + "/tests/dialogs/ad_server.py";
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(to_server[0], 0);
-            ::dup2(from_server[1], 1);
-            ::close(to_server[1]);
-            ::close(from_server[0]);
-            ::execlp("python3", "python3", script.c_str(), root.c_str(), log.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(to_server[0]);
-        ::close(from_server[1]);
-        pid_ = pid;
-        input_ = to_server[1];
-        std::string line;
-        char c;
-        while (::read(from_server[0], &c, 1) == 1 && c != '\n' && line.size() < 16) line += c;
-        ::close(from_server[0]);
-        port_ = std::atoi(line.c_str());
-    }
-    ~ad_server() {
-        if (input_ >= 0) ::close(input_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int port() const { return port_; }
-    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int pid_ = -1, input_ = -1, port_ = 0;
-};
-
-// The ad server's host as the program's settings hold it.
-void set_ad_host(const temp_folder& t, const std::string& host) {
-    ::mkdir(t.file("config").c_str(), 0700);
-    ::mkdir(t.file("config/mox").c_str(), 0700);
-    write_file(t.file("config/mox/machine.ini"), "[SOFTWARE\\Varno Software\\Mox]\nVNWebHost=s:" + host + "\n");
-}
+void set_ad_host(const temp_folder& t, const std::string& host) { set_ad_host_setting(t.file("config"), host); }
 
 // A value of a dump, by a python expression over it (d).
 std::string query(const std::string& dump, const std::string& expression) {
