@@ -1,5 +1,8 @@
-// Saving and opening a 20-layer 1920 x 1080 document, and the capture of one undo step (the
-// current layer, and the whole stack).
+// Saving and opening a 20-layer 1920 x 1080 document, beside zlib deflating and inflating the
+// same streams (the layers' packed bitmaps at the writer's settings) in the same run, and the
+// capture of one undo step (the current layer, and the whole stack).
+// Compares: BM_SaveDocument with BM_ZlibDeflateSameStreams, BM_OpenDocument with
+// BM_ZlibInflateSameStreams (aim: at most 1.2 times).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "bench/bench_support.h"
@@ -8,8 +11,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -66,6 +72,60 @@ void BM_OpenDocument(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4 * layers);
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
+
+// The packed bitmaps the document file holds: each layer's image and alpha plane.
+std::vector<const dib*> document_bitmaps(bench_document& d) {
+    std::vector<const dib*> out;
+    for (int i = 0; i < layers; i++) {
+        const layer_bitmap* b = d.doc.data->layer_bitmap(i);
+        out.push_back(b->image);
+        if (b->alpha) out.push_back(b->alpha);
+    }
+    return out;
+}
+
+void BM_ZlibDeflateSameStreams(benchmark::State& state) {
+    bench_document& d = shared();
+    const std::vector<const dib*> bitmaps = document_bitmaps(d);
+    std::vector<Bytef> out;
+    for (auto _ : state)
+        for (const dib* picture : bitmaps) {
+            const uLong size = uLong(dib_total_size(picture));
+            uLongf packed = compressBound(size);
+            out.resize(packed);
+            if (compress2(out.data(), &packed, reinterpret_cast<const Bytef*>(picture), size, Z_DEFAULT_COMPRESSION) !=
+                Z_OK)
+                state.SkipWithError("deflate failed");
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4 * layers);
+}
+BENCHMARK(BM_ZlibDeflateSameStreams)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibInflateSameStreams(benchmark::State& state) {
+    bench_document& d = shared();
+    std::vector<std::vector<Bytef>> streams;
+    std::vector<uLong> sizes;
+    for (const dib* picture : document_bitmaps(d)) {
+        const uLong size = uLong(dib_total_size(picture));
+        uLongf packed = compressBound(size);
+        std::vector<Bytef> stream(packed);
+        compress2(stream.data(), &packed, reinterpret_cast<const Bytef*>(picture), size, Z_DEFAULT_COMPRESSION);
+        stream.resize(packed);
+        streams.push_back(std::move(stream));
+        sizes.push_back(size);
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < streams.size(); i++) {
+            // A fresh block each time, as opening allocates each bitmap.
+            std::unique_ptr<Bytef[]> out(new Bytef[sizes[i]]);
+            uLongf size = sizes[i];
+            if (uncompress(out.get(), &size, streams[i].data(), uLong(streams[i].size())) != Z_OK)
+                state.SkipWithError("inflate failed");
+            benchmark::DoNotOptimize(out.get());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4 * layers);
+}
+BENCHMARK(BM_ZlibInflateSameStreams)->Unit(benchmark::kMillisecond);
 
 void BM_UndoCaptureCurrentLayer(benchmark::State& state) {
     bench_document& d = shared();

@@ -38,8 +38,9 @@ cases = [
     ("BMP decode+encode", f"{moxtool} image convert {work}/in.bmp {work}/o.bmp", f"convert {work}/in.bmp BMP3:{work}/t.bmp"),
     ("BMP to PNG", f"{moxtool} image convert {work}/in.bmp {work}/o.png", f"convert {work}/in.bmp PNG24:{work}/t.png"),
     ("BMP to JPEG", f"{moxtool} image convert {work}/in.bmp {work}/o.jpg", f"convert {work}/in.bmp -quality 100 {work}/t.jpg"),
+    # Ours is bilinear: ImageMagick's Triangle filter is the same work (its default is Lanczos).
     ("resize to 1280x720 (BMP in/out)", f"{moxtool} image op resize {work}/in.bmp {work}/o.bmp 1280 720",
-     f"convert {work}/in.bmp -resize '1280x720!' BMP3:{work}/t.bmp"),
+     f"convert {work}/in.bmp -filter Triangle -resize '1280x720!' BMP3:{work}/t.bmp"),
     ("rotate 30 degrees (BMP in/out)", f"{moxtool} image op rotate {work}/in.bmp {work}/o.bmp 30 00ff00",
      f"convert {work}/in.bmp -background '#00ff00' -rotate -30 BMP3:{work}/t.bmp"),
 ]

@@ -1,6 +1,6 @@
 // Fills, filters and blurs of the painting engine, in process: the flood fill on a 4096 x 4096
 // layer and every filter code, edge kernel and blur on 1920 x 1080. bench/paint_vs_magick.sh
-// sets ImageMagick and libvips beside the same operations.
+// sets ImageMagick beside the same operations.
 #include "bench/bench_support.h"
 #include "paint/effects/fill.h"
 #include "paint/effects/filter.h"

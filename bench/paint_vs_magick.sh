@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the painting engine's flood fill (4096 x 4096), filters, edge kernels, blurs, distortions,
-# noise and light (1920 x 1080) against the nearest ImageMagick and libvips operations, in the same run, and prints the
-# ratio (their time / our time: above 1 means we are faster). Both sides run as whole commands
-# on the same PNG files, so each time includes the tool's start-up and PNG coding, shown on the
-# first row by a copy that does nothing. The in-process numbers of bench/paint_effects_bench and
+# noise and light (1920 x 1080) against the nearest ImageMagick operations (a tool scripts/deps
+# installs), in the same run, and prints the ratio (their time / our time: above 1 means we are
+# faster). Both sides run as whole commands on the same PNG files, so each time includes the
+# tool's start-up and PNG coding, shown on the first row by a copy that does nothing. The in-process numbers of bench/paint_effects_bench and
 # bench/paint_distort_bench follow.
 # Usage: bench/paint_vs_magick.sh [BUILD]
 set -euo pipefail
@@ -30,18 +30,18 @@ def kernel(rows):
 
 cases = [
     ("copy (start-up and coding)", f"{moxtool} fx filter 99 {work}/in.png {work}/o.png",
-     f"convert {work}/in.png PNG24:{work}/m.png", f"vips copy {work}/in.png {work}/v.png", False),
+     f"convert {work}/in.png PNG24:{work}/m.png", None, False),
     ("flood fill 4096x4096", f"{moxtool} fx fill flood 2048 2048 0 0 '#c81e0a' '#000000' 1 1 32 {work}/big.png {work}/o.png",
      f"convert {work}/big.png -fuzz 12% -fill '#c81e0a' -draw 'color 2048,2048 floodfill' PNG24:{work}/m.png", None, True),
     ("emboss (filter 4)", f"{moxtool} fx filter 4 {work}/in.png {work}/o.png",
      f"convert {work}/in.png -morphology Convolve '3x3: -1,-1,0 -1,0,1 0,1,1' PNG24:{work}/m.png",
-     f"vips conv {work}/in.png {work}/v.png {work}/k3.mat", False),
+     None, False),
     ("5x5 kernel (filter 2)", f"{moxtool} fx filter 2 {work}/in.png {work}/o.png",
      f"convert {work}/in.png -morphology Convolve '5x5: 10,9,10,11,0 11,10,11,0,-9 10,9,1,-9,-10 11,0,-10,-11,-12 0,-8,-13,-9,-11' PNG24:{work}/m.png",
-     f"vips conv {work}/in.png {work}/v.png {work}/k5.mat", False),
+     None, False),
     ("gaussian (filter 11)", f"{moxtool} fx filter 11 {work}/in.png {work}/o.png",
      f"convert {work}/in.png -morphology Convolve '3x3: 0.0625,0.125,0.0625 0.125,0.25,0.125 0.0625,0.125,0.0625' PNG24:{work}/m.png",
-     f"vips gaussblur {work}/in.png {work}/v.png 0.85", False),
+     None, False),
     ("edge 0 (Sobel)", f"{moxtool} fx edge 0 {work}/in.png {work}/o.png",
      f"convert {work}/in.png -morphology Convolve Sobel PNG24:{work}/m.png", None, False),
     ("mosaic (filter 14)", f"{moxtool} fx filter 14 4 {work}/in.png {work}/o.png",
@@ -67,17 +67,11 @@ cases = [
      f"convert {work}/in.png \\( -size 600x600 radial-gradient:'#ffe6b4'-black \\) -gravity center -compose plus -composite PNG24:{work}/m.png",
      None, False),
 ]
-open(f"{work}/k3.mat", "w").write("3 3 1 128\n-1 -1 0\n-1 0 1\n0 1 1\n")
-open(f"{work}/k5.mat", "w").write("5 5 1 0\n10 9 10 11 0\n11 10 11 0 -9\n10 9 1 -9 -10\n11 0 -10 -11 -12\n0 -8 -13 -9 -11\n")
-print(f"{'operation':28} {'ours ms':>9} {'magick ms':>10} {'ratio':>6} {'vips ms':>9} {'ratio':>6}")
-for name, ours, magick, vips, big in cases:
+print(f"{'operation':28} {'ours ms':>9} {'magick ms':>10} {'ratio':>6}")
+for name, ours, magick, _, big in cases:
     o = timed(ours, 3 if big else 5)
     m = timed(magick, 3 if big else 5)
-    line = f"{name:28} {o*1000:9.1f} {m*1000:10.1f} {m/o:6.2f}"
-    if vips:
-        v = timed(vips)
-        line += f" {v*1000:9.1f} {v/o:6.2f}"
-    print(line)
+    print(f"{name:28} {o*1000:9.1f} {m*1000:10.1f} {m/o:6.2f}")
 PY
 "$build/bin/paint_effects_bench" --benchmark_min_time=0.2
 "$build/bin/paint_distort_bench" --benchmark_min_time=0.2

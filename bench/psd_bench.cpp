@@ -1,6 +1,11 @@
 // Opening and saving a 20-layer 1920 x 1080 PSD through the exchange exports of libm_file.so
 // (loaded with dlopen, as the main program loads it), beside ImageMagick doing the same
-// conversions in the same run: PSD to one PNG per layer, and PNG layers to a PSD.
+// conversions in the same run: PSD to one PNG per layer, and PNG layers to a PSD; and the whole
+// open of the PSD as a document (the exchange, then the layers read back), beside ImageMagick
+// reading the same file.
+// Compares: BM_psd_open_document with BM_psd_read_imagemagick (aim: at most its time).
+#include "document/document_shell.h"
+#include "document/mox_file.h"
 #include "imagefile/m_file.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -125,6 +131,34 @@ void BM_psd_save_imagemagick(benchmark::State& state) {
     for (auto _ : state) run(state, command);
 }
 
+// The folder the document's temporary files go to while the benchmark runs.
+std::string g_temp_folder;
+
+void BM_psd_open_document(benchmark::State& state) {
+    fixture& f = shared();
+    g_temp_folder = f.folder + "/";
+    g_document_shell.build_path = [](char* out, const char* code) {
+        out[0] = 0;
+        if ((code[0] == 'H' || code[0] == 'h') && (code[1] == 'T' || code[1] == 't')) {
+            const std::string path = g_temp_folder + (code + 2);
+            if (path.size() < 512) std::memcpy(out, path.c_str(), path.size() + 1);
+        }
+    };
+    for (auto _ : state) {
+        mox_file doc;
+        if (!doc.init() || !doc.open(f.psd.c_str())) state.SkipWithError("the PSD does not open as a document");
+    }
+    g_document_shell.build_path = nullptr;
+}
+
+void BM_psd_read_imagemagick(benchmark::State& state) {
+    fixture& f = shared();
+    std::string command = "convert '" + f.psd + "' null:";
+    for (auto _ : state) run(state, command);
+}
+
+BENCHMARK(BM_psd_open_document)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_psd_read_imagemagick)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_psd_open_exchange)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_psd_open_imagemagick)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_psd_save_exchange)->Unit(benchmark::kMillisecond)->Iterations(3);

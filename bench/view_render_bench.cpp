@@ -1,8 +1,10 @@
 // Rendering a 20-layer 1920 x 1080 document into a 1920 x 1080 frame through the view: the
 // composition of every layer into the view's composite and the copy through the view at zoom
-// 1, magnified, shrunk and rotated; beside it the same 20-layer OVER composite done by pixman
-// (the compositor under Cairo) on the same pictures, in the same run.
-// Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time).
+// 1, magnified, shrunk and rotated; flattening the layers into one picture; beside them the same
+// 20-layer OVER composite done by pixman (the compositor under Cairo) on the same pictures, in
+// the same run.
+// Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time),
+// and each BM_Flatten* against it too (aim: at most its time).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "bench/bench_support.h"
@@ -89,6 +91,25 @@ BENCHMARK(BM_RenderZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomIn2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomOut2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderRotated30)->Unit(benchmark::kMillisecond);
+
+// Flattening the same 20 layers into one picture, as export, rendering, wallpaper, movie frames
+// and the PSD merged image do: opaque, and with the alpha plane the PNG export keeps.
+void flatten(benchmark::State& state, bool with_alpha) {
+    bench_view& v = shared();
+    for (auto _ : state) {
+        dib* alpha = nullptr;
+        dib* picture = v.doc.data->flatten(with_alpha ? &alpha : nullptr);
+        benchmark::DoNotOptimize(picture);
+        dib_free(picture);
+        dib_free(alpha);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+
+void BM_Flatten20Layers(benchmark::State& state) { flatten(state, false); }
+void BM_Flatten20LayersWithAlpha(benchmark::State& state) { flatten(state, true); }
+BENCHMARK(BM_Flatten20Layers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flatten20LayersWithAlpha)->Unit(benchmark::kMillisecond);
 
 // The view's copy alone (nothing to compose): what a repaint costs when no layer changed.
 void copy(benchmark::State& state, LONG zoom, LONG rotation) {

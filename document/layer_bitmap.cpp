@@ -7,6 +7,7 @@
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -381,31 +382,40 @@ void layer_bitmap_set_box(layer_bitmap* bitmap, const RECT* rect) {
     if (!rect_is_empty(&clipped)) bitmap->painted_box = clipped;
 }
 
+namespace {
+
+// Whether the 8 bytes at p are all 0.
+bool zero_word(const BYTE* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word == 0;
+}
+
+} // namespace
+
 int layer_bitmap_exact_box(const layer_bitmap* bitmap, RECT* out) {
     if (!bitmap || !bitmap->alpha || !out) return 0;
     const size_t stride = dib_row_stride(bitmap->alpha);
     const LONG w = bitmap->width, h = bitmap->height;
     auto row = [&](LONG y) { return bitmap->alpha_bits + size_t(h - 1 - y) * stride; };
-    auto row_painted = [&](LONG y) {
+    // Row by row in memory order: the first and last painted byte of each row, whole 8-byte
+    // words of transparency skipped at once.
+    LONG top = -1, bottom = -1, left = w, right = -1;
+    for (LONG y = 0; y < h; y++) {
         const BYTE* p = row(y);
-        for (LONG x = 0; x < w; x++)
-            if (p[x]) return true;
-        return false;
-    };
-    auto column_painted = [&](LONG x, LONG top, LONG bottom) {
-        for (LONG y = top; y <= bottom; y++)
-            if (row(y)[x]) return true;
-        return false;
-    };
-    LONG top = 0;
-    while (top < h && !row_painted(top)) top++;
-    if (top == h) return 0;
-    LONG bottom = h - 1;
-    while (bottom > top && !row_painted(bottom)) bottom--;
-    LONG left = 0;
-    while (left < w && !column_painted(left, top, bottom)) left++;
-    LONG right = w - 1;
-    while (right > left && !column_painted(right, top, bottom)) right--;
+        LONG first = 0;
+        while (first + 8 <= w && zero_word(p + first)) first += 8;
+        while (first < w && !p[first]) first++;
+        if (first == w) continue;
+        LONG last = w - 1;
+        while (last >= first + 8 && zero_word(p + last - 7)) last -= 8;
+        while (!p[last]) last--;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0) return 0;
     *out = RECT{left, top, right + 1, bottom + 1};
     return 1;
 }

@@ -148,6 +148,15 @@ int layer_bitmap_copy_pixel(const layer_bitmap* source, LONG x, LONG y, layer_bi
 // destination at opacity x each source pixel's opacity. Source and destination must differ.
 int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
                        const rgn* selection);
+// Merges several sources one after the other, without a selection: the result of merging each
+// in turn, reached band by band so that each band of the destination stays in the cache while
+// every source is painted over it. Null sources are skipped.
+struct layer_merge_source {
+    const layer_bitmap* bitmap;
+    float opacity;
+};
+int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* sources, int count, LONG width,
+                           LONG height);
 // Copies the selected pixels of the source to (x + dx, y + dy) of the destination (replacing).
 int layer_bitmap_move_into(const layer_bitmap* source, const rgn* selection, layer_bitmap* destination, LONG dx,
                            LONG dy);

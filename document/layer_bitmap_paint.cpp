@@ -6,6 +6,7 @@
 #include "image/dib_geometry.h"
 #include "image/dib_strip.h"
 #include "image/pixel_layer.h"
+#include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 
@@ -70,6 +71,60 @@ void clip_to_grown_box(RECT* rect, const layer_bitmap* b) {
     }
     const RECT grown{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1};
     rect_intersect_into(rect, &grown);
+}
+
+// Whether the thumbnail takes samples from row y, and the step between its sampled columns.
+bool thumbnail_row(const layer_bitmap* b, LONG y) {
+    const LONG step_y = static_cast<LONG>(b->scale_y);
+    return b->thumbnail && (step_y <= 1 || y % step_y == 0);
+}
+
+// Paints pixels left..right of row y of the source over the destination at the opacity, keeping
+// the destination's painted box and thumbnail up to date for the pixels that changed, in the
+// order painting pixel by pixel would update them.
+void merge_row(layer_bitmap* destination, const layer_bitmap* source, LONG y, LONG left, LONG right,
+               const paint_over_rows* rows) {
+    const BYTE* sa = source->alpha ? alpha_at(source, left, y) : nullptr;
+    BYTE* d = pixel_at(destination, left, y);
+    BYTE* da = alpha_at(destination, left, y);
+    const BYTE* s = pixel_at(source, left, y);
+    const LONG count = right - left;
+    // Only a bitmap with alpha keeps a painted box.
+    const bool boxed = destination->kind == LAYER_KIND_ALPHA;
+    auto extend_box = [&](LONG first, LONG last, LONG start) {
+        if (first < 0) return;
+        const RECT changed{start + first, y, start + last + 1, y + 1};
+        layer_bitmap_extend_box(destination, &changed);
+    };
+    if (!thumbnail_row(destination, y)) {
+        LONG last = 0;
+        const LONG first = pixel_paint_over_row(rows, d, da, s, sa, count, boxed ? &last : nullptr);
+        extend_box(first, last, left);
+        return;
+    }
+    // Rows the thumbnail samples go a chunk at a time, beside a copy of the chunk as it was.
+    constexpr LONG chunk = 256;
+    BYTE before[3 * chunk], before_alpha[chunk];
+    const LONG step_x = std::max(LONG(1), static_cast<LONG>(destination->scale_x));
+    for (LONG start = 0; start < count; start += chunk) {
+        const LONG n = std::min(chunk, count - start);
+        std::copy_n(d + 3 * start, 3 * n, before);
+        if (da) std::copy_n(da + start, n, before_alpha);
+        LONG last = 0;
+        const LONG first = pixel_paint_over_row(rows, d + 3 * start, da ? da + start : nullptr, s + 3 * start,
+                                                sa ? sa + start : nullptr, n, boxed ? &last : nullptr);
+        const LONG x0 = left + start;
+        for (LONG x = (x0 + step_x - 1) / step_x * step_x; x < x0 + n; x += step_x) {
+            const LONG i = x - x0;
+            const BYTE* p = d + 3 * (start + i);
+            const BYTE a = da ? da[start + i] : 255;
+            if (p[0] == before[3 * i] && p[1] == before[3 * i + 1] && p[2] == before[3 * i + 2] &&
+                (!da || a == before_alpha[i]))
+                continue;
+            thumb_from(destination, x, y, pixel_rgba{p[2], p[1], p[0], a});
+        }
+        extend_box(first, last, x0);
+    }
 }
 
 } // namespace
@@ -162,37 +217,42 @@ int layer_bitmap_copy_pixel(const layer_bitmap* source, LONG x, LONG y, layer_bi
 
 // ---- areas ----------------------------------------------------------------------------------
 
-int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
-                       const rgn* selection) {
-    if (!destination || !source || destination == source || !destination->image || !source->image) return 0;
+namespace {
+
+// The pixels of a merge: the source's painted box within (0, 0, width, height) (0: the source's
+// size), false when that is empty; and, for the fast path, within the destination too.
+bool merge_area(const layer_bitmap* source, LONG width, LONG height, RECT* out) {
     if (width == 0) width = source->width;
     if (height == 0) height = source->height;
-    RECT area;
-    layer_bitmap_painted_box(source, &area);
+    layer_bitmap_painted_box(source, out);
     const RECT limit{0, 0, width, height};
-    if (!rect_intersect_into(&area, &limit)) return 0;
+    return rect_intersect_into(out, &limit);
+}
+
+bool fast_merge_area(const layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, RECT* out) {
+    const RECT inside{0, 0, destination->width, destination->height};
+    return merge_area(source, width, height, out) && rect_intersect_into(out, &inside);
+}
+
+bool can_merge(const layer_bitmap* destination, const layer_bitmap* source) {
+    return destination && source && destination != source && destination->image && source->image;
+}
+
+} // namespace
+
+int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
+                       const rgn* selection) {
+    if (!can_merge(destination, source)) return 0;
+    RECT area;
+    if (!merge_area(source, width, height, &area)) return 0;
     const rgn* sel = layer_bitmap_effective_selection_full(destination, selection);
-    RECT inside{0, 0, destination->width, destination->height};
     if (!sel) {
-        // Fast path: every pixel is selected; painting pixel by pixel over the destination with
-        // the source's opacity gives what painting through the inside cell gives.
-        RECT fast = area;
-        if (!rect_intersect_into(&fast, &inside)) return 1;
-        for (LONG y = fast.top; y < fast.bottom; y++)
-            for (LONG x = fast.left; x < fast.right; x++) {
-                const BYTE* s = pixel_at(source, x, y);
-                const BYTE* sa = alpha_at(source, x, y);
-                const float o = (sa ? opacity_of(*sa) : 1.0f) * opacity;
-                if (o <= 0.0f) continue; // paints nothing
-                BYTE* d = pixel_at(destination, x, y);
-                BYTE* da = alpha_at(destination, x, y);
-                const pixel_rgba before{d[2], d[1], d[0], BYTE(da ? *da : 255)};
-                pixel_rgba after;
-                pixel_paint_over(d, da, s[2], s[1], s[0], o, &after);
-                if (before.r == after.r && before.g == after.g && before.b == after.b && before.a == after.a) continue;
-                thumb_from(destination, x, y, after);
-                layer_bitmap_extend_box_point(destination, x, y);
-            }
+        // Every pixel is selected: painting row by row over the destination with the source's
+        // opacity gives what painting through the inside cell gives.
+        if (!fast_merge_area(destination, source, width, height, &area)) return 1;
+        paint_over_rows rows;
+        paint_over_rows_prepare(&rows, opacity);
+        for (LONG y = area.top; y < area.bottom; y++) merge_row(destination, source, y, area.left, area.right, &rows);
         return 1;
     }
     for (LONG y = area.top; y < area.bottom; y++)
@@ -205,6 +265,39 @@ int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LO
             const float o = (sa ? opacity_of(*sa) : 1.0f) * opacity;
             layer_bitmap_paint_cell_clipped(destination, cell, x, y, s[2], s[1], s[0], o, sel);
         }
+    return 1;
+}
+
+int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* sources, int count, LONG width,
+                           LONG height) {
+    if (!destination || !destination->image || !sources || count < 0) return 0;
+    if (destination->thumbnail) {
+        // Thumbnail samples that share a sample take the last pixel painted, which band order
+        // would change: merge one source after the other.
+        for (int i = 0; i < count; i++)
+            if (sources[i].bitmap) layer_bitmap_merge(destination, sources[i].bitmap, width, height, sources[i].opacity, nullptr);
+        return 1;
+    }
+    // Bands of about 128 KB of destination rows; the sources' opacities worked out for up to 32
+    // sources at a time.
+    const LONG band = std::max(LONG(1), LONG(131072 / (4 * size_t(destination->width) + 1)));
+    constexpr int group = 32;
+    paint_over_rows rows[group];
+    for (int first = 0; first < count; first += group) {
+        const int n = std::min(group, count - first);
+        for (int i = 0; i < n; i++) paint_over_rows_prepare(&rows[i], sources[first + i].opacity);
+        for (LONG top = 0; top < destination->height; top += band) {
+            const LONG bottom = std::min(destination->height, top + band);
+            for (int i = 0; i < n; i++) {
+                const layer_bitmap* source = sources[first + i].bitmap;
+                RECT area;
+                if (!can_merge(destination, source) || !fast_merge_area(destination, source, width, height, &area))
+                    continue;
+                for (LONG y = std::max(top, area.top); y < std::min(bottom, area.bottom); y++)
+                    merge_row(destination, source, y, area.left, area.right, &rows[i]);
+            }
+        }
+    }
     return 1;
 }
 
@@ -302,15 +395,27 @@ int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib
     RECT area;
     if (!paste_area(layer, x, y, picture, sx, sy, alpha, ax, ay, &width, &height, selection, &area)) return 0;
     const rgn* sel = layer_bitmap_effective_selection_full(layer, selection);
+    if (!sel) {
+        // Every pixel of the area is painted, changed or not: rows at a time, then the painted
+        // box takes the whole area and each thumbnail sample its pixel's value.
+        paint_over_rows rows;
+        paint_over_rows_prepare(&rows, opacity, paint_row_loops::best, true);
+        for (LONG row = area.top; row < area.bottom; row++) {
+            pixel_paint_over_row(&rows, pixel_at(layer, area.left, row), alpha_at(layer, area.left, row),
+                                 dib_pixel_ptr(picture, sx + area.left - x, sy + row - y),
+                                 dib_pixel_ptr(alpha, ax + area.left - x, ay + row - y), area.right - area.left, nullptr);
+            if (!thumbnail_row(layer, row)) continue;
+            const LONG step_x = std::max(LONG(1), static_cast<LONG>(layer->scale_x));
+            for (LONG col = (area.left + step_x - 1) / step_x * step_x; col < area.right; col += step_x)
+                layer_bitmap_thumb_set_pixel(layer, col, row);
+        }
+        layer_bitmap_extend_box(layer, &area);
+        return 1;
+    }
     for (LONG row = area.top; row < area.bottom; row++)
         for (LONG col = area.left; col < area.right; col++) {
             const BYTE* p = dib_pixel_ptr(picture, sx + col - x, sy + row - y);
             const float o = opacity_of(*dib_pixel_ptr(alpha, ax + col - x, ay + row - y)) * opacity;
-            if (!sel) {
-                layer_bitmap_blend_pixel_at(layer, col, row, pixel_at(layer, col, row), alpha_at(layer, col, row), p[2],
-                                            p[1], p[0], o, true);
-                continue;
-            }
             const DWORD cell = cell_at(sel, col, row);
             if (cell) layer_bitmap_paint_cell_clipped(layer, cell, col, row, p[2], p[1], p[0], o, sel);
         }

@@ -540,8 +540,17 @@ dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* a
     if (!list) return nullptr;
     ::layer_bitmap* work = out_alpha ? layer_bitmap_create_alpha(w, h, 0, 0) : layer_bitmap_create(w, h, 0, 0);
     if (!work) return nullptr;
-    for (const layer_record* r = list; r; r = r->next)
-        if (r->visible) layer_bitmap_merge(work, r->bitmap, w, h, r->opacity, nullptr);
+    // The visible layers, bottom first, merged band by band a group at a time.
+    constexpr int group = 32;
+    layer_merge_source visible[group];
+    int n = 0;
+    for (const layer_record* r = list; r; r = r->next) {
+        if (r->visible) visible[n++] = layer_merge_source{r->bitmap, r->opacity};
+        if (n == group || (!r->next && n > 0)) {
+            layer_bitmap_merge_all(work, visible, n, w, h);
+            n = 0;
+        }
+    }
     for (const anim_node* a = animations; a; a = a->next) {
         if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count) continue;
         const dib* image = a->images[a->current_frame];
@@ -549,13 +558,12 @@ dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* a
         if (image && mask)
             layer_bitmap_paste_dib_masked(work, a->x, a->y, image, 0, 0, mask, 0, 0, a->width, a->height, 1.0f, nullptr);
     }
-    dib* result = dib_clone(work->image);
-    if (out_alpha && result) {
-        *out_alpha = dib_clone(work->alpha);
-        if (!*out_alpha) {
-            dib_free(result);
-            result = nullptr;
-        }
+    // The work bitmap's planes become the result.
+    dib* result = work->image;
+    work->image = nullptr;
+    if (out_alpha) {
+        *out_alpha = work->alpha;
+        work->alpha = nullptr;
     }
     layer_bitmap_free(work);
     return result;

@@ -95,7 +95,7 @@ uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height) {
     return pixels;
 }
 
-int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height) {
+int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast) {
     if (!rgba || !path || width <= 0 || height <= 0) return -1;
     memory_sink sink;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
@@ -110,6 +110,11 @@ int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t
         return -1;
     }
     png_set_write_fn(png, &sink, png_write_to_sink, png_flush_nothing);
+    if (fast) {
+        // Files read back at once: the fastest compression, and no filter to choose.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

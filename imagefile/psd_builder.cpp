@@ -104,7 +104,7 @@ bool insert_layer(psd_document* doc, int position, uint8_t* rgba, int32_t width,
     return true;
 }
 
-int export_layer(psd_document* doc, int index, const char* png_path, bool on_white) {
+int export_layer(psd_document* doc, int index, const char* png_path, bool on_white, bool fast) {
     if (!png_path) return 1;
     if (!doc) return 2;
     if (index < 0 || index >= doc->layer_count) return 3;
@@ -131,7 +131,7 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
                             static_cast<size_t>((x1 - x0) * 4));
         }
     }
-    return png_write_rgba(png_path, canvas.get(), doc->width, doc->height) == 0 ? 0 : 5;
+    return png_write_rgba(png_path, canvas.get(), doc->width, doc->height, fast) == 0 ? 0 : 5;
 }
 
 }  // namespace mfile

@@ -30,13 +30,30 @@ bool layer_hidden(const psd_layer& layer) {
     return false;
 }
 
+// Whether a layer exported stands for the merged image: a canvas-size layer without pixels.
+bool needs_merged(const psd_document* doc) {
+    for (int i = 0; i < doc->layer_count; ++i) {
+        const psd_layer& layer = doc->layers[i];
+        if (layer.kind == PSD_LAYER_DIVIDER || layer.kind == PSD_LAYER_FOLDER) continue;
+        if (!layer.pixels && layer.width == doc->width && layer.height == doc->height) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix) {
     if (!info || !psd_path || !png_prefix) return 0;
     std::memset(info, 0, sizeof *info);
+    // The layers alone: the merged image (a second decoding of the same picture) and the
+    // thumbnails are read only when a full-size layer has no pixels of its own to stand for.
     psd_document* doc = nullptr;
-    if (psd_open(&doc, psd_path, PSD_OPEN_ALL) != PSD_OK) return 0;
+    if (psd_open(&doc, psd_path, PSD_OPEN_LAYERS) != PSD_OK) return 0;
+    if (needs_merged(doc)) {
+        psd_free(doc);
+        doc = nullptr;
+        if (psd_open(&doc, psd_path, PSD_OPEN_ALL) != PSD_OK) return 0;
+    }
 
     // Group records hold no pixels: the layers inside them are exchanged, the groups are not.
     int written = 0;
@@ -46,7 +63,7 @@ MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char
         if (layer.kind == PSD_LAYER_DIVIDER || layer.kind == PSD_LAYER_FOLDER) continue;
         std::string name = layer_file(png_prefix, written);
         remove_file(name);
-        if (export_layer(doc, i, name.c_str(), written == 0) != 0) continue;
+        if (export_layer(doc, i, name.c_str(), written == 0, true) != 0) continue;
         info->opacity[written] = layer.opacity;
         info->hidden[written] = layer_hidden(layer) ? 1 : 0;
         if (doc->res.target_layer_present && doc->res.target_layer == i) target = written;

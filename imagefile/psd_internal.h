@@ -220,13 +220,14 @@ void update_lengths(psd_document* doc);
 // Writes one layer as a canvas-size RGBA PNG: the part of the layer on the canvas, over opaque
 // white or on transparency. 0 done; 1 path null; 2 document null; 3 no such layer; 4 no memory;
 // 5 the file cannot be written.
-int export_layer(psd_document* doc, int index, const char* png_path, bool on_white);
+// `fast`: written at the fastest compression, for files read back at once (the exchange).
+int export_layer(psd_document* doc, int index, const char* png_path, bool on_white, bool fast = false);
 // Whether a file could be made at the path: its folder exists and may be written.
 bool folder_writable(const char* path);
 
 // ---- picture files (picture_files.cpp) ----
 uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height);
-int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height);
+int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast = false);
 uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height);
 int bmp_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height);
 uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -210,6 +211,44 @@ TEST(PreviewDrawing, CheckerboardAndFilledRects) {
     for (int y = 0; y < 10; y++)
         for (int x = 0; x < 10; x++)
             ASSERT_EQ(dib_get_pixel(target.get(), x, y), (x < 3 && y >= 8) ? RGB(1, 2, 3) : 0u) << x << "," << y;
+}
+
+// The exact box of the painted pixels, on widths around the 8-byte words the scan skips by, with
+// painted pixels at the edges of words, rows and the bitmap: the box a pixel-by-pixel search
+// finds.
+TEST(LayerBitmap, ExactBoxHoldsEveryPaintedPixelAndNoMore) {
+    const LONG widths[] = {1, 7, 8, 9, 16, 17, 33};
+    for (LONG w : widths)
+        for (int pattern = 0; pattern < 6; pattern++) {
+            const LONG h = 5;
+            bitmap_ptr b(layer_bitmap_create_alpha(w, h, 0, 0));
+            ASSERT_TRUE(b);
+            // Pixels painted: none, one at each corner, or a pair inside a word's edges.
+            const POINT points[][2] = {{{-1, -1}, {-1, -1}},  {{0, 0}, {-1, -1}},         {{w - 1, h - 1}, {-1, -1}},
+                                       {{w / 2, 2}, {-1, -1}}, {{std::min(w - 1, LONG(8)), 1}, {std::min(w - 1, LONG(7)), 3}},
+                                       {{0, 4}, {w - 1, 0}}};
+            LONG left = w, top = h, right = -1, bottom = -1;
+            for (const POINT& p : points[pattern]) {
+                if (p.x < 0) continue;
+                *dib_pixel_ptr(b->alpha, p.x, p.y) = BYTE(1 + pattern);
+                left = std::min(left, LONG(p.x));
+                top = std::min(top, LONG(p.y));
+                right = std::max(right, LONG(p.x) + 1);
+                bottom = std::max(bottom, LONG(p.y) + 1);
+            }
+            RECT box{};
+            const int found = layer_bitmap_exact_box(b.get(), &box);
+            SCOPED_TRACE(testing::Message() << "width " << w << " pattern " << pattern);
+            if (right < 0) {
+                EXPECT_EQ(found, 0);
+                continue;
+            }
+            ASSERT_EQ(found, 1);
+            EXPECT_EQ(box.left, left);
+            EXPECT_EQ(box.top, top);
+            EXPECT_EQ(box.right, right);
+            EXPECT_EQ(box.bottom, bottom);
+        }
 }
 
 } // namespace

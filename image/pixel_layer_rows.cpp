@@ -1,0 +1,243 @@
+// Rows of pixels painted over others: eight pixels a step in AVX2 float lanes, their 24 colour
+// bytes in three vectors of eight floats, each pixel's values spread over its three bytes. The
+// operations are those of pixel_paint_over in the same order, and IEEE float arithmetic gives
+// the same result in a lane as in a scalar register. Without AVX2, pixel by pixel.
+#include "image/pixel_layer_rows.h"
+
+#include "image/pixel_layer.h"
+#include "image/regions/rgn_border.h"
+
+#include <cstdint>
+#include <cstring>
+
+// The 32-byte vectors below live only inside the AVX2 loops, where every helper is inlined, so
+// GCC's note that passing them changes the ABI without AVX concerns no call that is made.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define PAINT_ROWS_HAVE_WIDE 1
+#endif
+
+namespace {
+
+// What changed over a row: the first and last pixel (first -1 while none has).
+struct row_changes {
+    LONG first = -1, last = -1;
+    void add(LONG from, LONG to) {
+        if (first < 0) first = from;
+        last = to;
+    }
+};
+
+// The pixels from..count - 1, one at a time.
+void paint_pixels(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG from,
+                  LONG count, row_changes* changes) {
+    for (LONG i = from; i < count; i++) {
+        const float o = (sa ? opacity_of(sa[i]) : 1.0f) * rows->opacity;
+        if (o <= 0.0f && !rows->paint_all) continue;
+        BYTE* p = d + 3 * i;
+        BYTE* a = da ? da + i : nullptr;
+        const BYTE before[4] = {p[0], p[1], p[2], BYTE(a ? *a : 0)};
+        pixel_paint_over(p, a, s[3 * i + 2], s[3 * i + 1], s[3 * i], o, nullptr);
+        if (!changes || (before[0] == p[0] && before[1] == p[1] && before[2] == p[2] && (!a || before[3] == *a)))
+            continue;
+        changes->add(i, i);
+    }
+}
+
+#ifdef PAINT_ROWS_HAVE_WIDE
+
+// The first and last pixel of a step whose colour bytes (three words) and alpha bytes (one word)
+// differ by the bits given.
+LONG first_of_step(const uint64_t* bits) {
+    BYTE x[32];
+    std::memcpy(x, bits, 32);
+    for (LONG i = 0; i < 8; i++)
+        if (x[3 * i] | x[3 * i + 1] | x[3 * i + 2] | x[24 + i]) return i;
+    return 0;
+}
+
+LONG last_of_step(const uint64_t* bits) {
+    BYTE x[32];
+    std::memcpy(x, bits, 32);
+    for (LONG i = 7; i > 0; i--)
+        if (x[3 * i] | x[3 * i + 1] | x[3 * i + 2] | x[24 + i]) return i;
+    return 0;
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256 floats_of(const BYTE* p) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// Three vectors of eight values (0..255 after truncation) stored as 24 bytes.
+__attribute__((target("avx2"), always_inline)) inline void store_24(BYTE* out, __m256 v0, __m256 v1, __m256 v2) {
+    const __m256i words01 = _mm256_packus_epi32(_mm256_cvttps_epi32(v0), _mm256_cvttps_epi32(v1));
+    const __m256i i2 = _mm256_cvttps_epi32(v2);
+    const __m256i words2 = _mm256_packus_epi32(i2, i2);
+    // Per 16-byte half: four bytes of v0, of v1, of v2 twice; put the halves' groups in order.
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words01, words2),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+__attribute__((target("avx2"), always_inline)) inline void store_8(BYTE* out, __m256 v) {
+    const __m256i i = _mm256_cvttps_epi32(v);
+    const __m256i words = _mm256_packus_epi32(i, i);
+    const __m256i bytes =
+        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+}
+
+// One vector of colour bytes over an opaque destination: o (s - d) + d, the difference taken in
+// integers (where it is exact, as it is in floats).
+__attribute__((target("avx2"), always_inline)) inline __m256 blend(const BYTE* dc, const BYTE* sc, __m256 o) {
+    const __m256i di = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dc)));
+    const __m256i si = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sc)));
+    return _mm256_add_ps(_mm256_mul_ps(o, _mm256_cvtepi32_ps(_mm256_sub_epi32(si, di))), _mm256_cvtepi32_ps(di));
+}
+
+// One vector of colour bytes over a destination with alpha: (1 - o) (d ka) + kn s where the
+// pixel changes, else d; the pixel values spread over the bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const BYTE* sc, __m256i spread,
+                                                                        __m256 keep, __m256 ka, __m256 kn,
+                                                                        __m256 changes) {
+    const __m256 dv = floats_of(dc), sv = floats_of(sc);
+    const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(keep, spread),
+                                                     _mm256_mul_ps(dv, _mm256_permutevar8x32_ps(ka, spread))),
+                                       _mm256_mul_ps(_mm256_permutevar8x32_ps(kn, spread), sv));
+    return _mm256_blendv_ps(dv, value, _mm256_permutevar8x32_ps(changes, spread));
+}
+
+// The whole steps of eight pixels; returns the pixels done.
+template <bool DestAlpha, bool Track>
+__attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da,
+                                                                       const BYTE* s, const BYTE* sa, LONG count,
+                                                                       row_changes* changes) {
+    // Source alpha 0 paints nothing unless the opacity makes 0 x opacity NaN (then it paints at
+    // 0); full source alpha at full opacity takes the source colour unchanged.
+    const bool zero_skips = rows->paints[0] == 0;
+    const bool full_copies = rows->of_alpha[255] == 1.0f;
+    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    const __m256i paint_all = _mm256_set1_epi32(rows->paint_all ? -1 : 0);
+    LONG last_step = -1;
+    uint64_t last_bits[4] = {0, 0, 0, 0};
+    LONG i = 0;
+    for (; i + 8 <= count; i += 8) {
+        BYTE* dp = d + 3 * i;
+        const BYTE* sp = s + 3 * i;
+        BYTE* dap = DestAlpha ? da + i : nullptr;
+        uint64_t before[4] = {0, 0, 0, 0};
+        if (Track) {
+            std::memcpy(before, dp, 24);
+            if (DestAlpha) std::memcpy(&before[3], dap, 8);
+        }
+        __m256 o;
+        __m256i paints = _mm256_set1_epi32(rows->paints[255]);
+        bool copies = full_copies;
+        if (sa) {
+            const __m128i alpha = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa + i));
+            const uint64_t word = uint64_t(_mm_cvtsi128_si64(alpha));
+            if (zero_skips && word == 0) continue;
+            copies = copies && word == ~uint64_t(0);
+            // (alpha / 255) x opacity, within 0..1 (NaN gives 0, and paints).
+            const __m256 raw = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alpha)), full),
+                                             _mm256_set1_ps(rows->opacity));
+            o = _mm256_min_ps(_mm256_max_ps(raw, zero), one);
+            if (DestAlpha)
+                paints = _mm256_or_si256(_mm256_castps_si256(_mm256_cmp_ps(raw, zero, _CMP_NLE_UQ)), paint_all);
+        } else {
+            o = _mm256_set1_ps(rows->of_alpha[255]);
+        }
+        if (!DestAlpha && copies) {
+            std::memcpy(dp, sp, 24);
+        } else if (!DestAlpha) {
+            // o (s - d) + d: an opacity of 0 gives d back exactly, so nothing needs masking, and
+            // the value lies between d and s, so nothing needs clamping.
+            store_24(dp, blend(dp, sp, _mm256_permutevar8x32_ps(o, spread0)),
+                     blend(dp + 8, sp + 8, _mm256_permutevar8x32_ps(o, spread1)),
+                     blend(dp + 16, sp + 16, _mm256_permutevar8x32_ps(o, spread2)));
+        } else {
+            const __m256i alpha_index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dap)));
+            const __m256 a = _mm256_i32gather_ps(rows->alpha_value, alpha_index, 4);
+            const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
+            const __m256 changes_mask =
+                _mm256_and_ps(_mm256_castsi256_ps(paints), _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
+            const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
+            const __m256 v0 = over_alpha(dp, sp, spread0, keep, ka, kn, changes_mask),
+                         v1 = over_alpha(dp + 8, sp + 8, spread1, keep, ka, kn, changes_mask),
+                         v2 = over_alpha(dp + 16, sp + 16, spread2, keep, ka, kn, changes_mask);
+            store_24(dp, v0, v1, v2);
+            // The alpha: trunc(merged x 255), at most 255 (the packing saturates).
+            const __m256 old_alpha = _mm256_cvtepi32_ps(alpha_index);
+            store_8(dap, _mm256_blendv_ps(old_alpha, _mm256_min_ps(_mm256_mul_ps(merged, full), full), changes_mask));
+        }
+        if (Track) {
+            uint64_t bits[4] = {0, 0, 0, 0};
+            std::memcpy(bits, dp, 24);
+            if (DestAlpha) std::memcpy(&bits[3], dap, 8);
+            for (int w = 0; w < 4; w++) bits[w] ^= before[w];
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+            if (changes->first < 0) changes->first = i + first_of_step(bits);
+            last_step = i;
+            std::memcpy(last_bits, bits, sizeof bits);
+        }
+    }
+    if (Track && last_step >= 0) changes->last = last_step + last_of_step(last_bits);
+    return i;
+}
+
+template <bool Track>
+__attribute__((target("avx2"))) LONG paint_steps_wide(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s,
+                                                      const BYTE* sa, LONG count, row_changes* changes) {
+    return da ? paint_steps<true, Track>(rows, d, da, s, sa, count, changes)
+              : paint_steps<false, Track>(rows, d, da, s, sa, count, changes);
+}
+
+bool has_wide() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
+#endif
+
+} // namespace
+
+void paint_over_rows_prepare(paint_over_rows* out, float opacity, paint_row_loops loops, bool paint_all) {
+    if (!out) return;
+    out->opacity = opacity;
+    out->loops = loops;
+    out->paint_all = paint_all;
+    for (int i = 0; i < 256; i++) {
+        const float raw = opacity_of(BYTE(i)) * opacity;
+        out->paints[i] = raw <= 0.0f && !paint_all ? 0 : -1;
+        out->of_alpha[i] = opacity_within_range(raw);
+        out->alpha_value[i] = opacity_of(BYTE(i));
+    }
+}
+
+LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG count,
+                          LONG* last) {
+    if (!rows || !d || !s || count <= 0) return -1;
+    row_changes changes;
+    row_changes* tracked = last ? &changes : nullptr;
+    LONG done = 0;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (rows->loops == paint_row_loops::best && has_wide())
+        done = tracked ? paint_steps_wide<true>(rows, d, da, s, sa, count, tracked)
+                       : paint_steps_wide<false>(rows, d, da, s, sa, count, nullptr);
+#endif
+    // The pixels after the last whole step (every pixel without the wide loops).
+    row_changes tail;
+    paint_pixels(rows, d, da, s, sa, done, count, tracked ? &tail : nullptr);
+    if (!tracked) return -1;
+    if (tail.first >= 0) changes.add(changes.first >= 0 ? changes.first : tail.first, tail.last);
+    if (changes.first >= 0) *last = changes.last;
+    return changes.first;
+}

@@ -1,0 +1,33 @@
+#pragma once
+#include "image/dib_core.h"
+
+// Whole rows of a layer painted over another, many pixels at a time: pixel i of the destination
+// gets exactly what pixel_paint_over gives it with source pixel i's colour at the opacity
+// (source alpha byte / 255) x opacity, and pixels at an opacity of 0 or less are left alone. The
+// float arithmetic is the same operation for operation (no fused multiply-add), so the bytes are
+// the same as painting pixel by pixel.
+
+// The loops to run: the widest the processor has, or the pixel-by-pixel ones (the results are
+// the same; tests run both).
+enum class paint_row_loops { best, baseline };
+
+// What a layer's opacity gives each source alpha byte, worked out once for all its rows.
+struct paint_over_rows {
+    float opacity;
+    float of_alpha[256];      // the opacity painted at, within 0..1
+    int32_t paints[256];      // -1 where the pixel is painted at all, else 0
+    float alpha_value[256];   // a destination alpha byte as an opacity
+    bool paint_all;           // pixels at an opacity of 0 or less are painted too, at 0
+    paint_row_loops loops;
+};
+// `paint_all`: as pasting does, which paints every pixel (an alpha byte can change by rounding
+// even at opacity 0).
+void paint_over_rows_prepare(paint_over_rows* out, float opacity, paint_row_loops loops = paint_row_loops::best,
+                             bool paint_all = false);
+
+// Paints count pixels of s (B, G, R; alpha bytes sa, or null for an opaque source) over d (alpha
+// bytes da, or null). With `last`, returns the index of the first pixel that changed, or -1, and
+// sets *last to the index of the last one that changed (when one did); without it, tracks
+// nothing and returns -1.
+LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG count,
+                          LONG* last);

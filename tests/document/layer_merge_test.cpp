@@ -1,0 +1,278 @@
+// Merging layers row by row in vector lanes gives the bytes painting pixel by pixel gives: the
+// row loops (wide and baseline) against pixel_paint_over, and layer_bitmap_merge against the
+// pixel-by-pixel merge it replaced (image, alpha, thumbnail and painted box), on layers with
+// varied opacities, alpha planes, painted boxes and widths around the loops' steps.
+#include "document/layer_bitmap.h"
+#include "image/pixel_layer.h"
+#include "image/pixel_layer_rows.h"
+#include "image/regions/rgn_border.h"
+#include "platform/crt_random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct bitmap_deleter {
+    void operator()(layer_bitmap* b) const { layer_bitmap_free(b); }
+};
+using bitmap_ptr = std::unique_ptr<layer_bitmap, bitmap_deleter>;
+
+const paint_row_loops every_loop[] = {paint_row_loops::best, paint_row_loops::baseline};
+
+// Opacities a layer can carry, and some no layer should but a caller might pass.
+const float opacities[] = {1.0f, 0.5f, 0.3f, 0.01f, 0.997f, 0.0f, -0.25f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+
+// The merge as it was done pixel by pixel: every pixel of the source's painted box within the
+// size and the destination, painted over with its opacity; the thumbnail sample and the painted
+// box follow each pixel that changed.
+void merge_pixel_by_pixel(layer_bitmap* d, const layer_bitmap* s, LONG width, LONG height, float opacity) {
+    if (width == 0) width = s->width;
+    if (height == 0) height = s->height;
+    RECT area;
+    layer_bitmap_painted_box(s, &area);
+    const RECT limit{0, 0, std::min(width, d->width), std::min(height, d->height)};
+    area = RECT{std::max(area.left, limit.left), std::max(area.top, limit.top), std::min(area.right, limit.right),
+                std::min(area.bottom, limit.bottom)};
+    for (LONG y = area.top; y < area.bottom; y++)
+        for (LONG x = area.left; x < area.right; x++) {
+            const BYTE* sp = dib_pixel_ptr(s->image, x, y);
+            const float o = (s->alpha ? opacity_of(*dib_pixel_ptr(s->alpha, x, y)) : 1.0f) * opacity;
+            if (o <= 0.0f) continue;
+            BYTE* dp = dib_pixel_ptr(d->image, x, y);
+            BYTE* da = d->alpha ? dib_pixel_ptr(d->alpha, x, y) : nullptr;
+            const pixel_rgba before{dp[2], dp[1], dp[0], BYTE(da ? *da : 255)};
+            pixel_rgba after;
+            pixel_paint_over(dp, da, sp[2], sp[1], sp[0], o, &after);
+            if (before.r == after.r && before.g == after.g && before.b == after.b && before.a == after.a) continue;
+            const BYTE rgba[4] = {after.r, after.g, after.b, after.a};
+            layer_bitmap_thumb_set_rgba(d, x, y, rgba);
+            layer_bitmap_extend_box_point(d, x, y);
+        }
+}
+
+// Random bytes with runs of transparent and opaque alpha among graded ones, so that the loops'
+// shortcuts and their arithmetic both run, and the edges between them fall anywhere in a step.
+void fill_random(layer_bitmap* b, crt_random_state& random) {
+    for (LONG y = 0; y < b->height; y++) {
+        BYTE* p = dib_pixel_ptr(b->image, 0, y);
+        for (LONG i = 0; i < 3 * b->width; i++) p[i] = BYTE(random.next());
+        if (!b->alpha) continue;
+        BYTE* a = dib_pixel_ptr(b->alpha, 0, y);
+        for (LONG x = 0; x < b->width;) {
+            const int kind = random.next() % 4;
+            const LONG run = 1 + random.next() % 40;
+            for (LONG i = 0; i < run && x < b->width; i++, x++)
+                a[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(random.next());
+        }
+    }
+}
+
+bool same_bytes(const dib* a, const dib* b) {
+    if (!a || !b) return a == b;
+    return std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+}
+
+bitmap_ptr make(bool with_alpha, LONG w, LONG h, LONG tw, LONG th) {
+    return bitmap_ptr(with_alpha ? layer_bitmap_create_alpha(w, h, tw, th) : layer_bitmap_create(w, h, tw, th));
+}
+
+// Every byte pair (d, s) at many alpha bytes, with and without a destination alpha plane: rows
+// of 65536 pixels whose colour bytes run through every pair, the alphas seeded at random.
+TEST(PaintOverRows, EqualPaintingPixelByPixel) {
+    opacity_table_init();
+    constexpr LONG count = 65536 + 13; // a tail after the last whole step
+    std::vector<BYTE> d0(3 * count), s(3 * count), sa(count), da0(count);
+    crt_random_state random;
+    random.seed(7);
+    for (LONG i = 0; i < count; i++) {
+        for (int c = 0; c < 3; c++) {
+            d0[3 * i + c] = BYTE(i + c);
+            s[3 * i + c] = BYTE((i >> 8) + 3 * c);
+        }
+        da0[i] = BYTE(random.next());
+    }
+    for (int round = 0; round < 3; round++) {
+        for (LONG i = 0; i < count; i++) sa[i] = round == 0 ? BYTE(random.next()) : round == 1 ? BYTE(i) : BYTE(i >> 8);
+        for (float opacity : opacities)
+            for (bool dest_alpha : {false, true})
+                for (bool source_alpha : {true, false}) {
+                    std::vector<BYTE> want(d0), want_alpha(da0);
+                    LONG want_first = -1, want_last = -1;
+                    for (LONG i = 0; i < count; i++) {
+                        const float o = (source_alpha ? opacity_of(sa[i]) : 1.0f) * opacity;
+                        if (o <= 0.0f) continue;
+                        BYTE* a = dest_alpha ? &want_alpha[size_t(i)] : nullptr;
+                        BYTE* p = &want[3 * size_t(i)];
+                        const BYTE before[4] = {p[0], p[1], p[2], BYTE(a ? *a : 0)};
+                        pixel_paint_over(p, a, s[3 * i + 2], s[3 * i + 1], s[3 * i], o, nullptr);
+                        if (std::memcmp(before, p, 3) == 0 && (!a || before[3] == *a)) continue;
+                        if (want_first < 0) want_first = i;
+                        want_last = i;
+                    }
+                    for (paint_row_loops loops : every_loop) {
+                        paint_over_rows rows;
+                        paint_over_rows_prepare(&rows, opacity, loops);
+                        std::vector<BYTE> got(d0), got_alpha(da0), untracked(d0), untracked_alpha(da0);
+                        LONG last = -1;
+                        const LONG first =
+                            pixel_paint_over_row(&rows, got.data(), dest_alpha ? got_alpha.data() : nullptr, s.data(),
+                                                 source_alpha ? sa.data() : nullptr, count, &last);
+                        EXPECT_EQ(pixel_paint_over_row(&rows, untracked.data(),
+                                                       dest_alpha ? untracked_alpha.data() : nullptr, s.data(),
+                                                       source_alpha ? sa.data() : nullptr, count, nullptr),
+                                  -1);
+                        SCOPED_TRACE(testing::Message() << "round " << round << " opacity " << opacity
+                                                        << " dest alpha " << dest_alpha << " source alpha "
+                                                        << source_alpha << " loops " << int(loops));
+                        EXPECT_TRUE(got == want);
+                        EXPECT_TRUE(got_alpha == want_alpha);
+                        EXPECT_TRUE(untracked == want);
+                        EXPECT_TRUE(untracked_alpha == want_alpha);
+                        EXPECT_EQ(first, want_first);
+                        if (want_first >= 0) {
+                            EXPECT_EQ(last, want_last);
+                        }
+                    }
+                }
+    }
+    opacity_table_free();
+}
+
+// Rows of every length from 0 to 40 starting at every offset within a step: the changed range
+// names the first and last pixel that changed, wherever they fall.
+TEST(PaintOverRows, ChangedRangeAtEveryEdge) {
+    for (LONG count = 0; count <= 40; count++)
+        for (LONG start = 0; start < count; start++)
+            for (LONG end = start; end <= count; end++) {
+                // Only pixels start..end - 1 of the source are visible; they differ from the
+                // destination, so exactly they change.
+                std::vector<BYTE> d(3 * size_t(count) + 1, 10), s(3 * size_t(count) + 1, 200), sa(size_t(count) + 1, 0);
+                for (LONG i = start; i < end; i++) sa[size_t(i)] = 128;
+                for (paint_row_loops loops : every_loop) {
+                    paint_over_rows rows;
+                    paint_over_rows_prepare(&rows, 1.0f, loops);
+                    std::vector<BYTE> got(d);
+                    LONG last = -7;
+                    const LONG first = pixel_paint_over_row(&rows, got.data(), nullptr, s.data(), sa.data(), count, &last);
+                    if (end == start) {
+                        EXPECT_EQ(first, -1);
+                        EXPECT_EQ(last, -7);
+                    } else {
+                        EXPECT_EQ(first, start) << count << " " << start << " " << end;
+                        EXPECT_EQ(last, end - 1) << count << " " << start << " " << end;
+                    }
+                }
+            }
+}
+
+// Layers merged one after another the way flattening, merging down and the exchange do: the
+// destination (opaque or with alpha, with thumbnails of whole and fractional sampling steps)
+// ends with the same image, alpha, thumbnail and painted box as merging pixel by pixel.
+TEST(LayerMerge, EqualsMergingPixelByPixel) {
+    opacity_table_init();
+    struct size_case {
+        LONG w, h, tw, th;
+    };
+    const size_case sizes[] = {{80, 48, 40, 24}, {37, 29, 12, 9}, {261, 7, 50, 3}, {5, 5, 10, 10}, {300, 20, 0, 0}};
+    crt_random_state random;
+    random.seed(30);
+    for (const size_case& size : sizes)
+        for (bool dest_alpha : {false, true}) {
+            bitmap_ptr got = make(dest_alpha, size.w, size.h, size.tw, size.th);
+            ASSERT_TRUE(got);
+            bitmap_ptr want(layer_bitmap_clone(got.get()));
+            const int layers = 6;
+            for (int i = 0; i < layers; i++) {
+                // Layers of both kinds and other sizes; painted boxes that cover part of them.
+                const bool source_alpha = i % 3 != 0;
+                const LONG sw = size.w + (i % 2 ? 9 : -3), sh = size.h + (i % 2 ? -2 : 5);
+                bitmap_ptr source = make(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8);
+                ASSERT_TRUE(source);
+                fill_random(source.get(), random);
+                if (source_alpha) {
+                    const RECT box{LONG(i), LONG(i / 2), source->width - i, source->height};
+                    layer_bitmap_set_box(source.get(), &box);
+                }
+                const float opacity = opacities[size_t(random.next()) % std::size(opacities)];
+                const LONG limit_w = i == 4 ? size.w / 2 : 0, limit_h = i == 5 ? size.h - 1 : 0;
+                SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " dest alpha " << dest_alpha
+                                                << " layer " << i << " opacity " << opacity);
+                layer_bitmap_merge(got.get(), source.get(), limit_w, limit_h, opacity, nullptr);
+                merge_pixel_by_pixel(want.get(), source.get(), limit_w, limit_h, opacity);
+                ASSERT_TRUE(same_bytes(got->image, want->image));
+                ASSERT_TRUE(same_bytes(got->alpha, want->alpha));
+                ASSERT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
+                RECT got_box, want_box;
+                layer_bitmap_painted_box(got.get(), &got_box);
+                layer_bitmap_painted_box(want.get(), &want_box);
+                ASSERT_EQ(got_box.left, want_box.left);
+                ASSERT_EQ(got_box.top, want_box.top);
+                ASSERT_EQ(got_box.right, want_box.right);
+                ASSERT_EQ(got_box.bottom, want_box.bottom);
+            }
+        }
+    opacity_table_free();
+}
+
+// A picture pasted through its alpha the way pasting was done pixel by pixel: every pixel of
+// the area painted (changed or not), its thumbnail sample and the painted box following.
+void paste_pixel_by_pixel(layer_bitmap* layer, LONG x, LONG y, const dib* picture, const dib* alpha, float opacity) {
+    opacity = std::min(opacity, 1.0f);
+    for (LONG row = std::max(y, LONG(0)); row < std::min(layer->height, y + dib_height(picture)); row++)
+        for (LONG col = std::max(x, LONG(0)); col < std::min(layer->width, x + dib_width(picture)); col++) {
+            const BYTE* p = dib_pixel_ptr(picture, col - x, row - y);
+            const float o = opacity_of(*dib_pixel_ptr(alpha, col - x, row - y)) * opacity;
+            layer_bitmap_blend_pixel_at(layer, col, row, dib_pixel_ptr(layer->image, col, row),
+                                        layer->alpha ? dib_pixel_ptr(layer->alpha, col, row) : nullptr, p[2], p[1],
+                                        p[0], o, true);
+        }
+}
+
+// Pictures pasted through an alpha plane (as the exchange's PNG files and placed animations
+// are), at several places and opacities, onto layers with and without alpha that already hold
+// pixels: the same image, alpha, thumbnail and painted box as pasting pixel by pixel.
+TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
+    opacity_table_init();
+    crt_random_state random;
+    random.seed(31);
+    struct place {
+        LONG x, y, w, h;
+        float opacity;
+    };
+    const place places[] = {{0, 0, 80, 48, 1.0f}, {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f}, {70, 40, 30, 30, 0.01f}};
+    for (bool dest_alpha : {false, true})
+        for (const place& at : places) {
+            bitmap_ptr got = make(dest_alpha, 80, 48, 30, 20);
+            ASSERT_TRUE(got);
+            fill_random(got.get(), random);
+            layer_bitmap_update_thumbnail(got.get());
+            const RECT box{10, 10, 20, 20};
+            layer_bitmap_set_box(got.get(), &box);
+            bitmap_ptr want(layer_bitmap_clone(got.get()));
+            bitmap_ptr source = make(true, at.w, at.h, 0, 0);
+            fill_random(source.get(), random);
+            SCOPED_TRACE(testing::Message() << "dest alpha " << dest_alpha << " at " << at.x << "," << at.y);
+            ASSERT_EQ(layer_bitmap_paste_dib_masked(got.get(), at.x, at.y, source->image, 0, 0, source->alpha, 0, 0, 0,
+                                                    0, at.opacity, nullptr),
+                      1);
+            paste_pixel_by_pixel(want.get(), at.x, at.y, source->image, source->alpha, at.opacity);
+            EXPECT_TRUE(same_bytes(got->image, want->image));
+            EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
+            EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
+            RECT got_box, want_box;
+            layer_bitmap_painted_box(got.get(), &got_box);
+            layer_bitmap_painted_box(want.get(), &want_box);
+            EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top &&
+                        got_box.right == want_box.right && got_box.bottom == want_box.bottom);
+        }
+    opacity_table_free();
+}
+
+} // namespace
