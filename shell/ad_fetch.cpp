@@ -217,10 +217,9 @@ int ad_document_allowed(const char* path) {
     for (const char* extension : {".htm", ".html", ".txt", ".pdf"})
         if (ends_with_nocase(extension, real)) document = true;
     if (!document) return 0;
-    char own[512], stock[512];
-    copy_bounded(own, sizeof own, resource_path("Rad", 1));
+    char stock[512];
     stock_resource_path("Rad", 1, stock);
-    return ad_path_inside(real, own) || ad_path_inside(real, stock) ? 1 : 0;
+    return ad_path_inside(real, stock);
 }
 
 int ad_host_is_loopback(const char* host) {

@@ -47,8 +47,7 @@ int ad_path_inside(const char* real_path, const char* folder);
 // cache folder, the resolved default image folder or the stock tree's ad folders.
 int ad_picture_allowed(const char* path);
 // 1 when the file is one an ad item's link may open: a document (.htm, .html, .txt, .pdf)
-// whose real path lies inside an ad folder of the interface language (the user's or the stock
-// tree's).
+// whose real path lies inside the stock tree's ad folder of the interface language.
 int ad_document_allowed(const char* path);
 
 // 1 when the host of the ad server names this machine (then no network connection is needed).

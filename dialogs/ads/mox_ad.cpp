@@ -229,6 +229,7 @@ std::string ad_panel_state_json() {
     if (!item) return j + "null}";
     j += "{\"kind\": " + json_text(item->kind) + ", \"title\": " + json_text(item->title) + ", \"loaded\": " +
          std::to_string(item->loaded) + ", \"ready\": " + std::to_string(item->ready);
+    if (const auto* notice = dynamic_cast<const mox_ad_screen*>(item)) j += ", \"text\": " + json_text(notice->text);
     if (const auto* picture = dynamic_cast<const mox_ad_img*>(item))
         j += ", \"frame\": " + std::to_string(picture->current_frame) + ", \"frames\": " +
              std::to_string(picture->frame_count) + ", \"masked\": " + std::to_string(picture->mask_strip ? 1 : 0);

@@ -277,6 +277,35 @@ TEST(ads, the_popup_opens_with_fourteen_frames_and_closes_for_good) {
               "(0, 0, -1, None)");
 }
 
+// On a screen smaller than the 1024 x 768 the program is laid out for, the panel first shows a
+// notice saying so, under the application's title, for 5 s; it then leaves the rotation for
+// good. The close button's hint is the panel's hide hint.
+TEST(ads, a_small_screen_shows_its_notice_once_first) {
+    temp_folder t;
+    const std::string exit_small = at(1000 - 201 + 163, 700 - 201 + 20);
+    const std::string script = opening + "wait 800\ndump " + t.file("notice.json") + "\nmove " + exit_small +
+                               "\nwait 1500\ndump " + t.file("hint.json") + "\nmove 500 300\nwait 4000\ndump " +
+                               t.file("after.json") + "\nwait 50000\ndump " + t.file("round.json") + "\nquit\n";
+    write_file(t.file("script.txt"), script);
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "LC_ALL=zh_CN.UTF-8 timeout 300 '" + bin("moxprobe") +
+                              "' --screen 1000x700 '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(query(t.file("notice.json"), "(len(d['ads']['panel']['entries']), d['ads']['panel']['entries'][0]['kind'], "
+                                           "d['ads']['panel']['entries'][0]['repeat'], d['ads']['panel']['item']['title'] == d['title'])"),
+              "(7, 'screen', 0, True)");
+    EXPECT_EQ(query(t.file("notice.json"), "d['ads']['panel']['item']['text']"),
+              "Mox 适合至少 1024 x 768 像素的屏幕，在此屏幕上部分面板可能放不下。");
+    EXPECT_EQ(query(t.file("hint.json"), "(d['tooltip']['shown'], d['tooltip']['text'])"), "(1, '隐藏面板')");
+    EXPECT_EQ(query(t.file("after.json"), "(len(d['ads']['panel']['entries']), d['ads']['panel']['current'], "
+                                          "d['ads']['panel']['item']['kind'])"),
+              "(6, 0, 'text')");
+    // A whole round later the notice has not come back.
+    EXPECT_EQ(query(t.file("round.json"), "[e['kind'] for e in d['ads']['panel']['entries']].count('screen')"), "0");
+}
+
 // Under Xvfb with the GTK backend: the popup opens the ad panel in the bottom-right corner of
 // a real window, its close button (clicked with xdotool) plays it away. The close button as
 // moxprobe draws it on a screen of the same size is the oracle; the screenshots stay in the
