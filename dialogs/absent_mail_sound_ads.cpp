@@ -1,7 +1,4 @@
-// Stands in for the mail dialog and the sound recorder until they are built: each dialog
-// answers as one the user cancelled, and no microphone is found.
+// Stands in for the mail dialog until it is built: it answers as one the user cancelled.
 #include "shell/services_dialogs.h"
 
-int find_wavein_device() { return -1; }
 int show_mail_dialog(HWND, const char*) { return 0; }
-int show_audiorec_dialog(HWND) { return 0; }

@@ -12,6 +12,7 @@
 #include "shell/mox_info.h"
 #include "shell/mox_menu.h"
 #include "framework/app_win.h"
+#include "platform/system/win_file.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_message.h"
 #include "shell/app_core.h"
@@ -25,6 +26,8 @@
 #include "shell/strip/strip_state.h"
 
 #include <cstdio>
+#include <vector>
+#include <zlib.h>
 
 std::string json_text(const char* t) {
     std::string out = "\"";
@@ -117,6 +120,23 @@ std::string rect_array(const RECT& r) {
     return "[" + number(r.left) + ", " + number(r.top) + ", " + number(r.right) + ", " + number(r.bottom) + "]";
 }
 
+// The document's attached sound as it stands in its file: its size and CRC-32, or -1 and 0.
+std::string sound_state(const mox_file_data* data) {
+    long bytes = -1;
+    uLong crc = 0;
+    if (data->has_sound && data->sound_path[0]) {
+        if (FILE* f = crt_fopen(data->sound_path, "rb")) {
+            std::vector<unsigned char> chunk(65536);
+            bytes = 0;
+            crc = crc32(0L, Z_NULL, 0);
+            for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0; bytes += long(n))
+                crc = crc32(crc, chunk.data(), uInt(n));
+            std::fclose(f);
+        }
+    }
+    return "\"sound_bytes\": " + number(bytes) + ", \"sound_crc32\": " + std::to_string(crc);
+}
+
 std::string document_state() {
     const mox_file* doc = g_core.document;
     if (!doc || !doc->is_open || !doc->data) return "null";
@@ -131,7 +151,8 @@ std::string document_state() {
            ", \"current_layer\": " + number(doc->data->current) + ", \"selection\": " +
            (doc->selection() ? "true" : "false") + ", \"selection_rect\": " + rect_array(selection) +
            ", \"working_layer\": " + number(doc->working_layer_index()) + ", \"undo_oldest\": " +
-           number(ring ? ring->oldest : -1) + ", \"undo_steps\": " + number(steps) + "}";
+           number(ring ? ring->oldest : -1) + ", \"undo_steps\": " + number(steps) + ", " +
+           sound_state(doc->data) + "}";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/window/win_internal.h"
 #include "platform/window/win_message.h"
 #include "platform/devices/win_sound.h"
+#include "platform/devices/win_wave_in.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -224,6 +225,8 @@ void platform_start_headless(int width, int height) {
     platform_clock_set_ui_thread();
     // A virtual screen has no speakers either.
     platform_sound_use_silent_output(true);
+    // Nor microphones: only the test source records there.
+    platform_wave_in_use_system_devices(false);
 }
 
 void platform_headless_set_screen(int width, int height) {

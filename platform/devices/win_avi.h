@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/devices/win_mmio.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/win_types.h"
 
@@ -32,9 +33,6 @@ constexpr UINT OF_CREATE = 0x1000;
 constexpr DWORD AVIIF_KEYFRAME = 0x10;
 constexpr DWORD AVICOMPRESSF_VALID = 0x08;
 
-constexpr DWORD mmioFOURCC(char a, char b, char c, char d) {
-    return DWORD(BYTE(a)) | DWORD(BYTE(b)) << 8 | DWORD(BYTE(c)) << 16 | DWORD(BYTE(d)) << 24;
-}
 constexpr DWORD streamtypeVIDEO = mmioFOURCC('v', 'i', 'd', 's');
 
 struct AVISTREAMINFOA {

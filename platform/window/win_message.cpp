@@ -281,6 +281,11 @@ LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg) return 0;
     MSG copy = *msg;
     if (g_hook && g_hook(&copy)) return 0;
+    // A timer of the thread (no window) has only its procedure.
+    if (!copy.hwnd && copy.message == WM_TIMER && copy.lParam) {
+        reinterpret_cast<TIMERPROC>(copy.lParam)(nullptr, WM_TIMER, copy.wParam, GetTickCount());
+        return 0;
+    }
     if (!is_live(copy.hwnd)) return 0;
     if (copy.message == WM_TIMER && copy.lParam) {
         reinterpret_cast<TIMERPROC>(copy.lParam)(copy.hwnd, WM_TIMER, copy.wParam, GetTickCount());

@@ -56,7 +56,8 @@ TEST(dialog_resources, every_picture_the_dialogs_read_is_in_the_stock_tree) {
         EXPECT_EQ(a->second.width, b->second.width);
         EXPECT_EQ(a->second.height, b->second.height);
     };
-    for (const char* folder : {"msg", "color", "new", "internet", "layername", "movie", "print"}) skin(std::string("RES/dlg/") + folder);
+    for (const char* folder : {"msg", "color", "new", "internet", "layername", "movie", "print", "audiorec"})
+        skin(std::string("RES/dlg/") + folder);
     for (const char* language : {"enu", "chs"}) {
         const std::string base = std::string("LAN/") + language + "/RES/dlg/";
         skin(base + "about");
@@ -66,7 +67,9 @@ TEST(dialog_resources, every_picture_the_dialogs_read_is_in_the_stock_tree) {
     }
     // Buttons: strips of four frames.
     for (const char* button : {"msg/yes", "msg/no", "msg/ok", "color/yes", "color/no", "new/ok", "new/cancel", "internet/ok",
-                               "internet/cancel", "layername/ok", "layername/cancel", "movie/ok", "movie/cancel"})
+                               "internet/cancel", "layername/ok", "layername/cancel", "movie/ok", "movie/cancel", "audiorec/bplay",
+                               "audiorec/brec", "audiorec/bstop", "audiorec/bdel", "audiorec/badd", "audiorec/bcancel",
+                               "audiorec/bexit"})
         expect(std::string("RES/dlg/") + button + ".jpg", 4);
     // The colour table (24-bit, read pixel by pixel), the recent swatches' frame, the movie
     // slider's thumb and the two-frame loop toggle, the pen-type arrows of three frames and
@@ -95,11 +98,14 @@ TEST(dialog_resources, both_languages_hold_every_title_label_and_hint) {
         {"hotspot", "dlg_layername_no"}, {"hotspot", "dlg_internet_yes"}, {"hotspot", "dlg_internet_no"},
         {"hotspot", "dlg_movie_yes"}, {"hotspot", "dlg_movie_no"}, {"hotspot", "dlg_movie_loop0"},
         {"hotspot", "dlg_movie_loop1"}, {"hotspot", "dlg_pentype_up"}, {"hotspot", "dlg_pentype_down"},
-        {"hotspot", "dlg_about_ok"},
+        {"hotspot", "dlg_about_ok"}, {"dlg", "audiorec"}, {"dlg_audiorec", "info0"}, {"dlg_audiorec", "info1"},
+        {"dlg_audiorec", "info2"},
     };
+    std::vector<std::pair<std::string, std::string>> all = keys;
+    for (int i = 0; i <= 6; ++i) all.push_back({"hotspot", "dlg_audiorec_but" + std::to_string(i)});
     for (const char* language : {"enu", "chs"}) {
         const std::string file = stock(std::string("LAN/") + language + "/config.xml");
-        for (const auto& [section, key] : keys) {
+        for (const auto& [section, key] : all) {
             SCOPED_TRACE(std::string(language) + " " + section + "/" + key);
             std::string value;
             EXPECT_EQ(run_command("'" + bin("moxtool") + "' xml get '" + file + "' " + section + " " + key, &value), 0);

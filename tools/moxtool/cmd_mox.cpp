@@ -25,7 +25,8 @@ const moxtool_command mox_command{
     "  moxtool mox info FILE.mox                tag, size, current layer, layers, animations, sound\n"
     "  moxtool mox render FILE.mox OUT.png      the composite of the visible layers (RGBA)\n"
     "  moxtool mox import PICTURE OUT.mox       a picture as a one-layer document\n"
-    "  moxtool mox layers FILE.mox OUTDIR       each layer as OUTDIR/layer_NN.png (RGBA)\n",
+    "  moxtool mox layers FILE.mox OUTDIR       each layer as OUTDIR/layer_NN.png (RGBA)\n"
+    "  moxtool mox sound FILE.mox OUT.wav       the document's sound as it was attached\n",
     run_mox};
 
 // The document's temporary files (its sound) go to a folder of this run, removed at the end.
@@ -157,6 +158,13 @@ int run_mox(int argc, char** argv) {
             if (!write_layer_png(doc.data->layer_bitmap(i), out.c_str()))
                 return moxtool_fail((std::string("cannot write ") + out).c_str());
         }
+        return 0;
+    }
+    if (verb == "sound" && argc == 3) {
+        mox_file doc;
+        if (int failed = open_document(doc, argv[1])) return failed;
+        if (!doc.data->has_sound) return moxtool_fail("the document has no sound");
+        if (!doc.data->export_sound(argv[2])) return moxtool_fail((std::string("cannot write ") + argv[2]).c_str());
         return 0;
     }
     return moxtool_usage(mox_command);
