@@ -177,4 +177,19 @@ TEST(sound_recording, enter_keeps_the_recording) {
     EXPECT_EQ(read_wav(sound_of(t, doc, "kept.wav")).frames, 11025);
 }
 
+TEST(sound_recording, without_an_audio_input_the_sound_command_opens_nothing) {
+    temp_folder t;
+    // No test source: the headless screen offers no microphone.
+    write_file(t.file("script.txt"), "wait 2000\n" + open_sound_dialog + "dump " + t.file("none.json") + "\nquit\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(screen_w) + "x" +
+                              std::to_string(screen_h) + " '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+    const std::string dump = read_file(t.file("none.json"));
+    EXPECT_NE(dump.find("\"dialogs\": []"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"id\": 110, \"text\": \"Sound…\", \"enabled\": 0"), std::string::npos) << dump;
+}
+
 } // namespace

@@ -1,0 +1,78 @@
+// Under Xvfb with the GTK backend, driven by xdotool: Setup > Sound opens the recording dialog
+// in the real window, the record and stop buttons record GStreamer's test tone (which stands in
+// for the microphone, on the real clock here), the keep button attaches it, Ctrl+S saves it
+// with the picture. The screenshots stay in the test's folder (dialog.png, recording.png).
+#include "tests/dialogs/dialog_probe_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace dialog_test;
+
+std::string pixel(const std::string& picture, int x, int y) {
+    std::string hex;
+    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                    "}]' info:",
+                &hex);
+    return hex;
+}
+
+TEST(sound_real_window, the_menu_opens_the_sound_dialog_which_records_and_keeps_the_sound) {
+    temp_folder t;
+    const std::string doc = t.file("picture.mox");
+    std::string out;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 300 200 '" + doc + "'", &out), 0) << out;
+    // A 1920 x 1080 screen: the Setup menu at (690, 17), its Sound row at (740, 70); the dialog
+    // (410 x 182) centred at (755, 449): record at (818, 597), stop at (938, 597), keep at
+    // (1107, 467).
+    write_file(t.file("x.sh"),
+               "set -u\n"
+               "M='" + bin("moxmain") + "'\n"
+               "export MOX_AUDIO_SOURCE=audiotestsrc\n"
+               "\"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
+               "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+               "sleep 2\n"
+               "import -window root '" + t.file("before.png") + "'\n"
+               "xdotool mousemove 690 17 click 1\nsleep 1\nxdotool mousemove 740 70 click 1\n"
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("dialog.png") + "'; "
+               "[ \"$(convert '" + t.file("dialog.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" != "
+               "\"$(convert '" + t.file("before.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" ] && break; done\n"
+               "xdotool mousemove 818 597 click 1\nsleep 1.5\n"
+               "import -window root '" + t.file("recording.png") + "'\n"
+               "xdotool mousemove 938 597 click 1\nsleep 0.5\n"
+               "xdotool mousemove 1107 467 click 1\nsleep 0.5\n"
+               "xdotool key ctrl+s\nsleep 1\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    for (const char* line : {"close=0", "exit=0"}) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The dialog's face over the middle of the screen, and its text changed while recording.
+    EXPECT_NE(pixel(t.file("dialog.png"), 960, 540), pixel(t.file("before.png"), 960, 540));
+    EXPECT_GT(differing(t.file("dialog.png") + "[296x56+810+509]", t.file("recording.png") + "[296x56+810+509]"), 0);
+    // The sound kept with the picture: the recording's format, and about as long as the time
+    // between the two clicks (the real clock runs here).
+    const std::string wav = t.file("out.wav");
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox sound '" + doc + "' '" + wav + "'", &out), 0) << out;
+    ASSERT_EQ(run_command("python3 '" + source_dir() + "/tests/dialogs/wav_check.py' '" + wav + "'", &out), 0) << out;
+    std::istringstream in(out);
+    long channels = 0, rate = 0, width = 0, frames = 0;
+    in >> channels >> rate >> width >> frames;
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(width, 1);
+    EXPECT_GT(frames, 22050);
+    EXPECT_LT(frames, 22050 * 30);
+}
+
+} // namespace
