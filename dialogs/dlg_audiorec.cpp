@@ -2,7 +2,7 @@
 // audio input, stop, delete it or take a WAV file instead; the exit button puts the result into
 // the document, cancel leaves the document's sound as it was. The dialog works on a private
 // temporary copy of the sound.
-#include "dialogs/dlg_shared.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/file_dialogs.h"
 #include "dialogs/mox_audiorec.h"
 
@@ -46,7 +46,7 @@ constexpr button_place button_places[BUTTON_COUNT] = {
     {"Rdlg\\audiorec\\bexit.jpg", {336, 5}},
 };
 
-class dlg_audiorec_class : public app_dlg_class {
+class dlg_audiorec_class : public dlg_base_class {
 public:
     ~dlg_audiorec_class() override {
         delete recorder;
@@ -55,16 +55,9 @@ public:
             b = nullptr;
         }
     }
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-
     int prepare(HWND parent_window) {
         play_sound(nullptr);
-        if (!load_skin("Rdlg\\audiorec\\back.jpg", "Rdlg\\audiorec\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_AUDIOREC);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", "audiorec");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
+        if (!open_skin("audiorec", 0, parent_window, DIALOG_AUDIOREC, "audiorec", title_at)) return 0;
         for (int i = 0; i < BUTTON_COUNT; ++i) {
             buttons[i] = load_dialog_button(button_places[i].picture, 0, button_places[i].at.x, button_places[i].at.y);
             if (!buttons[i]) return 0;
@@ -194,7 +187,7 @@ public:
     }
 
     // Enter acts as exit, Escape as cancel.
-    void close_by_key(HWND content, int keep) { act(content, keep ? BUT_EXIT : BUT_CANCEL); }
+    void end_with(HWND content, int answer) override { act(content, answer == IDOK ? BUT_EXIT : BUT_CANCEL); }
 
     void give_recorder(UINT message, WPARAM wparam, LPARAM lparam) {
         if (initialised && recording && recorder && recorder->ready) recorder->on_message(message, wparam, lparam);
@@ -243,11 +236,11 @@ private:
             break;
         }
         case BUT_CANCEL:
-            end_dialog_from_content(content, IDOK);
+            dlg_base_class::end_with(content, IDOK);
             break;
         case BUT_EXIT:
             if (mox_file* doc = g_core.document; doc && doc->data) doc->data->attach_sound(has_sound, path);
-            end_dialog_from_content(content, IDOK);
+            dlg_base_class::end_with(content, IDOK);
             break;
         default:
             break;
@@ -287,7 +280,6 @@ private:
     }
 
 public:
-    int32_t initialised = 0;
     int32_t recording = 0;
     app_common_button_move* buttons[BUTTON_COUNT] = {};
     int32_t pressed = -1;
@@ -299,14 +291,11 @@ public:
     mox_audiorec* recorder = nullptr;
 };
 
-dlg_audiorec_class* find_audiorec() {
-    return g_core.dlg_manager ? static_cast<dlg_audiorec_class*>(g_core.dlg_manager->find(DIALOG_AUDIOREC, nullptr))
-                              : nullptr;
-}
+dlg_audiorec_class* find_audiorec() { return find_open_dialog<dlg_audiorec_class>(DIALOG_AUDIOREC); }
 
 LRESULT audiorec_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_audiorec_class* d = find_audiorec();
-    if (!d) return dialog_content_procedure(window, message, wparam, lparam);
+    if (!d) return dialog_base_content_procedure(window, message, wparam, lparam);
     switch (message) {
     case WM_CREATE: {
         const LRESULT result = dialog_content_procedure(window, message, wparam, lparam);
@@ -316,11 +305,8 @@ LRESULT audiorec_content_procedure(HWND window, UINT message, WPARAM wparam, LPA
     case WM_DESTROY:
         d->on_destroy();
         return dialog_content_procedure(window, message, wparam, lparam);
-    case MSG_DIALOG_CLOSE:
-        d->close_by_key(window, wparam ? 1 : 0);
-        return 0;
     default:
-        return dialog_content_procedure(window, message, wparam, lparam);
+        return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 
