@@ -24,6 +24,7 @@ const std::string record = button(43, 133, 160, 30);
 const std::string play = button(103, 133, 160, 30);
 const std::string stop = button(163, 133, 160, 30);
 const std::string erase = button(243, 133, 160, 30);
+const std::string add = button(303, 133, 160, 30);
 const std::string cancel = button(371, 5, 128, 26);
 const std::string keep = button(336, 5, 128, 26);
 
@@ -175,6 +176,28 @@ TEST(sound_recording, enter_keeps_the_recording) {
     std::string out;
     ASSERT_EQ(probe_with_source(t, s, &out, "'" + doc + "'"), 0) << out;
     EXPECT_EQ(read_wav(sound_of(t, doc, "kept.wav")).frames, 11025);
+}
+
+TEST(sound_recording, a_chosen_wav_file_becomes_the_sound_and_stays_as_it_was) {
+    temp_folder t;
+    const std::string doc = make_document(t), chosen = t.file("chosen.wav");
+    std::string out;
+    // Half a second of a rising ramp, 16-bit stereo at 44100 Hz: any WAV file will do.
+    ASSERT_EQ(run_command("python3 -c \"import sys, wave; w = wave.open(sys.argv[1], 'wb'); w.setnchannels(2); "
+                          "w.setsampwidth(2); w.setframerate(44100); w.writeframes(bytes(i % 251 for i in range(88200))); "
+                          "w.close()\" '" + chosen + "'",
+                          &out),
+              0)
+        << out;
+    const std::string before = read_file(chosen);
+    std::string s = "wait 2000\n" + open_sound_dialog + "shot " + t.file("empty.png") + "\nanswer-file " + chosen + "\n" + add +
+                    "shot " + t.file("added.png") + "\n" + keep + save_and_quit();
+    ASSERT_EQ(probe_with_source(t, s, &out, "'" + doc + "'"), 0) << out;
+    EXPECT_EQ(read_file(sound_of(t, doc, "taken.wav")), before);
+    EXPECT_EQ(read_file(chosen), before);
+    // Play and delete come alive: their buttons are drawn in another frame.
+    const std::string play_and_delete = "[200x30+" + std::to_string(dialog_x + 103) + "+" + std::to_string(dialog_y + 133) + "]";
+    EXPECT_GT(differing(t.file("empty.png") + play_and_delete, t.file("added.png") + play_and_delete), 0);
 }
 
 TEST(sound_recording, without_an_audio_input_the_sound_command_opens_nothing) {
