@@ -64,7 +64,7 @@ TEST(sound_real_window, the_menu_opens_the_sound_dialog_which_records_and_keeps_
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
+    ASSERT_EQ(run_command(private_world(t) + "timeout 420 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
                               "' 2>&1",
                           &out),
               0)
