@@ -91,9 +91,9 @@ def bezier_outline(anchors):
     return out_pts
 
 
-def shape(spec):
+def shape(shape_words):
     """The inside test of a shape in document coordinates."""
-    words = spec.split()
+    words = shape_words.split()
     kind, v = words[0], [float(w) for w in words[1:]]
     to_doc = lambda p: (p[0] - OX, p[1] - OY)
     if kind == "rect":

@@ -16,7 +16,7 @@ TEST_F(selection_probe, every_shape_in_every_mode_selects_what_an_independent_ra
     if (HasFatalFailure()) return;
     // The selection every case starts from, made with the rectangle page in replace mode.
     const point base_s = view(60, 50), base_c = view(260, 200);
-    const std::string base_spec = "rect " + at(base_s) + " " + at(base_c);
+    const std::string base_shape = "rect " + at(base_s) + " " + at(base_c);
     struct shape_case {
         int item;
         std::string kind;
@@ -45,31 +45,31 @@ TEST_F(selection_probe, every_shape_in_every_mode_selects_what_an_independent_ra
         if (item != open_item) script += click(where.items_select[item], 600);
         open_item = item;
     };
-    auto each_mode = [&](int item, const std::string& gesture, const std::string& spec) {
+    auto each_mode = [&](int item, const std::string& gesture, const std::string& shape_words) {
         open(item);
         for (int mode = 0; mode < 4; ++mode) {
             script += click(where.kind[mode]) + gesture + "selection " + folder.file("case" + n(count) + ".png") + "\n" +
                       ctrl_key("Z") + (mode == 0 ? ctrl_key("Z") : "");
-            cases += std::string(modes[mode]) + " | " + base_spec + " | " + spec + "\n";
+            cases += std::string(modes[mode]) + " | " + base_shape + " | " + shape_words + "\n";
             ++count;
         }
     };
     for (const shape_case& s : shapes) each_mode(s.item, drag(s.s, s.c), s.kind + " " + at(s.s) + " " + at(s.c));
     // The lasso: the pointer's path from the press.
-    std::string gesture = "move " + at(lasso[0]) + "\ndown " + at(lasso[0]) + "\n", spec = "lasso";
+    std::string gesture = "move " + at(lasso[0]) + "\ndown " + at(lasso[0]) + "\n", shape_words = "lasso";
     for (size_t k = 1; k < lasso.size(); ++k) {
         gesture += "move " + at(lasso[k]) + "\n";
-        spec += " " + at(lasso[k]);
+        shape_words += " " + at(lasso[k]);
     }
-    each_mode(8, gesture + "up " + at(lasso.back()) + "\nwait 100\n", spec);
+    each_mode(8, gesture + "up " + at(lasso.back()) + "\nwait 100\n", shape_words);
     // The Bezier outline: anchors clicked, closed on the first, a double click makes it.
     gesture.clear();
-    spec = "bezier";
+    shape_words = "bezier";
     for (const point& p : anchors) {
         gesture += click(p, 100);
-        spec += " " + at(p);
+        shape_words += " " + at(p);
     }
-    each_mode(7, gesture + click(anchors[0], 100) + "dblclick " + at(view(10, 10)) + "\nwait 100\n", spec);
+    each_mode(7, gesture + click(anchors[0], 100) + "dblclick " + at(view(10, 10)) + "\nwait 100\n", shape_words);
     // The wand on the flat rectangle, in replace mode.
     open(0);
     script += click(where.kind[0]) + click(view(60, 240)) + "selection " + folder.file("wand.png") + "\n";
