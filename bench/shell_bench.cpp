@@ -8,9 +8,9 @@
 #include "platform/window/win_message.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/shell_entry.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/shell_entry.h"
 
 #include <benchmark/benchmark.h>
 

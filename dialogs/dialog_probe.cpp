@@ -6,9 +6,9 @@
 #include "framework/app_list.h"
 #include "paint/pen/pen_type.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/services_dialogs.h"
-#include "shell/state_dump.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_dialogs.h"
+#include "shell/core/state_dump.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -6,8 +6,8 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
-#include "shell/services_dialogs.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/services_dialogs.h"
 
 namespace {
 

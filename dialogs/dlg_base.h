@@ -1,6 +1,6 @@
 #pragma once
 #include "dialogs/dlg_shared.h"
-#include "shell/app_core.h"
+#include "shell/core/app_core.h"
 
 // What every skinned dialog of the program adds to the dialog base the same way: the
 // initialised flag (every slot does nothing and answers 0 until the dialog is ready), the

@@ -16,8 +16,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
-#include "shell/services_dialogs.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/services_dialogs.h"
 
 #include <algorithm>
 

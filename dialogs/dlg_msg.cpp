@@ -3,9 +3,9 @@
 #include "framework/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
-#include "shell/app_core.h"
-#include "shell/services_dialogs.h"
-#include "shell/shell_entry.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_dialogs.h"
+#include "shell/startup/shell_entry.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "platform/system/win_library.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/services_dialogs.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/services_dialogs.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_modal.h"
-#include "shell/services_dialogs.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/window/app_modal.h"
+#include "shell/services/services_dialogs.h"
 
 #include <cstring>
 #include <strings.h>

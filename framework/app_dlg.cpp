@@ -9,11 +9,11 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_modal.h"
-#include "shell/app_services.h"
-#include "shell/core_objects.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/window/app_modal.h"
+#include "shell/services/app_services.h"
+#include "shell/core/core_objects.h"
 
 #include <algorithm>
 #include <cstring>

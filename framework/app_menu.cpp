@@ -8,7 +8,7 @@
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "image/drawing/dib_draw.h"
 #include "image/drawing/dib_text.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 namespace {
 

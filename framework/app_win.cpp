@@ -2,8 +2,8 @@
 
 #include "framework/app_list.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/core_objects.h"
+#include "shell/core/app_core.h"
+#include "shell/core/core_objects.h"
 
 #include <algorithm>
 #include <cstring>

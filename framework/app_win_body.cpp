@@ -4,8 +4,8 @@
 #include "image/dib_strip.h"
 #include "image/drawing/trace_points.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 #include <cstring>

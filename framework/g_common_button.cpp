@@ -8,7 +8,7 @@
 #include "image/filters/dib_filter.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 
 #include "framework/app_system.h"
 #include "platform/text_format.h"
-#include "shell/app_environment.h"
-#include "shell/env_paths.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/env_paths.h"
 
 #include <cstring>
 

@@ -12,8 +12,8 @@
 #include "paint/effects/shade.h"
 #include "paint/effects/wand.h"
 #include "platform/text_format.h"
-#include "shell/app_environment.h"
-#include "shell/env_paths.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/env_paths.h"
 
 #include <cmath>
 

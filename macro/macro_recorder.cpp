@@ -6,8 +6,8 @@
 #include "image/drawing/trace_points.h"
 #include "macro/mox_macro_data.h"
 #include "platform/utf8_text.h"
-#include "shell/app_core.h"
-#include "shell/services_library.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_library.h"
 
 #include <climits>
 

@@ -5,9 +5,9 @@
 #include "framework/app_list.h"
 #include "macro/macro_player.h"
 #include "platform/utf8_text.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 
 #include <new>
 #include <strings.h>

@@ -1,8 +1,8 @@
 // The macro panel's part of the running program's state dump.
 #include "macro/mox_macro_data.h"
-#include "shell/app_core.h"
-#include "shell/services_library.h"
-#include "shell/state_dump.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_library.h"
+#include "shell/core/state_dump.h"
 
 std::string macro_panel_state_json() {
     mox_macro* panel = get_macro_panel();

@@ -1,6 +1,6 @@
 // The scanner half of the device library answers as the library does on a system with no TWAIN
 // source manager installed: scanning is not supported and every call fails cleanly.
-#include "shell/services_device.h"
+#include "shell/services/services_device.h"
 
 #include <cstring>
 

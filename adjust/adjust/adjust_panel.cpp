@@ -11,9 +11,9 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/text_format.h"
-#include "shell/app_services.h"
-#include "shell/notify_keys.h"
-#include "shell/notify_queue.h"
+#include "shell/services/app_services.h"
+#include "shell/core/notify_keys.h"
+#include "shell/core/notify_queue.h"
 
 #include <algorithm>
 #include <new>

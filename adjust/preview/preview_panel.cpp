@@ -11,10 +11,10 @@
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_services.h"
-#include "shell/notify_keys.h"
-#include "shell/notify_queue.h"
+#include "shell/core/app_core.h"
+#include "shell/services/app_services.h"
+#include "shell/core/notify_keys.h"
+#include "shell/core/notify_queue.h"
 
 #include <initializer_list>
 #include <new>

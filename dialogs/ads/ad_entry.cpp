@@ -4,8 +4,8 @@
 #include "platform/system/win_shell.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/ad_fetch.h"
-#include "shell/app_environment.h"
+#include "shell/services/ad_fetch.h"
+#include "shell/startup/app_environment.h"
 #include "xml/app_xmlobj.h"
 
 #include <climits>

@@ -13,7 +13,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 #include <cstring>

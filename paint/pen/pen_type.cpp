@@ -8,7 +8,7 @@
 #include "image/codecs/dib_load.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
-#include "shell/services_dialogs.h"
+#include "shell/services/services_dialogs.h"
 #include "platform/system/win_file.h"
 #include "xml/app_xmlobj.h"
 

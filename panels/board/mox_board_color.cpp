@@ -9,11 +9,11 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/notify_queue.h"
-#include "shell/services_dialogs.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/notify_queue.h"
+#include "shell/services/services_dialogs.h"
 
 #include <new>
 

@@ -10,8 +10,8 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 
 #include <new>
 

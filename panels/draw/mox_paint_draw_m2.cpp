@@ -6,10 +6,10 @@
 #include "panels/draw/draw_common.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
-#include "shell/app_core.h"
-#include "shell/app_parameters.h"
-#include "shell/app_services.h"
-#include "shell/notify_queue.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/services/app_services.h"
+#include "shell/core/notify_queue.h"
 
 #include <new>
 

@@ -10,9 +10,9 @@
 #include "panels/family/panel_helpers.h"
 #include "panels/family/shell_links.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/notify_queue.h"
-#include "shell/shell_constants.h"
+#include "shell/core/app_core.h"
+#include "shell/core/notify_queue.h"
+#include "shell/core/shell_constants.h"
 
 #include <cstring>
 #include <new>

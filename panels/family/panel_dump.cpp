@@ -9,9 +9,9 @@
 #include "panels/family/mox_list_class.h"
 #include "panels/family/shell_links.h"
 #include "panels/layer/mox_layer.h"
-#include "shell/app_core.h"
-#include "shell/services_panels.h"
-#include "shell/state_dump.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_panels.h"
+#include "shell/core/state_dump.h"
 
 #include <cstdio>
 #include <string>

@@ -4,9 +4,9 @@
 #include "image/dib_gdi.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/shell_constants.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/core/shell_constants.h"
 
 int board_rule() {
     return g_core.running &&

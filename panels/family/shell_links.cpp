@@ -4,10 +4,10 @@
 #include "panels/family/shell_links.h"
 
 #include "framework/app_system.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_services.h"
-#include "shell/mox_cursor.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/app_services.h"
+#include "shell/chrome/mox_cursor.h"
 
 namespace {
 

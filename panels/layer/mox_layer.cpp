@@ -11,9 +11,9 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/shell_constants.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/core/shell_constants.h"
 
 #include <algorithm>
 #include <new>

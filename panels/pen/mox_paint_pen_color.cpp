@@ -3,10 +3,10 @@
 #include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "panels/pen/pen_page_common.h"
-#include "shell/app_parameters.h"
-#include "shell/app_services.h"
-#include "shell/notify_keys.h"
-#include "shell/notify_queue.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/services/app_services.h"
+#include "shell/core/notify_keys.h"
+#include "shell/core/notify_queue.h"
 
 namespace {
 constexpr int key_control = 17;

@@ -13,10 +13,10 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/notify_keys.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/notify_keys.h"
 #include "macro/macro_recorder.h"
 
 #include <new>

@@ -4,7 +4,7 @@
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 int mox_pen_size::create(int x1, int y1, int x2, int y2, float value, app_win_body* body) {
     if (!(value >= 0.0f)) value = 0.0f;

@@ -9,11 +9,11 @@
 #include "platform/system/win_shell.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/notify_keys.h"
-#include "shell/shell_entry.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/notify_keys.h"
+#include "shell/startup/shell_entry.h"
 
 #include <cstring>
 #include <new>

@@ -6,9 +6,9 @@
 #include "platform/text_format.h"
 #include "framework/g_common_button.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/services_panels.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/services_panels.h"
 #include "shell/strip/tool_buttons.h"
 
 #include <cstring>

@@ -10,12 +10,12 @@
 #include "framework/app_win.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_services.h"
-#include "shell/mox_cursor.h"
-#include "shell/notify_keys.h"
-#include "shell/notify_queue.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/services/app_services.h"
+#include "shell/chrome/mox_cursor.h"
+#include "shell/core/notify_keys.h"
+#include "shell/core/notify_queue.h"
 
 #include <new>
 

@@ -9,8 +9,8 @@
 #include "platform/backends/backend.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <string>

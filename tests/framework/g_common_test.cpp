@@ -5,7 +5,7 @@
 
 #include "image/dib_gdi.h"
 #include "platform/gdi/win_gdi.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 #include "xml/app_xmlobj.h"
 

@@ -4,7 +4,7 @@
 #include "image/codecs/dib_jpeg.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 
 #include <cstring>
 #include <sys/stat.h>

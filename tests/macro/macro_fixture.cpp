@@ -2,7 +2,7 @@
 
 #include "macro/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/app_parameters.h"
+#include "shell/startup/app_parameters.h"
 
 namespace macro_test {
 

@@ -7,8 +7,8 @@
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/utf8_text.h"
-#include "shell/app_environment.h"
-#include "shell/env_paths.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/env_paths.h"
 #include "tools/moxtool/doc_desktop.h"
 
 #include "tests/macro/mxm_reader.h"

@@ -5,7 +5,7 @@
 #include "macro/macro_recorder.h"
 #include "paint/effects/fill.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/app_parameters.h"
+#include "shell/startup/app_parameters.h"
 
 #include "tests/macro/macro_fixture.h"
 

@@ -3,7 +3,7 @@
 // reader written from the record layout.
 #include "image/drawing/trace_points.h"
 #include "macro/macro_recorder.h"
-#include "shell/app_parameters.h"
+#include "shell/startup/app_parameters.h"
 
 #include "tests/macro/macro_fixture.h"
 #include "tests/macro/mxm_reader.h"

@@ -3,7 +3,7 @@
 // unless a test points it elsewhere), for the pen engine tests of every pen family.
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
-#include "shell/env_paths.h"
+#include "shell/startup/env_paths.h"
 
 #include "tests/support/test_paths.h"
 

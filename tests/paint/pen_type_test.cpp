@@ -7,7 +7,7 @@
 #include "paint/pen/pen_type.h"
 
 #include "image/dib_core.h"
-#include "shell/env_paths.h"
+#include "shell/startup/env_paths.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

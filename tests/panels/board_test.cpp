@@ -5,11 +5,11 @@
 #include "panels/family/mox_item_pages.h"
 #include "panels/tabs/board_tabs.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/notify_queue.h"
-#include "shell/shell_constants.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/notify_queue.h"
+#include "shell/core/shell_constants.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace {

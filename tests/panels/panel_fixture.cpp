@@ -9,11 +9,11 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/notify_queue.h"
-#include "shell/shell_constants.h"
-#include "shell/shell_entry.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/core/notify_queue.h"
+#include "shell/core/shell_constants.h"
+#include "shell/startup/shell_entry.h"
 
 #include <algorithm>
 #include <cstring>

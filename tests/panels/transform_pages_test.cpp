@@ -16,12 +16,12 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/notify_keys.h"
-#include "shell/notify_queue.h"
-#include "shell/shell_constants.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/notify_keys.h"
+#include "shell/core/notify_queue.h"
+#include "shell/core/shell_constants.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/env_paths.h"
+#include "shell/startup/env_paths.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_registry.h"
-#include "shell/app_environment.h"
+#include "shell/startup/app_environment.h"
 #include "tests/shell/shell_fixture.h"
 #include "xml/app_xmlobj.h"
 

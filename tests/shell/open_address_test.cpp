@@ -7,9 +7,9 @@
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_save.h"
 #include "image/dib_core.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/open_address.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/menu/open_address.h"
 #include "tests/platform/http_test_server.h"
 #include "tests/shell/shell_fixture.h"
 

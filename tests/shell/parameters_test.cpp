@@ -1,6 +1,6 @@
 #include "platform/system/win_registry.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <glib.h>

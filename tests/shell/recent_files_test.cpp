@@ -1,9 +1,9 @@
 #include "document/mox_file.h"
 #include "document/mox_file_recent.h"
 #include "platform/system/win_file.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include "platform/system/win_inet.h"
 #include "platform/system/win_sync.h"
 #include "platform/system/win_time.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/core_objects.h"
-#include "shell/notify_queue.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/notify_queue.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <cstdlib>

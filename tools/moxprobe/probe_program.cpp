@@ -3,12 +3,12 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 #include "platform/window/win_message.h"
-#include "shell/app_environment.h"
-#include "shell/core_objects.h"
-#include "shell/services_dialogs.h"
-#include "shell/shell_constants.h"
-#include "shell/shell_entry.h"
-#include "shell/state_dump.h"
+#include "shell/startup/app_environment.h"
+#include "shell/core/core_objects.h"
+#include "shell/services/services_dialogs.h"
+#include "shell/core/shell_constants.h"
+#include "shell/startup/shell_entry.h"
+#include "shell/core/state_dump.h"
 #include "tools/moxprobe/probe_target.h"
 
 #include <cstdio>

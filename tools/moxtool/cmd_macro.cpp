@@ -8,9 +8,9 @@
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
-#include "shell/app_environment.h"
-#include "shell/env_paths.h"
-#include "shell/shell_constants.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/env_paths.h"
+#include "shell/core/shell_constants.h"
 #include "tools/moxtool/doc_desktop.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
-#include "shell/env_paths.h"
+#include "shell/startup/env_paths.h"
 
 #include <charconv>
 #include <cmath>

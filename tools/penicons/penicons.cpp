@@ -18,7 +18,7 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/tips/tex_tip_set.h"
 #include "platform/system/platform_clock.h"
-#include "shell/env_paths.h"
+#include "shell/startup/env_paths.h"
 
 #include <cmath>
 #include <cstdio>

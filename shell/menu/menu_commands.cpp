@@ -1,0 +1,333 @@
+// The main menu's commands: each id runs the service that does it. A command runs only while
+// the menu is built and its item is enabled; commands that replace the document first offer to
+// save it (offer_to_save) and go on only when the user answered No, or Yes and the save
+// succeeded.
+#include "shell/menu/mox_menu.h"
+
+#include "document/mox_file.h"
+#include "document/mox_file_recent.h"
+#include "framework/app_list.h"
+#include "framework/app_system.h"
+#include "framework/app_win.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/dib_core.h"
+#include "image/dib_gdi.h"
+#include "platform/gdi/win_gdi.h"
+#include "platform/system/win_file.h"
+#include "platform/system/win_shell.h"
+#include "platform/text_format.h"
+#include "platform/window/win_clipboard.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/services/app_services.h"
+#include "shell/core/core_objects.h"
+#include "shell/window/mox_desktop.h"
+#include "shell/core/notify_queue.h"
+#include "shell/menu/open_address.h"
+#include "shell/services/services_device.h"
+#include "shell/services/services_dialogs.h"
+#include "shell/services/services_panels.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int max_layers = 20;
+constexpr size_t text_size = 512;
+
+void repaint(HWND window) {
+    if (window) InvalidateRect(window, nullptr, FALSE);
+}
+
+mox_file* document_with_layers() {
+    mox_file* doc = g_core.document;
+    return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
+}
+
+void message(const char* key, HWND window) {
+    char text[text_size];
+    config_text(sizeof text, text, "msg", key);
+    show_message_box(text, window, MESSAGE_BOX_OK);
+}
+
+int ask(const char* key, HWND window) {
+    char text[text_size];
+    config_text(sizeof text, text, "msg", key);
+    return show_message_box(text, window, MESSAGE_BOX_YES_NO) == 1 ? 1 : 0;
+}
+
+void new_canvas(HWND window) {
+    mox_file* doc = g_core.document;
+    if (!doc || !offer_to_save(window)) return;
+    canvas_size_record size{doc->width(), doc->height(), 0};
+    if (!show_new_dialog(&size, window)) return;
+    doc->new_document(size.width, size.height);
+    repaint(window);
+}
+
+void open_document(HWND window) {
+    mox_file* doc = g_core.document;
+    if (!doc || !offer_to_save(window)) return;
+    char path[text_size];
+    doc->display_name(path, sizeof path);
+    if (!choose_document_to_open(path, window)) return;
+    const int opened = doc->open(path);
+    repaint(window);
+    if (!opened) message("noopen", window);
+}
+
+void open_address(HWND window) {
+    if (!g_core.document || !offer_to_save(window)) return;
+    char address[text_size];
+    copy_bounded(address, sizeof address, g_params.last_address);
+    if (!show_internet_dialog(window, address) || !is_http_url(address)) return;
+    copy_bounded(g_params.last_address, sizeof g_params.last_address, address);
+    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    const int opened = open_picture_from_address(address);
+    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    repaint(window);
+    if (!opened) message("internet", window);
+}
+
+// Shift+V: the system clipboard's picture into the current layer. Its size is checked against
+// the picture limits before the picture is copied.
+void paste_clipboard(HWND window) {
+    mox_file* doc = document_with_layers();
+    if (!doc || !OpenClipboard(window)) return;
+    if (IsClipboardFormatAvailable(CF_BITMAP)) {
+        HBITMAP bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+        BITMAP info{};
+        if (bitmap && GetObjectA(bitmap, sizeof info, &info) && dib_size_allowed(info.bmWidth, info.bmHeight, 24)) {
+            if (dib* picture = dib_from_hbitmap(bitmap)) {
+                doc->push_undo(UNDO_LAYER_AND_SELECTION);
+                doc->place_image(picture, nullptr);
+                repaint(window);
+                dib_free(picture);
+            }
+        }
+    }
+    CloseClipboard();
+}
+
+void canvas_size(HWND window) {
+    mox_file* doc = document_with_layers();
+    if (!doc) return;
+    if ((doc->data->animation_count() > 0 || doc->selection()) && !ask("changesize", window)) return;
+    canvas_size_record size{doc->width(), doc->height(), 1};
+    if (!show_new_dialog(&size, window)) return;
+    if (size.width != doc->width() || size.height != doc->height()) {
+        doc->push_undo(UNDO_CANVAS_SIZE);
+        doc->resize_canvas(size.width, size.height);
+    }
+    repaint(window);
+}
+
+// A command of the layer panel: runs only while the panel is ready and ends with the panel
+// refreshed and the document and the panel repainted.
+void layer_command(HWND window, int id) {
+    mox_layer* panel = get_layer_panel();
+    mox_file* doc = document_with_layers();
+    if (!panel || !panel->created || !doc) return;
+    int scroll = 1;
+    switch (id) {
+    case 31:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        if (doc->data->count < max_layers) doc->data->add_layer(false);
+        break;
+    case 32:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        doc->data->delete_current_layer();
+        break;
+    case 33:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        doc->data->move_layer_up();
+        break;
+    case 34:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        doc->data->move_layer_down();
+        break;
+    case 35:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        doc->data->clone_layer();
+        break;
+    case 36:
+        doc->push_undo(UNDO_ALL_LAYERS);
+        doc->data->merge_down();
+        break;
+    case 37: {
+        scroll = 0;
+        dib* alpha = nullptr;
+        if (dib* picture = pick_image(window, &alpha)) {
+            doc->push_undo(UNDO_LAYER_AND_SELECTION);
+            doc->place_image(picture, alpha);
+            dib_free(picture);
+        }
+        dib_free(alpha);
+        break;
+    }
+    case 38:
+        scroll = 0;
+        export_layer_image(window);
+        break;
+    default:
+        scroll = 0;
+        doc->push_undo(UNDO_CURRENT_LAYER);
+        scanner_start(window, 1);
+        break;
+    }
+    panel->sync(scroll);
+    invalidate_document();
+    if (app_win* w = g_core.win_manager ? g_core.win_manager->find(PANEL_LAYER) : nullptr; w && w->body)
+        w->body->invalidate();
+}
+
+// F1: the help of the interface language, opened by the desktop's default handler.
+void open_help(HWND window) {
+    char path[text_size];
+    copy_bounded(path, sizeof path, resource_path("Rhelp\\help.html", 1));
+    ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT);
+}
+
+void mail_picture(HWND window) {
+    mox_file* doc = document_with_layers();
+    if (!doc) return;
+    char name[text_size];
+    doc->display_name(name, sizeof name);
+    app_filename parts(name);
+    char code[text_size], path[text_size];
+    text_format(code, sizeof code, "HT{mail}%s", {parts.name_ext});
+    build_resource_path(g_env.cd_path, path, g_env.install_path, nullptr, code);
+    if (!path[0]) return;
+    delete_file_if_exists(path);
+    doc->export_document(path, false);
+    if (file_exists(path)) show_mail_dialog(window, path);
+}
+
+void choose_background(int id) {
+    char path[text_size];
+    custom_background_path(path);
+    if (id < 121) {
+        delete_file_if_exists(path);
+        notify_post(NOTIFY_BACKGROUND, static_cast<DWORD>(id - 111));
+        return;
+    }
+    dib* alpha = nullptr;
+    dib* picture = pick_image(g_env.main_hwnd, &alpha);
+    dib_free(alpha);
+    if (!picture) return;
+    // The user's picture lives in a folder of the temporary tree that may not be there yet.
+    app_filename parts(path);
+    CreateDirectoryA(parts.folder, nullptr);
+    const int saved = dib_save_jpeg(path, picture);
+    dib_free(picture);
+    if (saved) notify_post(NOTIFY_BACKGROUND, BACKGROUND_USER);
+}
+
+void recent_document(HWND window, int id) {
+    mox_file* doc = g_core.document;
+    if (!doc || !offer_to_save(window)) return;
+    if (doc->recent) doc->recent->on_command(id);
+    repaint(window);
+}
+
+void select_tool(HWND window, int id) {
+    for (const tool_id_row& row : tool_id_table) {
+        if (row.command_id <= 0 || row.command_id != id) continue;
+        if (mox_board* board = get_board_panel()) board->select_tab(row.tab, row.group, row.item);
+        repaint(window);
+        return;
+    }
+}
+
+} // namespace
+
+int mox_menu::run_command(HWND window, int id) {
+    if (!built || id < 0 || !is_item_enabled(id)) return 0;
+    mox_file* doc = document_with_layers();
+    switch (id) {
+    case 11: new_canvas(window); break;
+    case 12: open_document(window); break;
+    case 13: save_document(window, 0); break;
+    case 14: save_document_as(window); break;
+    case 19: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case 20: export_movie(window); break;
+    case 21:
+        if (g_core.document) g_core.document->undo();
+        repaint(window);
+        break;
+    case 22:
+        if (g_core.document) g_core.document->redo();
+        repaint(window);
+        break;
+    case 23:
+        if (!doc) break;
+        doc->push_undo(UNDO_CURRENT_LAYER);
+        doc->cut(g_params.back_colour.colour);
+        repaint(window);
+        break;
+    case 24:
+        if (doc) doc->copy();
+        break;
+    case 25:
+        if (mox_tool* tool = get_tool_panel()) tool->start_paste();
+        break;
+    case 1025: paste_clipboard(window); break;
+    case 26:
+    case 27:
+    case 28:
+        if (!doc) break;
+        doc->push_undo(UNDO_SELECTION);
+        if (id == 26) doc->select_layer_content();
+        if (id == 27) doc->invert_selection();
+        if (id == 28) doc->clear_selection();
+        repaint(window);
+        break;
+    case 29:
+        if (!doc) break;
+        doc->push_undo(UNDO_CURRENT_LAYER);
+        doc->fill_selection(g_params.back_colour.colour, g_params.opacity);
+        repaint(window);
+        break;
+    case 30: canvas_size(window); break;
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39: layer_command(window, id); break;
+    case 40: show_about_dialog(window); break;
+    case 41: open_help(window); break;
+    case 51: notify_post(NOTIFY_RESET_PANEL, 0); break;
+    case 101: open_address(window); break;
+    case 102:
+        if (offer_to_save(window)) scanner_start(window, 0);
+        break;
+    case 103:
+        if (doc) print_picture(doc->composite_dib(), window);
+        break;
+    case 104: mail_picture(window); break;
+    case 105:
+        if (doc && ask("wallinfo", window)) doc->set_as_wallpaper();
+        break;
+    case 110: show_audiorec_dialog(window); break;
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134: recent_document(window, id); break;
+    default:
+        if (id >= 111 && id <= 121)
+            choose_background(id);
+        else
+            select_tool(window, id);
+        break;
+    }
+    return 1;
+}

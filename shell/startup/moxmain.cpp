@@ -1,0 +1,20 @@
+// moxmain: the program. The code lives in the shell's libraries; this starts the display
+// backend, runs WinMain with the command line and returns its exit code.
+#include "platform/backends/backend.h"
+#include "shell/startup/shell_entry.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    // A command line of the program's switches alone ("-install", "-check", ...) shows no
+    // window: it runs without a display, so it also works where none is open.
+    bool switches_only = argc > 1;
+    for (int i = 1; i < argc; ++i) {
+        bool known = false;
+        for (const char* name : {"-install", "-uninstall", "-check", "-close"}) known = known || std::strcmp(argv[i], name) == 0;
+        switches_only = switches_only && known;
+    }
+    if (switches_only) setenv("MOX_BACKEND", "headless", 1);
+    return platform_run_program(argc, argv, WinMain);
+}
