@@ -1,7 +1,8 @@
 // The raster brush engine's speed: single dabs of radius 1 to 200 painted into a layer, with and
 // without the colour sampling of smudging, beside a plain fill of the same number of pixels in
 // the same run (bench/paint_dab_ratio.sh prints the ratios: the engine's work per pixel over
-// the memory's); and one whole stroke with every raster pen.
+// the memory's); a hard dab beside cairo's anti-aliased circle of the same radius and opacity
+// on a 32-bit picture; and one whole stroke with every raster pen.
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
@@ -11,6 +12,7 @@
 #include "platform/system/platform_clock.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cmath>
 #include <cstring>
@@ -101,6 +103,51 @@ void fill_arguments(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Dab)->Apply(dab_arguments);
 BENCHMARK(BM_PlainFill)->Apply(fill_arguments);
+
+// One hard dab (hardness 1) at half opacity on an opaque layer, as a pen with full hardness
+// paints it.
+void BM_DabHard(benchmark::State& state) {
+    const float radius = static_cast<float>(state.range(0));
+    bench_layer l(false);
+    mp_surface surface(0.2f, 0.3f, 0.8f);
+    surface.layer = l.layer;
+    const float cx = side / 2 + 0.25f, cy = side / 2 + 0.25f;
+    for (auto _ : state) {
+        RECT rect;
+        surface.draw_dab(cx, cy, radius, 0.2f, 0.3f, 0.8f, 0.5f, 1.0f, 1.0f, 1.0f, 0.0f, &rect);
+        benchmark::DoNotOptimize(rect);
+    }
+    set_counters(state, covered(radius));
+}
+
+// The peer: cairo filling an anti-aliased circle of the same radius in the same colour at half
+// opacity over an opaque 32-bit picture.
+void BM_CairoCircle(benchmark::State& state) {
+    const double radius = static_cast<double>(state.range(0));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+    cairo_paint(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.3, 0.8, 0.5);
+    const double cx = side / 2 + 0.25, cy = side / 2 + 0.25;
+    for (auto _ : state) {
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy, radius, 0.0, 2.0 * M_PI);
+        cairo_fill(cr);
+        cairo_surface_flush(surface);
+        benchmark::ClobberMemory();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    set_counters(state, covered(static_cast<float>(radius)));
+}
+
+void hard_arguments(benchmark::internal::Benchmark* b) {
+    for (int r : {10, 50, 100, 200}) b->Arg(r);
+}
+
+BENCHMARK(BM_DabHard)->Apply(hard_arguments);
+BENCHMARK(BM_CairoCircle)->Apply(hard_arguments);
 
 std::string g_stock;
 

@@ -4,7 +4,8 @@
 # the median and the range, and the ratio of the medians (ours / peer: below 1 means we are
 # faster). Times are the processor time the command used (user and system), which a machine
 # busy with other work disturbs far less than the time on the clock. The in-process rows
-# (flattening and the view repaint beside pixman, the document file beside zlib) follow from the
+# (flattening and the view repaint beside pixman, the document file beside zlib, hard dabs
+# beside cairo's anti-aliased circle and a plain fill of the same pixels) follow from the
 # benchmark programs' processor times, pinned the same way.
 # Usage: bench/speed_table.sh [BUILD] [CORE]   (BUILD holds bin/ and lib/ of a release build)
 # MOX_SPEED_FIXTURES=DIR keeps the generated pictures and documents in DIR between runs;
@@ -13,10 +14,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 core=${2:-0}
-for tool in moxtool view_render_bench document_bench; do
+for tool in moxtool view_render_bench document_bench paint_bench; do
     if [ ! -x "$build/bin/$tool" ]; then
         cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOX_BENCHMARKS=ON >/dev/null
-        cmake --build "$build" --target moxtool m_file view_render_bench document_bench >/dev/null
+        cmake --build "$build" --target moxtool m_file view_render_bench document_bench paint_bench mox_stock >/dev/null
         break
     fi
 done
@@ -61,6 +62,8 @@ def samples(cmd, repeat=5):
 
 
 def shown(xs):
+    if statistics.median(xs) < 0.01:  # in-process rows of short work: milliseconds
+        return f"{statistics.median(xs) * 1e3:7.4f}ms ({min(xs) * 1e3:.4f}-{max(xs) * 1e3:.4f})"
     return f"{statistics.median(xs):7.3f} ({min(xs):.3f}-{max(xs):.3f})"
 
 
@@ -150,7 +153,8 @@ def bench(program, pattern):
     times = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") == "iteration":
-            times.setdefault(b["run_name"], []).append(b["cpu_time"] / 1000.0 if b["time_unit"] == "ms" else b["cpu_time"])
+            scale = {"s": 1.0, "ms": 1e-3, "us": 1e-6, "ns": 1e-9}[b["time_unit"]]
+            times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
     return times
 
 
@@ -160,12 +164,24 @@ def pair(times, name, ours, peer):
         print(f"{name:62} {shown(a):>22} {shown(b):>22} {statistics.median(a) / statistics.median(b):6.2f}")
 
 
-view = bench("view_render_bench", "Flatten|RenderZoom1|RenderRotated30|PixmanOver20Layers32")
-pair(view, "flatten 20 layers 1920x1080 (in process) / pixman OVER 32-bit", "BM_Flatten20Layers", "BM_PixmanOver20Layers32")
-pair(view, "flatten with alpha (in process) / pixman OVER 32-bit", "BM_Flatten20LayersWithAlpha", "BM_PixmanOver20Layers32")
-pair(view, "view repaint 20 layers, zoom 1 / pixman OVER 32-bit", "BM_RenderZoom1", "BM_PixmanOver20Layers32")
-pair(view, "view repaint 20 layers, rotated 30 / pixman OVER 32-bit", "BM_RenderRotated30", "BM_PixmanOver20Layers32")
-doc = bench("document_bench", "Save|Open|Zlib")
-pair(doc, "open a 20-layer document / zlib inflating its streams", "BM_OpenDocument", "BM_ZlibInflateSameStreams")
-pair(doc, "save a 20-layer document / zlib deflating its streams", "BM_SaveDocument", "BM_ZlibDeflateSameStreams")
+def wanted(*names):
+    return any(only.search(name) for name in names)
+
+
+if wanted("flatten", "view repaint"):
+    view = bench("view_render_bench", "Flatten|RenderZoom1|RenderRotated30|PixmanOver20Layers32")
+    pair(view, "flatten 20 layers 1920x1080 (in process) / pixman OVER 32-bit", "BM_Flatten20Layers", "BM_PixmanOver20Layers32")
+    pair(view, "flatten with alpha (in process) / pixman OVER 32-bit", "BM_Flatten20LayersWithAlpha", "BM_PixmanOver20Layers32")
+    pair(view, "view repaint 20 layers, zoom 1 / pixman OVER 32-bit", "BM_RenderZoom1", "BM_PixmanOver20Layers32")
+    pair(view, "view repaint 20 layers, rotated 30 / pixman OVER 32-bit", "BM_RenderRotated30", "BM_PixmanOver20Layers32")
+if wanted("a 20-layer document"):
+    doc = bench("document_bench", "Save|Open|Zlib")
+    pair(doc, "open a 20-layer document / zlib inflating its streams", "BM_OpenDocument", "BM_ZlibInflateSameStreams")
+    pair(doc, "save a 20-layer document / zlib deflating its streams", "BM_SaveDocument", "BM_ZlibDeflateSameStreams")
+if wanted("hard dab"):
+    dabs = bench("paint_bench", "DabHard|CairoCircle|PlainFill/200$")
+    for radius in (50, 100, 200):
+        pair(dabs, f"one hard dab, radius {radius} / cairo anti-aliased circle", f"BM_DabHard/{radius}",
+             f"BM_CairoCircle/{radius}")
+    pair(dabs, "one hard dab, radius 200 / plain fill of its pixels", "BM_DabHard/200", "BM_PlainFill/200")
 PY

@@ -112,6 +112,38 @@ __attribute__((target("avx2"), always_inline)) inline __m256 over_alpha(const BY
     return _mm256_blendv_ps(dv, value, _mm256_permutevar8x32_ps(changes, spread));
 }
 
+// One step of eight pixels of s over d at opacities o (within 0..1); with an alpha plane, only
+// the pixels whose lanes of `paints` are set change.
+template <bool DestAlpha>
+__attribute__((target("avx2"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const BYTE* sp, __m256 o,
+                                                                      __m256i paints) {
+    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    if (!DestAlpha) {
+        // o (s - d) + d: an opacity of 0 gives d back exactly, so nothing needs masking, and
+        // the value lies between d and s, so nothing needs clamping.
+        store_24(dp, blend(dp, sp, _mm256_permutevar8x32_ps(o, spread0)),
+                 blend(dp + 8, sp + 8, _mm256_permutevar8x32_ps(o, spread1)),
+                 blend(dp + 16, sp + 16, _mm256_permutevar8x32_ps(o, spread2)));
+    } else {
+        const __m256i alpha_index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dap)));
+        // The alpha byte as an opacity: byte / 255, as opacity_of gives it.
+        const __m256 old_alpha = _mm256_cvtepi32_ps(alpha_index);
+        const __m256 a = _mm256_div_ps(old_alpha, full);
+        const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
+        const __m256 changes_mask = _mm256_and_ps(_mm256_castsi256_ps(paints), _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
+        const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
+        const __m256 v0 = over_alpha(dp, sp, spread0, keep, ka, kn, changes_mask),
+                     v1 = over_alpha(dp + 8, sp + 8, spread1, keep, ka, kn, changes_mask),
+                     v2 = over_alpha(dp + 16, sp + 16, spread2, keep, ka, kn, changes_mask);
+        store_24(dp, v0, v1, v2);
+        // The alpha: trunc(merged x 255), at most 255 (the packing saturates).
+        store_8(dap, _mm256_blendv_ps(old_alpha, _mm256_min_ps(_mm256_mul_ps(merged, full), full), changes_mask));
+    }
+}
+
 // The whole steps of eight pixels; returns the pixels done.
 template <bool DestAlpha, bool Track>
 __attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da,
@@ -121,9 +153,6 @@ __attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const pai
     // 0); full source alpha at full opacity takes the source colour unchanged.
     const bool zero_skips = rows->paints[0] == 0;
     const bool full_copies = rows->of_alpha[255] == 1.0f;
-    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
-    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
-    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
     const __m256i paint_all = _mm256_set1_epi32(rows->paint_all ? -1 : 0);
     LONG last_step = -1;
@@ -155,29 +184,10 @@ __attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const pai
         } else {
             o = _mm256_set1_ps(rows->of_alpha[255]);
         }
-        if (!DestAlpha && copies) {
+        if (!DestAlpha && copies)
             std::memcpy(dp, sp, 24);
-        } else if (!DestAlpha) {
-            // o (s - d) + d: an opacity of 0 gives d back exactly, so nothing needs masking, and
-            // the value lies between d and s, so nothing needs clamping.
-            store_24(dp, blend(dp, sp, _mm256_permutevar8x32_ps(o, spread0)),
-                     blend(dp + 8, sp + 8, _mm256_permutevar8x32_ps(o, spread1)),
-                     blend(dp + 16, sp + 16, _mm256_permutevar8x32_ps(o, spread2)));
-        } else {
-            const __m256i alpha_index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dap)));
-            const __m256 a = _mm256_i32gather_ps(rows->alpha_value, alpha_index, 4);
-            const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
-            const __m256 changes_mask =
-                _mm256_and_ps(_mm256_castsi256_ps(paints), _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
-            const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
-            const __m256 v0 = over_alpha(dp, sp, spread0, keep, ka, kn, changes_mask),
-                         v1 = over_alpha(dp + 8, sp + 8, spread1, keep, ka, kn, changes_mask),
-                         v2 = over_alpha(dp + 16, sp + 16, spread2, keep, ka, kn, changes_mask);
-            store_24(dp, v0, v1, v2);
-            // The alpha: trunc(merged x 255), at most 255 (the packing saturates).
-            const __m256 old_alpha = _mm256_cvtepi32_ps(alpha_index);
-            store_8(dap, _mm256_blendv_ps(old_alpha, _mm256_min_ps(_mm256_mul_ps(merged, full), full), changes_mask));
-        }
+        else
+            paint_step<DestAlpha>(dp, dap, sp, o, paints);
         if (Track) {
             uint64_t bits[4] = {0, 0, 0, 0};
             std::memcpy(bits, dp, 24);
@@ -198,6 +208,42 @@ __attribute__((target("avx2"))) LONG paint_steps_wide(const paint_over_rows* row
                                                       const BYTE* sa, LONG count, row_changes* changes) {
     return da ? paint_steps<true, Track>(rows, d, da, s, sa, count, changes)
               : paint_steps<false, Track>(rows, d, da, s, sa, count, changes);
+}
+
+// Pixels in steps of eight at their own opacities; returns the pixels done (all of them). Steps
+// where no pixel paints are skipped.
+template <bool DestAlpha>
+__attribute__((target("avx2"), always_inline)) inline LONG paint_steps_at(BYTE* d, BYTE* da, const BYTE* s,
+                                                                          const float* o, LONG count) {
+    const __m256 zero = _mm256_setzero_ps();
+    LONG i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 ov = _mm256_loadu_ps(o + i);
+        const __m256 paints = _mm256_cmp_ps(ov, zero, _CMP_GT_OQ);
+        if (_mm256_movemask_ps(paints) == 0) continue;
+        paint_step<DestAlpha>(d + 3 * i, DestAlpha ? da + i : nullptr, s + 3 * i, ov, _mm256_castps_si256(paints));
+    }
+    // The last few pixels as one step on copies, the missing ones at opacity 0.
+    const LONG left = count - i;
+    if (left > 0) {
+        BYTE dc[24] = {}, sc[24] = {}, ac[8] = {};
+        float oc[8] = {};
+        std::memcpy(dc, d + 3 * i, size_t(3 * left));
+        std::memcpy(sc, s + 3 * i, size_t(3 * left));
+        std::memcpy(oc, o + i, sizeof(float) * size_t(left));
+        if (DestAlpha) std::memcpy(ac, da + i, size_t(left));
+        const __m256 ov = _mm256_loadu_ps(oc);
+        paint_step<DestAlpha>(dc, ac, sc, ov, _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
+        std::memcpy(d + 3 * i, dc, size_t(3 * left));
+        if (DestAlpha) std::memcpy(da + i, ac, size_t(left));
+        i = count;
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) LONG paint_steps_at_wide(BYTE* d, BYTE* da, const BYTE* s, const float* o,
+                                                         LONG count) {
+    return da ? paint_steps_at<true>(d, da, s, o, count) : paint_steps_at<false>(d, da, s, o, count);
 }
 
 bool has_wide() {
@@ -240,4 +286,16 @@ LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const 
     if (tail.first >= 0) changes.add(changes.first >= 0 ? changes.first : tail.first, tail.last);
     if (changes.first >= 0) *last = changes.last;
     return changes.first;
+}
+
+void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count, paint_row_loops loops) {
+    if (!d || !s || !o || count <= 0) return;
+    LONG done = 0;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (loops == paint_row_loops::best && has_wide()) done = paint_steps_at_wide(d, da, s, o, count);
+#else
+    (void)loops;
+#endif
+    for (LONG i = done; i < count; i++)
+        if (o[i] > 0.0f) pixel_paint_over(d + 3 * i, da ? da + i : nullptr, s[3 * i + 2], s[3 * i + 1], s[3 * i], o[i], nullptr);
 }

@@ -31,3 +31,8 @@ void paint_over_rows_prepare(paint_over_rows* out, float opacity, paint_row_loop
 // nothing and returns -1.
 LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG count,
                           LONG* last);
+
+// Paints count pixels of s (B, G, R) over d (alpha bytes da, or null), pixel i at opacity o[i]
+// (within 0..1), as pixel_paint_over does; pixels at an opacity of 0 are left alone.
+void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count,
+                             paint_row_loops loops = paint_row_loops::best);

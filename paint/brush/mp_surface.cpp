@@ -4,11 +4,16 @@
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "image/pixel_layer.h"
+#include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "platform/crt_random.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -35,26 +40,88 @@ bool usable(const dib* picture) {
            (dib_bits_per_pixel(picture) == 24 || dib_bits_per_pixel(picture) == 8);
 }
 
-// The over operator of pixel_paint_over, inlined for the dab loop (the same arithmetic, so the
-// same bytes): with an alpha byte a' = a + o - a o and the colours weighted by a and o, else a
-// linear blend. o is already within 0..1.
-BYTE to_channel(float v) { return v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<BYTE>(v); }
+// Rows of a dab are painted in runs of this many pixels, their opacities and colours on the stack.
+constexpr int dab_run = 256;
 
-inline void blend_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float o) {
-    const BYTE colour[3] = {b, g, r};
-    if (alpha) {
-        const float a = opacity_of(*alpha);
-        const float merged = a + o - a * o;
-        if (merged > 0.0f) {
-            const float ka = a / merged, kn = o / merged;
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = to_channel((1.0f - o) * (static_cast<float>(pixel[c]) * ka) + kn * static_cast<float>(colour[c]));
-            *alpha = to_channel(merged * 255.0f);
+// What gives each pixel of a dab its opacity: the rotation, aspect ratio and radius that map it
+// into the unit circle, and the hardness profile (mp_dab_pixel_opacity with its divisions
+// taken out of the loop).
+struct dab_shape {
+    float cs, sn, ratio, inv_r2, hardness, hard_opaque, inner_slope, outer, alpha_factor, opaque;
+};
+
+// c ? a : b as a mask on the bits, which the compiler's if-conversion takes into vector lanes
+// where a choice between two computed floats is not.
+__attribute__((always_inline)) inline float choose(bool c, float a, float b) {
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    return std::bit_cast<float>((std::bit_cast<uint32_t>(a) & mask) | (std::bit_cast<uint32_t>(b) & ~mask));
+}
+
+// Within 0..1; not a number gives 0.
+__attribute__((always_inline)) inline float unit_range(float o) {
+    return choose(o > 0.0f, choose(o < 1.0f, o, 1.0f), 0.0f);
+}
+
+// The opacities of n pixels of a row from pixel x0, yy down from the centre at x across: 0
+// outside the dab; with Clamp, within 0..1. Written without branches, so that the compiler runs
+// it in vector lanes.
+template <bool Hard, bool Clamp>
+__attribute__((always_inline)) inline void dab_opacities_of(const dab_shape& d, float yy, int x0, float x, int n,
+                                                            float* out) {
+    // The shape in locals, so that the compiler sees that writing the opacities changes none of it.
+    const float cs = d.cs, sn = d.sn, ratio = d.ratio, inv_r2 = d.inv_r2, hardness = d.hardness;
+    const float hard_opaque = d.hard_opaque, opaque = d.opaque, inner_slope = d.inner_slope, outer = d.outer;
+    const float alpha_factor = d.alpha_factor;
+    const float ys = yy * sn, yc = yy * cs;
+    for (int i = 0; i < n; ++i) {
+        const float xx = static_cast<float>(x0 + i) + 0.5f - x;
+        const float yyr = (yc - xx * sn) * ratio;
+        const float xxr = ys + xx * cs;
+        const float rr = (yyr * yyr + xxr * xxr) * inv_r2;
+        float o = hard_opaque;
+        if (!Hard) {
+            const float inner = opaque * (1.0f + rr * inner_slope), edge = outer * (1.0f - rr);
+            o = choose(rr < hardness, inner, edge);
         }
-    } else {
-        for (int c = 0; c < 3; ++c)
-            pixel[c] = to_channel(o * (static_cast<float>(colour[c]) - static_cast<float>(pixel[c])) + static_cast<float>(pixel[c]));
+        o *= alpha_factor;
+        if (Clamp) o = unit_range(o);
+        out[i] = choose(!(rr > 1.0f), o, 0.0f);
     }
+}
+
+template <bool Clamp>
+__attribute__((always_inline)) inline void dab_opacities_in(const dab_shape& d, float yy, int x0, float x, int n,
+                                                            float* out) {
+    if (d.hardness >= 1.0f)
+        dab_opacities_of<true, Clamp>(d, yy, x0, x, n, out);
+    else
+        dab_opacities_of<false, Clamp>(d, yy, x0, x, n, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void dab_opacities_wide(const dab_shape& d, float yy, int x0, float x, int n,
+                                                        bool clamp, float* out) {
+    if (clamp)
+        dab_opacities_in<true>(d, yy, x0, x, n, out);
+    else
+        dab_opacities_in<false>(d, yy, x0, x, n, out);
+}
+#endif
+
+// With `clamp`, the opacities are kept within 0..1 (not a number: 0); a paper's grain, which
+// multiplies them first, clamps them itself.
+void dab_opacities(const dab_shape& d, float yy, int x0, float x, int n, bool clamp, float* out) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        dab_opacities_wide(d, yy, x0, x, n, clamp, out);
+        return;
+    }
+#endif
+    if (clamp)
+        dab_opacities_in<true>(d, yy, x0, x, n, out);
+    else
+        dab_opacities_in<false>(d, yy, x0, x, n, out);
 }
 
 bool layer_has_alpha(const layer_bitmap* layer) {
@@ -116,6 +183,13 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
     const float inner_slope = hard ? 0.0f : 1.0f - 1.0f / hardness;
     const float outer = hard ? opaque : opaque * hardness / (1.0f - hardness);
     const float qa = sn * sn * ratio2 + cs * cs;
+    const dab_shape shape{cs, sn, ratio, inv_r2, hardness, hard ? opaque : 0.0f, inner_slope, outer, alpha_factor, opaque};
+
+    // The dab's colour as a run of pixels, for the rows painted a run at a time.
+    BYTE colour_run[3 * dab_run];
+    if (!tex)
+        for (int i = 0, n = std::min(dab_run, box.x1 - box.x0 + 1); i < n; ++i) colour_run[3 * i] = cb, colour_run[3 * i + 1] = cg, colour_run[3 * i + 2] = cr;
+    float opacity[dab_run];
 
     RECT touched{box.x1 + 1, box.y1 + 1, box.x0, box.y0};
     for (int py = box.y0; py <= box.y1; ++py) {
@@ -128,40 +202,48 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
         // Pixel centres px + 0.5 - x between the roots, widened by a pixel against rounding;
         // the exact test below decides.
         const float lo = (-qb - root) / (2.0f * qa) + x - 0.5f, hi = (-qb + root) / (2.0f * qa) + x - 0.5f;
-        const int x0 = lo - 1.0f > static_cast<float>(box.x0) ? static_cast<int>(lo - 1.0f) : box.x0;
-        const int x1 = hi + 1.0f < static_cast<float>(box.x1) ? static_cast<int>(hi + 1.0f) : box.x1;
-        if (x0 > x1) continue;
+        const int row_x0 = lo - 1.0f > static_cast<float>(box.x0) ? static_cast<int>(lo - 1.0f) : box.x0;
+        const int row_x1 = hi + 1.0f < static_cast<float>(box.x1) ? static_cast<int>(hi + 1.0f) : box.x1;
         const bool thumb_row = py % thumb_y == 0;
-        BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
-        BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, x0, py) : nullptr;
         const BYTE* tex_row = tex ? dib_pixel_ptr(tex, 0, py % th) : nullptr;
         const BYTE* grain_row = paper ? dib_pixel_ptr(paper, 0, py % gh) : nullptr;
-        for (int px = x0; px <= x1; ++px, pixel += 3, alpha_byte = alpha_byte ? alpha_byte + 1 : nullptr) {
-            const float xx = static_cast<float>(px) + 0.5f - x;
-            const float yyr = (yy * cs - xx * sn) * ratio;
-            const float xxr = yy * sn + xx * cs;
-            const float rr = (yyr * yyr + xxr * xxr) * inv_r2;
-            if (rr > 1.0f) continue;
-            if (selection) {
-                DWORD cell = 0;
-                if (!rgn_get_cell(selection, px, py, &cell)) continue;
-            }
-            float o = (hard ? opaque : rr < hardness ? opaque * (1.0f + rr * inner_slope) : outer * (1.0f - rr)) * alpha_factor;
-            if (paper) o *= opacity_of(grain_row[(px % gw) * gbytes]);
-            if (!(o > 0.0f)) continue;
+        for (int x0 = row_x0; x0 <= row_x1; x0 += dab_run) {
+            const int n = std::min(dab_run, row_x1 - x0 + 1);
+            // Each pixel's opacity: 0 outside the dab, where the selection leaves it out and
+            // where it would paint nothing; at most 1.
+            dab_opacities(shape, yy, x0, x, n, !paper, opacity);
+            if (selection)
+                for (int i = 0; i < n; ++i) {
+                    DWORD cell = 0;
+                    if (opacity[i] != 0.0f && !rgn_get_cell(selection, x0 + i, py, &cell)) opacity[i] = 0.0f;
+                }
+            if (paper)
+                for (int i = 0; i < n; ++i) opacity[i] = unit_range(opacity[i] * opacity_of(grain_row[((x0 + i) % gw) * gbytes]));
+            int first = 0, last = n - 1;
+            while (first < n && opacity[first] == 0.0f) ++first;
+            if (first == n) continue;
+            while (opacity[last] == 0.0f) --last;
+            BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
+            BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, x0, py) : nullptr;
             if (erase) {
-                pixel_erase_partial(alpha_byte, nullptr, pixel, o);
-            } else if (tex) {
-                const BYTE* t = tex_row + (px % tw) * 3;
-                blend_over(pixel, alpha_byte, t[2], t[1], t[0], o > 1.0f ? 1.0f : o);
+                for (int i = first; i <= last; ++i)
+                    if (opacity[i] > 0.0f) pixel_erase_partial(alpha_byte ? alpha_byte + i : nullptr, nullptr, pixel + 3 * i, opacity[i]);
             } else {
-                blend_over(pixel, alpha_byte, cr, cg, cb, o > 1.0f ? 1.0f : o);
+                if (tex)
+                    for (int i = first; i <= last; ++i) std::memcpy(colour_run + 3 * i, tex_row + ((x0 + i) % tw) * 3, 3);
+                pixel_paint_over_row_at(pixel + 3 * first, alpha_byte ? alpha_byte + first : nullptr, colour_run + 3 * first,
+                                        opacity + first, last - first + 1);
             }
-            if (thumb_row && px % thumb_x == 0) layer_bitmap_thumb_set_pixel(layer, px, py);
-            if (px < touched.left) touched.left = px;
-            if (py < touched.top) touched.top = py;
-            if (px + 1 > touched.right) touched.right = px + 1;
-            if (py + 1 > touched.bottom) touched.bottom = py + 1;
+            if (thumb_row) {
+                // The thumbnail's pixels of this run, read after painting.
+                const int from = x0 + first, to = x0 + last;
+                for (int px = (from + thumb_x - 1) / thumb_x * thumb_x; px <= to; px += thumb_x)
+                    if (opacity[px - x0] > 0.0f) layer_bitmap_thumb_set_pixel(layer, px, py);
+            }
+            touched.left = std::min<LONG>(touched.left, x0 + first);
+            touched.right = std::max<LONG>(touched.right, x0 + last + 1);
+            touched.top = std::min<LONG>(touched.top, py);
+            touched.bottom = std::max<LONG>(touched.bottom, py + 1);
         }
     }
     if (touched.right <= touched.left) return 0;

@@ -1,5 +1,5 @@
 // Merging layers row by row in vector lanes gives the bytes painting pixel by pixel gives: the
-// row loops (wide and baseline) against pixel_paint_over, and layer_bitmap_merge against the
+// row loops (wide and baseline, at one opacity and at each pixel's own) against pixel_paint_over, and layer_bitmap_merge against the
 // pixel-by-pixel merge it replaced (image, alpha, thumbnail and painted box), on layers with
 // varied opacities, alpha planes, painted boxes and widths around the loops' steps.
 #include "document/layer_bitmap.h"
@@ -142,6 +142,45 @@ TEST(PaintOverRows, EqualPaintingPixelByPixel) {
                     }
                 }
     }
+    opacity_table_free();
+}
+
+// Rows painted at each pixel's own opacity (as dabs paint them) give what pixel_paint_over gives
+// pixel by pixel: every byte pair, opacities of 0, 1 and between, runs of unpainted pixels, and
+// every length around the loops' steps.
+TEST(PaintOverRows, AtOwnOpacitiesEqualPaintingPixelByPixel) {
+    opacity_table_init();
+    constexpr LONG count = 65536 + 13;
+    std::vector<BYTE> d0(3 * count), s(3 * count), da0(count);
+    std::vector<float> o(count);
+    crt_random_state random;
+    random.seed(11);
+    for (LONG i = 0; i < count; i++) {
+        for (int c = 0; c < 3; c++) {
+            d0[3 * i + c] = BYTE(i + c);
+            s[3 * i + c] = BYTE((i >> 8) + 3 * c);
+        }
+        da0[i] = BYTE(random.next());
+        const int kind = random.next() % 6;
+        o[i] = kind == 0 ? 0.0f : kind == 1 ? 1.0f : kind == 2 ? 1e-6f : float(random.next()) / 32767.0f;
+    }
+    for (LONG length : {count, LONG(0), LONG(1), LONG(7), LONG(8), LONG(9), LONG(15), LONG(17), LONG(23)})
+        for (bool dest_alpha : {false, true}) {
+            std::vector<BYTE> want(d0), want_alpha(da0);
+            for (LONG i = 0; i < length; i++)
+                if (o[i] > 0.0f)
+                    pixel_paint_over(&want[3 * size_t(i)], dest_alpha ? &want_alpha[size_t(i)] : nullptr, s[3 * i + 2],
+                                     s[3 * i + 1], s[3 * i], o[i], nullptr);
+            for (paint_row_loops loops : every_loop) {
+                SCOPED_TRACE(testing::Message() << "length " << length << " dest alpha " << dest_alpha << " loops "
+                                                << int(loops));
+                std::vector<BYTE> got(d0), got_alpha(da0);
+                pixel_paint_over_row_at(got.data(), dest_alpha ? got_alpha.data() : nullptr, s.data(), o.data(), length,
+                                        loops);
+                EXPECT_TRUE(got == want);
+                EXPECT_TRUE(got_alpha == want_alpha);
+            }
+        }
     opacity_table_free();
 }
 

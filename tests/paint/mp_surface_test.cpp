@@ -1,16 +1,22 @@
 // The raster brush surface: one dab's coverage agrees with an independent computation of the
 // dab formula (dab_oracle.py) for several radii, hardnesses, aspect ratios and angles, painting
-// and erasing; dabs stay inside the layer and the selection; colour sampling for smudging.
+// and erasing; dabs stay inside the layer and the selection; dabs painted a row run at a time in
+// vector lanes give the bytes the pixel-by-pixel painting gave; colour sampling for smudging.
 #include "paint/brush/mp_surface.h"
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
+#include "image/dib_geometry.h"
+#include "image/pixel_layer.h"
+#include "image/regions/rgn_border.h"
 #include "image/regions/rgn_shape.h"
 #include "image/regions/rgn_record.h"
+#include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -206,6 +212,154 @@ TEST(MpSurface, SelectionTextureAndPaperShapeTheDab) {
     EXPECT_EQ(dib_pixel_ptr(t.layer->image, 3, 2)[0], 255); // blue at odd ones
     dib_free(texture);
     dib_free(paper);
+}
+
+// The dab as it was painted pixel by pixel before its rows were painted in runs: the same
+// geometry and opacity profile, each pixel painted over (or erased) on its own, its thumbnail
+// sample refreshed after it, and the box of the pixels painted. Returns that box (empty when
+// nothing was painted); the layer's painted box is left to the caller.
+RECT dab_pixel_by_pixel(const mp_surface& s, float x, float y, float radius, float red, float green, float blue,
+                        float opaque, float hardness, float alpha_factor, float ratio, float angle) {
+    RECT none{0, 0, 0, 0};
+    layer_bitmap* layer = s.layer;
+    const dib* tex = s.texture && dib_is_24bit(s.texture) && dib_width(s.texture) > 0 ? s.texture : nullptr;
+    const dib* paper = s.grain;
+    alpha_factor = std::clamp(alpha_factor, 0.0f, 1.0f);
+    if (!(ratio >= 1.0f)) ratio = 1.0f;
+    const BYTE cr = unit_to_byte(std::clamp(red, 0.0f, 1.0f)), cg = unit_to_byte(std::clamp(green, 0.0f, 1.0f)),
+               cb = unit_to_byte(std::clamp(blue, 0.0f, 1.0f));
+    opaque = std::clamp(opaque, 0.0f, 1.0f);
+    hardness = std::clamp(hardness, 0.0f, 1.0f);
+    if (opaque == 0.0f || !(radius >= 0.1f) || hardness == 0.0f) return none;
+    const float reach = radius + 1.0f;
+    const int bx0 = std::max(0, int(std::floor(x - reach))), by0 = std::max(0, int(std::floor(y - reach)));
+    const int bx1 = std::min(int(layer->width - 1), int(std::ceil(x + reach)));
+    const int by1 = std::min(int(layer->height - 1), int(std::ceil(y + reach)));
+    if (bx0 > bx1 || by0 > by1) return none;
+    const float a = angle / 360.0f * 2.0f * MP_PI;
+    const float cs = std::cos(a), sn = std::sin(a);
+    const float inv_r2 = 1.0f / (radius * radius);
+    const bool alpha = layer->kind == LAYER_KIND_ALPHA;
+    const LONG thumb_x = layer->scale_x > 1.0f ? LONG(layer->scale_x) : 1;
+    const LONG thumb_y = layer->scale_y > 1.0f ? LONG(layer->scale_y) : 1;
+    const bool hard = hardness >= 1.0f;
+    const float inner_slope = hard ? 0.0f : 1.0f - 1.0f / hardness;
+    const float outer = hard ? opaque : opaque * hardness / (1.0f - hardness);
+    RECT touched{bx1 + 1, by1 + 1, bx0, by0};
+    for (int py = by0; py <= by1; ++py) {
+        const float yy = float(py) + 0.5f - y;
+        for (int px = bx0; px <= bx1; ++px) {
+            const float xx = float(px) + 0.5f - x;
+            const float yyr = (yy * cs - xx * sn) * ratio;
+            const float xxr = yy * sn + xx * cs;
+            const float rr = (yyr * yyr + xxr * xxr) * inv_r2;
+            if (rr > 1.0f) continue;
+            DWORD cell = 0;
+            if (s.selection && !rgn_get_cell(s.selection, px, py, &cell)) continue;
+            float o = (hard ? opaque : rr < hardness ? opaque * (1.0f + rr * inner_slope) : outer * (1.0f - rr)) * alpha_factor;
+            if (paper)
+                o *= opacity_of(dib_pixel_ptr(paper, 0, py % dib_height(paper))[(px % dib_width(paper)) * dib_bytes_per_pixel(paper)]);
+            if (!(o > 0.0f)) continue;
+            BYTE* pixel = dib_pixel_ptr(layer->image, px, py);
+            BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, px, py) : nullptr;
+            if (s.erase) {
+                pixel_erase_partial(alpha_byte, nullptr, pixel, o);
+            } else if (tex) {
+                const BYTE* t = dib_pixel_ptr(tex, px % dib_width(tex), py % dib_height(tex));
+                pixel_paint_over(pixel, alpha_byte, t[2], t[1], t[0], std::min(o, 1.0f), nullptr);
+            } else {
+                pixel_paint_over(pixel, alpha_byte, cr, cg, cb, std::min(o, 1.0f), nullptr);
+            }
+            if (py % thumb_y == 0 && px % thumb_x == 0) layer_bitmap_thumb_set_pixel(layer, px, py);
+            touched = RECT{std::min<LONG>(touched.left, px), std::min<LONG>(touched.top, py),
+                           std::max<LONG>(touched.right, px + 1), std::max<LONG>(touched.bottom, py + 1)};
+        }
+    }
+    return touched.right <= touched.left ? none : touched;
+}
+
+bool same_plane(const dib* a, const dib* b) {
+    if (!a || !b) return a == b;
+    return std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+}
+
+// Seeded random dabs of every kind (hard and soft, stretched and turned, over the layer's edges,
+// wider than a run of the rows, textured, on paper, within a selection, erasing, on layers with
+// and without alpha over random pixels): image, alpha, thumbnail and box equal the pixel-by-pixel
+// painting's.
+TEST(MpSurface, DabsEqualPaintingPixelByPixel) {
+    opacity_table_init();
+    crt_random_state random;
+    random.seed(5);
+    auto unit = [&random] { return float(random.next()) / 32767.0f; };
+    const int w = 620, h = 300;
+    dib* texture = dib_create(7, 5, true, 0);
+    dib* paper = dib_create(9, 4, false, 0);
+    for (int y = 0; y < 5; ++y)
+        for (int i = 0; i < 21; ++i) dib_pixel_ptr(texture, 0, y)[i] = BYTE(random.next());
+    for (int y = 0; y < 4; ++y)
+        for (int i = 0; i < 9; ++i) dib_pixel_ptr(paper, 0, y)[i] = BYTE(random.next());
+    rgn* selection = rgn_create_rect(40, 500, 30, 260);
+    const float hardnesses[] = {1.0f, 0.8f, 0.3f, 0.05f};
+    const float radii[] = {0.6f, 2.5f, 9.0f, 40.0f, 140.0f, 290.0f};
+    for (int round = 0; round < 96; ++round) {
+        const bool with_alpha = round % 2 == 0;
+        const int extra = (round / 2) % 6; // plain, texture, paper, selection, erase, all
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        layer_holder got(w, h, with_alpha), want(w, h, with_alpha);
+        for (layer_holder* l : {&got, &want}) {
+            crt_random_state fill;
+            fill.seed(uint32_t(round) + 100);
+            for (int y = 0; y < h; ++y) {
+                BYTE* p = dib_pixel_ptr(l->layer->image, 0, y);
+                for (int i = 0; i < 3 * w; ++i) p[i] = BYTE(fill.next());
+                if (with_alpha)
+                    for (int x = 0; x < w; ++x) *dib_pixel_ptr(l->layer->alpha, x, y) = BYTE(fill.next() % 3 == 0 ? 0 : fill.next());
+            }
+            RECT whole{0, 0, w, h};
+            if (with_alpha) layer_bitmap_set_box(l->layer, &whole);
+        }
+        mp_surface a(0.1f, 0.5f, 0.9f), b(0.1f, 0.5f, 0.9f);
+        a.layer = got.layer;
+        b.layer = want.layer;
+        for (mp_surface* s : {&a, &b}) {
+            s->texture = extra == 1 || extra == 5 ? texture : nullptr;
+            s->grain = extra == 2 || extra == 5 ? paper : nullptr;
+            s->selection = extra == 3 || extra == 5 ? selection : nullptr;
+            s->erase = extra == 4 ? 1 : 0;
+        }
+        for (int dab = 0; dab < 4; ++dab) {
+            const float x = -60.0f + unit() * (w + 120), y = -60.0f + unit() * (h + 120);
+            const float radius = radii[random.next() % 6] * (0.8f + 0.4f * unit());
+            const float opaque = dab % 2 ? 1.0f : unit(), hardness = hardnesses[random.next() % 4];
+            const float factor = dab == 3 ? 1.0f : unit(), ratio = random.next() % 3 == 0 ? 1.0f + 4.0f * unit() : 1.0f;
+            const float angle = random.next() % 2 ? 360.0f * unit() : 0.0f;
+            const float r = unit(), g = unit(), bl = unit();
+            SCOPED_TRACE(testing::Message() << "dab " << dab << " at " << x << "," << y << " radius " << radius
+                                            << " hardness " << hardness << " ratio " << ratio << " angle " << angle);
+            RECT rect;
+            const int painted = a.draw_dab(x, y, radius, r, g, bl, opaque, hardness, factor, ratio, angle, &rect);
+            const RECT box = dab_pixel_by_pixel(b, x, y, radius, r, g, bl, opaque, hardness, factor, ratio, angle);
+            ASSERT_EQ(painted, box.right > box.left ? 1 : 0);
+            if (painted) {
+                if (!b.erase && with_alpha) layer_bitmap_extend_box(want.layer, &box);
+                RECT clipped = box;
+                layer_bitmap_clip_to_painted_box(&clipped, want.layer, false);
+                EXPECT_EQ(rect.left, clipped.left);
+                EXPECT_EQ(rect.top, clipped.top);
+                EXPECT_EQ(rect.right, clipped.right);
+                EXPECT_EQ(rect.bottom, clipped.bottom);
+            }
+            ASSERT_TRUE(same_plane(got.layer->image, want.layer->image));
+            ASSERT_TRUE(same_plane(got.layer->alpha, want.layer->alpha));
+            ASSERT_TRUE(same_plane(got.layer->thumbnail, want.layer->thumbnail));
+            EXPECT_EQ(std::memcmp(&got.layer->painted_box, &want.layer->painted_box, sizeof(RECT)), 0);
+        }
+    }
+    rgn_free(selection);
+    dib_free(texture);
+    dib_free(paper);
+    opacity_table_free();
 }
 
 TEST(MpSurface, SamplingForSmudge) {
