@@ -89,6 +89,7 @@ class mox_dark_style_noise : public mox_dark_preview_panel {
     int commit(HWND hwnd) override;
     int on_notify(HWND hwnd, DWORD key, DWORD value) override;
     int canvas_key_down(HWND hwnd, int key) override;
+    const mox_enum_tex* texture_chooser() const override { return picker; }
 
     mox_enum_tex* picker = nullptr;
 

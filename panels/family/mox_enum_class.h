@@ -5,6 +5,7 @@
 struct dib;
 class mox_fun_class;
 class mox_enum_canvas;
+class mox_enum_tex;
 
 // A leaf page: the content of PANEL_ENUM, holding the options of one tool, adjustment or
 // library page and acting on the document. A painting tool is a leaf that overrides the
@@ -35,6 +36,8 @@ class mox_enum_class : public app_win_class {
     // A page with value rollers tells the values they show (up to max): how many. For the state
     // dump and tests.
     virtual int shown_values(int* /*out*/, int /*max*/) { return 0; }
+    // A page with a texture chooser hands it out (null without one). For the state dump and tests.
+    virtual const mox_enum_tex* texture_chooser() const { return nullptr; }
 
     // ---- the canvas protocol: as the tab's (mox_list_class) ----
     virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }

@@ -1,6 +1,7 @@
 // The board and the layer panel as the state dump reports them.
 #include "document/mox_file.h"
 #include "framework/g_common_button.h"
+#include "image/dib_core.h"
 #include "panels/board/mox_board.h"
 #include "panels/board/tool_page_dump.h"
 #include "panels/family/mox_enum_class.h"
@@ -9,6 +10,7 @@
 #include "panels/family/mox_list_class.h"
 #include "panels/family/shell_links.h"
 #include "panels/layer/mox_layer.h"
+#include "panels/widgets/mox_enum_tex.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_panels.h"
 #include "shell/core/state_dump.h"
@@ -50,6 +52,13 @@ std::string leaf_json(mox_enum_class* leaf) {
     int key = -1;
     float size = 0;
     if (leaf->current_pen(&key, &size)) j += ", \"pen\": " + number(key) + ", \"size\": " + real(size);
+    if (const mox_enum_tex* t = leaf->texture_chooser(); t && t->built) {
+        // The chooser: its choice (0 none, then the stock textures, then the user's), how many
+        // of each it lists, and the size of the texture it hands to the page.
+        j += ", \"texture\": {\"choice\": " + number(t->current) + ", \"stock\": " + number(t->stock_count) +
+             ", \"user\": " + number(t->user_count) + ", \"width\": " + number(t->texture ? dib_width(t->texture) : 0) +
+             ", \"height\": " + number(t->texture ? dib_height(t->texture) : 0) + "}";
+    }
     int values[8];
     const int shown = leaf->shown_values(values, 8);
     if (shown > 0) {

@@ -22,6 +22,7 @@ public:
     int build(app_win_body* body) override;
     // The pen a stroke would take now and the slider's size fraction.
     int current_pen(int* key, float* size) override;
+    const mox_enum_tex* texture_chooser() const override { return chooser; }
 
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;
     int canvas_mouse_move(HWND hwnd, int x, int y) override;

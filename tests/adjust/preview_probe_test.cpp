@@ -157,6 +157,54 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     EXPECT_EQ(differing(preview_part(folder, "preview"), folder.file("small.png")), 0);
 }
 
+// The noise panel's texture chooser lists the stock drawing textures (at (49, 26) of the leaf:
+// its down arrow at (109, 58) steps to the next, its up arrow at (109, 14) to the one before,
+// wrapping from none to the last); with a texture chosen, OK paints the noise in the texture's
+// colours, as moxtool fx noise does with that texture as its pattern.
+TEST(adjust_probe, the_noise_panel_lists_the_drawing_textures_and_paints_with_one) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    const int down_x = leaf_x + 109 + 10, down_y = leaf_y + 58 + 7, up_x = leaf_x + 109 + 10, up_y = leaf_y + 14 + 7;
+    std::string script = open_dark_tab() + open_group(2) + click_column_item(4);
+    script += "dump " + folder.file("opened.json") + "\n" + click(up_x, up_y) + "dump " + folder.file("last.json") +
+              "\n" + click(down_x, down_y) + click(down_x, down_y) + click(down_x, down_y) + click(down_x, down_y) +
+              "dump " + folder.file("third.json") + "\n";
+    script += click(leaf_x + 297 + 30, leaf_y + 33) + click(leaf_x + 297 + 40, leaf_y + 67);
+    script += "dump " + folder.file("state.json") + "\n" + click(ok_x, ok_y) + shot(folder, "ok") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    auto texture_of = [&](const std::string& name) {
+        const std::string dump = read_file(folder.file(name));
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(dump, m, std::regex("\"texture\": \\{[^}]*\\}"))) << dump;
+        return m.size() ? m[0].str() : std::string();
+    };
+    // Eight stock textures (none of the user's in a fresh tree); none chosen at first.
+    EXPECT_NE(texture_of("opened.json").find("\"choice\": 0, \"stock\": 8, \"user\": 0, \"width\": 0"),
+              std::string::npos);
+    // Up from none wraps to the last texture; down from there: none, then the first three.
+    EXPECT_NE(texture_of("last.json").find("\"choice\": 8, \"stock\": 8, \"user\": 0, \"width\": 256, \"height\": 256"),
+              std::string::npos);
+    EXPECT_NE(texture_of("third.json").find("\"choice\": 3, \"stock\": 8, \"user\": 0, \"width\": 256, \"height\": 256"),
+              std::string::npos);
+
+    const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
+    ASSERT_EQ(values.size(), 2u);
+    const std::string texture = build_dir() + "/share/mox/GLIB/tex/draw/tex2.jpg";
+    const std::string textured = folder.file("textured.png"), plain = folder.file("plain.png");
+    std::string out;
+    const std::string noise = " fx noise '#000000' " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " 1 ";
+    ASSERT_EQ(run_command(tool("moxtool") + noise + "--pattern " + texture + " " + folder.file("original.png") + " " +
+                              textured,
+                          &out),
+              0)
+        << out;
+    ASSERT_EQ(run_command(tool("moxtool") + noise + folder.file("original.png") + " " + plain, &out), 0) << out;
+    EXPECT_EQ(differing(document_part(folder, "ok"), textured), 0);
+    // The texture's colours, not the foreground colour's.
+    EXPECT_GT(differing(textured, plain), 1000);
+}
+
 // The shade group needs a layer with alpha: a PSD of a grey background and a red disc on a
 // transparent layer, whose upper layer is chosen in the layer panel. The shade panel opens with
 // the group, at angle 315 and distance 2; OK with distance 0 does nothing and keeps the panel;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "tests/resources/picture_headers.h"
 #include "image/codecs/dib_load.h"
+#include "image/dib_core.h"
 #include "image/dib_strip.h"
 #include "tests/support/test_paths.h"
 #include "xml/app_xmlobj.h"
@@ -484,6 +486,44 @@ TEST(StockTree, HoldsWhatTheAdjustmentTabReads) {
         EXPECT_EQ(e->width, 256);
     }
 
+    // The drawing textures the noise panel's (and the pens') chooser lists: numbered from 0
+    // without a gap, and each tiles without a seam: across the wrap from the last column to the
+    // first (and the last row to the first) a texture changes no more than between neighbouring
+    // columns (rows) inside it.
+    int drawing = 0;
+    while (find_entry(entries, "GLIB/tex/draw/tex" + std::to_string(drawing) + ".jpg")) ++drawing;
+    EXPECT_GE(drawing, 8);
+    EXPECT_TRUE(std::filesystem::exists(stock_dir() + "/GLIB/tex/draw/tex0.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(stock_dir() + "/GLIB/tex/draw/tex" + std::to_string(drawing) + ".jpg"));
+    for (int i = 0; i < drawing; ++i) {
+        const std::string path = "GLIB/tex/draw/tex" + std::to_string(i) + ".jpg";
+        SCOPED_TRACE(path);
+        const manifest_entry* e = find_entry(entries, path);
+        EXPECT_EQ(e->kind, "jpeg");
+        dib* t = dib_load_file((stock_dir() + "/" + path).c_str());
+        ASSERT_NE(t, nullptr);
+        const int w = dib_width(t), h = dib_height(t);
+        auto step = [&](int x0, int y0, int x1, int y1) {
+            const BYTE* a = dib_pixel_ptr(t, x0, y0);
+            const BYTE* b = dib_pixel_ptr(t, x1, y1);
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+        };
+        double wrap_x = 0, inside_x = 0, wrap_y = 0, inside_y = 0;
+        for (int k = 0; k < h; ++k) {
+            wrap_x += step(w - 1, k, 0, k);
+            inside_x += step(w / 2 - 1, k, w / 2, k);
+        }
+        for (int k = 0; k < w; ++k) {
+            wrap_y += step(k, h - 1, k, 0);
+            inside_y += step(k, h / 2 - 1, k, h / 2);
+        }
+        EXPECT_LE(wrap_x, inside_x * 1.5 + 4 * h);
+        EXPECT_LE(wrap_y, inside_y * 1.5 + 4 * w);
+        // Not a flat colour: a texture a painter can see.
+        EXPECT_GT(inside_x + inside_y, 2.0 * (w + h));
+        dib_free(t);
+    }
+
     std::vector<std::string> texts = {"hotspot/enum_val0", "hotspot/enum_but_ok", "hotspot/enum_but_cancel",
                                       "hotspot/enum_delta", "hotspot/enum_tex_up", "hotspot/enum_tex_down",
                                       "hotspot/paint_dark_style_start", "hotspot/paint_dark_style_end", "INFO/wait",
@@ -597,7 +637,7 @@ std::string artgen() { return build_dir() + "/bin/artgen"; }
 std::string palette() { return source_dir() + "/resources/art/palette.txt"; }
 
 TEST(Artgen, RendersTheSameBytesEveryTime) {
-    for (const char* recipe : {"win_tool.art", "win_board.art", "dlg_msg.art"}) {
+    for (const char* recipe : {"win_tool.art", "win_board.art", "dlg_msg.art", "draw_textures.art"}) {
         SCOPED_TRACE(recipe);
         temp_folder first, second;
         const std::string path = source_dir() + "/resources/art/" + recipe;
@@ -632,6 +672,9 @@ TEST(Artgen, RefusesBadRecipesWithTheirLineAndWritesNothing) {
         {"picture p 10 10\n    text \"open 1 2 3\n    jpeg a.jpg\n", 2},
         {"    jpeg a.jpg\n", 1},
         {"backdrop b 10 10 top=#zzzzzz bottom=#000000\n    jpeg a.jpg\n", 1},
+        {"texture t 100 64 kind=paper colors=#ffffff,#000000\n    jpeg a.jpg\n", 1},
+        {"texture t 64 64 kind=velvet colors=#ffffff,#000000\n    jpeg a.jpg\n", 1},
+        {"texture t 64 64 kind=paper colors=#ffffff\n    jpeg a.jpg\n", 1},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.recipe);

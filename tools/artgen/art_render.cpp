@@ -12,6 +12,7 @@
 #include "platform/crt_random.h"
 #include "tools/artgen/art_cursors.h"
 #include "tools/artgen/art_glyphs.h"
+#include "tools/artgen/art_texture.h"
 
 namespace {
 
@@ -311,6 +312,7 @@ bool art_renderer::run(const std::string& recipe_path, const art_block& block) {
     bool ok = false;
     if (block.head.op == "picture") ok = render_picture(block, picture);
     else if (block.head.op == "backdrop") ok = render_backdrop(block, picture);
+    else if (block.head.op == "texture") ok = render_texture(block, palette_, recipe_path, picture);
     else std::fprintf(stderr, "%s:%d: unknown block \"%s\"\n", recipe_path.c_str(), block.head.number, block.head.op.c_str());
     if (!ok) return false;
     if (!write_outputs(block, picture)) return false;

@@ -31,6 +31,7 @@ void release_grain_tile();
 //          [align=center|right]   (outline=W strokes the letters W wide instead of filling them)
 //     inset NAME X Y W H [alpha=]            an earlier picture scaled into a rectangle
 //   backdrop NAME W H seed=N top=C bottom=C washes=C,C,... [count=N]   a desktop background
+//   texture NAME W H kind=K seed=N colors=C,C,...   a seamless material (art_texture.h)
 // Outputs (paths under the stock tree; the build reads them from the recipe): jpeg PATH
 // [quality=], mask PATH (8-bit coverage BMP), png PATH, bmp PATH (24-bit), zonepart SHAPE...
 // then zone PATH (a drag-zone mask inside the outline); "crop=X,Y,W,H" writes a part.
