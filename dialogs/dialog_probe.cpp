@@ -2,9 +2,11 @@
 // and the open dialogs described for the state dump.
 #include "dialogs/dlg_info.h"
 #include "dialogs/dlg_input.h"
+#include "dialogs/file_dialogs.h"
 #include "document/movie_options.h"
 #include "framework/app_list.h"
 #include "paint/pen/pen_type.h"
+#include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_dialogs.h"
@@ -16,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+// The print progress window the developer tools opened.
+HWND g_print_window = nullptr;
 
 std::vector<std::string> words_of(const std::string& text) {
     std::istringstream in(text);
@@ -123,13 +128,63 @@ int open_dialog_by_name(const char* request_text, HWND parent, std::string* repo
         out = "pentype " + std::to_string(answer) + " " + std::to_string(choice.chosen) + " " + std::to_string(list.count);
         return 1;
     }
+    if (name == "file" && w.size() >= 2 && w.size() <= 3) {
+        // A file box of a purpose, with the given path (or the add box's kind); the answer, the
+        // path handed back, and the box as the program set it up (or "nobox").
+        const std::string& purpose = w[1];
+        const std::string given = w.size() == 3 ? w[2] : std::string();
+        char path[FILE_DIALOG_PATH_SIZE] = {};
+        const int asked_before = platform_headless_file_request(nullptr);
+        int answer = -1;
+        if (purpose == "add") {
+            answer = choose_file_to_add(given.c_str(), parent, path, 1);
+        } else {
+            copy_bounded(path, sizeof path, given.c_str());
+            const struct {
+                const char* name;
+                int (*choose)(char*, HWND);
+            } purposes[] = {{"open", choose_document_to_open},   {"save", choose_document_to_save},
+                            {"saveas", choose_save_as},          {"movie", choose_movie_to_save},
+                            {"export", choose_image_to_export},  {"macro-open", choose_macro_to_open},
+                            {"macro-save", choose_macro_to_save}};
+            for (const auto& p : purposes)
+                if (purpose == p.name) answer = p.choose(path, parent);
+        }
+        if (answer < 0) {
+            out = "no file box " + purpose + " (open, save, saveas, movie, export, macro-open, macro-save, add KIND)";
+            return 0;
+        }
+        out = "file " + purpose + " " + std::to_string(answer) + " [" + path + "]";
+        platform_file_request box{};
+        if (platform_headless_file_request(&box) == asked_before) {
+            out += " nobox";
+            return 1;
+        }
+        std::string filters;
+        for (const auto& f : box.filters) filters += (filters.empty() ? "" : ",") + f.first;
+        out += std::string(" box ") + (box.save ? "save" : "open") + " [" + box.title + "] folder [" + box.folder +
+               "] file [" + box.file + "] filter " + std::to_string(box.filter_index) + " of [" + filters + "]";
+        return 1;
+    }
+    if (name == "print" && numbers(0)) {
+        // The print progress window, left open until print-close (a script can look at it).
+        if (!g_print_window) g_print_window = open_print_window(parent);
+        out = "print " + std::to_string(g_print_window ? 1 : 0) + " " + std::to_string(print_window_continue());
+        return 1;
+    }
+    if (name == "print-close" && numbers(0)) {
+        close_print_window(g_print_window);
+        g_print_window = nullptr;
+        out = "print-close " + std::to_string(print_window_continue());
+        return 1;
+    }
     if (name == "about" && numbers(0)) {
         out = "about " + std::to_string(run_about_dialog(parent));
         return 1;
     }
     out = "no dialog " + request + " (message TEXT, question TEXT, color WHICH [FROM X Y POSITION BGR], new W H, "
                                    "size W H, layername NAME, internet ADDRESS, movie KIND SPEED LOOP, pentype LIST "
-                                   "ENTRY, about)";
+                                   "ENTRY, about, file PURPOSE [PATH|KIND], print, print-close)";
     return 0;
 }
 
@@ -156,10 +211,15 @@ std::string dialogs_state_json() {
             GetWindowRect(c, &e);
             char text[DIALOG_TEXT_SIZE] = {};
             GetWindowTextA(c, text, sizeof text);
+            DWORD from = 0, to = 0;
+            SendMessageA(c, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
             j += std::string(edits++ ? ", " : "") + "{\"id\": " + std::to_string(control) + ", \"rect\": " +
-                 json_rect(e) + ", \"text\": " + json_text(text) + ", \"focused\": " + (GetFocus() == c ? "1" : "0") + "}";
+                 json_rect(e) + ", \"text\": " + json_text(text) + ", \"focused\": " + (GetFocus() == c ? "1" : "0") +
+                 ", \"selection\": [" + std::to_string(from) + ", " + std::to_string(to) + "]}";
         }
-        j += "]}";
+        j += "]";
+        if (const auto* own = dynamic_cast<const dlg_base_class*>(d)) j += own->state_json();
+        j += "}";
     }
     return j + "]";
 }

@@ -59,6 +59,16 @@ void dlg_about_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) 
     dlg_base_class::paint(back_dc, window_dc, paint_rect);
 }
 
+std::string dlg_about_class::state_json() const {
+    if (!credits) return std::string();
+    RECT view;
+    credits->get_rect(&view);
+    return ", \"credits\": {\"offset\": " + std::to_string(credits->offset) + ", \"step\": " +
+           std::to_string(credits->step) + ", \"height\": " + std::to_string(credits->strip_h) +
+           ", \"scrolling\": " + std::to_string(credits->scrolling) + ", \"view\": [" + std::to_string(view.left) +
+           ", " + std::to_string(view.top) + ", " + std::to_string(view.right) + ", " + std::to_string(view.bottom) + "]}";
+}
+
 int run_about_dialog(HWND parent) {
     auto* about = new dlg_about_class;
     if (!about->prepare(parent)) {

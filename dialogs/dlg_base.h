@@ -2,6 +2,8 @@
 #include "dialogs/dlg_shared.h"
 #include "shell/core/app_core.h"
 
+#include <string>
+
 // What every skinned dialog of the program adds to the dialog base the same way: the
 // initialised flag (every slot does nothing and answers 0 until the dialog is ready), the
 // desktop as backdrop, and its OK, Cancel, Yes and No buttons run by the dialogs' button
@@ -36,6 +38,10 @@ public:
     // The OK and Cancel pair of the input dialogs: "Rdlg\<folder>\ok.jpg" and "cancel.jpg" with
     // their hint keys; 0 when either is missing.
     int add_ok_cancel(const char* folder, POINT ok_at, POINT cancel_at, const char* ok_hint, const char* cancel_hint);
+
+    // Fields of the dialog's own for the state dump (developer tools and tests), each
+    // preceded by ", "; empty by default.
+    virtual std::string state_json() const { return std::string(); }
 
     int32_t initialised = 0;
     dialog_button_row buttons;

@@ -13,6 +13,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
+#include "shell/core/state_dump.h"
+#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -289,6 +291,20 @@ public:
         request.colour.picker[2] = selection_y;
         request.colour.picker[3] = strip_position;
         request.colour.colour = rgb(red, green, blue);
+    }
+
+    // The information line, its rectangle and the size it needs in its font (it must fit).
+    std::string state_json() const override {
+        RECT need{0, 0, 0, 0};
+        if (HDC dc = CreateCompatibleDC(nullptr)) {
+            HGDIOBJ old = SelectObject(dc, get_font_by_role("normal"));
+            DrawTextA(dc, info, -1, &need, DT_CALCRECT | DT_SINGLELINE);
+            if (old) SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        return ", \"info\": {\"text\": " + json_text(info) + ", \"width\": " + std::to_string(info_at.right - info_at.left) +
+               ", \"height\": " + std::to_string(info_at.bottom - info_at.top) + ", \"needed_width\": " +
+               std::to_string(need.right - need.left) + ", \"needed_height\": " + std::to_string(need.bottom - need.top) + "}";
     }
 
     void end_with(HWND content, int answer) override {

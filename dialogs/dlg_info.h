@@ -38,6 +38,8 @@ public:
     // The timer scrolls the credits rather than animating the button.
     int on_timer(HWND hwnd) override;
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
+    // The credits' scroll: offset, step and strip height.
+    std::string state_json() const override;
 
     int prepare(HWND parent_window);
 
@@ -51,6 +53,8 @@ public:
     ~dlg_print_class() override;
 
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
+    // Its text.
+    std::string state_json() const override;
 
     int prepare(HWND parent_window);
 

@@ -129,6 +129,21 @@ public:
         if (first + page_size < count) down.draw(window_dc, paint_rect, back_dc, down.frame);
     }
 
+    // The page shown: its first item, the list's count, the highlighted item, which arrows show
+    // and the visible items' places (content coordinates).
+    std::string state_json() const override {
+        std::string items = "[";
+        for (int i = 0; i < visible_count(); ++i) {
+            const RECT r = item_rect(i);
+            items += (i ? ", [" : "[") + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+                     std::to_string(r.right) + ", " + std::to_string(r.bottom) + "]";
+        }
+        return ", \"popup\": [" + std::to_string(popup_x) + ", " + std::to_string(popup_y) + "], \"first\": " +
+               std::to_string(first) + ", \"count\": " + std::to_string(count) + ", \"highlighted\": " +
+               std::to_string(highlighted) + ", \"up\": " + (first > 0 ? "1" : "0") + ", \"down\": " +
+               (first + page_size < count ? "1" : "0") + ", \"items\": " + items + "]";
+    }
+
     int prepare(const pen_type_choice& choice, HWND parent_window) {
         HBITMAP desktop = dlg_desktop_backdrop();
         dib* copy = desktop ? dib_from_hbitmap(desktop) : nullptr;

@@ -7,8 +7,9 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/state_dump.h"
 #include "shell/services/services_dialogs.h"
+#include "shell/startup/app_environment.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ void dlg_print_class::paint(HDC back_dc, HDC, const RECT&) {
     if (!initialised) return;
     draw_text_in_rect(back_dc, text, &text_rect, get_font_by_role("normal"));
 }
+
+std::string dlg_print_class::state_json() const { return ", \"text\": " + json_text(text); }
 
 HWND open_print_window(HWND owner) {
     if (!manager()) return nullptr;
