@@ -12,13 +12,13 @@ namespace {
 
 using namespace dialog_test;
 
-// A dialog's part of a state dump: the object of id N in the "dialogs" list.
+// A dialog's part of a state dump: from the object of id N in the "dialogs" list on (the
+// tests open one dialog at a time, so what follows is its own); empty when it is not open.
 std::string dialog_of(const std::string& dump, int id) {
-    const size_t at = dump.find("{\"id\": " + std::to_string(id) + ", \"rect\"");
-    if (at == std::string::npos) return "";
-    // The dialog's object ends where the next dialog or the list ends.
-    const size_t end = dump.find("]}", at);
-    return dump.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    const size_t list = dump.find("\"dialogs\": [");
+    if (list == std::string::npos) return "";
+    const size_t at = dump.find("{\"id\": " + std::to_string(id) + ", \"rect\"", list);
+    return at == std::string::npos ? "" : dump.substr(at);
 }
 
 int number_after(const std::string& text, const std::string& key) {
@@ -85,10 +85,11 @@ TEST(pen_type_dialog, opens_on_the_page_of_the_chosen_pen_with_its_arrows_and_fr
         << last;
     // The highlighted item is framed in 0x0C62D2 (red D2, green 62, blue 0C) one pixel outside it.
     std::string pixel;
-    ASSERT_EQ(run_command("convert '" + t.file("last.png") + "' -format '%[pixel:p{177,115}] %[pixel:p{177,140}]' info:",
+    ASSERT_EQ(run_command("convert '" + t.file("last.png") +
+                              "' -alpha off -format '%[hex:p{177,115}] %[hex:p{177,140}]' info:",
                           &pixel),
               0);
-    EXPECT_EQ(pixel, "srgb(210,98,12) srgb(210,98,12)");
+    EXPECT_EQ(pixel, "D2620C D2620C");
     const std::string middle = dialog_of(read_file(t.file("middle.json")), 11);
     EXPECT_NE(middle.find("\"first\": 6, \"count\": 16, \"highlighted\": 13, \"up\": 1, \"down\": 1"), std::string::npos)
         << middle;
