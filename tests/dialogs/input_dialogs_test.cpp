@@ -70,10 +70,10 @@ TEST(input_dialogs, the_canvas_size_frame_has_its_fields_and_title_by_mode) {
     EXPECT_NE(n.find("{\"id\": 6, " + rect_json(new_x, new_y, new_w, new_h) + ", \"title\": \"New picture\""),
               std::string::npos)
         << n;
-    EXPECT_NE(n.find("{\"id\": 1, " + rect_json(new_x + 74, new_y + 89, 90, 18) + ", \"text\": \"640\", \"focused\": 1}"),
+    EXPECT_NE(n.find("{\"id\": 1, " + rect_json(new_x + 74, new_y + 89, 90, 18) + ", \"text\": \"640\", \"focused\": 1, \"selection\": [0, 3]}"),
               std::string::npos)
         << n;
-    EXPECT_NE(n.find("{\"id\": 2, " + rect_json(new_x + 256, new_y + 89, 90, 18) + ", \"text\": \"480\", \"focused\": 0}"),
+    EXPECT_NE(n.find("{\"id\": 2, " + rect_json(new_x + 256, new_y + 89, 90, 18) + ", \"text\": \"480\", \"focused\": 0, \"selection\": [0, 0]}"),
               std::string::npos)
         << n;
     EXPECT_NE(s.find("\"title\": \"Canvas size\""), std::string::npos) << s;
