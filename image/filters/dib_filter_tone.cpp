@@ -66,6 +66,9 @@ int dib_filter_hsv(dib* picture, const RECT* clip, const rgn* region, int hue, i
     if (!colour_area(picture, clip, region, &area)) return 0;
     // Any shift, however far below -360 or above 360, comes down to 0..359.
     const int shift = ((hue % 360) + 360) % 360;
+    // The integer round trip through hue, saturation and value is not exact: an adjustment
+    // that shifts nothing leaves the pixels as they are rather than running it.
+    if (shift == 0 && saturation == 0 && value == 0) return 1;
     const int ds = saturation * 255 / 100, dv = value * 255 / 100;
     filter_for_each(picture, area, region, 3, [=](BYTE* p, int, int) {
         int h, s, v;

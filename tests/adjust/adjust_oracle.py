@@ -55,8 +55,10 @@ def hsv_to_rgb(h, s, v):
 
 
 def hsv(h, s, v):
-    if h < 0:
-        h += 360
+    h %= 360
+    if h == 0 and s == 0 and v == 0:
+        # Nothing to shift: the pixels stay as they are (the round trip is not exact).
+        return lambda r, g, b: (r, g, b)
     ds, dv = div(s * 255, 100), div(v * 255, 100)
 
     def one(r, g, b):

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,38 @@ TEST(adjust_probe, cancel_and_neutral_ok_leave_the_layer_exactly_as_it_was) {
     EXPECT_EQ(differing(document_part(folder, "neutral"), original), 0);
     EXPECT_EQ(differing(document_part(folder, "neutral_ok"), original), 0);
     EXPECT_EQ(differing(document_part(folder, "bc_ok"), original), 0);
+}
+
+// A neutral OK, recorded: the macro holds hue 0, saturation 0, lightness 0 (and brightness 0,
+// contrast 0), and playing it back leaves the picture exactly as it was.
+TEST(adjust_probe, a_neutral_ok_records_zeros_that_replay_as_no_change) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    // The macro panel's record, stop and save buttons on a 1280 x 800 screen.
+    const int record_x = 1280 - 144 + 76, record_y = 800 - 415 + 140;
+    const int stop_x = 1280 - 144 + 113, save_x = record_x, save_y = 800 - 415 + 179;
+    std::string script = "wait 1000\n" + click(record_x, record_y) + open_dark_tab();
+    script += click_item(0) + click(ok_x, ok_y) + click_item(1) + click(ok_x, ok_y) + shot(folder, "final");
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::string original = folder.file("original.png");
+    EXPECT_EQ(differing(document_part(folder, "final"), original), 0);
+    std::string dump;
+    ASSERT_EQ(run_command(tool("moxtool") + " macro dump " + folder.file("rec.mxm"), &dump), 0) << dump;
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u) << dump;
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("^0 adjust sub 1 .* values 0 0 0"))) << lines[0];
+    EXPECT_TRUE(std::regex_search(lines[1], std::regex("^1 adjust sub 2 .* values 0 0 0"))) << lines[1];
+    std::string out;
+    ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " + original + " " +
+                              folder.file("played.png"),
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(differing(folder.file("played.png"), original), 0);
 }
 
 TEST(adjust_probe, grey_threshold_and_invert_act_at_once_as_one_undo_step) {

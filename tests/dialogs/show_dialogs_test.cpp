@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,9 +238,9 @@ TEST(file_boxes, each_purpose_asks_its_box_and_appends_the_extension_of_its_filt
         {"the open box remembers the filter", "answer-file " + d + "/old.png", "open",
          "file open 1 [" + d + "/old.png] box open [Open] folder [" + d + "] file [old.png] filter 8 of [" + documents + "]"},
         {"the add box in capitals", "answer-file " + d + "/old.png", "add IMG",
-         "file add 1 [" + d + "/old.png] box open [Add a picture] folder [] file [] filter 1 of [*.*,MOX(*.mox),BMP(*.bmp),"
+         "file add 1 [" + d + "/old.png] box open [Add a file] folder [] file [] filter 1 of [*.*,MOX(*.mox),BMP(*.bmp),"
          "GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),RLE(*.rle),TGA(*.tga),TIF(*.tif)]"},
-        {"the add box for sounds", "answer-file " + d + "/a.wav", "add wav", "file add 1 [" + d + "/a.wav] box open [Add a picture] folder [] file [] filter 1 of [WAV(*.wav)]"},
+        {"the add box for sounds", "answer-file " + d + "/a.wav", "add wav", "file add 1 [" + d + "/a.wav] box open [Add a file] folder [] file [] filter 1 of [WAV(*.wav)]"},
         {"an unknown kind shows no box", "", "add bmp", "file add 0 [] nobox"},
         {"a cancelled box hands nothing back", "", "saveas", "file saveas 0 [] box save [Save as]"},
         {"no room for the extension: refused", "answer-file " + long_name, "save", "file save 0 [] box save [Save]"},
@@ -265,6 +266,76 @@ TEST(file_boxes, each_purpose_asks_its_box_and_appends_the_extension_of_its_filt
         EXPECT_EQ(lines[i].substr(0, cases[i].expected.size()), cases[i].expected) << cases[i].name << "\n" << lines[i];
     // The save-as box offered its list with the remembered filter the second time.
     EXPECT_NE(lines[4].find("filter 4 of [" + save_as + "]"), std::string::npos) << lines[4];
+}
+
+// Every purpose of the file boxes, first asked in a fresh program and cancelled: the box (open
+// or save), its title, its first folder (the work folder for documents, save-as and movies,
+// the macro folder for macros, none for export and add) and its filters; then the purposes
+// that take a path start in that path's folder with its name; a chosen file and filter are
+// what the purpose's next box starts from (the box opens in the chosen file's folder), while
+// the add box starts afresh every time.
+TEST(file_boxes, every_purpose_opens_its_box_with_its_title_folder_and_filters) {
+    temp_folder t;
+    const std::string d = t.file("pics");
+    ASSERT_EQ(run_command("mkdir -p '" + d + "'"), 0);
+    write_file(t.file("pics/tune.mid"), "x");
+    const std::string work = t.file("data") + "/mox/WORK/", macros = t.file("data") + "/mox/MACRO/";
+    const std::string documents =
+        "*.*,MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),PSD(*.psd),RLE(*.rle),"
+        "TGA(*.tga),TIF(*.tif)";
+    const std::string pictures =
+        "*.*,MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),RLE(*.rle),TGA(*.tga),"
+        "TIF(*.tif)";
+    struct row {
+        std::string answer; // the moxprobe line that answers the box (empty: cancelled)
+        std::string open;   // open-dialog file ...
+        std::string line;   // moxprobe's whole line
+    };
+    auto box = [](const std::string& head, const char* kind, const char* title, const std::string& folder,
+                  const std::string& file, int filter, const std::string& filters) {
+        return head + " box " + kind + " [" + title + "] folder [" + folder + "] file [" + file + "] filter " +
+               std::to_string(filter) + " of [" + filters + "]";
+    };
+    const std::vector<row> rows = {
+        {"", "open", box("file open 0 []", "open", "Open", work, "", 1, documents)},
+        {"", "save", box("file save 0 []", "save", "Save", work, "", 1, "MOX(*.mox)")},
+        {"", "saveas", box("file saveas 0 []", "save", "Save as", work, "", 1,
+                           "MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png),PSD(*.psd)")},
+        {"", "movie", box("file movie 0 []", "save", "Save the movie", work, "", 1,
+                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"", "export", box("file export 0 []", "save", "Export the layer", "", "", 1,
+                           "BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png)")},
+        {"", "macro-open", box("file macro-open 0 []", "open", "Open", macros, "", 1, "MXM(*.mxm)")},
+        {"", "macro-save", box("file macro-save 0 []", "save", "Save", macros, "", 1, "MXM(*.mxm)")},
+        {"", "add img", box("file add 0 []", "open", "Add a file", "", "", 1, pictures)},
+        {"", "add midi", box("file add 0 []", "open", "Add a file", "", "", 1, "MID(*.mid)")},
+        {"", "add wav", box("file add 0 []", "open", "Add a file", "", "", 1, "WAV(*.wav)")},
+        {"", "add anim", box("file add 0 []", "open", "Add a file", "", "", 1, "GIF(*.gif)")},
+        // A given path: its folder and name.
+        {"", "open " + d + "/doc.mox", box("file open 0 [" + d + "/doc.mox]", "open", "Open", d + "/", "doc.mox", 1, documents)},
+        {"", "save " + d + "/doc.mox", box("file save 0 [" + d + "/doc.mox]", "save", "Save", d + "/", "doc.mox", 1, "MOX(*.mox)")},
+        {"", "macro-open " + d + "/a.mxm", box("file macro-open 0 [" + d + "/a.mxm]", "open", "Open", d + "/", "a.mxm", 1, "MXM(*.mxm)")},
+        {"", "macro-save " + d + "/b.mxm", box("file macro-save 0 [" + d + "/b.mxm]", "save", "Save", d + "/", "b.mxm", 1, "MXM(*.mxm)")},
+        // A choice, then the next box of the purpose starts from it.
+        {"answer-file-filter 3 " + d + "/one", "movie", box("file movie 1 [" + d + "/one.png]", "save", "Save the movie", work, "", 1,
+                                                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"", "movie", box("file movie 0 []", "save", "Save the movie", d, "one", 3,
+                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"answer-file " + d + "/tune.mid", "add midi", box("file add 1 [" + d + "/tune.mid]", "open", "Add a file", "", "", 1, "MID(*.mid)")},
+        {"", "add midi", box("file add 0 []", "open", "Add a file", "", "", 1, "MID(*.mid)")},
+    };
+    std::string script = "wait 1500\n";
+    for (const row& r : rows) {
+        if (!r.answer.empty()) script += r.answer + "\n";
+        script += "open-dialog file " + r.open + "\nwait 100\n";
+    }
+    std::string out;
+    ASSERT_EQ(probe(t, script + "quit\n", &out), 0) << out;
+    std::istringstream in(dialog_lines(out));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), rows.size()) << out;
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(lines[i], rows[i].line) << "open-dialog file " << rows[i].open;
 }
 
 // The services that save through the boxes, from the menus of the running program: File >

@@ -106,6 +106,10 @@ TEST(Adjustments, HueSaturationValue) {
         {-1120, 0, 0, {255, 0, 0}, {255, 0, 170}},
         {400, 0, 0, {255, 0, 0}, {255, 170, 0}},
         {-360, 0, 0, {255, 0, 0}, {255, 0, 0}},
+        // Shifting nothing keeps a colour whose round trip through hue, saturation and value
+        // is not exact.
+        {0, 0, 0, {0, 11, 117}, {0, 11, 117}},
+        {360, 0, 0, {0, 11, 117}, {0, 11, 117}},
     };
     for (const auto& c : shifts) {
         SCOPED_TRACE(testing::Message() << "hue " << c.hue << " sat " << c.saturation << " val " << c.value);
