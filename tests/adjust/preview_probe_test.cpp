@@ -322,4 +322,76 @@ TEST(adjust_probe, every_action_is_recorded_and_the_macro_replays_it) {
     EXPECT_EQ(differing(document_part(folder, "final"), folder.file("played.png")), 0);
 }
 
+// Recording the rest of the tab: grey and threshold, the four other roller panels, the second
+// filter and the spin blur, the other two repeated styles, the noise and the shade (on the
+// upper layer of a two-layer PSD, which has alpha); each is one record of its kind, sub-kind
+// and the values its panel showed.
+TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
+    temp_folder folder;
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' PNG32:" + folder.file("grey.png") +
+                          " && convert -size 300x200 xc:none -fill '#C83C28' -draw 'rectangle 100,50 199,149' PNG32:" +
+                          folder.file("square.png")),
+              0);
+    const std::string doc = folder.file("two.psd");
+    ASSERT_EQ(run_command(tool("moxtool") + " psd write " + doc + " " + folder.file("grey.png") + " " +
+                          folder.file("square.png")),
+              0);
+    const int record_x = 1280 - 144 + 76, record_y = 800 - 415 + 140;
+    const int stop_x = 1280 - 144 + 113, save_x = record_x, save_y = 800 - 415 + 179;
+    auto values_then_ok = [&](const std::string& name) {
+        return "dump " + folder.file(name + ".json") + "\n" + click(ok_x, ok_y);
+    };
+    auto on = [](int track_left, int x, int y) { return click(leaf_x + track_left + x, leaf_y + y); };
+    std::string script = "wait 1000\n" + click(record_x, record_y) + open_dark_tab() + click(1240, 230);
+    script += click_item(5) + click_item(6);
+    script += click_item(1) + on(197, 100, 34) + on(197, 40, 67) + values_then_ok("bc");
+    script += click_item(2) + on(196, 20, 25) + on(196, 110, 49) + on(196, 90, 73) + values_then_ok("rgb");
+    script += click_item(3) + on(196, 30, 25) + on(196, 15, 49) + on(196, 90, 73) + values_then_ok("glass");
+    script += click_item(4) + on(186, 40, 28) + values_then_ok("range");
+    script += open_group(1) + click_column_item(1) + on(187, 20, 50) + values_then_ok("sharpen");
+    script += click_column_item(3) + on(187, 20, 50) + values_then_ok("spin");
+    script += open_group(2) + click_column_item(1) + on(187, 30, 50) + values_then_ok("oil");
+    script += click_column_item(2) + on(187, 30, 50) + values_then_ok("style2");
+    script += click_column_item(4) + on(297, 30, 33) + on(297, 40, 67) + values_then_ok("noise");
+    script += open_group(3) + on(187, 6 + 9, 67) + values_then_ok("shade");
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    auto shown = [&](const std::string& name, size_t count) {
+        std::vector<int> v = leaf_values(read_file(folder.file(name + ".json")));
+        EXPECT_EQ(v.size(), count) << name;
+        for (int x : v) EXPECT_NE(x, 0) << name;
+        v.resize(3, 0);
+        return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]);
+    };
+    auto repeated = [&](const std::string& name) {
+        std::vector<int> v = leaf_values(read_file(folder.file(name + ".json")));
+        EXPECT_EQ(v.size(), 1u) << name;
+        return (v.empty() ? std::string("?") : std::to_string(v[0])) + " 4 0";
+    };
+    const std::vector<std::string> expected = {
+        "adjust sub 6 .* values 0 0 0",
+        "adjust sub 7 .* values 0 0 0",
+        "adjust sub 2 .* values " + shown("bc", 2),
+        "adjust sub 3 .* values " + shown("rgb", 3),
+        "adjust sub 4 .* values " + shown("glass", 3),
+        "adjust sub 5 .* values " + shown("range", 1),
+        "filter sub 10 .* values " + repeated("sharpen"),
+        "blur sub 1 .* values " + shown("spin", 1),
+        "filter sub 5 .* values " + repeated("oil"),
+        "filter sub 15 .* values " + repeated("style2"),
+        "noise sub 0 .* values " + shown("noise", 2),
+        "shade sub 0 .* values " + shown("shade", 2),
+    };
+    std::string dump;
+    ASSERT_EQ(run_command(tool("moxtool") + " macro dump " + folder.file("rec.mxm"), &dump), 0) << dump;
+    std::vector<std::string> lines;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), expected.size()) << dump;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(std::regex_search(lines[i], std::regex("^" + std::to_string(i) + " " + expected[i] + "$")))
+            << expected[i] << "\n" << lines[i];
+}
+
 } // namespace
