@@ -1,3 +1,4 @@
+#include "dialogs/dlg_info.h"
 #include "framework/app_common.h"
 #include "framework/app_system.h"
 #include "framework/app_win.h"
@@ -9,11 +10,14 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
 #include "shell/core/notify_queue.h"
+#include "shell/services/services_dialogs.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +76,28 @@ TEST_F(startup, creates_every_core_object_and_shutdown_releases_them) {
     EXPECT_TRUE(core_is_zero());
     notify_post(NOTIFY_LAYERS, 0);
     EXPECT_EQ(notify_queue.count, 0) << "nothing is posted after shutdown";
+}
+
+// Start-up holds the splash up for 1.5 s only when there is a splash on the screen: with a
+// stock tree that has no splash picture it does not wait at all (the clock is the headless
+// backend's, which only Sleep moves on this thread).
+TEST_F(shell_test, the_splash_holds_start_up_only_while_it_is_shown) {
+    for (const bool pictures : {true, false}) {
+        SCOPED_TRACE(pictures ? "with the splash picture" : "without it");
+        const std::string empty_tree = folder_.file("empty_tree");
+        ::mkdir(empty_tree.c_str(), 0700);
+        ASSERT_EQ(env_init(nullptr, ""), 1);
+        // The stock tree moved away: no picture to show.
+        if (!pictures) copy_bounded(g_env.cd_path, sizeof g_env.cd_path, (empty_tree + "/").c_str());
+        const DWORD before = GetTickCount();
+        ASSERT_EQ(start_splash(), 1);
+        EXPECT_EQ(splash_window() != nullptr, pictures);
+        stop_splash();
+        EXPECT_EQ(splash_window(), nullptr);
+        if (pictures) EXPECT_GE(GetTickCount() - before, 1500u);
+        else EXPECT_EQ(GetTickCount() - before, 0u);
+        env_free();
+    }
 }
 
 TEST_F(startup, the_ad_panel_lands_on_top_disabled) {
