@@ -231,6 +231,12 @@ private:
                                              : target_->layer_picture(c.numbers[0], c.text, &why);
             if (!ok) fail(c, why);
             return false;
+        } else if (n == "close") {
+            if (HWND root = FindWindowA(target_->root_class(), nullptr)) {
+                PostMessageA(root, WM_CLOSE, 0, 0);
+            } else {
+                fail(c, "no window to close");
+            }
         } else if (n == "quit") {
             next_ = commands_.size();
             quit();

@@ -142,8 +142,8 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
                    n == "selection") {
             c.text = rest_of(line, 1);
             if (c.text.empty() && n != "answer-file") return fail(n + " needs its text");
-        } else if (n == "quit") {
-            if (w.size() != 1) return fail("quit takes nothing");
+        } else if (n == "quit" || n == "close") {
+            if (w.size() != 1) return fail(n + " takes nothing");
         } else {
             return fail("unknown command " + n);
         }
