@@ -394,4 +394,26 @@ TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
             << expected[i] << "\n" << lines[i];
 }
 
+// Without a document the panels still open, preview nothing (there is no copy to work on) and
+// close on OK and Cancel; nothing divides by a document's size that is not there.
+TEST(adjust_probe, without_a_document_the_panels_open_and_close_on_ok_and_cancel) {
+    temp_folder folder;
+    std::string script = open_dark_tab();
+    script += click_item(0) + click(leaf_x + 196 + 86, leaf_y + 25) + "dump " + folder.file("hsl.json") + "\n" +
+              click(ok_x, ok_y) + "dump " + folder.file("hsl_ok.json") + "\n";
+    script += click_item(1) + click(leaf_x + 197 + 100, leaf_y + 34) + click(cancel_x, cancel_y);
+    script += open_group(1) + click_column_item(0) + click(leaf_x + 187 + 40, leaf_y + 50) + "dump " +
+              folder.file("soften.json") + "\n" + click(ok_x, ok_y);
+    script += click_column_item(2) + click(leaf_x + 186 + 30, leaf_y + 36) + click(ok_x, ok_y);
+    script += open_group(2) + click_column_item(0) + click(ok_x, ok_y);
+    script += click_column_item(4) + click(leaf_x + 297 + 30, leaf_y + 33) + "dump " + folder.file("noise.json") +
+              "\n" + click(cancel_x, cancel_y) + "dump " + folder.file("closed.json") + "\nquit\n";
+    ASSERT_TRUE(run_probe(folder, script, ""));
+    EXPECT_EQ(leaf_values(read_file(folder.file("hsl.json"))).size(), 3u);
+    EXPECT_TRUE(leaf_values(read_file(folder.file("hsl_ok.json"))).empty());
+    EXPECT_EQ(leaf_values(read_file(folder.file("soften.json"))).size(), 1u);
+    EXPECT_EQ(leaf_values(read_file(folder.file("noise.json"))).size(), 2u);
+    EXPECT_TRUE(leaf_values(read_file(folder.file("closed.json"))).empty());
+}
+
 } // namespace

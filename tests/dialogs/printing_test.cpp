@@ -91,4 +91,27 @@ TEST(printing, a_cancelled_print_dialog_leaves_nothing) {
     EXPECT_EQ(listing.find(".pdf"), std::string::npos) << listing;
 }
 
+// A print job that cannot be written (its folder is a plain file, which fails for every user,
+// root included) leaves no file and no print window behind; the program goes on, and a later
+// job prints.
+TEST(printing, a_failed_print_job_leaves_nothing_and_the_program_goes_on) {
+    temp_folder t;
+    const std::string doc = t.file("doc.mox"), locked = t.file("locked"), pdf = t.file("later.pdf");
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 120 80 '" + doc + "'"), 0);
+    write_file(locked, "not a folder");
+    std::string out;
+    ASSERT_EQ(probe(t,
+                    "wait 2000\nanswer-print " + locked + "/out.pdf\n" + print_command + "wait 1000\ndump " +
+                        t.file("after.json") + "\nanswer-print " + pdf + "\n" + print_command + "wait 1000\nquit\n",
+                    &out, "'" + doc + "'"),
+              0)
+        << out;
+    EXPECT_EQ(read_file(locked), "not a folder");
+    const std::string after = read_file(t.file("after.json"));
+    EXPECT_NE(after.find("\"running\": 1"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"dialogs\": []"), std::string::npos) << "the print window is closed\n" << after;
+    std::string info;
+    EXPECT_EQ(run_command("pdfinfo '" + pdf + "'", &info), 0) << info;
+}
+
 } // namespace
