@@ -25,6 +25,7 @@ const char* const k_platform_names[] = {"twain_32.dll", "WINTAB32.DLL", "MAPI32.
 struct provider {
     const platform_library_entry* entries = nullptr;
     size_t count = 0;
+    bool (*present)() = nullptr;
 };
 
 std::mutex g_lock;
@@ -90,7 +91,8 @@ HMODULE LoadLibraryA(const char* name) {
         std::unique_lock<std::mutex> guard(g_lock);
         provider found = g_providers[index];
         guard.unlock();
-        if (!found.entries) {
+        // The presence check runs outside the lock: it may take a while (a device search).
+        if (!found.entries || (found.present && !found.present())) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return nullptr;
         }
@@ -150,11 +152,12 @@ BOOL FreeLibrary(HMODULE module) {
     return TRUE;
 }
 
-bool platform_library_register(const char* name, const platform_library_entry* entries, size_t count) {
+bool platform_library_register(const char* name, const platform_library_entry* entries, size_t count,
+                               bool (*present)()) {
     int index = platform_index(name);
     if (index < 0 || !entries) return false;
     std::lock_guard<std::mutex> guard(g_lock);
-    g_providers[index] = provider{entries, count};
+    g_providers[index] = provider{entries, count, present};
     return true;
 }
 
@@ -168,8 +171,10 @@ void platform_library_unregister(const char* name) {
 bool platform_library_available(const char* name) {
     int index = platform_index(name);
     if (index < 0) return false;
-    std::lock_guard<std::mutex> guard(g_lock);
-    return g_providers[index].entries != nullptr;
+    std::unique_lock<std::mutex> guard(g_lock);
+    const provider found = g_providers[index];
+    guard.unlock();
+    return found.entries && (!found.present || found.present());
 }
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size) {

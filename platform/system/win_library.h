@@ -35,6 +35,8 @@ BOOL FreeLibrary(HMODULE module);
 // load by name. A provider registers its name and a table of entry points (each found by name,
 // or by ordinal when ordinal is not 0); the table must outlive the registration. Registering a
 // name again replaces its table. Modules already loaded keep the table they were loaded with.
+// A provider whose service may be missing on this machine gives a presence check: while it
+// answers false, loading the name fails exactly as for a missing library.
 struct platform_library_entry {
     const char* name; // may be null for an entry found only by ordinal
     WORD ordinal;     // 0: none
@@ -42,9 +44,10 @@ struct platform_library_entry {
 };
 
 // false for a name that is not a platform library name.
-bool platform_library_register(const char* name, const platform_library_entry* entries, size_t count);
+bool platform_library_register(const char* name, const platform_library_entry* entries, size_t count,
+                               bool (*present)() = nullptr);
 void platform_library_unregister(const char* name);
 
-// Whether LoadLibraryA would find a provider for this platform library name now (the adapters
-// ask this where the original checks for the library file in the Windows folder).
+// Whether LoadLibraryA would find a provider for this platform library name now, its presence
+// check included (the adapters ask this where a library file would be looked for).
 bool platform_library_available(const char* name);
