@@ -16,7 +16,7 @@ constexpr size_t read_chunk = 64 * 1024;
 constexpr double inches_per_metre = 39.3700787;
 
 std::mutex g_session_lock;
-int g_sessions = 0;
+bool g_started = false;
 
 // One frame's samples as the device sent them.
 struct frame {
@@ -97,20 +97,20 @@ void put_u32(uint8_t* at, uint32_t v) {
 
 } // namespace
 
+// SANE starts once and stays up for the rest of the process: its backends do not all free what
+// they hold when it stops (and it reads its configuration once per process anyway), and
+// starting it again for every scan would only repeat the device search.
 bool sane_session_begin() {
     std::lock_guard<std::mutex> hold(g_session_lock);
-    if (g_sessions == 0) {
+    if (!g_started) {
         SANE_Int version = 0;
         if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
+        g_started = true;
     }
-    ++g_sessions;
     return true;
 }
 
-void sane_session_end() {
-    std::lock_guard<std::mutex> hold(g_session_lock);
-    if (g_sessions > 0 && --g_sessions == 0) sane_exit();
-}
+void sane_session_end() {}
 
 std::vector<sane_device_entry> sane_local_devices() {
     std::vector<sane_device_entry> list;

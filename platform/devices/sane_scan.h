@@ -14,7 +14,8 @@ struct sane_device_entry {
     std::string model;
 };
 
-// Starts SANE for the caller (sane_init) and stops it again; calls nest.
+// Starts SANE for the caller (sane_init, once per process: it stays up until the process ends)
+// and lets it go again.
 bool sane_session_begin();
 void sane_session_end();
 

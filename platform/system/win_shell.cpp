@@ -84,7 +84,8 @@ std::string platform_shell_target_uri(const char* file, intptr_t* reason) {
         if (starts_with_nocase(file, "http://") || starts_with_nocase(file, "https://")) {
             if (plain_link(file, starts_with_nocase(file, "https://") ? 8 : 7)) uri = file;
         } else if (starts_with_nocase(file, "mailto:")) {
-            if (plain_link(file, 7)) uri = file;
+            // A bare "mailto:" opens the mail program on a new message.
+            if (std::strlen(file) == 7 || plain_link(file, 7)) uri = file;
         } else if (!std::strchr(file, ':') || file[0] == '/' || file[0] == '\\') {
             const std::string real = resolved(native_path(file));
             struct stat info {};

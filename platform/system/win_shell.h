@@ -6,7 +6,7 @@
 // Opening a link or a file with the desktop's default handler, as the program asks with
 // ShellExecuteA. Only three kinds of target are handed on, and never through a shell:
 //   - an http or https link, and a mailto link (printable ASCII without spaces, at most 2047
-//     bytes);
+//     bytes; a bare "mailto:" opens a new message);
 //   - a file that exists and lies inside one of the folders the program allowed (its own stock
 //     tree), after every link and ".." is resolved; it is handed on as a file:// URI.
 // Anything else is refused. The GTK backend launches through GIO; the headless backend only

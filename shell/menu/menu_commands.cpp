@@ -201,7 +201,9 @@ void mail_picture(HWND window) {
     char code[text_size], path[text_size];
     text_format(code, sizeof code, "HT{mail}%s", {parts.name_ext});
     build_resource_path(g_env.cd_path, path, g_env.install_path, nullptr, code);
-    if (!path[0]) return;
+    // The copy goes only into the user's private temporary folder, where no other user can
+    // read it or put anything in its place.
+    if (!path[0] || !private_temporary_folder_ready()) return;
     delete_file_if_exists(path);
     doc->export_document(path, false);
     if (file_exists(path)) show_mail_dialog(window, path);

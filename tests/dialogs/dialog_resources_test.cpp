@@ -56,7 +56,7 @@ TEST(dialog_resources, every_picture_the_dialogs_read_is_in_the_stock_tree) {
         EXPECT_EQ(a->second.width, b->second.width);
         EXPECT_EQ(a->second.height, b->second.height);
     };
-    for (const char* folder : {"msg", "color", "new", "internet", "layername", "movie", "print", "audiorec"})
+    for (const char* folder : {"msg", "color", "new", "internet", "layername", "movie", "print", "audiorec", "mail"})
         skin(std::string("RES/dlg/") + folder);
     for (const char* language : {"enu", "chs"}) {
         const std::string base = std::string("LAN/") + language + "/RES/dlg/";
@@ -69,7 +69,7 @@ TEST(dialog_resources, every_picture_the_dialogs_read_is_in_the_stock_tree) {
     for (const char* button : {"msg/yes", "msg/no", "msg/ok", "color/yes", "color/no", "new/ok", "new/cancel", "internet/ok",
                                "internet/cancel", "layername/ok", "layername/cancel", "movie/ok", "movie/cancel", "audiorec/bplay",
                                "audiorec/brec", "audiorec/bstop", "audiorec/bdel", "audiorec/badd", "audiorec/bcancel",
-                               "audiorec/bexit"})
+                               "audiorec/bexit", "mail/yes", "mail/no"})
         expect(std::string("RES/dlg/") + button + ".jpg", 4);
     // The colour table (24-bit, read pixel by pixel), the recent swatches' frame, the movie
     // slider's thumb and the two-frame loop toggle, the pen-type arrows of three frames and
@@ -100,6 +100,8 @@ TEST(dialog_resources, both_languages_hold_every_title_label_and_hint) {
         {"hotspot", "dlg_movie_loop1"}, {"hotspot", "dlg_pentype_up"}, {"hotspot", "dlg_pentype_down"},
         {"hotspot", "dlg_about_ok"}, {"dlg", "audiorec"}, {"dlg_audiorec", "info0"}, {"dlg_audiorec", "info1"},
         {"dlg_audiorec", "info2"},
+        {"dlg", "mail"}, {"dlg_mail", "info0"}, {"dlg_mail", "info1"}, {"dlg_mail", "info2"}, {"msg", "mailfail"},
+        {"hotspot", "dlg_mail_yes"}, {"hotspot", "dlg_mail_no"}, {"INFO", "scanner"},
     };
     std::vector<std::pair<std::string, std::string>> all = keys;
     for (int i = 0; i <= 6; ++i) all.push_back({"hotspot", "dlg_audiorec_but" + std::to_string(i)});

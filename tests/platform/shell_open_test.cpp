@@ -58,7 +58,7 @@ TEST(shell_open, hands_on_links_and_files_of_the_allowed_folder_only) {
         {"https://example.org/\n", SE_ERR_ACCESSDENIED, ""},
         {"https://", SE_ERR_ACCESSDENIED, ""},
         {"https://example.org/\xc3\xa9", SE_ERR_ACCESSDENIED, ""},
-        {"mailto:", SE_ERR_ACCESSDENIED, ""},
+        {"mailto:", SE_OPENED, "mailto:"}, // a new message, as the mail dialog opens without a mail system
         {"", SE_ERR_ACCESSDENIED, ""},
         {"help page.html", SE_ERR_FNF, ""},
     };

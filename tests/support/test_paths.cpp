@@ -65,5 +65,6 @@ bool file_exists(const std::string& path) { return std::filesystem::exists(path)
 std::string private_world(const temp_folder& folder) {
     ::mkdir(folder.file("run").c_str(), 0700);
     return "env HOME='" + folder.path() + "' XDG_DATA_HOME='" + folder.file("data") + "' XDG_CONFIG_HOME='" +
-           folder.file("config") + "' XDG_RUNTIME_DIR='" + folder.file("run") + "' ";
+           folder.file("config") + "' XDG_RUNTIME_DIR='" + folder.file("run") + "' SANE_CONFIG_DIR='" + source_dir() +
+           "/tests/support/sane/none' ";
 }

@@ -31,5 +31,6 @@ void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
 // The start of a command line ("env HOME=... XDG_...=... ") that puts every folder the
-// program uses (data, settings, runtime) into the folder's own subfolders.
+// program uses (data, settings, runtime) into the folder's own subfolders, and gives it a SANE
+// configuration without any scanner (a later SANE_CONFIG_DIR word on the line overrides it).
 std::string private_world(const temp_folder& folder);

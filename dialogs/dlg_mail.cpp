@@ -1,0 +1,183 @@
+// The mail dialog: the recipient's address, a subject and a text for the current picture, which
+// goes along as an attachment through the mail adapter. Without a mail system the desktop's
+// mail program opens on an empty "mailto:" address instead.
+#include "dialogs/dlg_shared.h"
+
+#include "adapters/mail/mm_mail.h"
+#include "framework/app_system.h"
+#include "platform/gdi/win_font.h"
+#include "platform/system/win_shell.h"
+#include "platform/window/win_dialog.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
+#include "shell/app_core.h"
+#include "shell/app_environment.h"
+#include "shell/app_parameters.h"
+#include "shell/services_dialogs.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* content_class = "ZEZUR_MAIL";
+constexpr RECT title_at{8, 15, 260, 35};
+constexpr POINT yes_at{336, 5};
+constexpr POINT no_at{371, 5};
+constexpr int edit_count = 3;
+constexpr RECT edits_at[edit_count] = {{73, 51, 73 + 320, 51 + 16}, {73, 79, 73 + 320, 79 + 16}, {73, 104, 73 + 320, 104 + 75}};
+// The labels left of the fields.
+constexpr RECT labels_at[edit_count] = {{10, 51, 68, 67}, {10, 79, 68, 95}, {10, 104, 68, 120}};
+constexpr const char* label_keys[edit_count] = {"info0", "info1", "info2"};
+constexpr int field_limit = static_cast<int>(DIALOG_TEXT_SIZE - 1);
+constexpr int attachment_stride = 512;
+
+// The texts of the last message sent, which fill the fields at every opening.
+char* remembered(int index) {
+    char* texts[edit_count] = {g_params.mail_address, g_params.mail_subject, g_params.mail_text};
+    return texts[index];
+}
+
+class dlg_mail_class : public app_dlg_class {
+public:
+    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
+        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
+    }
+    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
+    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
+    int on_mouse_up(HWND hwnd, int px, int py) override {
+        if (!initialised) return 0;
+        const int answer = buttons.mouse_up(hwnd, px, py);
+        if (!answer) return 0;
+        end_with(hwnd, answer);
+        return 1;
+    }
+    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
+    void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
+        if (!initialised) return;
+        HFONT font = get_font_by_role("info");
+        for (int i = 0; i < edit_count; ++i) {
+            char label[64];
+            dialog_text(label, sizeof label, "dlg_mail", label_keys[i]);
+            draw_text_in_rect(back_dc, label, &labels_at[i], font);
+        }
+        buttons.paint(back_dc, window_dc, paint_rect);
+    }
+
+    int prepare(const char* attachment, HWND parent_window) {
+        if (!load_skin("Rdlg\\mail\\back.jpg", "Rdlg\\mail\\backa.bmp", 0)) return 0;
+        set_placement(nullptr, nullptr, parent_window, DIALOG_MAIL);
+        active = 1;
+        char caption[DIALOG_TITLE_SIZE];
+        dialog_text(caption, sizeof caption, "dlg", "mail");
+        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
+        if (!buttons.add("Rdlg\\mail\\yes.jpg", 0, yes_at.x, yes_at.y, "dlg_mail_yes", IDOK) ||
+            !buttons.add("Rdlg\\mail\\no.jpg", 0, no_at.x, no_at.y, "dlg_mail_no", IDCANCEL))
+            return 0;
+        copy_bounded(attachment_path, sizeof attachment_path, attachment);
+        timer_period = DIALOG_TIMER_MS;
+        content_decides = 1;
+        return 1;
+    }
+
+    // Sends the message; 1 when the mail program took it. An address without "@" is selected
+    // for mending; a message that could not be handed over is reported, and the fields stay.
+    int send() {
+        char address[DIALOG_TEXT_SIZE] = {};
+        GetWindowTextA(edits[0], address, sizeof address);
+        if (!address[0] || !std::strchr(address, '@')) {
+            focus_edit_all(edits[0]);
+            focus_index = 1;
+            return 0;
+        }
+        char subject[DIALOG_TEXT_SIZE] = {}, text[DIALOG_TEXT_SIZE] = {};
+        GetWindowTextA(edits[1], subject, sizeof subject);
+        GetWindowTextA(edits[2], text, sizeof text);
+        copy_bounded(remembered(0), DIALOG_TEXT_SIZE, address);
+        copy_bounded(remembered(1), DIALOG_TEXT_SIZE, subject);
+        copy_bounded(remembered(2), DIALOG_TEXT_SIZE, text);
+        char path[attachment_stride] = {};
+        copy_bounded(path, sizeof path, attachment_path);
+        if (Mail_SendMail(subject, text, address, 1, attachment_stride, path)) return 1;
+        char message[DIALOG_TEXT_SIZE];
+        dialog_text(message, sizeof message, "msg", "mailfail");
+        show_message_box(message, dialog, MESSAGE_BOX_OK);
+        focus_edit_all(edits[0]);
+        return 0;
+    }
+
+    void end_with(HWND content, int answer) {
+        if (answer == IDOK && !send()) {
+            InvalidateRect(content, nullptr, FALSE);
+            return;
+        }
+        // Both buttons close it with OK: the caller does not look at the answer.
+        end_dialog_from_content(content, IDOK);
+    }
+
+    int32_t initialised = 0;
+    char attachment_path[DIALOG_TEXT_SIZE] = {};
+    HWND edits[edit_count] = {nullptr, nullptr, nullptr};
+    int32_t focus_index = 0;
+    dialog_button_row buttons;
+};
+
+dlg_mail_class* find_mail() {
+    return g_core.dlg_manager ? static_cast<dlg_mail_class*>(g_core.dlg_manager->find(DIALOG_MAIL, nullptr)) : nullptr;
+}
+
+LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    dlg_mail_class* d = find_mail();
+    if (!d) return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_CREATE: {
+        dialog_content_procedure(window, message, wparam, lparam);
+        constexpr DWORD single = WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL;
+        constexpr DWORD styles[edit_count] = {single, single, single | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN};
+        for (int i = 0; i < edit_count; ++i) {
+            const RECT& r = edits_at[i];
+            d->edits[i] = create_dialog_edit(window, i + 1, r.left, r.top, r.right - r.left, r.bottom - r.top, styles[i],
+                                             field_limit, "normal", remembered(i));
+        }
+        d->initialised = 1;
+        return 0;
+    }
+    case WM_DESTROY:
+        for (HWND& e : d->edits) {
+            if (e) DestroyWindow(e);
+            e = nullptr;
+        }
+        return dialog_content_procedure(window, message, wparam, lparam);
+    case WM_SETFOCUS:
+        if (d->initialised) {
+            focus_edit_all(d->edits[d->focus_index]);
+            d->focus_index = (d->focus_index + 1) % edit_count;
+        }
+        return 0;
+    case MSG_DIALOG_CLOSE:
+        d->end_with(window, wparam ? IDOK : IDCANCEL);
+        return 0;
+    default:
+        return dialog_content_procedure(window, message, wparam, lparam);
+    }
+}
+
+} // namespace
+
+int show_mail_dialog(HWND parent, const char* attachment) {
+    if (!attachment || !dialog_menu_allows(MENU_COMMAND_MAIL)) return 0;
+    if (!Mail_Init(nullptr)) {
+        // No mail system: the desktop's mail program opens without the picture.
+        ShellExecuteA(parent, "open", "mailto:", nullptr, nullptr, SW_SHOW_DEFAULT);
+        return 1;
+    }
+    auto* d = new dlg_mail_class;
+    int shown = 0;
+    if (d->prepare(attachment, parent)) {
+        shown = run_modal_dialog(d, content_class, mail_content_procedure) != 0 ? 1 : 0;
+    } else {
+        delete d;
+    }
+    Mail_Quit();
+    return shown;
+}

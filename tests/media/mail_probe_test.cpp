@@ -1,0 +1,139 @@
+// Sending the picture by mail from the running program (File > Send by mail): a stub xdg-email
+// first on the PATH logs each call's arguments. A sent picture gives one call with the typed
+// subject and text, the attachment (an existing copy of the picture in the user's private
+// temporary folder) and the typed address; an address without "@" keeps the dialog open with
+// nothing sent; a mail program that fails shows the error over the dialog, which keeps its
+// fields; without xdg-email the desktop's mail program is opened on "mailto:" instead.
+#include "tests/media/media_probe_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace media_test;
+
+class mail_probe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc_ = t_.file("sky.mox");
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 120 80 '" + doc_ + "'"), 0);
+        ::mkdir(t_.file("bin").c_str(), 0700);
+        log_ = t_.file("xdg-email.log");
+        write_file(t_.file("bin/xdg-email"), "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo end; } >> '" +
+                                                 log_ + "'\ncode=0\n[ -f '" + t_.file("exit") + "' ] && read code < '" +
+                                                 t_.file("exit") + "'\nexit $code\n");
+        ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
+    }
+    // Runs the script with the stub on the PATH (or, with_mailer false, an empty PATH).
+    int run(const std::string& script, std::string* out, bool with_mailer = true) {
+        const std::string path = with_mailer ? t_.file("bin") : t_.file("nothing");
+        return probe(t_, "PATH='" + path + "'", "wait 1500\n" + script + "quit\n", out, "'" + doc_ + "'");
+    }
+    // The arguments of each call the stub logged.
+    std::vector<std::vector<std::string>> calls() const {
+        std::vector<std::vector<std::string>> all(1);
+        const std::string log = read_file(log_);
+        size_t at = 0;
+        while (at < log.size()) {
+            size_t end = log.find('\n', at);
+            if (end == std::string::npos) end = log.size();
+            const std::string line = log.substr(at, end - at);
+            at = end + 1;
+            if (line == "end") {
+                all.emplace_back();
+            } else if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+                all.back().push_back(line.substr(1, line.size() - 2));
+            } else if (!all.back().empty()) {
+                all.back().back() += "\n" + line.substr(0, line.size() - (line.back() == ']' ? 1 : 0));
+            }
+        }
+        all.pop_back();
+        return all;
+    }
+    temp_folder t_;
+    std::string doc_, log_;
+};
+
+TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_are_remembered) {
+    std::string out;
+    const std::string script = mail_command + "dump " + t_.file("open.json") + "\n" + type_into(0, "friend@example.org") +
+                               type_into(1, "Blue sky") + type_into(2, "Look at this") + mail_send + "wait 300\ndump " +
+                               t_.file("sent.json") + "\n" + mail_command + "dump " + t_.file("again.json") + "\n" + mail_no;
+    ASSERT_EQ(run(script, &out), 0) << out;
+    const std::string opened = read_file(t_.file("open.json"));
+    EXPECT_EQ(open_dialogs(opened), "8");
+    EXPECT_EQ(edit_text(opened, 1), "@");
+    EXPECT_EQ(open_dialogs(read_file(t_.file("sent.json"))), "");
+
+    const auto c = calls();
+    ASSERT_EQ(c.size(), 1u) << read_file(log_);
+    const std::vector<std::string>& a = c[0];
+    ASSERT_EQ(a.size(), 8u) << read_file(log_);
+    EXPECT_EQ(a[0], "--utf8");
+    EXPECT_EQ(a[1], "--subject");
+    EXPECT_EQ(a[2], "Blue sky");
+    EXPECT_EQ(a[3], "--body");
+    EXPECT_EQ(a[4], "Look at this");
+    EXPECT_EQ(a[5], "--attach");
+    EXPECT_EQ(a[7], "friend@example.org");
+    // The attachment is a copy of the picture in the user's own temporary folder, which no one
+    // else may enter.
+    const std::string attachment = a[6];
+    const std::string temporary = t_.file("data/mox/TEMP/");
+    EXPECT_EQ(attachment.compare(0, temporary.size(), temporary), 0) << attachment;
+    EXPECT_TRUE(file_exists(attachment)) << attachment;
+    std::string info;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' mox info '" + attachment + "'", &info), 0) << info;
+    struct stat folder {};
+    ASSERT_EQ(::stat(temporary.c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    // Opened again, the dialog shows what was sent.
+    const std::string again = read_file(t_.file("again.json"));
+    EXPECT_EQ(open_dialogs(again), "8");
+    EXPECT_EQ(edit_text(again, 1), "friend@example.org");
+    EXPECT_EQ(edit_text(again, 2), "Blue sky");
+    EXPECT_EQ(edit_text(again, 3), "Look at this");
+}
+
+TEST_F(mail_probe, an_address_without_an_at_sign_keeps_the_dialog_open_and_sends_nothing) {
+    std::string out;
+    const std::string script = mail_command + type_into(0, "nobody") + mail_send + "dump " + t_.file("kept.json") + "\n" +
+                               mail_no + "dump " + t_.file("closed.json") + "\n";
+    ASSERT_EQ(run(script, &out), 0) << out;
+    const std::string kept = read_file(t_.file("kept.json"));
+    EXPECT_EQ(open_dialogs(kept), "8");
+    EXPECT_EQ(edit_text(kept, 1), "nobody");
+    EXPECT_EQ(open_dialogs(read_file(t_.file("closed.json"))), "");
+    EXPECT_FALSE(file_exists(log_));
+}
+
+TEST_F(mail_probe, a_mail_program_that_fails_shows_the_error_and_the_dialog_keeps_its_fields) {
+    write_file(t_.file("exit"), "1\n");
+    std::string out;
+    const std::string script = mail_command + type_into(0, "friend@example.org") + type_into(1, "Kept") + mail_send +
+                               "dump " + t_.file("error.json") + "\nkey RETURN\nkeyup RETURN\nwait 300\ndump " +
+                               t_.file("after.json") + "\n" + mail_no;
+    ASSERT_EQ(run(script, &out), 0) << out;
+    EXPECT_EQ(open_dialogs(read_file(t_.file("error.json"))), "3 8") << "the message box over the mail dialog";
+    const std::string after = read_file(t_.file("after.json"));
+    EXPECT_EQ(open_dialogs(after), "8");
+    EXPECT_EQ(edit_text(after, 1), "friend@example.org");
+    EXPECT_EQ(edit_text(after, 2), "Kept");
+    EXPECT_EQ(calls().size(), 1u);
+}
+
+TEST_F(mail_probe, without_xdg_email_the_desktop_opens_a_mailto_address) {
+    std::string out;
+    ASSERT_EQ(run(mail_command + "dump " + t_.file("d.json") + "\n", &out, false), 0) << out;
+    const std::string json = read_file(t_.file("d.json"));
+    EXPECT_EQ(open_dialogs(json), "");
+    EXPECT_NE(json.find("\"launched\": [\"mailto:\"]"), std::string::npos) << json.substr(json.find("\"launched\""));
+}
+
+} // namespace
