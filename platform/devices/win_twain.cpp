@@ -4,6 +4,7 @@
 #include "platform/system/win_library.h"
 #include "platform/system/win_system.h"
 #include "platform/window/win_message.h"
+#include "platform/window/win_window.h"
 
 #include <sane/sane.h>
 
@@ -188,6 +189,9 @@ uint16_t control_event(tw_event* event) {
     if (g_manager.asked) return TWRC_DSEVENT;
     g_manager.asked = true;
     drop_picture();
+    // Reading the device holds this thread: what the caller changed before (its status line,
+    // its disabled window) is drawn first.
+    if (g_manager.parent) UpdateWindow(g_manager.parent);
     const sane_scan_result result = sane_scan_picture(g_manager.device, &g_manager.picture);
     if (result == sane_scan_result::picture) {
         g_manager.pending = 1;

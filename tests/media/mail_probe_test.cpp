@@ -60,6 +60,8 @@ protected:
 };
 
 TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_are_remembered) {
+    // A temporary folder left open to others is closed before the picture goes into it.
+    ASSERT_EQ(run_command("mkdir -p '" + t_.file("data/mox/TEMP") + "' && chmod 0777 '" + t_.file("data/mox/TEMP") + "'"), 0);
     std::string out;
     const std::string script = mail_command + "dump " + t_.file("open.json") + "\n" + type_into(0, "friend@example.org") +
                                type_into(1, "Blue sky") + type_into(2, "Look at this") + mail_send + "wait 300\ndump " +
@@ -126,6 +128,21 @@ TEST_F(mail_probe, a_mail_program_that_fails_shows_the_error_and_the_dialog_keep
     EXPECT_EQ(edit_text(after, 1), "friend@example.org");
     EXPECT_EQ(edit_text(after, 2), "Kept");
     EXPECT_EQ(calls().size(), 1u);
+}
+
+// A temporary folder that is a link to somewhere else is not the user's private folder: no copy
+// of the picture is written there and nothing is mailed.
+TEST_F(mail_probe, no_picture_goes_through_a_temporary_folder_that_is_a_link) {
+    ASSERT_EQ(run_command("mkdir -p '" + t_.file("data/mox") + "' '" + t_.file("elsewhere") + "' && ln -s '" +
+                          t_.file("elsewhere") + "' '" + t_.file("data/mox/TEMP") + "'"),
+              0);
+    std::string out;
+    ASSERT_EQ(run(mail_command + "dump " + t_.file("d.json") + "\n", &out), 0) << out;
+    EXPECT_EQ(open_dialogs(read_file(t_.file("d.json"))), "");
+    std::string listing;
+    run_command("find '" + t_.file("elsewhere") + "' -name '*.mox'", &listing);
+    EXPECT_EQ(listing, "");
+    EXPECT_FALSE(file_exists(log_));
 }
 
 TEST_F(mail_probe, without_xdg_email_the_desktop_opens_a_mailto_address) {

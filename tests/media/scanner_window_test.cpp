@@ -13,11 +13,15 @@ namespace {
 
 using namespace media_test;
 
+// The shell command that prints how many pixels of a screenshot are the pattern's grey.
+std::string grid_count(const std::string& png) {
+    return "convert '" + png + "' -alpha off -fill black +opaque '#555555' -fill white -opaque '#555555' "
+           "-format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null";
+}
+
 long grid_pixels(const std::string& png) {
     std::string out;
-    run_command("convert '" + png + "' -alpha off -fill black +opaque '#555555' -fill white -opaque '#555555' "
-                "-format '%[fx:int(mean*w*h+0.5)]' info:",
-                &out);
+    run_command(grid_count(png), &out);
     return std::atol(out.c_str());
 }
 
@@ -27,20 +31,31 @@ TEST(scanner_window, the_scan_button_in_a_real_window_shows_the_scanned_pattern)
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 300 250 '" + doc + "'"), 0);
     // A 1920 x 1080 screen: the layer panel's body at (1775, 214), its scan button at (117, 209).
     const int scan_x = 1775 + 117 + 12, scan_y = 214 + 209 + 12;
+    const std::string poll = t.file("poll.png");
+    // The script waits for the program rather than for the clock: for the document to be open
+    // (the developer log says so) and the screen to be drawn, then for the pattern to show.
     write_file(t.file("x.sh"),
                "set -u\n"
                "M='" + bin("moxmain") + "'\n"
                "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
                "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
                "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               "sleep 2\n"
-               "xdotool mousemove 900 600\n"
-               "sleep 0.5\n"
+               "for i in $(seq 300); do\n"
+               "  import -window root '" + poll + "' 2>/dev/null\n"
+               "  v=$(convert '" + poll + "' -alpha off -format '%[fx:int(100*mean)]' info: 2>/dev/null)\n"
+               "  [ \"${v:-0}\" -gt 20 ] && break; sleep 0.2\n"
+               "done\n"
+               "sleep 1\n"
                "import -window root '" + t.file("before.png") + "'\n"
                "xdotool mousemove " + std::to_string(scan_x) + " " + std::to_string(scan_y) + " click 1\n"
-               "sleep 2\n"
+               "sleep 0.5\n"
                "xdotool mousemove 900 600\n"
-               "sleep 1\n"
+               "for i in $(seq 300); do\n"
+               "  import -window root '" + poll + "' 2>/dev/null\n"
+               "  v=$(" + grid_count(poll) + ")\n"
+               "  [ \"${v:-0}\" -gt 2000 ] && break; sleep 0.2\n"
+               "done\n"
+               "sleep 0.5\n"
                "import -window root '" + t.file("scan.png") + "'\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
