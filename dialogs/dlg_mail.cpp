@@ -1,7 +1,7 @@
 // The mail dialog: the recipient's address, a subject and a text for the current picture, which
 // goes along as an attachment through the mail adapter. Without a mail system the desktop's
 // mail program opens on an empty "mailto:" address instead.
-#include "dialogs/dlg_shared.h"
+#include "dialogs/dlg_base.h"
 
 #include "adapters/mail/mm_mail.h"
 #include "framework/app_system.h"
@@ -37,22 +37,8 @@ char* remembered(int index) {
     return texts[index];
 }
 
-class dlg_mail_class : public app_dlg_class {
+class dlg_mail_class : public dlg_base_class {
 public:
-    HBITMAP get_backdrop() override { return dlg_desktop_backdrop(); }
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style) override {
-        return initialised ? buttons.hint_hit_test(px, py, hint_x, hint_y, key, style) : 0;
-    }
-    int on_mouse_down(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_down(hwnd, px, py) : 0; }
-    int on_mouse_move(HWND hwnd, int px, int py) override { return initialised ? buttons.mouse_move(hwnd, px, py) : 0; }
-    int on_mouse_up(HWND hwnd, int px, int py) override {
-        if (!initialised) return 0;
-        const int answer = buttons.mouse_up(hwnd, px, py);
-        if (!answer) return 0;
-        end_with(hwnd, answer);
-        return 1;
-    }
-    int on_timer(HWND hwnd) override { return initialised ? buttons.timer(hwnd) : 0; }
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override {
         if (!initialised) return;
         HFONT font = get_font_by_role("info");
@@ -65,13 +51,8 @@ public:
     }
 
     int prepare(const char* attachment, HWND parent_window) {
-        if (!load_skin("Rdlg\\mail\\back.jpg", "Rdlg\\mail\\backa.bmp", 0)) return 0;
-        set_placement(nullptr, nullptr, parent_window, DIALOG_MAIL);
-        active = 1;
-        char caption[DIALOG_TITLE_SIZE];
-        dialog_text(caption, sizeof caption, "dlg", "mail");
-        set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
-        if (!buttons.add("Rdlg\\mail\\yes.jpg", 0, yes_at.x, yes_at.y, "dlg_mail_yes", IDOK) ||
+        if (!open_skin("mail", 0, parent_window, DIALOG_MAIL, "mail", title_at) ||
+            !buttons.add("Rdlg\\mail\\yes.jpg", 0, yes_at.x, yes_at.y, "dlg_mail_yes", IDOK) ||
             !buttons.add("Rdlg\\mail\\no.jpg", 0, no_at.x, no_at.y, "dlg_mail_no", IDCANCEL))
             return 0;
         copy_bounded(attachment_path, sizeof attachment_path, attachment);
@@ -106,7 +87,7 @@ public:
         return 0;
     }
 
-    void end_with(HWND content, int answer) {
+    void end_with(HWND content, int answer) override {
         if (answer == IDOK && !send()) {
             InvalidateRect(content, nullptr, FALSE);
             return;
@@ -115,16 +96,12 @@ public:
         end_dialog_from_content(content, IDOK);
     }
 
-    int32_t initialised = 0;
     char attachment_path[DIALOG_TEXT_SIZE] = {};
     HWND edits[edit_count] = {nullptr, nullptr, nullptr};
     int32_t focus_index = 0;
-    dialog_button_row buttons;
 };
 
-dlg_mail_class* find_mail() {
-    return g_core.dlg_manager ? static_cast<dlg_mail_class*>(g_core.dlg_manager->find(DIALOG_MAIL, nullptr)) : nullptr;
-}
+dlg_mail_class* find_mail() { return find_open_dialog<dlg_mail_class>(DIALOG_MAIL); }
 
 LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     dlg_mail_class* d = find_mail();
@@ -143,22 +120,15 @@ LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         return 0;
     }
     case WM_DESTROY:
-        for (HWND& e : d->edits) {
-            if (e) DestroyWindow(e);
-            e = nullptr;
-        }
+        destroy_dialog_edits(d->edits, edit_count);
         return dialog_content_procedure(window, message, wparam, lparam);
     case WM_SETFOCUS:
-        if (d->initialised) {
-            focus_edit_all(d->edits[d->focus_index]);
-            d->focus_index = (d->focus_index + 1) % edit_count;
-        }
-        return 0;
-    case MSG_DIALOG_CLOSE:
-        d->end_with(window, wparam ? IDOK : IDCANCEL);
+        if (d->initialised) focus_next_edit(d->edits, edit_count, &d->focus_index);
         return 0;
     default:
-        return dialog_content_procedure(window, message, wparam, lparam);
+        // Enter (outside the text field, which keeps it for a line break) and Escape go
+        // through end_with.
+        return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 
