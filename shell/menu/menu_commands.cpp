@@ -13,6 +13,7 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/system/private_temp.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_shell.h"
 #include "platform/text_format.h"
@@ -198,12 +199,13 @@ void mail_picture(HWND window) {
     char name[text_size];
     doc->display_name(name, sizeof name);
     app_filename parts(name);
-    char code[text_size], path[text_size];
+    char code[text_size], path[text_size], folder[text_size];
     text_format(code, sizeof code, "HT{mail}%s", {parts.name_ext});
     build_resource_path(g_env.cd_path, path, g_env.install_path, nullptr, code);
-    // The copy goes only into the user's private temporary folder, where no other user can
-    // read it or put anything in its place.
-    if (!path[0] || !private_temporary_folder_ready()) return;
+    build_resource_path(g_env.cd_path, folder, g_env.install_path, nullptr, "HT");
+    // The copy keeps the picture's name for the recipient, so it goes only into the user's
+    // private temporary folder, where no other user can read it or put anything in its place.
+    if (!path[0] || !make_folder_private(folder)) return;
     delete_file_if_exists(path);
     doc->export_document(path, false);
     if (file_exists(path)) show_mail_dialog(window, path);

@@ -88,10 +88,6 @@ int seed_install_tree(const char* install_base, const char* cd_base);
 // Deletes every plain file of the user's own temporary folder (H\TEMP). Nothing happens unless
 // that folder is a real folder (not a link) owned by this user inside the install tree.
 void delete_temporary_files();
-// Makes sure that folder is the user's private one before a temporary file goes there: 1 when
-// it is a real folder (not a link) owned by this user, narrowed to mode 0700 when it was
-// wider, so that no other user can read, replace or plant a file in it; 0 otherwise.
-int private_temporary_folder_ready();
 
 // A resource name resolved into g_env.path_buffer (install tree first, then the stock tree),
 // with the interface language folder when with_language is set; returns the buffer.

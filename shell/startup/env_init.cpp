@@ -21,7 +21,6 @@
 #include <pwd.h>
 #include <string>
 #include <strings.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,18 +232,6 @@ int seed_install_tree(const char* install_base, const char* cd_base) {
         CopyFileA(stock.c_str(), list.c_str(), TRUE);
     }
     return file_exists(list.c_str());
-}
-
-int private_temporary_folder_ready() {
-    if (g_env.install_path[0] != '/') return 0;
-    const std::string folder = std::string(g_env.install_path) + "TEMP";
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st{};
-    const bool own = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
-    const bool private_now = own && ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
-    close(fd);
-    return private_now ? 1 : 0;
 }
 
 void delete_temporary_files() {

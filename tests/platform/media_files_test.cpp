@@ -53,6 +53,24 @@ TEST(private_temp, a_folder_that_is_a_link_or_a_file_or_too_long_a_name_is_refus
     EXPECT_EQ(small[0], 0);
 }
 
+TEST(private_temp, a_folder_is_made_private_only_when_it_is_the_users_own_real_folder) {
+    temp_folder t;
+    ASSERT_EQ(::mkdir(t.file("wide").c_str(), 0777), 0);
+    ::chmod(t.file("wide").c_str(), 0777);
+    ASSERT_EQ(::symlink(t.file("wide").c_str(), t.file("link").c_str()), 0);
+    write_file(t.file("plain"), "x");
+    EXPECT_EQ(make_folder_private((t.file("wide") + "/").c_str()), 1);
+    EXPECT_EQ(mode_of(t.file("wide")), 0700u);
+    ::chmod(t.file("wide").c_str(), 0755);
+    // A link is refused and what it points to is left as it was.
+    EXPECT_EQ(make_folder_private(t.file("link").c_str()), 0);
+    EXPECT_EQ(mode_of(t.file("wide")), 0755u);
+    EXPECT_EQ(make_folder_private(t.file("plain").c_str()), 0);
+    EXPECT_EQ(make_folder_private(t.file("missing").c_str()), 0);
+    EXPECT_EQ(make_folder_private(""), 0);
+    EXPECT_EQ(make_folder_private(nullptr), 0);
+}
+
 TEST(mmio, chunks_get_their_sizes_and_pads_and_python_reads_the_wave) {
     temp_folder t;
     const std::string path = t.file("tone.wav");
