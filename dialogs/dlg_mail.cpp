@@ -10,10 +10,10 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/app_core.h"
-#include "shell/app_environment.h"
-#include "shell/app_parameters.h"
-#include "shell/services_dialogs.h"
+#include "shell/core/app_core.h"
+#include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
+#include "shell/services/services_dialogs.h"
 
 #include <cstring>
 
