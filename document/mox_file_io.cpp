@@ -11,7 +11,7 @@
 #include "framework/app_system.h"
 #include "image/codecs/codec_io.h"
 #include "image/dib_core.h"
-#include "library/anim_node.h"
+#include "library/formats/anim_node.h"
 #include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
 

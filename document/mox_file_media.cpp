@@ -4,7 +4,7 @@
 #include "document/mox_file_data.h"
 #include "framework/app_system.h"
 #include "image/codecs/codec_io.h"
-#include "library/anim_node.h"
+#include "library/formats/anim_node.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

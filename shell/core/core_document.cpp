@@ -5,6 +5,7 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_system.h"
+#include "library/formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"
 #include "platform/window/win_input.h"
@@ -68,6 +69,8 @@ mox_file* create_document_object() {
     g_document_shell.pointer_free = ui_is_idle;
     g_document_shell.recent_list = shell_recent_list;
     pen_set_resource_resolver(shell_pen_resource);
+    // The libraries' files: the user's tree first, then the stock tree; new files in the user's.
+    library_set_paths(shell_pen_resource, shell_build_path);
     g_document_shell.default_width = g_env.default_doc_width;
     g_document_shell.default_height = g_env.default_doc_height;
     g_document_shell.max_width = g_env.max_doc_width;

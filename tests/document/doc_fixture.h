@@ -2,7 +2,7 @@
 // Shared helpers of the document tests: the shell services bound to a test's own folder and
 // texts, byte builders for files written field by field, and small pictures and animations.
 #include "document/mox_file.h"
-#include "library/anim_node.h"
+#include "library/formats/anim_node.h"
 #include "tests/support/test_paths.h"
 
 #include <memory>

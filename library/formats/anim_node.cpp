@@ -1,10 +1,12 @@
 // Animation nodes, animation lists and the ".pam" record.
-#include "library/anim_node.h"
+#include "library/formats/anim_node.h"
 
 #include "image/codecs/codec_io.h"
 #include "image/dib_composite.h"
 #include "image/codecs/dib_block.h"
+#include "image/dib_error.h"
 #include "image/dib_geometry.h"
+#include "platform/system/win_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,37 +90,52 @@ template <typename Op> void each_frame(anim_node* node, Op op) {
     }
 }
 
-// The mask a frame is written with: the frame's own when it fits its image, else a resampled
-// copy, else fully opaque. The result is the caller's when *owned is set.
-const dib* mask_for_writing(const dib* image, const dib* mask, bool* owned) {
+// A picture of the given depth and size for writing: the frame's own when it fits, else a
+// resampled copy, else a plain fill. The result is the caller's to free when *owned is set.
+const dib* frame_for_writing(const dib* picture, int bits, LONG width, LONG height, COLORREF fill, bool* owned) {
     *owned = false;
-    if (is_picture(mask, 8) && same_size(image, mask)) return mask;
+    if (is_picture(picture, bits) && dib_width(picture) == width && dib_height(picture) == height) return picture;
     *owned = true;
-    dib* stand_in = dib_create(dib_width(image), dib_height(image), false, 255);
-    if (stand_in && is_picture(mask, 8))
-        dib_blit(stand_in, 0, 0, dib_width(image), dib_height(image), mask, 0, 0, dib_width(mask), dib_height(mask),
-                 true);
+    dib* stand_in = dib_create(width, height, bits == 24, fill);
+    if (stand_in && is_picture(picture, bits))
+        dib_blit(stand_in, 0, 0, width, height, picture, 0, 0, dib_width(picture), dib_height(picture), true);
     return stand_in;
+}
+
+anim_node* refuse(anim_node* node, const char* why) {
+    anim_node_free(node);
+    dib_set_error(why);
+    return nullptr;
 }
 
 } // namespace
 
+bool anim_frames_fit(LONG width, LONG height, LONG frames) {
+    if (width < 1 || height < 1 || frames < 1) return false;
+    const size_t per_frame = (dib_stride_for(width, 24) + dib_stride_for(width, 8)) * size_t(height);
+    return per_frame <= DIB_MAX_PIXEL_BYTES / size_t(frames);
+}
+
 // ---- records --------------------------------------------------------------------------------
 
 anim_node* anim_read_pam(FILE* file) {
+    dib_set_error("");
     if (!file) return nullptr;
     int32_t field[8];
     for (int32_t& f : field)
-        if (!io_read_le32s(file, &f)) return nullptr;
+        if (!io_read_le32s(file, &f)) return refuse(nullptr, "the animation record is cut short");
     const LONG frames = field[2];
-    if (frames <= 0 || static_cast<size_t>(frames) > io_bytes_left(file) / min_frame_bytes) return nullptr;
-    if (!dib_size_allowed(field[6], field[7], 24)) return nullptr;
+    if (frames <= 0 || frames > ANIM_MAX_FRAMES) return refuse(nullptr, "the animation's frame count is out of range");
+    if (!dib_size_allowed(field[6], field[7], 24)) return refuse(nullptr, "the animation's size is out of range");
+    if (!anim_frames_fit(field[6], field[7], frames)) return refuse(nullptr, "the animation is too large");
+    if (static_cast<size_t>(frames) > io_bytes_left(file) / min_frame_bytes)
+        return refuse(nullptr, "the animation record is cut short");
     if (field[4] < -ANIM_MAX_POSITION || field[4] > ANIM_MAX_POSITION || field[5] < -ANIM_MAX_POSITION ||
         field[5] > ANIM_MAX_POSITION)
-        return nullptr;
+        return refuse(nullptr, "the animation's position is out of range");
 
     anim_node* node = new_node();
-    if (!node) return nullptr;
+    if (!node) return refuse(nullptr, "out of memory");
     node->delay = field[0] < 1 ? 1 : field[0];
     node->tick = field[1] >= 0 && field[1] < node->delay ? field[1] : 0;
     node->frame_count = frames;
@@ -129,16 +146,17 @@ anim_node* anim_read_pam(FILE* file) {
     node->height = field[7];
     node->images = alloc_array<dib*>(frames);
     node->masks = alloc_array<dib*>(frames);
-    bool ok = node->images && node->masks;
-    for (LONG i = 0; ok && i < frames; i++) {
+    if (!node->images || !node->masks) return refuse(node, "out of memory");
+    for (LONG i = 0; i < frames; i++) {
         node->images[i] = dib_block_read(file);
-        node->masks[i] = node->images[i] ? dib_block_read(file) : nullptr;
-        ok = is_picture(node->images[i], 24) && is_picture(node->masks[i], 8) &&
-             same_size(node->images[i], node->masks[i]);
-    }
-    if (!ok) {
-        anim_node_free(node);
-        return nullptr;
+        if (!node->images[i]) return refuse(node, "an animation frame cannot be read");
+        node->masks[i] = dib_block_read(file);
+        if (!node->masks[i]) return refuse(node, "an animation mask cannot be read");
+        if (!is_picture(node->images[i], 24) || !is_picture(node->masks[i], 8))
+            return refuse(node, "an animation frame is not a colour picture with a grey mask");
+        if (dib_width(node->images[i]) != node->width || dib_height(node->images[i]) != node->height ||
+            !same_size(node->images[i], node->masks[i]))
+            return refuse(node, "an animation frame or mask differs from the animation's size");
     }
     node->shown = 1;
     return node;
@@ -149,32 +167,53 @@ int anim_write_pam(FILE* file, const anim_node* node) {
     // Each field as the reader will take it back.
     LONG width = node->width, height = node->height;
     if (!dib_size_allowed(width, height, 24)) {
-        width = node->images[0] ? dib_width(node->images[0]) : 1;
-        height = node->images[0] ? dib_height(node->images[0]) : 1;
+        width = is_picture(node->images[0], 24) ? dib_width(node->images[0]) : 1;
+        height = is_picture(node->images[0], 24) ? dib_height(node->images[0]) : 1;
     }
     auto clamp_position = [](LONG v) {
         return v < -ANIM_MAX_POSITION ? -ANIM_MAX_POSITION : v > ANIM_MAX_POSITION ? ANIM_MAX_POSITION : v;
     };
-    const int32_t field[8] = {node->delay, node->tick, node->frame_count, node->current_frame,
-                              clamp_position(node->x), clamp_position(node->y), width, height};
+    const LONG delay = node->delay < 1 ? 1 : node->delay;
+    const int32_t field[8] = {delay,
+                              node->tick >= 0 && node->tick < delay ? node->tick : 0,
+                              node->frame_count,
+                              node->current_frame >= 0 && node->current_frame < node->frame_count ? node->current_frame
+                                                                                                  : 0,
+                              clamp_position(node->x),
+                              clamp_position(node->y),
+                              width,
+                              height};
     for (int32_t f : field)
         if (!io_write_le32(file, static_cast<uint32_t>(f))) return 0;
     for (LONG i = 0; i < node->frame_count; i++) {
-        const dib* image = node->images[i];
-        dib* white = nullptr;
-        if (!is_picture(image, 24)) {
-            const dib* mask = node->masks[i];
-            image = white = is_picture(mask, 8) ? dib_create(dib_width(mask), dib_height(mask), true, RGB(255, 255, 255))
-                                                : dib_create(width, height, true, RGB(255, 255, 255));
-        }
-        bool owned = false;
-        const dib* mask = image ? mask_for_writing(image, node->masks[i], &owned) : nullptr;
+        bool image_owned = false, mask_owned = false;
+        const dib* image = frame_for_writing(node->images[i], 24, width, height, RGB(255, 255, 255), &image_owned);
+        const dib* mask = frame_for_writing(node->masks[i], 8, width, height, 255, &mask_owned);
         const bool ok = image && mask && dib_block_write(image, file) > 0 && dib_block_write(mask, file) > 0;
-        dib_free(white);
-        if (owned) dib_free(const_cast<dib*>(mask));
+        if (image_owned) dib_free(const_cast<dib*>(image));
+        if (mask_owned) dib_free(const_cast<dib*>(mask));
         if (!ok) return 0;
     }
     return 1;
+}
+
+anim_node* anim_read_pam_file(const char* path) {
+    dib_set_error("");
+    FILE* file = path ? crt_fopen(path, "rb") : nullptr;
+    if (!file) return refuse(nullptr, "the animation file cannot be opened");
+    anim_node* node = anim_read_pam(file);
+    if (node && std::fgetc(file) != EOF) node = refuse(node, "bytes follow the animation record");
+    std::fclose(file);
+    return node;
+}
+
+int anim_write_pam_file(const char* path, const anim_node* node) {
+    if (!path || !node) return 0;
+    SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+    replacing_file out;
+    FILE* file = out.open(path);
+    if (!file || !anim_write_pam(file, node)) return 0;
+    return out.commit() ? 1 : 0;
 }
 
 anim_node* anim_node_clone(const anim_node* source) {

@@ -30,18 +30,30 @@ struct anim_node {
 
 // A position further than this from the origin is not one of a document.
 constexpr LONG ANIM_MAX_POSITION = 1 << 30;
+// No animation has more frames: stock builds and GIF imports stop there, and a record that
+// claims more is refused.
+constexpr LONG ANIM_MAX_FRAMES = 100;
+// True when that many frames of that size (images and masks) stay within the pixel limit of one
+// picture together, as every animation read, built or imported must.
+bool anim_frames_fit(LONG width, LONG height, LONG frames);
 
 // Records.
-// Reads one record at the file's position. Null on a short read, a frame count of 0 or less or
-// one the rest of the file cannot hold, a size or position out of range, a missing block, or a
-// frame whose image is not 24-bit or whose mask is not 8-bit of the image's size; nothing read
-// is kept then. A delay below 1 reads as 1, a tick or current frame out of range as 0. The node
-// read is shown.
+// Reads one record at the file's position. Null on a short read, a frame count of 0 or less,
+// above ANIM_MAX_FRAMES or more than the rest of the file can hold, a size or position out of
+// range, a missing block, or a frame whose image is not 24-bit or whose mask is not 8-bit, both
+// of the record's width and height; nothing read is kept then, and the reason is left in
+// dib_last_error(). A delay below 1 reads as 1, a tick or current frame out of range as 0. The
+// node read is shown.
 anim_node* anim_read_pam(FILE* file);
 // Writes one record; 0 for a missing file or node or a failed write. A frame whose image or
-// mask is missing is written with a stand-in the reader accepts (an opaque mask, a white
-// image), so the record never breaks the file it is in.
+// mask is missing or of another size is written with a stand-in the reader accepts (resampled,
+// else an opaque mask or a white image), so the record never breaks the file it is in.
 int anim_write_pam(FILE* file, const anim_node* node);
+// A ".pam" file: exactly one record. Null (reason in dib_last_error()) when the file cannot be
+// opened, the record is refused or bytes follow it.
+anim_node* anim_read_pam_file(const char* path);
+// Writes the file through a temporary one, so that a failure leaves the old file as it was.
+int anim_write_pam_file(const char* path, const anim_node* node);
 // A deep copy (images, masks and, when present, shapes), shown; null for null or no memory.
 anim_node* anim_node_clone(const anim_node* node);
 void anim_node_free(anim_node* node);
