@@ -2,6 +2,8 @@
 #include "macro/macro_player.h"
 #include "paint/tips/clone_brush.h"
 
+struct girl_set;
+
 struct dib;
 class mox_pen_engine;
 
@@ -105,16 +107,18 @@ public:
     macro_texture texture;
 };
 
-// Kind 7: a character frame stamped. The character sets are not part of this build yet, so the
-// player checks its record and plays nothing.
+// Kind 7: a character frame stamped again, from the character set the record names (kept
+// loaded while the following records use the same set).
 class mox_macro_girl : public mox_macro_one {
 public:
     explicit mox_macro_girl(mox_macro_data* owner) : mox_macro_one(owner) {}
+    ~mox_macro_girl() override;
     const char* kind_name() const override { return "girl"; }
     int execute(HWND window, const macro_record* record) override;
 
     int32_t set_number = -1;
     int32_t set_index = -1;
+    girl_set* set = nullptr;
 };
 
 // Kind 8: the six painting effects.

@@ -3,6 +3,7 @@
 
 #include "document/mox_file.h"
 #include "framework/app_font.h"
+#include "library/formats/girl_set.h"
 #include "paint/effects/fill.h"
 #include "paint/effects/text_layer.h"
 #include "paint/pen/pen_engine.h"
@@ -167,10 +168,26 @@ int mox_macro_font::execute(HWND window, const macro_record* r) {
 
 // ---- character stamps ----
 
-int mox_macro_girl::execute(HWND, const macro_record* r) {
-    // The set and frame are looked up in the character library, which this build does not
-    // hold yet: nothing is stamped.
-    set_number = r->i32(macro_at::girl_set);
-    set_index = r->i32(macro_at::girl_index);
-    return 0;
+mox_macro_girl::~mox_macro_girl() { girl_set_free(set); }
+
+int mox_macro_girl::execute(HWND window, const macro_record* r) {
+    const int32_t number = r->i32(macro_at::girl_set), index = r->i32(macro_at::girl_index);
+    if (!set || number != set_number || index != set_index) {
+        girl_set_free(set);
+        set = girl_set_load(number, index, 0);
+        set_number = number;
+        set_index = index;
+    }
+    const int action = r->i32(macro_at::girl_action), frame = r->i32(macro_at::girl_frame);
+    layer_bitmap* layer = current_layer();
+    if (!layer || !girl_frame_valid(set, action, frame)) return 0;
+    // The record holds the frame's centre in the document.
+    const LONG x = shift_x(r, r->i32(macro_at::x)), y = shift_y(r, r->i32(macro_at::y));
+    RECT dirty{0, 0, 0, 0};
+    const int painted = layer_bitmap_stamp_shape(layer, x - set->frame_widths[action] / 2,
+                                                 y - set->frame_heights[action] / 2, set->images[action][frame],
+                                                 set->strips[action][frame], macro_check::opacity(r), selection(),
+                                                 &dirty);
+    if (painted) show_result(window, &dirty);
+    return painted;
 }

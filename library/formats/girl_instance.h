@@ -37,6 +37,10 @@ int girl_instance_list_tick(girl_instance* list, RECT* out, const girl_set* set)
 // 1 when the list is empty or no instance still runs.
 int girl_instance_list_finished(const girl_instance* list);
 void girl_instance_list_draw(const girl_instance* list, dib* target, const girl_set* set, const RECT* clip);
+// A drag stamps again, and the animations advance, at most every GIRL_STEP_MS + 1 ms: true when
+// that much has passed between two readings of the millisecond tick count, also across its wrap.
+constexpr DWORD GIRL_STEP_MS = 49;
+inline bool girl_step_due(DWORD now, DWORD last) { return DWORD(now - last) > GIRL_STEP_MS; }
 // Appends an instance at the tail; returns the head.
 girl_instance* girl_instance_list_append(girl_instance* list, girl_instance* instance);
 // Frees every instance; 1.

@@ -8,6 +8,8 @@
 #include "panels/effect/effect_page.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/fill/fill_page.h"
+#include "library/formats/girl_instance.h"
+#include "panels/girl/mox_paint_girl_enum.h"
 #include "panels/text/mox_paint_font_enum.h"
 #include "panels/widgets/mox_pen_size.h"
 #include "panels/widgets/mox_value_roll.h"
@@ -87,6 +89,14 @@ std::string tool_page_state_json(mox_enum_class* leaf) {
                text(p->entry.text) + ", \"origin\": [" + number(p->origin.x) + ", " + number(p->origin.y) +
                "], \"bounds\": " + rect(p->text_bounds()) + ", \"list_open\": " + number(p->list_open) +
                ", \"toggles\": " + toggles + "], \"font_names\": " + names + "]}";
+    }
+    if (auto* p = dynamic_cast<mox_paint_girl_enum*>(leaf)) {
+        int running = 0;
+        for (const girl_instance* g = p->animations; g; g = g->next) running++;
+        return "{\"page\": \"stamp\", \"folder\": " + number(p->item_index) + ", \"characters\": " +
+               number(p->entry_count()) + ", \"character\": " + number(p->selected_number()) + ", \"action\": " +
+               number(p->set ? p->set->current_action : -1) + ", \"state\": " + number(p->stroke_state) +
+               ", \"animations\": " + number(running) + "}";
     }
     return "null";
 }

@@ -8,6 +8,7 @@
 #include "panels/effect/mox_paint_effect.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/fill/mox_paint_fill.h"
+#include "panels/girl/mox_paint_girl.h"
 #include "panels/pen/mox_paint_pen.h"
 #include "panels/text/mox_paint_font.h"
 #include "panels/select/mox_paint_rgn.h"
@@ -24,6 +25,7 @@ mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
     case 3: return new (std::nothrow) mox_paint_op(row, tab);
     case 4: return new (std::nothrow) mox_paint_draw(row, tab);
     case 5: return new (std::nothrow) mox_paint_font(row, tab);
+    case 6: return new (std::nothrow) mox_paint_girl(row, tab);
     case 7: return new (std::nothrow) mox_paint_effect(row, tab);
     default: return nullptr;
     }

@@ -133,7 +133,7 @@ paint_probe::paint_probe(int screen_width, int screen_height) : width(screen_wid
     }
     for (const button_at& b : buttons(second, "group_scroll")) g_layout.up = b.centre;
     g_layout.known = true;
-    for (int group : {1, 4, 7}) {
+    for (int group : {1, 4, 6, 7}) {
         const std::string opened = dump_run(open_tool(group, -1));
         for (const button_at& b : buttons(opened, "items")) g_layout.items[group][b.row] = b.centre;
     }
@@ -208,3 +208,40 @@ std::string paint_probe::oracle(const std::string& arguments) {
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }
+
+// A click, then the wait until the panels stand still (their animations run on the program's
+// timers, which a busy machine slows down).
+std::string xdo_click(probe_point p) {
+    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsettle\n";
+}
+
+// Waits until three shots of the left part of the screen, 0.4 s apart, are the same (at most
+// about a minute). `ink X Y` waits (at most a minute) until a 5 x 5 square of the screen around
+// a point holds a dark pixel, `white X Y` until the pixel is white; `changed FILE SUM` until the
+// file's checksum differs from SUM. A busy machine may take long to start and to draw.
+const char* const settle_function =
+    "settle() {\n"
+    "  sleep 0.5; prev=''; same=0\n"
+    "  for i in $(seq 150); do\n"
+    "    cur=$(import -window root -crop 900x1080+0+0 rgb:- | md5sum)\n"
+    "    if [ \"$cur\" = \"$prev\" ]; then same=$((same + 1)); [ $same -ge 2 ] && return; else same=0; fi\n"
+    "    prev=$cur; sleep 0.4\n"
+    "  done\n"
+    "}\n"
+    "ink() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 5x5+$(($1 - 2))+$(($2 - 2)) png:- | convert - -format '%[fx:minima.intensity<0.5]' "
+    "info:)\" = 1 ] && return; sleep 0.5\n"
+    "  done; echo \"no ink at $1 $2\"\n"
+    "}\n"
+    "white() {\n"
+    "  for i in $(seq 120); do\n"
+    "    [ \"$(import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] && "
+    "return; sleep 0.5\n"
+    "  done; echo \"not white at $1 $2\"\n"
+    "}\n"
+    "changed() {\n"
+    "  for i in $(seq 120); do [ \"$(md5sum < \"$1\")\" != \"$2\" ] && return; sleep 0.5; done; echo \"$1 unchanged\"\n"
+    "}\n";
+
+std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }

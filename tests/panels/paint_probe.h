@@ -67,3 +67,10 @@ std::string json_page(const std::string& json);
 std::vector<probe_point> json_points(const std::string& json);
 // The count of pixels that differ by more than the fuzz (ImageMagick compare -metric AE).
 long pixels_differing(const std::string& a, const std::string& b, const char* fuzz = "0");
+
+// Real windows under Xvfb driven by xdotool: a click followed by the wait until the panels stand
+// still; the shell functions settle, ink, white and changed those scripts use (paint_probe.cpp);
+// a point as "X Y".
+std::string xdo_click(probe_point p);
+extern const char* const settle_function;
+std::string at(probe_point p);

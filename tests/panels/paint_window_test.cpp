@@ -10,43 +10,6 @@
 
 namespace {
 
-// A click, then the wait until the panels stand still (their animations run on the program's
-// timers, which a busy machine slows down).
-std::string xdo_click(probe_point p) {
-    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1\nsettle\n";
-}
-
-// Waits until three shots of the left part of the screen, 0.4 s apart, are the same (at most
-// about a minute). `ink X Y` waits (at most a minute) until a 5 x 5 square of the screen around
-// a point holds a dark pixel, `white X Y` until the pixel is white; `changed FILE SUM` until the
-// file's checksum differs from SUM. A busy machine may take long to start and to draw.
-constexpr const char* settle_function =
-    "settle() {\n"
-    "  sleep 0.5; prev=''; same=0\n"
-    "  for i in $(seq 150); do\n"
-    "    cur=$(import -window root -crop 900x1080+0+0 rgb:- | md5sum)\n"
-    "    if [ \"$cur\" = \"$prev\" ]; then same=$((same + 1)); [ $same -ge 2 ] && return; else same=0; fi\n"
-    "    prev=$cur; sleep 0.4\n"
-    "  done\n"
-    "}\n"
-    "ink() {\n"
-    "  for i in $(seq 120); do\n"
-    "    [ \"$(import -window root -crop 5x5+$(($1 - 2))+$(($2 - 2)) png:- | convert - -format '%[fx:minima.intensity<0.5]' "
-    "info:)\" = 1 ] && return; sleep 0.5\n"
-    "  done; echo \"no ink at $1 $2\"\n"
-    "}\n"
-    "white() {\n"
-    "  for i in $(seq 120); do\n"
-    "    [ \"$(import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] && "
-    "return; sleep 0.5\n"
-    "  done; echo \"not white at $1 $2\"\n"
-    "}\n"
-    "changed() {\n"
-    "  for i in $(seq 120); do [ \"$(md5sum < \"$1\")\" != \"$2\" ] && return; sleep 0.5; done; echo \"$1 unchanged\"\n"
-    "}\n";
-
-std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-
 TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     paint_probe p(1920, 1080);
     const std::string doc = p.new_document("window.mox");

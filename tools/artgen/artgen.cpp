@@ -1,6 +1,7 @@
 // artgen: renders the stock tree's pictures from recipe files.
 //
 //   artgen OUT_ROOT PALETTE RECIPE...
+//   artgen --library OUT_DIR      the stock libraries' source frames (art_library.h)
 //
 // Every picture a recipe names is written under OUT_ROOT. Exits non-zero, naming the recipe
 // line, on the first step it cannot carry out.
@@ -11,10 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/art_library.h"
 #include "tools/artgen/art_recipe.h"
 #include "tools/artgen/art_render.h"
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--library") {
+        const bool ok = render_library(argv[2]);
+        cairo_debug_reset_static_data();
+        FcFini();
+        return ok ? 0 : 1;
+    }
     if (argc < 4) {
         std::fprintf(stderr, "usage: artgen OUT_ROOT PALETTE RECIPE...\n");
         return 2;

@@ -1,0 +1,138 @@
+// The character stamp in the running program: a click stamps the chosen character's action at
+// the pointer, playing it first; the stamp is one undo step, lands where ImageMagick puts one of
+// the action's frames (unpacked by moxtool lib) over white, and the next click plays the next
+// action. Animations still playing when the document changes under them are dropped.
+#include "tests/panels/paint_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int stamp_group = 6;
+// The stock cat's frames are 112 x 120; a stamp is centred on the click.
+constexpr int cat_width = 112, cat_height = 120;
+
+std::string bin(const std::string& name) { return build_dir() + "/bin/" + name; }
+
+TEST(stamp_probe, a_click_plays_the_action_then_stamps_one_of_its_frames_as_one_undo_step) {
+    paint_probe p;
+    const std::string doc = p.new_document("stamp.mox");
+    const probe_point at = p.screen(300, 200);
+    std::string s = p.open_tool(stamp_group, 0) + "dump " + p.file("open.json") + "\n";
+    s += probe_click(at) + "wait 60\ndump " + p.file("playing.json") + "\nwait 3000\ndump " + p.file("done.json") +
+         "\n" + probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string opened = read_file(p.file("open.json"));
+    EXPECT_NE(json_page(opened).find("\"page\": \"stamp\", \"folder\": 0, \"characters\": 1, \"character\": 0"),
+              std::string::npos)
+        << json_page(opened);
+    // While the action plays nothing is in the layer yet; afterwards one step can be undone.
+    const std::string playing = read_file(p.file("playing.json"));
+    EXPECT_NE(json_page(playing).find("\"animations\": 1"), std::string::npos) << json_page(playing);
+    const std::string done = read_file(p.file("done.json"));
+    EXPECT_NE(json_page(done).find("\"action\": 1, \"state\": 0, \"animations\": 0"), std::string::npos)
+        << json_page(done);
+    EXPECT_EQ(json_number(done, "undo_steps"), 1);
+    const std::string ours = p.layer_png(doc, "ours.png");
+
+    // The stamp is one of the first action's frames, composed over white at its place.
+    temp_folder frames;
+    std::string out;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' lib unpack '" + build_dir() + "/share/mox/GLIB/girl/0/00.gir' '" +
+                              frames.path() + "'",
+                          &out),
+              0)
+        << out;
+    long best = -1;
+    for (int f = 1; f < 6; f++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/0000%02d.png", f);
+        const std::string theirs = p.file("theirs" + std::to_string(f) + ".png");
+        ASSERT_EQ(run_command("convert -size 600x400 xc:white '" + frames.path() + name + "' -geometry +" +
+                              std::to_string(300 - cat_width / 2) + "+" + std::to_string(200 - cat_height / 2) +
+                              " -composite -alpha off '" + theirs + "'"),
+                  0);
+        const long differing = pixels_differing(ours, theirs, "1%");
+        if (best < 0 || differing < best) best = differing;
+    }
+    EXPECT_EQ(best, 0);
+    // Undo takes the whole stamp back: the canvas is white where the cat was.
+    ASSERT_TRUE(p.run(p.open_tool(stamp_group, 0) + probe_click(at) + "wait 3000\n" + probe_ctrl_key("Z") +
+                          // The pointer (with the stamp cursor) away from where the cat was.
+                          "move " + std::to_string(at.x + 200) + " " + std::to_string(at.y) + "\nwait 300\nshot " +
+                          p.file("undone.png") + "\ndump " + p.file("undone.json") + "\nquit\n",
+                      p.new_document("again.mox")));
+    EXPECT_EQ(json_number(read_file(p.file("undone.json")), "undo_steps"), 0);
+    std::string mean;
+    run_command("convert '" + p.file("undone.png") + "' -crop " + std::to_string(cat_width) + "x" +
+                    std::to_string(cat_height) + "+" + std::to_string(at.x - cat_width / 2) + "+" +
+                    std::to_string(at.y - cat_height / 2) + " -alpha off -format '%[fx:minima.intensity]' info:",
+                &mean);
+    EXPECT_EQ(mean, "1") << "ink left after the undo";
+}
+
+TEST(stamp_probe, animations_still_playing_are_dropped_on_an_undo_and_never_stamped) {
+    paint_probe p;
+    const std::string doc = p.new_document("dropped.mox");
+    // Press and undo at once: the cat's blink is still playing and must not land afterwards.
+    std::string s = p.open_tool(stamp_group, 0) + probe_click(p.screen(300, 200)) + "wait 60\n" +
+                    probe_ctrl_key("Z") + "wait 3000\ndump " + p.file("after.json") + "\n" +
+                    probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string after = read_file(p.file("after.json"));
+    EXPECT_NE(json_page(after).find("\"state\": 0, \"animations\": 0"), std::string::npos) << json_page(after);
+    const std::string white = p.file("white.png");
+    ASSERT_EQ(run_command("convert -size 600x400 xc:white '" + white + "'"), 0);
+    EXPECT_EQ(pixels_differing(p.layer_png(doc, "after.png"), white), 0);
+}
+
+// In a real window: xdotool opens the stamp page and clicks twice on the canvas; the cat's first
+// two actions play and land, Ctrl+S saves and moxtool reads the layer back. The screenshot is
+// kept in the test's folder (window.png).
+TEST(stamp_window, two_clicks_stamp_two_actions_in_a_real_window) {
+    paint_probe p(1920, 1080);
+    const std::string doc = p.new_document("window.mox");
+    const probe_point left = p.screen(180, 200), right = p.screen(420, 200);
+    write_file(p.file("x.sh"),
+               "set -u\n" + std::string(settle_function) + "M='" + bin("moxmain") +
+                   "'\n"
+                   "\"$M\" '" + doc + "' & first=$!\n"
+                   "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                   "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] "
+                   "&& break; sleep 0.1; done\n"
+                   "white " + at(left) + "\nsettle\n" +
+                   xdo_click(p.group_on_second_page(stamp_group) ? p.scroll_down() : p.group_button(stamp_group)) +
+                   (p.group_on_second_page(stamp_group) ? xdo_click(p.group_button(stamp_group)) : std::string()) +
+                   xdo_click(p.item_button(stamp_group, 0)) + xdo_click(left) + "ink " + at(left) + "\n" +
+                   xdo_click(right) + "ink " + at(right) + "\nsettle\n" +
+                   "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
+                   "import -window root '" + p.file("window.png") + "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
+    // Both stamps are in the layer: the cat's orange fur around each click, white between them.
+    const std::string layer = p.layer_png(doc, "layer.png");
+    auto orange_near = [&](int x, int y) {
+        std::string v;
+        run_command("convert '" + layer + "' -crop 60x60+" + std::to_string(x - 30) + "+" + std::to_string(y - 30) +
+                        " -alpha off -fx 'r>0.8 && g>0.45 && g<0.75 && b<0.4' -format '%[fx:mean*3600]' info:",
+                    &v);
+        return std::atof(v.c_str());
+    };
+    EXPECT_GT(orange_near(180, 200), 200) << "the first stamp";
+    EXPECT_GT(orange_near(420, 200), 200) << "the second stamp";
+    EXPECT_LT(orange_near(300, 200), 1) << "nothing between";
+}
+
+} // namespace
