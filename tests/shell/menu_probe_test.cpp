@@ -129,6 +129,73 @@ TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
     EXPECT_EQ(number_field(read_step(t, static_cast<int>(expected.size()) - 1), "menu_open"), 1);
 }
 
+// The enabled flags of the commands a dump's menu shows ("id:flag" in the order asked), read
+// with python from the dump's menu tree.
+std::string enabled_rows(const temp_folder& t, int step, const std::vector<int>& ids) {
+    if (!file_exists(t.file("rows.py")))
+        write_file(t.file("rows.py"),
+                   "import json,sys\nd=json.load(open(sys.argv[1]))\nfound={}\n"
+                   "def walk(rows):\n    for r in rows:\n        found.setdefault(r['id'], r['enabled'])\n"
+                   "        walk(r.get('rows', []))\n"
+                   "walk(d['menu']['bar'])\nprint(' '.join('%s:%s' % (i, found.get(int(i), '?')) for i in sys.argv[2:]))\n");
+    std::string command = "python3 '" + t.file("rows.py") + "' '" + t.file("d" + std::to_string(step) + ".json") + "'";
+    for (int id : ids) command += " " + std::to_string(id);
+    std::string out;
+    run_command(command, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// What the document's state offers, as the user reaches each state in the running program: a
+// menu opened after each step shows its rows enabled or not (Save, Undo, Redo, Paste, Invert,
+// Deselect, and the Layer menu's New, Delete, Move up, Move down, Duplicate, Merge down).
+TEST(menu_probe, each_document_state_offers_its_commands) {
+    temp_folder t;
+    const std::vector<int> ids = {13, 21, 22, 25, 27, 28, 31, 32, 33, 34, 35, 36};
+    struct state {
+        const char* name;
+        std::string keys;      // what the user does to reach it (after the states before)
+        const char* expected;  // 1 enabled, 0 not, in the order of ids
+    };
+    const std::string new_layer = "move " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\ndown " +
+                                  std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\nup " + std::to_string(bar_x(2)) +
+                                  " " + std::to_string(bar_y) + "\ndown " + std::to_string(row_x(2)) + " " +
+                                  std::to_string(row_y(0)) + "\nup " + std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) +
+                                  "\nwait 50\n";
+    auto chord = [](const char* held, const char* key) {
+        return std::string("key ") + held + "\nkey " + key + "\nkeyup " + key + "\nkeyup " + held + "\nwait 50\n";
+    };
+    std::string eighteen;
+    for (int i = 0; i < 18; ++i) eighteen += new_layer;
+    const std::vector<state> states = {
+        {"a new document", "", "0 0 0 0 0 0 1 0 0 0 0 0"},
+        {"filled: modified, an undo step", chord("MENU", "DELETE"), "1 1 0 0 0 0 1 0 0 0 0 0"},
+        {"undone: redo offered", chord("CONTROL", "Z"), "1 0 1 0 0 0 1 0 0 0 0 0"},
+        // A change of the selection is a step of its own: undo is offered, redo no more.
+        {"all selected", chord("CONTROL", "A"), "1 1 0 0 1 1 1 0 0 0 0 0"},
+        {"copied", chord("CONTROL", "C"), "1 1 0 1 1 1 1 0 0 0 0 0"},
+        {"deselected", chord("CONTROL", "D"), "1 1 0 1 0 0 1 0 0 0 0 0"},
+        // Two layers: no move up or down (that takes three), delete, duplicate and merge down.
+        {"a second layer, current", new_layer, "1 1 0 1 0 0 1 1 0 0 1 1"},
+        // Twenty: no new layer and no duplicate; the top one moves down only.
+        {"twenty layers, the top one current", eighteen, "1 1 0 1 0 0 0 1 0 1 0 1"},
+    };
+    std::string s = "wait 2000\nmove 640 400\n";
+    for (size_t i = 0; i < states.size(); ++i) {
+        // Alt+F opens the File menu, which brings every row up to date; Escape closes it.
+        s += states[i].keys + chord("MENU", "F") + dump_step(t, static_cast<int>(i)) + "key ESCAPE\nkeyup ESCAPE\nwait 50\n";
+    }
+    probe(t, s + "quit\n");
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE(states[i].name);
+        std::string expected;
+        for (size_t k = 0; k < ids.size(); ++k)
+            expected += (k ? " " : "") + std::to_string(ids[k]) + ":" + std::string(1, states[i].expected[2 * k]);
+        EXPECT_EQ(enabled_rows(t, static_cast<int>(i), ids), expected);
+    }
+    EXPECT_EQ(number_field(read_step(t, static_cast<int>(states.size()) - 1), "layers"), 20);
+}
+
 // The menu tree of each language: bar ids with their access keys, then each popup's rows as
 // id:shortcut, "-" for a separator and {...} for a second level.
 TEST(menu_probe, the_menu_tree_of_both_languages_is_the_command_table) {

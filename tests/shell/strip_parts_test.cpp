@@ -22,6 +22,11 @@
 #include "shell/strip/tool_canvas.h"
 #include "shell/strip/tool_paste.h"
 #include "shell/strip/tool_recent.h"
+#include "panels/board/mox_board.h"
+#include "panels/family/mox_fun_class.h"
+#include "panels/family/mox_list_class.h"
+#include "panels/family/panel_rows.h"
+#include "framework/app_common.h"
 #include "framework/app_system.h"
 #include "framework/g_common_button.h"
 #include "tests/shell/shell_fixture.h"
@@ -139,6 +144,45 @@ TEST_F(strip_parts, the_recent_tools_keep_the_last_three_in_order) {
     ASSERT_NE(board->list, nullptr);
     ASSERT_NE(board->list->open_group, nullptr);
     EXPECT_EQ(board->list->open_group->selected_item, 1);
+}
+
+// Every page the board offers has the icon its recent-tools entry shows: each group of each tab
+// is opened and each of its shown items' icons loads from the stock tree.
+TEST_F(strip_parts, every_page_of_the_board_has_its_recent_tools_icon) {
+    mox_board* board = get_board_panel();
+    ASSERT_NE(board, nullptr);
+    int checked = 0;
+    for (int tab = 0; tab < mox_board::tab_count; ++tab) {
+        board->select_tab(tab, -1, -1);
+        ASSERT_NE(board->list, nullptr) << tab;
+        const int groups = board->list->item_count();
+        EXPECT_GT(groups, 0) << tab;
+        for (int group = 0; group < groups; ++group) {
+            board->select_tab(tab, group, -1);
+            mox_fun_class* open = board->list ? board->list->open_group : nullptr;
+            std::vector<int> items;
+            if (open && open->item_count() > 0) {
+                const fun_item* rows = open->item_table();
+                for (int item = 0; item < open->item_count(); ++item)
+                    if (!rows || rows[item].state != -1) items.push_back(item);
+            } else {
+                items.push_back(0);  // a group without items stands for its one page
+            }
+            for (const int item : items) {
+                char name[64];
+                mox_tool_recent::icon_name(tab, group, item, name);
+                dib* icon = load_skin_picture(name, 0);
+                EXPECT_NE(icon, nullptr) << name;
+                if (icon) {
+                    EXPECT_EQ(dib_width(icon), 24) << name;
+                    EXPECT_EQ(dib_height(icon), 18) << name;
+                    dib_free(icon);
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 40);
 }
 
 TEST_F(strip_parts, the_undo_buttons_follow_the_undo_ring) {
