@@ -5,13 +5,53 @@
 #include "platform/crt_random.h"
 #include "platform/system/win_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr float scale_tolerance = 0.01f;
 constexpr int min_scatter_radius = 3;
+
+// The scale and bias applied to a sum, kept within 0..255 (huge weights of both signs can still
+// meet as inf - inf: such a sum counts as 0).
+inline void store_sum(BYTE* out, float sum, bool apply_scale, float scale, int bias) {
+    if (apply_scale) sum = sum * scale;
+    sum = sum + static_cast<float>(bias);
+    *out = sum > 255.0f ? 255 : (sum >= 0.0f ? static_cast<BYTE>(sum) : 0);
+}
+
+// True when no sum of weighted samples can round in float: every weight is a whole multiple of
+// 2^-k for some k, and 255 x the sum of the weights' sizes stays below 2^(24 - k), so every
+// product and every partial sum is a multiple of 2^-k below 2^(24 - k), which float holds exactly.
+bool convolution_is_exact(const float* kernel, int width, int height) {
+    int k = 0;
+    double total = 0.0;
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); i++) {
+        const double w = kernel[i];
+        while (k <= 24 && std::ldexp(w, k) != std::floor(std::ldexp(w, k))) k++;
+        if (k > 24) return false;
+        total += std::fabs(w);
+    }
+    return 255.0 * total < std::ldexp(1.0, 24 - k);
+}
+
+// The sums of one row of pixels, all of whose samples lie inside the picture: count floats (the
+// pixels' bytes), weight by weight; row_at(i, j) gives the first sample byte for kernel column i
+// and row j. The loop over the bytes runs in vector lanes.
+template <typename RowAt>
+void sum_row(float* sums, size_t count, const float* kernel, int width, int height, RowAt row_at) {
+    std::fill(sums, sums + count, 0.0f);
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++) {
+            const float w = kernel[static_cast<size_t>(j) * width + i];
+            if (w == 0.0f) continue;
+            const BYTE* s = row_at(i, j);
+            for (size_t b = 0; b < count; b++) sums[b] += w * static_cast<float>(s[b]);
+        }
+}
 
 } // namespace
 
@@ -87,33 +127,53 @@ dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region
     BYTE* out_bits = dib_bits(result);
     const size_t stride = dib_row_stride(picture);
     auto pixel = [&](int x, int y) { return in + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n; };
-    float sums[4];
-    for (int y = area.top; y < area.bottom; y++) {
-        for (int x = area.left; x < area.right; x++) {
-            if (!filter_selected(region, x, y)) continue;
-            const int channels = n < 4 ? n : 4;
-            for (int c = 0; c < channels; c++) sums[c] = 0.0f;
-            const BYTE* centre = pixel(x, y);
-            for (int j = -hh; j < height - hh; j++) {
-                const float* row = kernel + static_cast<size_t>(j + hh) * width;
-                for (int i = -hw; i < width - hw; i++) {
-                    const int sx = x + i, sy = y + j;
-                    // Samples outside the picture count as the pixel itself.
-                    const BYTE* s = (sx < 0 || sy < 0 || sx >= picture_width || sy >= picture_height) ? centre : pixel(sx, sy);
-                    const long double weight = row[i + hw];
-                    for (int c = 0; c < channels; c++)
-                        sums[c] = static_cast<float>(static_cast<long double>(sums[c]) + s[c] * weight);
-                }
-            }
-            BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n;
-            for (int c = 0; c < channels; c++) {
-                float sum = sums[c];
-                if (apply_scale) sum = sum * scale;
-                sum = sum + static_cast<float>(bias);
-                // Huge weights of both signs can still meet as inf - inf: such a sum counts as 0.
-                out[c] = sum > 255.0f ? 255 : (sum >= 0.0f ? static_cast<BYTE>(sum) : 0);
+    const int channels = n < 4 ? n : 4;
+    // The pixel's sums of weighted samples, each step rounded to float as the filter has always
+    // rounded it.
+    auto convolve_pixel = [&](int x, int y) {
+        float sums[4];
+        for (int c = 0; c < channels; c++) sums[c] = 0.0f;
+        const BYTE* centre = pixel(x, y);
+        for (int j = -hh; j < height - hh; j++) {
+            const float* row = kernel + static_cast<size_t>(j + hh) * width;
+            for (int i = -hw; i < width - hw; i++) {
+                const int sx = x + i, sy = y + j;
+                // Samples outside the picture count as the pixel itself.
+                const BYTE* s = (sx < 0 || sy < 0 || sx >= picture_width || sy >= picture_height) ? centre : pixel(sx, sy);
+                const long double weight = row[i + hw];
+                for (int c = 0; c < channels; c++)
+                    sums[c] = static_cast<float>(static_cast<long double>(sums[c]) + s[c] * weight);
             }
         }
+        BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n;
+        for (int c = 0; c < channels; c++) store_sum(out + c, sums[c], apply_scale, scale, bias);
+    };
+    // Where no sum can round (convolution_is_exact), the sums are the same in any order and
+    // precision: the pixels whose samples all lie inside the picture are then summed a row at a
+    // time, weight by weight, in float lanes.
+    const int inner_left = std::max(static_cast<int>(area.left), hw);
+    const int inner_right = std::min(static_cast<int>(area.right), picture_width - (width - 1 - hw));
+    const bool rows_at_once = channels == n && inner_left < inner_right && convolution_is_exact(kernel, width, height);
+    std::vector<float> sums;
+    if (rows_at_once) sums.resize(static_cast<size_t>(inner_right - inner_left) * n);
+    for (int y = area.top; y < area.bottom; y++) {
+        const bool inner_row = rows_at_once && y - hh >= 0 && y + (height - 1 - hh) < picture_height;
+        if (!inner_row) {
+            for (int x = area.left; x < area.right; x++)
+                if (filter_selected(region, x, y)) convolve_pixel(x, y);
+            continue;
+        }
+        for (int x = area.left; x < inner_left; x++)
+            if (filter_selected(region, x, y)) convolve_pixel(x, y);
+        sum_row(sums.data(), sums.size(), kernel, width, height, [&](int i, int j) { return pixel(inner_left + i - hw, y + j - hh); });
+        BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(inner_left) * n;
+        for (int x = inner_left; x < inner_right; x++, out += n) {
+            if (!filter_selected(region, x, y)) continue;
+            const float* pixel_sums = sums.data() + static_cast<size_t>(x - inner_left) * n;
+            for (int c = 0; c < n; c++) store_sum(out + c, pixel_sums[c], apply_scale, scale, bias);
+        }
+        for (int x = inner_right; x < area.right; x++)
+            if (filter_selected(region, x, y)) convolve_pixel(x, y);
     }
     return result;
 }

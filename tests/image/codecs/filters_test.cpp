@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -443,6 +444,96 @@ TEST(Filters, Convolution) {
         dib_ptr grey(dib_create(3, 1, true, RGB(200, 200, 200)));
         dib_ptr meet(convolve(grey.get(), {3e38f, 3e38f, 3e38f}, 3, 1, 0.0f, 0));
         EXPECT_EQ(at(meet.get(), 1, 0), (rgb{0, 0, 0}));
+    }
+}
+
+// The convolution as it was computed pixel by pixel: each product added to the sums in long
+// double and rounded to float, samples outside the picture counting as the pixel itself.
+dib_ptr convolve_pixel_by_pixel(const dib* picture, const RECT& area, const rgn* region, const std::vector<float>& kernel,
+                                int width, int height, float scale, int bias) {
+    dib_ptr result(dib_clone(picture));
+    const int n = dib_bits_per_pixel(picture) / 8, hw = width / 2, hh = height / 2;
+    const int pw = dib_width(picture), ph = dib_height(picture);
+    for (int y = area.top; y < area.bottom; y++)
+        for (int x = area.left; x < area.right; x++) {
+            if (region && !rgn_is_inside(region, x, y)) continue;
+            float sums[4] = {0, 0, 0, 0};
+            for (int j = -hh; j < height - hh; j++)
+                for (int i = -hw; i < width - hw; i++) {
+                    const int sx = x + i, sy = y + j;
+                    const bool outside = sx < 0 || sy < 0 || sx >= pw || sy >= ph;
+                    const BYTE* s = dib_pixel_ptr(const_cast<dib*>(picture), outside ? x : sx, outside ? y : sy);
+                    const long double weight = kernel[size_t((j + hh) * width + i + hw)];
+                    for (int c = 0; c < n; c++) sums[c] = float((long double)sums[c] + s[c] * weight);
+                }
+            BYTE* out = dib_pixel_ptr(result.get(), x, y);
+            for (int c = 0; c < n; c++) {
+                float sum = sums[c];
+                if (std::fabs(scale - 1.0f) > 0.01f) sum = sum * scale;
+                sum = sum + float(bias);
+                out[c] = sum > 255.0f ? 255 : (sum >= 0.0f ? BYTE(sum) : 0);
+            }
+        }
+    return result;
+}
+
+// Kernels whose sums never round are summed a row at a time: the bytes equal the pixel-by-pixel
+// computation's for odd and even sizes, negative and fractional weights, scales and biases,
+// clips, selections and 8-bit pictures; kernels whose sums round (tenths, huge weights) too.
+TEST(Filters, ConvolutionInRowsEqualsPixelByPixel) {
+    struct kernel_case {
+        const char* name;
+        std::vector<float> kernel;
+        int w, h;
+        float scale;
+        int bias;
+    } cases[] = {
+        {"binomial 3x3 / 16", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 3, 3, 1.0f / 16, 0},
+        {"sixteenths", {0.0625f, 0.125f, 0.0625f, 0.125f, 0.25f, 0.125f, 0.0625f, 0.125f, 0.0625f}, 3, 3, 1.0f, 0},
+        {"edges with bias", {-1, -1, -1, -1, 8, -1, -1, -1, -1}, 3, 3, 1.0f, 128},
+        {"sharpen", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 3, 1.0f, 0},
+        {"2x3 even", {0.5f, -0.25f, 1, 2, 0, -3}, 2, 3, 1.0f, 7},
+        {"5x5 ones / 25", std::vector<float>(25, 1.0f), 5, 5, 1.0f / 25, 0},
+        {"1x1 scale", {3}, 1, 1, 0.5f, -20},
+        {"tenths (rounding sums)", {0.1f, 0.2f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.2f, 0.1f}, 3, 3, 1.0f, 0},
+        {"huge weights", {1e6f, -1e6f, 3, 1e6f, -1e6f, 1, 0, 0, 0}, 3, 3, 1.0f, 0},
+    };
+    {   // Where float products round, the sums keep the exact products: 0.23256308 x 108 +
+        // 0.87505972 x 137 is 145 (rounding the second product first would give 144.99998).
+        dib_ptr pair(dib_create(3, 1, false, 0));
+        BYTE* row = dib_pixel_ptr(pair.get(), 0, 0);
+        row[0] = 108, row[1] = 137, row[2] = 9;
+        const float weights[2] = {0.2325630784034729f, 0.8750597238540649f};
+        dib_ptr out(dib_filter_convolve(pair.get(), nullptr, nullptr, weights, 2, 1, 1.0f, 0));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(dib_pixel_ptr(out.get(), 1, 0)[0], 145);
+    }
+    uint32_t seed = 1;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (bool colour : {true, false}) {
+        dib_ptr picture(dib_create(45, 13, colour, 0));
+        for (int y = 0; y < 13; y++) {
+            BYTE* row = dib_pixel_ptr(picture.get(), 0, y);
+            for (int i = 0; i < 45 * (colour ? 3 : 1); i++) row[i] = BYTE(next());
+        }
+        rgn_ptr region(rgn_create(30, 9, 3, 2));
+        for (int y = 2; y < 11; y++)
+            for (int x = 3; x < 33; x++)
+                if (next() % 3) rgn_set_cell(region.get(), x, y, RGN_CELL_INSIDE);
+        const RECT whole{0, 0, 45, 13}, clip{1, 2, 40, 12};
+        for (const auto& c : cases)
+            for (int where = 0; where < 3; where++) {
+                SCOPED_TRACE(testing::Message() << c.name << (colour ? " colour" : " grey") << " area " << where);
+                std::unique_ptr<float[]> exact(new float[c.kernel.size()]);
+                std::copy(c.kernel.begin(), c.kernel.end(), exact.get());
+                const RECT* rect = where == 1 ? &clip : nullptr;
+                const rgn* selection = where == 2 ? region.get() : nullptr;
+                dib_ptr got(dib_filter_convolve(picture.get(), rect, selection, exact.get(), c.w, c.h, c.scale, c.bias));
+                ASSERT_TRUE(got);
+                const RECT area = where == 1 ? clip : whole;
+                dib_ptr want = convolve_pixel_by_pixel(picture.get(), area, selection, c.kernel, c.w, c.h, c.scale, c.bias);
+                EXPECT_EQ(std::memcmp(dib_bits(got.get()), dib_bits(want.get()), dib_row_stride(got.get()) * 13), 0);
+            }
     }
 }
 
