@@ -3,10 +3,12 @@
 
 #include "image/filters/dib_filter.h"
 #include "image/dib_geometry.h"
+#include "image/pixel_layer_rows.h"
 #include "paint/effects/fx_layer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,15 +38,6 @@ struct flood_view {
     }
 };
 
-bool pixel_matches(const flood_fill* f, const BYTE* rgba) {
-    if (f->squared_tolerance == 0)
-        return rgba[0] == f->reference[0] && rgba[1] == f->reference[1] && rgba[2] == f->reference[2] &&
-               rgba[3] == f->reference[3];
-    const int grey = rgb_to_grey(rgba[0], rgba[1], rgba[2]);
-    return std::abs(grey - f->reference_grey) <= f->squared_tolerance &&
-           std::abs(int(rgba[3]) - f->reference_alpha) <= f->squared_tolerance;
-}
-
 void paint_accepted(flood_fill* f, LONG x, LONG y, DWORD cell) {
     BYTE r = GetRValue(f->paint_colour), g = GetGValue(f->paint_colour), b = GetBValue(f->paint_colour);
     if (f->pattern) fx_pattern_pixel(f->pattern, x, y, &r, &g, &b);
@@ -53,18 +46,20 @@ void paint_accepted(flood_fill* f, LONG x, LONG y, DWORD cell) {
 
 class flood_runner {
 public:
-    flood_runner(flood_fill* f, const flood_view& v) : f_(f), view_(v) {}
+    // rows_later: the accepted pixels are painted and added to the dirty box afterwards, a row
+    // at a time (paint_accepted_rows).
+    flood_runner(flood_fill* f, const flood_view& v, bool rows_later) : f_(f), view_(v), rows_later_(rows_later) {}
 
     // One visit; false ends the current scan.
     bool visit(LONG x, LONG y, uint32_t owes) {
-        DWORD cell = 0;
-        if (!rgn_get_cell(f_->selection, x, y, &cell)) return false;
+        DWORD cell = RGN_CELL_INSIDE; // every pixel's without a selection
+        if (f_->selection && !rgn_get_cell(f_->selection, x, y, &cell)) return false;
         BYTE& mark = f_->marks[size_t(y) * size_t(f_->width) + size_t(x)];
         if (mark != FLOOD_UNVISITED) return false;
         if (f_->kind != FLOOD_DISTANCE) {
             BYTE rgba[4];
             view_.read(x, y, rgba);
-            if (!pixel_matches(f_, rgba)) {
+            if (!matches(rgba)) {
                 mark = FLOOD_REJECTED;
                 return false;
             }
@@ -78,10 +73,28 @@ public:
         return true;
     }
 
+    // Whether a pixel belongs to the flood: the seed's colour exactly, or within the tolerance
+    // of its grey level and alpha. The grey level of the last colour looked at is kept
+    // (neighbours often share a colour).
+    bool matches(const BYTE* rgba) {
+        if (f_->squared_tolerance == 0)
+            return rgba[0] == f_->reference[0] && rgba[1] == f_->reference[1] && rgba[2] == f_->reference[2] &&
+                   rgba[3] == f_->reference[3];
+        const uint32_t colour = uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | 1u << 24;
+        if (colour != grey_of_) {
+            grey_of_ = colour;
+            grey_ = rgb_to_grey(rgba[0], rgba[1], rgba[2]);
+        }
+        return std::abs(grey_ - f_->reference_grey) <= f_->squared_tolerance &&
+               std::abs(int(rgba[3]) - f_->reference_alpha) <= f_->squared_tolerance;
+    }
+
     void accept(LONG x, LONG y, DWORD cell, uint32_t owes) {
-        if (f_->kind == FLOOD_PAINT) paint_accepted(f_, x, y, cell);
-        RECT pixel{x, y, x + 1, y + 1};
-        rect_union_into(&f_->dirty, &pixel);
+        if (!rows_later_) {
+            if (f_->kind == FLOOD_PAINT) paint_accepted(f_, x, y, cell);
+            RECT pixel{x, y, x + 1, y + 1};
+            rect_union_into(&f_->dirty, &pixel);
+        }
         f_->marks[size_t(y) * size_t(f_->width) + size_t(x)] = FLOOD_ACCEPTED;
         f_->queue[write_++] = uint32_t(int64_t(y) * f_->width + x) | owes;
         ++f_->accepted;
@@ -111,9 +124,80 @@ public:
 private:
     flood_fill* f_;
     flood_view view_;
+    bool rows_later_;
+    uint32_t grey_of_ = 0; // the colour grey_ belongs to (bit 24 set), 0 for none yet
+    int grey_ = 0;
     int64_t read_ = 0;
     int64_t write_ = 0;
 };
+
+// Whether painting can wait until the flood is done: without a selection every accepted pixel
+// is painted on its own (no selection edge spills paint into its neighbours), and a pixel is
+// read only before it is accepted, so the flood reads the same pixels either way. An opacity
+// of 0 still rounds alpha bytes, which only the pixel-by-pixel painting does.
+bool paint_in_rows(const flood_fill* f) {
+    return f->kind == FLOOD_PAINT && !f->selection && opacity_within_range(float(f->opacity * f->strength)) > 0.0f;
+}
+
+// Paints the accepted pixels a run of a row at a time, as paint_accepted paints them one by one:
+// the same colours over at the same opacity, the thumbnail samples and the painted box of the
+// pixels that changed, and the dirty box of all that were accepted.
+void paint_accepted_rows(flood_fill* f) {
+    constexpr LONG run = 256;
+    layer_bitmap* layer = f->layer;
+    const float o = opacity_within_range(float(f->opacity * f->strength));
+    float opacity[run];
+    std::fill(opacity, opacity + run, o);
+    BYTE colour[3 * run], before[3 * run], before_alpha[run];
+    const BYTE r = GetRValue(f->paint_colour), g = GetGValue(f->paint_colour), b = GetBValue(f->paint_colour);
+    auto solid = [&] {
+        for (LONG i = 0; i < run; ++i) colour[3 * i] = b, colour[3 * i + 1] = g, colour[3 * i + 2] = r;
+    };
+    solid();
+    const LONG thumb_x = layer->scale_x > 1.0f ? LONG(layer->scale_x) : 1;
+    const LONG thumb_y = layer->scale_y > 1.0f ? LONG(layer->scale_y) : 1;
+    for (LONG y = 0; y < f->height; ++y) {
+        const BYTE* marks = f->marks + size_t(y) * size_t(f->width);
+        for (LONG x0 = 0; x0 < f->width;) {
+            if (marks[x0] != FLOOD_ACCEPTED) {
+                ++x0;
+                continue;
+            }
+            LONG n = 1;
+            while (n < run && x0 + n < f->width && marks[x0 + n] == FLOOD_ACCEPTED) ++n;
+            RECT pixels{x0, y, x0 + n, y + 1};
+            rect_union_into(&f->dirty, &pixels);
+            BYTE* p = dib_pixel_ptr_in(layer->image, layer->image_bits, x0, y);
+            BYTE* a = layer->alpha ? dib_pixel_ptr_in(layer->alpha, layer->alpha_bits, x0, y) : nullptr;
+            if (f->pattern) {
+                solid();
+                for (LONG i = 0; i < n; ++i) fx_pattern_pixel(f->pattern, x0 + i, y, &colour[3 * i + 2], &colour[3 * i + 1], &colour[3 * i]);
+            }
+            std::memcpy(before, p, size_t(3 * n));
+            if (a) std::memcpy(before_alpha, a, size_t(n));
+            pixel_paint_over_row_at(p, a, colour, opacity, n);
+            // The pixels that changed: their thumbnail samples, and the painted box where they
+            // are not transparent.
+            LONG first = -1, last = -1;
+            for (LONG i = 0; i < n; ++i) {
+                if (std::memcmp(before + 3 * i, p + 3 * i, 3) == 0 && (!a || before_alpha[i] == a[i])) continue;
+                const LONG x = x0 + i;
+                if (y % thumb_y == 0 && x % thumb_x == 0) {
+                    const BYTE rgba[4] = {p[3 * i + 2], p[3 * i + 1], p[3 * i], BYTE(a ? a[i] : 255)};
+                    layer_bitmap_thumb_set_rgba(layer, x, y, rgba);
+                }
+                if (a && a[i] == 0) continue;
+                if (first < 0) first = i;
+                last = i;
+            }
+            if (first >= 0) {
+                layer_bitmap_extend_box_point(layer, x0 + first, y);
+                layer_bitmap_extend_box_point(layer, x0 + last, y);
+            }
+            x0 += n;
+        }
+    }
+}
 
 // ---- gradients ----
 
@@ -288,13 +372,15 @@ int flood_fill_run(flood_fill* f) {
     }
     flood_view view{f->layer->image_bits, dib_row_stride(f->layer->image), f->layer->alpha_bits,
                     f->layer->alpha ? dib_row_stride(f->layer->alpha) : 0, f->height};
-    flood_runner runner(f, view);
+    const bool rows = paint_in_rows(f);
+    flood_runner runner(f, view, rows);
     DWORD cell = RGN_CELL_INSIDE;
     rgn_get_cell(f->selection, f->seed_x, f->seed_y, &cell);
     // The seed is taken whatever its own cell (a click outside the selection paints nothing
     // but its own cell, which is 0 there).
     runner.accept(f->seed_x, f->seed_y, cell, scan_horizontal | scan_vertical);
     runner.run();
+    if (rows) paint_accepted_rows(f);
     layer_bitmap_clip_rect(f->layer, &f->dirty);
     return 1;
 }

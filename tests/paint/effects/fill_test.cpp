@@ -1,6 +1,7 @@
 // Fills and the magic wand: the flood against an independent flood fill (python) on a maze, a
 // gradient and an alpha ramp at tolerance edges, and the fill modes' rules.
 #include "paint/effects/fill.h"
+#include "paint/effects/fx_layer.h"
 #include "paint/effects/wand.h"
 
 #include "image/codecs/dib_png.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -198,6 +200,88 @@ TEST(flood_fill, fill_and_wand_agree_with_an_independent_flood) {
             rgn_free(region);
         }
     }
+}
+
+// Wider than a run of the row painting: a flat grey with a few walls and holes, alpha graded,
+// transparent from x 600 on (painting there grows the painted box).
+layer_bitmap* make_wide() {
+    layer_bitmap* l = layer_bitmap_create_alpha(700, 20, 40, 24);
+    for (LONG y = 0; y < 20; ++y)
+        for (LONG x = 0; x < 700; ++x) {
+            const bool wall = (x % 97 == 50 && y != 7) || (x * 7 + y * 13) % 101 == 0;
+            put(l, x, y, wall ? 0 : 128, wall ? 0 : 128, wall ? 0 : 128, x >= 600 ? 0 : BYTE(40 + (x + y) % 200));
+        }
+    layer_bitmap_compute_painted_box(l);
+    return l;
+}
+
+bool same_plane(const dib* a, const dib* b) {
+    if (!a || !b) return a == b;
+    return std::memcmp(dib_bits(const_cast<dib*>(a)), dib_bits(const_cast<dib*>(b)), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+}
+
+// A flood fill without a selection paints its pixels a row at a time once the flood is done: the
+// layer (image, alpha, thumbnail, painted box) and the dirty box equal marking the flood and then
+// painting each accepted pixel on its own, as the fill did while flooding, for colours and
+// patterns at full and partial opacity, on layers with and without alpha.
+TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
+    dib* pattern = dib_create(5, 3, true, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int i = 0; i < 15; ++i) dib_pixel_ptr(pattern, 0, y)[i] = BYTE(37 * i + 91 * y);
+    struct fixture {
+        const char* name;
+        layer_bitmap* (*make)();
+        LONG x, y;
+    };
+    const fixture fixtures[] = {{"maze", make_maze, 1, 1}, {"gradient", make_gradient, 100, 5}, {"alpha ramp", make_alpha_ramp, 50, 10},
+                                {"wide", make_wide, 3, 3}};
+    for (const fixture& f : fixtures)
+        for (int tolerance : {0, 40, 255})
+            for (double opacity : {1.0, 0.37})
+                for (const dib* tile : {static_cast<const dib*>(nullptr), static_cast<const dib*>(pattern)}) {
+                    SCOPED_TRACE(testing::Message() << f.name << " tolerance " << tolerance << " opacity " << opacity
+                                                    << (tile ? " pattern" : " colour"));
+                    layer_owner source(f.make());
+                    layer_owner got(layer_bitmap_clone(source.layer)), want(layer_bitmap_clone(source.layer));
+                    const COLORREF colour = RGB(200, 30, 10);
+                    flood_fill paint{};
+                    paint.kind = FLOOD_PAINT;
+                    paint.layer = got.layer;
+                    paint.tolerance = tolerance;
+                    paint.seed_x = f.x, paint.seed_y = f.y;
+                    paint.paint_colour = colour;
+                    paint.pattern = tile;
+                    paint.opacity = opacity;
+                    paint.strength = 0.9;
+                    ASSERT_EQ(flood_fill_run(&paint), 1);
+
+                    flood_fill mark{};
+                    mark.kind = FLOOD_MARK;
+                    mark.layer = source.layer;
+                    mark.tolerance = tolerance;
+                    mark.seed_x = f.x, mark.seed_y = f.y;
+                    ASSERT_EQ(flood_fill_run(&mark), 1);
+                    RECT dirty{0, 0, 0, 0};
+                    for (LONG y = 0; y < mark.height; ++y)
+                        for (LONG x = 0; x < mark.width; ++x) {
+                            if (mark.marks[size_t(y) * size_t(mark.width) + size_t(x)] != FLOOD_ACCEPTED) continue;
+                            BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+                            if (tile) fx_pattern_pixel(tile, x, y, &r, &g, &b);
+                            fx_layer_paint_cell(want.layer, RGN_CELL_INSIDE, x, y, r, g, b, float(opacity * 0.9), nullptr);
+                            const RECT pixel{x, y, x + 1, y + 1};
+                            rect_union_into(&dirty, &pixel);
+                        }
+                    layer_bitmap_clip_rect(want.layer, &dirty);
+                    EXPECT_EQ(paint.accepted, mark.accepted);
+                    EXPECT_TRUE(same_plane(got.layer->image, want.layer->image));
+                    EXPECT_TRUE(same_plane(got.layer->alpha, want.layer->alpha));
+                    EXPECT_TRUE(same_plane(got.layer->thumbnail, want.layer->thumbnail));
+                    EXPECT_EQ(std::memcmp(&got.layer->painted_box, &want.layer->painted_box, sizeof(RECT)), 0);
+                    EXPECT_EQ(std::memcmp(&paint.dirty, &dirty, sizeof(RECT)), 0);
+                    flood_release(&paint);
+                    flood_release(&mark);
+                }
+    dib_free(pattern);
 }
 
 TEST(flood_fill, wand_edges_and_fill_rules) {
