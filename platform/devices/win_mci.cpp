@@ -1,7 +1,10 @@
 // The "avivideo" device over GStreamer: filesrc ! decodebin, its video through videoconvert
 // into an appsink of BGRx frames pulled in order on the UI thread, each shown in the clip's
-// own child window; its sound, if any, into a fakesink.
+// own child window. Its sound, if any, plays through a second player of its own (clip_sound),
+// started at the frame each play request starts from.
 #include "platform/devices/win_mci.h"
+
+#include "platform/devices/clip_sound.h"
 
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
@@ -54,6 +57,8 @@ struct mci_clip {
     DWORD time_format = MCI_FORMAT_MILLISECONDS;
     bool audio = true;
     HWND notify_to = nullptr;
+    bool has_sound = false;
+    clip_sound* sound = nullptr;
 };
 
 std::vector<std::unique_ptr<mci_clip>> g_devices;
@@ -149,8 +154,19 @@ void advance(mci_clip* c) {
     if (n != c->position) show_frame(c, n);
 }
 
+// The sound is heard only when it is switched on and the clip plays at its own speed.
+bool sound_heard(const mci_clip* c) { return c->audio && c->speed == 1000; }
+
+// Starts the sound at the frame the play request starts from, up to its last frame.
+void start_sound(mci_clip* c) {
+    if (!c->sound) return;
+    const int64_t to = c->to >= 0 ? int64_t(time_of_frame(c, c->to)) : -1;
+    clip_sound_play(c->sound, time_of_frame(c, c->from), to, !sound_heard(c));
+}
+
 void halt(mci_clip* c, WPARAM why) {
     if (c->playing) c->position = std::min(frame_now(c), c->to >= 0 ? c->to : last_frame(c));
+    if (c->playing) clip_sound_pause(c->sound);
     c->playing = false;
     notify(c, why);
 }
@@ -202,6 +218,7 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
     const gchar* kind = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
     GstElement* target = g_str_has_prefix(kind, "video/") ? c->video_in : g_str_has_prefix(kind, "audio/") ? c->audio_in : nullptr;
+    if (target && target == c->audio_in) c->has_sound = true;
     if (caps) gst_caps_unref(caps);
     if (!target) return;
     GstPad* in = gst_element_get_static_pad(target, "sink");
@@ -210,6 +227,8 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
 }
 
 void free_clip(mci_clip* c) {
+    clip_sound_close(c->sound);
+    c->sound = nullptr;
     if (c->pipeline) {
         gst_element_set_state(c->pipeline, GST_STATE_NULL);
         gst_object_unref(c->pipeline);
@@ -299,6 +318,7 @@ MCIERROR open_device(DWORD_PTR flags, MCI_DGV_OPEN_PARMSA* p) {
             free_clip(c.get());
             return e;
         }
+        if (c->has_sound) c->sound = clip_sound_open(path);
         const HWND parent = flags & MCI_DGV_OPEN_PARENT ? p->hWndParent : nullptr;
         DWORD style = flags & MCI_DGV_OPEN_WS ? p->dwStyle : 0;
         style &= ~WS_VISIBLE;
@@ -363,6 +383,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
         c->playing = true;
         c->notify_to = callback;
         show_frame(c, from);
+        start_sound(c);
         advance(c);
         return 0;
     }
@@ -418,6 +439,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
         if (flags & MCI_SET_AUDIO) {
             if ((flags & MCI_SET_ON) && (flags & MCI_SET_OFF)) return MCIERR_FLAGS_NOT_COMPATIBLE;
             c->audio = (flags & MCI_SET_ON) != 0;
+            clip_sound_mute(c->sound, !sound_heard(c));
         }
         if (flags & MCI_DGV_SET_SPEED) {
             // The frame reached so far stays; the new speed counts from here.
@@ -426,6 +448,7 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
                 c->start_tick = GetTickCount();
             }
             c->speed = p->dwSpeed;
+            if (c->playing) start_sound(c);
         }
         return 0;
     }

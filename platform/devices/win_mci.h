@@ -9,7 +9,9 @@
 // play request ends (it reached its last frame, or another request or a close cut it short),
 // a request that asked for notification sends MM_MCINOTIFY to its callback window (wParam
 // MCI_NOTIFY_SUCCESSFUL, _SUPERSEDED or _ABORTED, lParam the device). The time format is frames
-// or milliseconds. The clip's sound is not played: audio switches are accepted and remembered.
+// or milliseconds. The clip's sound plays with its frames from where each play request starts
+// (to its last frame) and pauses with them; it is heard while audio is on and the speed is the
+// clip's own (1000), muted otherwise.
 
 using MCIDEVICEID = UINT;
 using MCIERROR = DWORD;

@@ -116,6 +116,11 @@ int platform_sound_playing() {
     return poll_locked() ? 1 : 0;
 }
 
+int platform_sound_output_silent() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_silent ? 1 : 0;
+}
+
 void platform_sound_use_silent_output(bool silent) {
     std::lock_guard<std::mutex> hold(g_lock);
     if (silent == g_silent) return;

@@ -24,3 +24,5 @@ int platform_sound_playing();
 // For tests and headless runs: sounds go to a silent output that keeps real time instead of
 // the audio device.
 void platform_sound_use_silent_output(bool silent);
+// 1 while that silent output is chosen (other players of sound follow it).
+int platform_sound_output_silent();

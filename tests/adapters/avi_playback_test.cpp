@@ -1,9 +1,12 @@
 // mm_avi plays a movie the program exported into a window on the headless screen: the frames it
 // shows, as the virtual clock runs at the movie's rate, are the frames ffmpeg decodes from the
 // same file; the state machine answers as its exports say, and the end of playback is
-// announced to the parent.
+// announced to the parent. A soundtrack added to that movie by ffmpeg plays from the frame a
+// play request starts at, as ffmpeg decodes it, muted when audio is off or the speed is not
+// the movie's own.
 #include "adapters/avi/mm_avi.h"
 #include "platform/backends/backend.h"
+#include "platform/devices/clip_sound.h"
 #include "platform/devices/win_mci.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_message.h"
@@ -193,6 +196,93 @@ TEST_F(avi_playback, the_state_machine_answers_as_its_exports_say) {
     EXPECT_EQ(Avi_Quit(), 0);
     EXPECT_EQ(Avi_IsInit() + Avi_IsOpen() + Avi_IsPlay() + Avi_IsPause(), 0);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
+}
+
+// The exported movie with a soundtrack ffmpeg adds: a tone of one second, 16-bit mono at
+// 22050 samples a second; the samples written for a play request are ffmpeg's samples of the
+// same span.
+class avi_sound : public avi_playback {
+protected:
+    void SetUp() override {
+        avi_playback::SetUp();
+        std::string out;
+        ASSERT_EQ(run_command("ffmpeg -v error -i '" + movie() + "' -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 "
+                              "-map 0:v -map 1:a -c:v copy -c:a pcm_s16le -ac 1 '" + sounding() + "'",
+                              &out),
+                  0)
+            << out;
+        ASSERT_EQ(run_command("ffmpeg -v error -i '" + sounding() + "' -map 0:a -f s16le -ac 1 -ar 22050 '" +
+                                  t.file("sound.raw") + "'",
+                              &out),
+                  0)
+            << out;
+        samples = read_file(t.file("sound.raw"));
+        platform_movie_sound_to_file(heard().c_str());
+    }
+    void TearDown() override {
+        platform_movie_sound_to_file(nullptr);
+        avi_playback::TearDown();
+    }
+    std::string sounding() const { return t.file("sounding.avi"); }
+    std::string heard() const { return t.file("heard.wav"); }
+
+    // The WAV file written for the last play request: "channels rate width" and its samples.
+    std::string heard_format(std::string* data) {
+        std::string out;
+        EXPECT_EQ(run_command("python3 -c 'import sys,wave; w=wave.open(sys.argv[1]); "
+                              "print(w.getnchannels(), w.getframerate(), w.getsampwidth()); "
+                              "open(sys.argv[2],\"wb\").write(w.readframes(w.getnframes()))' '" +
+                                  heard() + "' '" + t.file("heard.raw") + "'",
+                              &out),
+                  0)
+            << out;
+        *data = read_file(t.file("heard.raw"));
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    static bool silent(const std::string& data) { return data.find_first_not_of('\0') == std::string::npos; }
+
+    std::string samples;
+};
+
+TEST_F(avi_sound, the_soundtrack_plays_from_the_frame_each_request_starts_at_and_is_muted_when_asked) {
+    ASSERT_EQ(samples.size(), 2u * 22050u);
+    ASSERT_EQ(frame_count(), 2u);
+    ASSERT_EQ(Avi_Init(), 1);
+    // The whole movie with audio on: every sample of the track.
+    ASSERT_EQ(Avi_Play(sounding().c_str(), parent, at_x, at_y, 0, 0, 1, -1), 1);
+    std::string data;
+    EXPECT_EQ(heard_format(&data), "1 22050 2");
+    EXPECT_EQ(data.size(), samples.size());
+    EXPECT_TRUE(data == samples);
+    // From the second frame, at five frames a second: the samples from 0.2 s on.
+    const size_t frame_bytes = 2 * 22050 / 5;
+    ASSERT_EQ(Avi_Start(1, -1), 1);
+    EXPECT_EQ(heard_format(&data), "1 22050 2");
+    EXPECT_EQ(data.size(), samples.size() - frame_bytes);
+    EXPECT_TRUE(data == samples.substr(frame_bytes));
+    // Up to the second frame: the first 0.2 s (the cut may keep the sample on its boundary).
+    ASSERT_EQ(Avi_Start(0, 1), 1);
+    heard_format(&data);
+    EXPECT_NEAR(double(data.size()), double(frame_bytes), 2.0);
+    EXPECT_TRUE(data.substr(0, frame_bytes) == samples.substr(0, frame_bytes));
+    // Audio off, and a speed other than the movie's own: the track goes on, unheard.
+    ASSERT_EQ(Avi_Audio(0), 1);
+    ASSERT_EQ(Avi_Start(0, 1), 1);
+    EXPECT_EQ(heard_format(&data), "1 22050 2");
+    EXPECT_NEAR(double(data.size()), double(frame_bytes), 2.0);
+    EXPECT_TRUE(silent(data));
+    ASSERT_EQ(Avi_Audio(1), 1);
+    ASSERT_EQ(Avi_SetSpeed(1, 2), 1);
+    ASSERT_EQ(Avi_Start(0, 1), 1);
+    heard_format(&data);
+    EXPECT_NEAR(double(data.size()), double(frame_bytes), 2.0);
+    EXPECT_TRUE(silent(data));
+    ASSERT_EQ(Avi_SetSpeed(1, 1), 1);
+    // A movie without sound writes nothing.
+    ::unlink(heard().c_str());
+    ASSERT_EQ(Avi_Play(movie().c_str(), parent, at_x, at_y, 0, 0, 1, -1), 1);
+    EXPECT_FALSE(file_exists(heard()));
 }
 
 } // namespace
