@@ -874,4 +874,72 @@ TEST(StockTree, HoldsWhatTheSelectionAndTransformPagesRead) {
     }
 }
 
+// The popup buttons, the ad panel and the shipped ad list: the opening and closing strips with
+// their masks (a missing one fails the start-up), the panel's skin and exit button of three
+// frames, the stock pictures, the list itself (every entry valid, its pictures and pages in the
+// stock ad folders) and the small screen's notice in both languages.
+TEST(StockTree, HoldsWhatThePopupButtonsAndTheAdPanelRead) {
+    const std::vector<manifest_entry> entries = read_manifest();
+    auto expect_picture = [&](const std::string& picture, const std::string& mask, int frames) {
+        SCOPED_TRACE(picture);
+        const manifest_entry* p = find_entry(entries, picture);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->frames, frames);
+        EXPECT_EQ(p->width % frames, 0);
+        if (mask.empty()) return;
+        const manifest_entry* m = find_entry(entries, mask);
+        ASSERT_NE(m, nullptr) << mask;
+        EXPECT_EQ(m->kind, "bmp8");
+        EXPECT_EQ(m->picture, picture);
+    };
+    expect_picture("RES/desktop/popup/in.jpg", "RES/desktop/popup/ina.bmp", 14);
+    expect_picture("RES/desktop/popup/out.jpg", "RES/desktop/popup/outa.bmp", 6);
+    expect_picture("RES/win/ad/back.jpg", "RES/win/ad/mask.bmp", 1);
+    expect_picture("RES/win/ad/exit.jpg", "", 3);
+    for (const char* common : {"RES/ad/common.jpg", "LAN/chs/RES/ad/common.jpg"}) {
+        const manifest_entry* e = find_entry(entries, common);
+        ASSERT_NE(e, nullptr) << common;
+        EXPECT_EQ(e->width, 120);
+        EXPECT_EQ(e->height, 30);
+    }
+
+    std::string root;
+    const auto list = language_keys(stock_dir() + "/LAN/chs/ad.xml", &root);
+    EXPECT_EQ(root, "mox");
+    ASSERT_TRUE(list.count("info/num"));
+    const int count = std::stoi(list.at("info/num"));
+    EXPECT_GT(count, 0);
+    auto value = [&](int i, const char* key) {
+        auto it = list.find("ad" + std::to_string(i) + "/" + key);
+        return it == list.end() ? std::string() : it->second;
+    };
+    auto stock_ad_file = [&](const std::string& name) {
+        return find_entry(entries, "RES/ad/" + name) != nullptr || find_entry(entries, "LAN/chs/RES/ad/" + name) != nullptr;
+    };
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("ad" + std::to_string(i));
+        const std::string kind = value(i, "kind");
+        ASSERT_TRUE(kind == "text" || kind == "texthor" || kind == "img") << kind;
+        if (kind == "img") {
+            EXPECT_TRUE(stock_ad_file(value(i, "img"))) << value(i, "img");
+            const manifest_entry* e = find_entry(entries, "RES/ad/" + value(i, "img"));
+            if (e && !value(i, "frame").empty()) {
+                EXPECT_EQ(e->frames, std::stoi(value(i, "frame")));
+            }
+        } else {
+            EXPECT_FALSE(value(i, "info").empty());
+        }
+        const std::string url = value(i, "url");
+        if (!url.empty() && url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+            EXPECT_NE(find_entry(entries, "LAN/chs/RES/ad/" + url), nullptr) << url;
+        }
+    }
+    for (const char* language : {"enu", "chs"}) {
+        SCOPED_TRACE(language);
+        const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
+        expect_text(keys, "ad/screen", 2);
+        expect_text(keys, "hotspot/win_button_hide", 0);
+    }
+}
+
 }  // namespace
