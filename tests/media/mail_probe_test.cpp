@@ -39,18 +39,24 @@ protected:
         std::vector<std::vector<std::string>> all(1);
         const std::string log = read_file(log_);
         size_t at = 0;
+        bool inside = false; // within an argument of several lines
         while (at < log.size()) {
             size_t end = log.find('\n', at);
             if (end == std::string::npos) end = log.size();
-            const std::string line = log.substr(at, end - at);
+            std::string line = log.substr(at, end - at);
             at = end + 1;
-            if (line == "end") {
+            if (!inside && line == "end") {
                 all.emplace_back();
-            } else if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-                all.back().push_back(line.substr(1, line.size() - 2));
-            } else if (!all.back().empty()) {
-                all.back().back() += "\n" + line.substr(0, line.size() - (line.back() == ']' ? 1 : 0));
+                continue;
             }
+            const bool closes = !line.empty() && line.back() == ']';
+            if (closes) line.pop_back();
+            if (!inside && !line.empty() && line.front() == '[') {
+                all.back().push_back(line.substr(1));
+            } else if (inside && !all.back().empty()) {
+                all.back().back() += "\n" + line;
+            }
+            inside = !closes;
         }
         all.pop_back();
         return all;
@@ -128,6 +134,27 @@ TEST_F(mail_probe, a_mail_program_that_fails_shows_the_error_and_the_dialog_keep
     EXPECT_EQ(edit_text(after, 1), "friend@example.org");
     EXPECT_EQ(edit_text(after, 2), "Kept");
     EXPECT_EQ(calls().size(), 1u);
+}
+
+// Enter in the text field starts a new line of the text; Enter in the subject field sends.
+TEST_F(mail_probe, enter_breaks_the_line_in_the_text_and_sends_from_the_subject) {
+    std::string out;
+    const std::string script = mail_command + type_into(0, "friend@example.org") + type_into(1, "Two lines") +
+                               type_into(2, "first") + "key RETURN\nkeyup RETURN\nchar second\nwait 100\ndump " +
+                               t_.file("kept.json") + "\n" + mail_field(1) + "key RETURN\nkeyup RETURN\nwait 300\ndump " +
+                               t_.file("sent.json") + "\n";
+    ASSERT_EQ(run(script, &out), 0) << out;
+    const std::string kept = read_file(t_.file("kept.json"));
+    EXPECT_EQ(open_dialogs(kept), "8");
+    EXPECT_EQ(edit_text(kept, 3), "first\\u000d\\u000asecond");
+    EXPECT_EQ(open_dialogs(read_file(t_.file("sent.json"))), "");
+    // One call: the Enter in the text sent nothing.
+    const auto c = calls();
+    ASSERT_EQ(c.size(), 1u) << read_file(log_);
+    ASSERT_EQ(c[0].size(), 8u) << read_file(log_);
+    EXPECT_EQ(c[0][2], "Two lines");
+    EXPECT_EQ(c[0][4], "first\nsecond");
+    EXPECT_EQ(c[0][7], "friend@example.org");
 }
 
 // A temporary folder that is a link to somewhere else is not the user's private folder: no copy
