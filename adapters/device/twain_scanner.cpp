@@ -7,6 +7,7 @@
 #include "platform/devices/win_twain.h"
 #include "platform/system/win_library.h"
 #include "platform/system/win_system.h"
+#include "platform/utf8_text.h"
 
 #include <cstring>
 
@@ -17,9 +18,9 @@ constexpr const char* manager_name = "twain_32.dll";
 // is given up as failed.
 constexpr int transfer_attempts = 8;
 
+// The identity's fixed text fields: a longer text is cut to the field, which stays terminated.
 void set_name(char* field, const char* text) {
-    std::memset(field, 0, TWAIN_NAME_SIZE);
-    std::strncpy(field, text, TWAIN_NAME_SIZE - 1);
+    utf8_copy_bounded(field, text, TWAIN_NAME_SIZE);
 }
 
 tw_identity application_identity() {
