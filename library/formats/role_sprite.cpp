@@ -99,6 +99,13 @@ void role_sprite_turn_90(role_sprite* sprite) {
     keep_centre(sprite, old_w, old_h);
 }
 
+void role_sprite_fade(role_sprite* sprite) {
+    if (!complete(sprite)) return;
+    // The fade keeps the mask's size; a fade that fails leaves the sprite without its mask, so
+    // nothing is drawn or pasted.
+    sprite->mask = dib_radial_fade(sprite->mask);
+}
+
 void role_sprite_rect(const role_sprite* sprite, RECT* out) {
     if (!out) return;
     *out = sprite ? RECT{sprite->x, sprite->y, sprite->x + sprite->width, sprite->y + sprite->height} : RECT{0, 0, 0, 0};

@@ -24,6 +24,8 @@ void role_sprite_resize(role_sprite* sprite, LONG width, LONG height);
 void role_sprite_flip(role_sprite* sprite);
 void role_sprite_mirror(role_sprite* sprite);
 void role_sprite_turn_90(role_sprite* sprite);
+// Replaces the mask by its radial fade (the edges fade out); size and position stay.
+void role_sprite_fade(role_sprite* sprite);
 void role_sprite_rect(const role_sprite* sprite, RECT* out);
 // Composites the image through the mask at (x, y) when the sprite's rect meets the clip rect.
 void role_sprite_draw(dib* target, const role_sprite* sprite, const RECT* clip);

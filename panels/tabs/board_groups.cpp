@@ -4,6 +4,9 @@
 #include "adjust/adjust/mox_dark_adjust.h"
 #include "adjust/filter/mox_dark_filt.h"
 #include "adjust/style/mox_dark_style.h"
+#include "library/pages/mox_lib_anim.h"
+#include "library/pages/mox_lib_back.h"
+#include "library/pages/mox_lib_role.h"
 #include "panels/draw/mox_paint_draw.h"
 #include "panels/effect/mox_paint_effect.h"
 #include "panels/family/mox_fun_class.h"
@@ -43,8 +46,10 @@ mox_fun_class* create_dark_group(int row, mox_list_class* tab) {
 }
 
 mox_fun_class* create_lib_group(int row, mox_list_class* tab) {
-    (void)tab;
     switch (row) {
+    case 0: return new (std::nothrow) mox_lib_back(row, tab);
+    case 1: return new (std::nothrow) mox_lib_role(row, tab);
+    case 2: return new (std::nothrow) mox_lib_anim(row, tab);
     default:
         return nullptr;
     }

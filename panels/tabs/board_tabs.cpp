@@ -2,7 +2,10 @@
 // run, and their activation.
 #include "panels/tabs/board_tabs.h"
 
+#include "document/mox_file.h"
 #include "panels/family/mox_fun_class.h"
+#include "panels/family/tool_page.h"
+#include "shell/services/app_services.h"
 
 namespace {
 
@@ -103,6 +106,16 @@ int mox_dark::set_group_selection(int group, int item) {
 
 mox_lib::mox_lib(mox_board* board) : mox_list_class(board, 2) {}
 mox_lib::~mox_lib() {
+    release();
+}
+void mox_lib::release() {
+    // The placed animations are shown only while the library tab is open.
+    mox_file* doc = tool_document();
+    if (doc && doc->show_animations) {
+        doc->show_animations = 0;
+        doc->animations_running = 0;
+        invalidate_document();
+    }
     activated = 0;
 }
 remembered_selection* mox_lib::group_selections() {
@@ -112,7 +125,15 @@ list_item* mox_lib::item_table() {
     return g_lib_rows;
 }
 int mox_lib::activate(int, app_win_body*) {
+    release();
     activated = 1;
+    mox_file* doc = tool_document();
+    if (doc) {
+        const LONG was_shown = doc->show_animations;
+        doc->show_animations = 1;
+        doc->animations_running = 0;
+        if (!was_shown) invalidate_document();
+    }
     return 1;
 }
 mox_fun_class* mox_lib::create_panel(int group) {

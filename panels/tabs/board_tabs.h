@@ -52,6 +52,8 @@ class mox_lib : public mox_list_class {
     mox_fun_class* create_panel(int group) override;
 
     static int set_group_selection(int group, int item);
+    // Hides the document's placed animations (shown only while this tab is open).
+    void release();
 };
 
 // The set_group_selection of tab 0, 1 or 2.

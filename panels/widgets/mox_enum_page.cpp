@@ -151,6 +151,8 @@ int mox_enum_page::first_page() {
 void mox_enum_page::append_entry() {
     if (!index || index->count >= index->maximum || index->count >= g_common_index::capacity) return;
     const int number = index->count > 0 ? index->found[index->count - 1] + 1 : 0;
+    // A number the scan does not look for would be lost at the next start.
+    if (number < 0 || number >= index->maximum) return;
     index->found[index->count++] = number;
     index->current = index->page_size * ((index->count - 1) / index->page_size);
     update_scroll_buttons();

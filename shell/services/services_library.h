@@ -5,8 +5,7 @@
 // What the shell needs of the macro panel and the stock libraries. The macro panel (the content
 // of PANEL_MACRO, library mox_macro, always linked) gives its created flag, its store,
 // stop_on_input for every press and key and on_play_timer for every timer tick. The library
-// scans are filled by their library; until it announces the service "library_scans" (see
-// shell/CMakeLists.txt), shell/services/absent_library.cpp stands in with scans that find nothing.
+// scans belong to the library tab's pages (library/pages/lib_scans.cpp).
 #include "macro/mox_macro.h"
 
 #include <string>

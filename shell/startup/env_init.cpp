@@ -222,8 +222,9 @@ int seed_install_tree(const char* install_base, const char* cd_base) {
     if (!install_base || install_base[0] != '/') return 0;
     std::string h(install_base);
     if (!make_folders(h)) return 0;
-    for (const char* folder : {"WORK", "MACRO", "TEMP", "TEMP/ad", "TEMP/cust", "GLIB", "GLIB/backme", "GLIB/roleme",
-                               "GLIB/animme", "GLIB/tex", "GLIB/tex/draw"}) {
+    // The own library folders are "Glib\backme" and its siblings: GLIB/lib/ of the user's tree.
+    for (const char* folder : {"WORK", "MACRO", "TEMP", "TEMP/ad", "TEMP/cust", "GLIB", "GLIB/lib", "GLIB/lib/backme",
+                               "GLIB/lib/roleme", "GLIB/lib/animme", "GLIB/tex", "GLIB/tex/draw"}) {
         make_folder(h + folder);
     }
     std::string list = h + "cd.lst";

@@ -42,7 +42,7 @@ TEST_F(environment, first_start_makes_the_install_tree) {
     ASSERT_EQ(env_init(nullptr, "/tmp/remembered.mox"), 1);
     EXPECT_EQ(std::string(g_env.install_path), install_tree());
     EXPECT_EQ(std::string(g_env.cd_path), build_dir() + "/share/mox/");
-    for (const char* f : {"cd.lst", "WORK", "MACRO", "TEMP", "GLIB/backme", "GLIB/roleme", "GLIB/animme"})
+    for (const char* f : {"cd.lst", "WORK", "MACRO", "TEMP", "GLIB/lib/backme", "GLIB/lib/roleme", "GLIB/lib/animme"})
         EXPECT_TRUE(file_exists(install_tree() + f)) << f;
     EXPECT_STREQ(g_env.language, "enu");
     EXPECT_STREQ(g_env.command_path, "/tmp/remembered.mox");

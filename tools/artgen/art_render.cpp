@@ -12,6 +12,7 @@
 #include "platform/crt_random.h"
 #include "tools/artgen/art_cursors.h"
 #include "tools/artgen/art_glyphs.h"
+#include "tools/artgen/art_scene.h"
 #include "tools/artgen/art_texture.h"
 
 namespace {
@@ -313,6 +314,7 @@ bool art_renderer::run(const std::string& recipe_path, const art_block& block) {
     if (block.head.op == "picture") ok = render_picture(block, picture);
     else if (block.head.op == "backdrop") ok = render_backdrop(block, picture);
     else if (block.head.op == "texture") ok = render_texture(block, palette_, recipe_path, picture);
+    else if (block.head.op == "scene") ok = render_scene(palette_, recipe_path, block, picture);
     else std::fprintf(stderr, "%s:%d: unknown block \"%s\"\n", recipe_path.c_str(), block.head.number, block.head.op.c_str());
     if (!ok) return false;
     if (!write_outputs(block, picture)) return false;
@@ -1076,7 +1078,15 @@ bool art_renderer::write_outputs(const art_block& block, const art_picture& pict
             }
             src = &part;
         }
-        if (l.op == "jpeg") {
+        if (l.op == "jpeg" && l.options.count("size")) {
+            // A library thumbnail: the picture fitted over white.
+            int tw = 0, th = 0;
+            if (std::sscanf(l.options.at("size").c_str(), "%dx%d", &tw, &th) != 2 || tw < 1 || th < 1) {
+                std::fprintf(stderr, "%s:%d: size=WxH\n", recipe_path_.c_str(), l.number);
+                return false;
+            }
+            ok = write_jpeg(path, fit_thumbnail(*src, tw, th), 92);
+        } else if (l.op == "jpeg") {
             double q = 92;
             if (l.options.count("quality")) parse_number(l.options.at("quality"), q);
             ok = write_jpeg(path, src->colour, std::clamp(static_cast<int>(q), 50, 100));

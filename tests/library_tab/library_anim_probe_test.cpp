@@ -1,0 +1,141 @@
+// The animation library in the running program: a GIF of 150 frames imported as an own
+// animation keeps its first 100 with a 61 x 46 thumbnail; dragged onto the document and
+// committed it is a placed animation of the saved document, and after the document is opened
+// again it plays on the canvas while the animation group is open (its frames advance with the
+// clock) and stands still while only the library tab is open.
+#include "tests/library_tab/library_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Stock animation folders the build made come first in the group, the user's own row last.
+int own_anim_row() {
+    int rows = 0;
+    for (int n = 0; n <= 10; ++n)
+        if (std::filesystem::is_directory(lib_stock("GLIB/lib/anim" + std::to_string(n)))) ++rows;
+    return rows;
+}
+
+int32_t field(const std::string& bytes, size_t at) {
+    if (bytes.size() < at + 4) return -1;
+    return int32_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+                   uint32_t(uint8_t(bytes[at + 3])) << 24);
+}
+
+// A GIF of frames of 60 x 40, each a different colour with a white square moving across.
+std::string make_gif(const temp_folder& t, int frames) {
+    std::string command = "convert -delay 10";
+    for (int i = 0; i < frames; ++i) {
+        const int x = (i * 4) % 50;
+        command += " \\( -size 60x40 xc:'rgb(" + std::to_string((i * 53) % 256) + "," + std::to_string((i * 97) % 256) +
+                   ",180)' -fill white -draw 'rectangle " + std::to_string(x) + ",10 " + std::to_string(x + 9) + ",19' \\)";
+    }
+    const std::string gif = t.file("anim.gif");
+    command += " -loop 0 '" + gif + "'";
+    EXPECT_EQ(run_command(command), 0);
+    return gif;
+}
+
+TEST(LibraryAnimations, AGifIsImportedPlacedSavedAndPlaysAfterReopening) {
+    lib_world w;
+    const std::string gif = make_gif(w.t, 150);
+    const std::string doc = w.new_document("doc.mox");
+    const lib_point centre = lib_doc_point(150, 100);
+    const std::string placed = w.file("placed.json");
+    ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(own_anim_row())) + "wait 1200\nanswer-file " + gif + "\n" +
+                          lib_click(lib_add_button()) + "wait 300\n" + lib_drag(lib_slot(0), centre) + "dump " + placed +
+                          "\n" + lib_key("RETURN") + "wait 300\n" + lib_ctrl_key("S"),
+                      doc));
+    // The record holds the first 100 frames of 60 x 40; the thumbnail is 61 x 46.
+    const std::string own = w.user_tree() + "GLIB/lib/animme/";
+    const std::string record = read_file(own + "000.pam");
+    EXPECT_EQ(field(record, 8), 100);
+    EXPECT_EQ(field(record, 24), 60);
+    EXPECT_EQ(field(record, 28), 40);
+    std::string size;
+    run_command("identify -format '%wx%h' '" + own + "000i.jpg'", &size);
+    EXPECT_EQ(size, "61x46");
+    EXPECT_EQ(lib_json_number(read_file(placed), "tool_mode"), 1);
+    // The saved document holds it, centred on the drop point.
+    std::string info;
+    ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
+    EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("frames 100"), std::string::npos) << info;
+    EXPECT_NE(info.find("at 120,80, size 60 x 40"), std::string::npos) << info;
+    // Opened again: with the library tab alone it stands still; with the animation group open
+    // its frames advance every third tick of the 50 ms timer.
+    // The background group is opened first, whichever group the board remembers.
+    const std::string still = "wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) +
+                              "wait 1200\nmove 1200 780\nshot " +
+                              w.file("still0.png") + "\nwait 600\nshot " + w.file("still1.png") + "\n";
+    const std::string playing = lib_click({71, 653}) + "wait 1200\nmove 1200 780\nshot " + w.file("play0.png") +
+                                "\nwait 600\nshot " + w.file("play1.png") + "\n";
+    ASSERT_TRUE(w.run(still + playing, doc));
+    const std::string crop = " -crop 60x40+610+380 +repage ";
+    for (const char* name : {"still0", "still1", "play0", "play1"})
+        ASSERT_EQ(run_command("convert '" + w.file(std::string(name) + ".png") + "'" + crop + "PNG24:'" +
+                              w.file(std::string(name) + "_c.png") + "'"),
+                  0);
+    EXPECT_EQ(lib_pixels_differing(w.file("still0_c.png"), w.file("still1_c.png")), 0);
+    EXPECT_GT(lib_pixels_differing(w.file("play0_c.png"), w.file("play1_c.png")), 100);
+    // What shows is the animation, not the white document.
+    ASSERT_EQ(run_command("convert -size 60x40 xc:white PNG24:'" + w.file("white.png") + "'"), 0);
+    EXPECT_GT(lib_pixels_differing(w.file("play0_c.png"), w.file("white.png")), 1000);
+    // After the restarts the own animation is still offered: placed again, the document holds two.
+    ASSERT_TRUE(w.run("wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) + "wait 1200\n" +
+                          lib_click({71, 653}) + "wait 1200\n" + lib_click(lib_row(own_anim_row())) + "wait 1200\n" +
+                          lib_drag(lib_slot(0), lib_doc_point(60, 50)) + lib_key("RETURN") + "wait 300\n" +
+                          lib_ctrl_key("S"),
+                      doc));
+    ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
+    EXPECT_NE(info.find("animations 2"), std::string::npos) << info;
+    EXPECT_NE(info.find("at 30,30, size 60 x 40"), std::string::npos) << info;
+}
+
+// A stock animation dragged onto the document and committed is stored whole (every frame at the
+// record's size, zoom 1 keeps the frames untouched), centred on the drop point.
+TEST(LibraryAnimations, AStockAnimationIsPlacedWholeAtTheDropPoint) {
+    lib_world w;
+    const std::string record = read_file(lib_stock("GLIB/lib/anim0/000.pam"));
+    const int32_t frames = field(record, 8), width = field(record, 24), height = field(record, 28);
+    ASSERT_GT(frames, 1);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const std::string doc = w.new_document("doc.mox");
+    ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(0)) + "wait 1200\n" +
+                          lib_drag(lib_slot(0), lib_doc_point(150, 100)) + lib_key("RETURN") + "wait 300\n" +
+                          lib_ctrl_key("S"),
+                      doc));
+    std::string info;
+    ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
+    EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
+    const std::string expected = "frames " + std::to_string(frames) + ",";
+    EXPECT_NE(info.find(expected), std::string::npos) << info;
+    const std::string at = "at " + std::to_string(150 - width / 2) + "," + std::to_string(100 - height / 2) + ", size " +
+                           std::to_string(width) + " x " + std::to_string(height);
+    EXPECT_NE(info.find(at), std::string::npos) << info;
+}
+
+// An own animation library holding 200 numbers is full: no file is asked for or written.
+TEST(LibraryAnimations, AFullOwnLibraryRefusesTheAdd) {
+    lib_world w;
+    const std::string own = w.user_tree() + "GLIB/lib/animme/";
+    std::filesystem::create_directories(own);
+    for (int n = 0; n < 200; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d", n);
+        std::filesystem::copy_file(lib_stock("GLIB/lib/anim0/000i.jpg"), own + name + "i.jpg");
+        std::filesystem::copy_file(lib_stock("GLIB/lib/anim0/000.pam"), own + name + ".pam");
+    }
+    const std::string gif = make_gif(w.t, 3);
+    ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(own_anim_row())) + "wait 1200\nanswer-file " + gif + "\n" +
+                      lib_click(lib_add_button()) + "wait 300\n"));
+    EXPECT_FALSE(file_exists(own + "200.pam"));
+    EXPECT_FALSE(file_exists(own + "200i.jpg"));
+}
+
+} // namespace
