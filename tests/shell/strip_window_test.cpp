@@ -93,9 +93,9 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
                "until_shot '" + t.file("restored.png") + "' 960 540 FFFFFF 100 100 '!000000' && echo restored-drawn\n"
                "echo \"restored=$(geometry)\"\n"
                // Alt+Delete fills the layer with the foreground colour (black): the document is
-               // modified once the middle of the screen is no longer white.
+               // modified once the 400 x 300 picture shows black away from the pointer.
                "xdotool mousemove 960 540; xdotool windowfocus $win; xdotool key alt+Delete\n"
-               "until_shot '" + t.file("modified.png") + "' 960 540 '!FFFFFF' 100 100 '!000000' && echo modified\n"
+               "until_shot '" + t.file("modified.png") + "' 1100 650 000000 100 100 '!000000' && echo modified\n"
                "mv '" + folder + "' '" + folder + "-moved' && echo 'not a folder' > '" + folder + "'\n"
                // Close on a modified document: quit? Yes; save first? Yes; the save fails and the
                // program keeps running with its changes.
