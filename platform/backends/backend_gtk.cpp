@@ -189,6 +189,10 @@ public:
         if (visible && !gtk_widget_get_visible(widget)) {
             gtk_widget_show(widget);
             gtk_widget_realize(widget);
+            // Every pointer and pen sample reaches the program: GDK would otherwise merge the
+            // motions of one frame into the last, and a quick stroke would lose its turns and
+            // its pressure changes.
+            gdk_window_set_event_compression(gtk_widget_get_window(widget), FALSE);
             apply_cursor(widget);
         } else if (!visible && gtk_widget_get_visible(widget)) {
             gtk_widget_hide(widget);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -68,6 +69,54 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     // which shows the fill cursor).
     EXPECT_EQ(hex(p.file("window.png"), inside.x + 80, inside.y + 50), "000000");
     EXPECT_EQ(hex(p.file("window.png"), from.x - 40, from.y - 30), "FFFFFF");
+}
+
+// A quick stroke keeps every turn: the zigzag's moves reach the program in one burst (a single
+// xdotool command), as a fast pen's samples do, and each turn, top and bottom, is inked in the
+// saved layer rather than cut short by merged motions.
+TEST(paint_window, a_quick_zigzag_keeps_every_turn) {
+    paint_probe p(1920, 1080);
+    const std::string doc = p.new_document("zigzag.mox");
+    std::vector<probe_point> turns;
+    for (int k = 0; k <= 8; ++k) turns.push_back({100 + 40 * k, k % 2 ? 300 : 100});
+    std::string moves;
+    for (size_t k = 0; k + 1 < turns.size(); ++k)
+        for (int i = k ? 1 : 0; i <= 5; ++i) {
+            const probe_point s = p.screen(turns[k].x + (turns[k + 1].x - turns[k].x) * i / 5,
+                                           turns[k].y + (turns[k + 1].y - turns[k].y) * i / 5);
+            moves += " mousemove " + at(s);
+            if (k == 0 && i == 0) moves += " mousedown 1";
+        }
+    const std::string bin = build_dir() + "/bin/";
+    write_file(p.file("x.sh"),
+               "set -u\n" + std::string(settle_function) +
+               "M='" + bin + "moxmain'\n"
+               "\"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+               "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+               "sleep 0.1; done\n"
+               "white " + at(p.screen(300, 200)) + "\nsettle\n"
+               "xdotool" + moves + " mouseup 1\n"
+               "ink " + at(p.screen(turns.back().x, turns.back().y)) + "\nsettle\n"
+               "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
+               "\"$M\" -close; echo \"close=$?\"\n"
+               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+               "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
+                              "' 2>&1",
+                          &out),
+              0)
+        << out;
+    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
+    const std::string layer = p.layer_png(doc, "layer.png");
+    for (const probe_point& turn : turns) {
+        std::string dark;
+        run_command("convert '" + layer + "' -crop 7x7+" + std::to_string(turn.x - 3) + "+" + std::to_string(turn.y - 3) +
+                        " -format '%[fx:minima.intensity<0.5]' info:",
+                    &dark);
+        EXPECT_EQ(dark, "1") << "no ink at the turn " << turn.x << ", " << turn.y;
+    }
 }
 
 } // namespace
