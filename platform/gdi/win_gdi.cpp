@@ -42,6 +42,9 @@ platform_pen g_stock_pens[] = {
     [] { platform_pen p; p.colour = 0x000000; p.stock = true; return p; }(),
     [] { platform_pen p; p.hollow = true; p.stock = true; return p; }(),
 };
+// The brushes of the system colours: stock objects like the ones above, so that drawing calls
+// accept them (a selection band filled with the highlight brush must show).
+platform_brush g_system_colour_brushes[32];
 
 bool is_stock(HGDIOBJ o) {
     for (auto& b : g_stock_brushes) {
@@ -49,6 +52,9 @@ bool is_stock(HGDIOBJ o) {
     }
     for (auto& p : g_stock_pens) {
         if (o == &p) return true;
+    }
+    for (auto& b : g_system_colour_brushes) {
+        if (o == &b) return true;
     }
     return false;
 }
@@ -437,11 +443,11 @@ DWORD GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-    static platform_brush brushes[32];
     if (index < 0 || index >= 32) return nullptr;
-    brushes[index].colour = GetSysColor(index);
-    brushes[index].stock = true;
-    return &brushes[index];
+    platform_brush& b = g_system_colour_brushes[index];
+    b.colour = GetSysColor(index);
+    b.stock = true;
+    return &b;
 }
 
 // Shapes.

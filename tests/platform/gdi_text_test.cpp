@@ -286,6 +286,16 @@ TEST_F(gdi, painting_a_window_reaches_its_picture_and_the_screen) {
     ReleaseDC(nullptr, screen_dc);
 }
 
+// The system colours' brushes paint their colours, as the edit field's selection band needs.
+TEST_F(gdi, system_colour_brushes_paint_their_colours) {
+    canvas c(4, 4);
+    for (int index : {COLOR_HIGHLIGHT, COLOR_WINDOW, COLOR_BTNFACE}) {
+        RECT r{0, 0, 4, 4};
+        EXPECT_NE(FillRect(c.dc, &r, GetSysColorBrush(index)), 0) << index;
+        EXPECT_EQ(GetPixel(c.dc, 2, 2), GetSysColor(index)) << index;
+    }
+}
+
 // libm_setup.so carries its own copy of the layer; this program exports its symbols, so the
 // library's calls bind to this program's window table and win_move moves a window of it.
 TEST_F(gdi, win_move_of_the_setup_library_moves_a_window_of_the_layer) {
