@@ -117,6 +117,11 @@ int layer_bitmap_blend_pixel(layer_bitmap* bitmap, LONG x, LONG y, BYTE r, BYTE 
 // plane); the thumbnail update can be switched off.
 int layer_bitmap_blend_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g,
                                 BYTE b, float opacity, bool update_thumbnail);
+// Blends n pixels of row y from x on, as layer_bitmap_blend_pixel_at with the thumbnail does
+// for each pixel i whose painted[i] is set: colours (B, G, R a pixel), opacities[i] as given
+// (the caller's array: it is kept within 0..1 on the way). The pixels lie inside the layer.
+void layer_bitmap_blend_row_at(layer_bitmap* bitmap, LONG x, LONG y, const BYTE* colours, float* opacities,
+                               const BYTE* painted, LONG n);
 // Sets the colour and, with an alpha plane, alpha = trunc(opacity x 255).
 int layer_bitmap_set_pixel(layer_bitmap* bitmap, LONG x, LONG y, COLORREF colour, float opacity);
 // Erases by an opacity (alpha lowered; towards white without a plane); the box is unchanged.

@@ -141,6 +141,49 @@ int layer_bitmap_blend_pixel_at(layer_bitmap* b, LONG x, LONG y, BYTE* pixel, BY
     return 1;
 }
 
+void layer_bitmap_blend_row_at(layer_bitmap* b, LONG x, LONG y, const BYTE* colours, float* opacities,
+                               const BYTE* painted, LONG n) {
+    if (!b || !colours || !opacities || !painted || n <= 0) return;
+    BYTE* pixel = pixel_at(b, x, y);
+    BYTE* alpha = alpha_at(b, x, y);
+    if (!pixel) return;
+    // Pixels painted at an opacity of 0 or less still round their alpha byte: those are painted
+    // one by one, the others in vector lanes (where opacity 0 leaves a pixel alone).
+    LONG first = -1, last = -1;
+    bool one_by_one = false;
+    for (LONG i = 0; i < n; i++) {
+        const float o = opacity_within_range(opacities[i]);
+        const bool paints = painted[i] != 0;
+        if (paints && !(o > 0.0f)) one_by_one = true;
+        opacities[i] = paints ? o : 0.0f;
+        if (!paints) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0) return;
+    if (one_by_one) {
+        for (LONG i = first; i <= last; i++)
+            if (painted[i])
+                pixel_paint_over(pixel + 3 * i, alpha ? alpha + i : nullptr, colours[3 * i + 2], colours[3 * i + 1],
+                                 colours[3 * i], opacities[i], nullptr);
+    } else {
+        pixel_paint_over_row_at(pixel + 3 * first, alpha ? alpha + first : nullptr, colours + 3 * first,
+                                opacities + first, last - first + 1);
+    }
+    // The thumbnail samples among the painted pixels, and the painted box over all of them.
+    const LONG step_x = b->scale_x > 1.0f ? LONG(b->scale_x) : 1;
+    const LONG step_y = b->scale_y > 1.0f ? LONG(b->scale_y) : 1;
+    if (y % step_y == 0)
+        for (LONG px = (x + first + step_x - 1) / step_x * step_x; px <= x + last; px += step_x) {
+            const LONG i = px - x;
+            if (!painted[i]) continue;
+            const BYTE rgba[4] = {pixel[3 * i + 2], pixel[3 * i + 1], pixel[3 * i], BYTE(alpha ? alpha[i] : 255)};
+            layer_bitmap_thumb_set_rgba(b, px, y, rgba);
+        }
+    layer_bitmap_extend_box_point(b, x + first, y);
+    layer_bitmap_extend_box_point(b, x + last, y);
+}
+
 int layer_bitmap_blend_pixel(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity) {
     if (!layer_bitmap_contains(b, x, y) || !b->image) return 0;
     return layer_bitmap_blend_pixel_at(b, x, y, pixel_at(b, x, y), alpha_at(b, x, y), r, g, bl, opacity, true);

@@ -75,6 +75,59 @@ void build_shading(tex_brush* s, double x, double y, LONG left, LONG top) {
         }
 }
 
+// Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
+// whose pixels depend on what the stroke painted before): each pixel the mask covers (and the
+// selection holds) at the mask's opacity times the pen's and the paper's, in the colour the rule
+// gives it from the pen colour, the pattern, the shading or the pixel itself.
+void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LONG top, LONG x_from, LONG x_to,
+                LONG y_from, LONG y_to) {
+    constexpr LONG run = 256;
+    const int t = s->tips.size;
+    layer_bitmap* layer = s->layer;
+    BYTE colours[3 * run], painted[run];
+    float opacities[run];
+    for (LONG py = y_from; py < y_to; ++py) {
+        const BYTE* tip_row = mask + size_t(py - top) * t;
+        for (LONG x0 = x_from; x0 < x_to; x0 += run) {
+            const LONG count = std::min(run, x_to - x0);
+            const BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
+            bool any = false;
+            for (LONG i = 0; i < count; ++i) {
+                const LONG px = x0 + i;
+                const int m = tip_row[px - left];
+                DWORD cell = 0;
+                painted[i] = m != 0 && (!s->selection || rgn_get_cell(s->selection, px, py, &cell));
+                if (!painted[i]) continue;
+                any = true;
+                BYTE cr = s->r, cg = s->g, cb = s->b;
+                if (s->pattern) {
+                    const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
+                                                     int(std::labs(py) % dib_height(s->pattern)));
+                    cr = GetRValue(c), cg = GetGValue(c), cb = GetBValue(c);
+                }
+                double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
+                if (s->paper)
+                    v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
+                                                   int(std::labs(py) % dib_height(s->paper))));
+                opacities[i] = static_cast<float>(v);
+                BYTE* colour = colours + 3 * i;
+                if (rule == TEX_RULE_MULTIPLY) {
+                    // The glaze darkens by the pen colour: each channel towards itself times the colour.
+                    auto glaze = [&](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
+                    const BYTE* p = pixel + 3 * i;
+                    colour[0] = glaze(p[0], cb), colour[1] = glaze(p[1], cg), colour[2] = glaze(p[2], cr);
+                } else if (rule == TEX_RULE_SHADING) {
+                    const COLORREF c = s->shading_cache[size_t(py - top) * 2 * t + (px - left)];
+                    colour[0] = GetBValue(c), colour[1] = GetGValue(c), colour[2] = GetRValue(c);
+                } else {
+                    colour[0] = cb, colour[1] = cg, colour[2] = cr;
+                }
+            }
+            if (any) layer_bitmap_blend_row_at(layer, x0, py, colours, opacities, painted, count);
+        }
+    }
+}
+
 // One dab of the stroke at (x, y) with a pressure.
 void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
     const tex_kind_info& k = *s->info;
@@ -95,6 +148,11 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + t});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + t});
     const bool watercolour = rule == TEX_RULE_WATERCOLOUR && !s->erasing;
+    if (!s->erasing && !watercolour) {
+        paint_rows(s, rule, mask, left, top, x_from, x_to, y_from, y_to);
+        return;
+    }
+    // Erasing, and watercolour, pixel by pixel.
     for (LONG py = y_from; py < y_to; ++py) {
         BYTE* pixel = dib_pixel_ptr(layer->image, x_from, py);
         BYTE* alpha = layer->alpha ? dib_pixel_ptr(layer->alpha, x_from, py) : nullptr;
@@ -122,34 +180,17 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
                 layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, o);
                 continue;
             }
-            switch (rule) {
-            case TEX_RULE_MULTIPLY: {
-                // The glaze darkens by the pen colour: each channel towards itself times the colour.
-                auto glaze = [&](BYTE e, BYTE colour) { return to_byte(e * (1 - v) + v * e * (colour / 255.0)); };
-                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, glaze(pixel[2], cr), glaze(pixel[1], cg),
-                                            glaze(pixel[0], cb), o, true);
-                break;
-            }
-            case TEX_RULE_SHADING: {
-                const COLORREF c = s->shading_cache[size_t(py - top) * 2 * t + (px - left)];
-                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, GetRValue(c), GetGValue(c), GetBValue(c), o,
-                                            true);
-                break;
-            }
-            case TEX_RULE_WATERCOLOUR: {
-                BYTE& q = s->coverage_scratch[size_t(py) * s->width + px];
-                if (q == 0) {
-                    layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
-                    q = static_cast<BYTE>(std::max(1, m));
-                } else if (q > watercolour_threshold && m == watercolour_threshold) {
-                    // A weak edge crossing a strongly painted pixel: it ends at the edge's strength.
-                    layer_bitmap_copy_pixel(s->stroke_copy, px, py, layer);
-                    layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
-                    q = watercolour_threshold;
-                }
-                break;
-            }
-            default: layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true); break;
+            // Watercolour: a pixel is painted once a stroke, unless a weak edge crosses a strongly
+            // painted one.
+            BYTE& q = s->coverage_scratch[size_t(py) * s->width + px];
+            if (q == 0) {
+                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
+                q = static_cast<BYTE>(std::max(1, m));
+            } else if (q > watercolour_threshold && m == watercolour_threshold) {
+                // A weak edge crossing a strongly painted pixel: it ends at the edge's strength.
+                layer_bitmap_copy_pixel(s->stroke_copy, px, py, layer);
+                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
+                q = watercolour_threshold;
             }
         }
     }

@@ -35,6 +35,43 @@ void dab_rect(RECT* box, double x, double y, int n) {
     box->bottom = static_cast<LONG>(std::ceil(c + fy)) + 1;
 }
 
+// Paints the tip's pixels over the box a row at a time: each pixel the tip covers (and the
+// selection holds) at the tip's opacity times the pen's, in the pen colour or the pattern's.
+void paint_rows(tip_brush* s, const BYTE* tip, LONG left, LONG top, LONG x_from, LONG x_to, LONG y_from, LONG y_to) {
+    const int n = s->size;
+    const LONG count = x_to - x_from;
+    if (count <= 0) return;
+    BYTE colours[3 * TIP_BRUSH_MAX_SIDE], painted[TIP_BRUSH_MAX_SIDE];
+    float opacities[TIP_BRUSH_MAX_SIDE];
+    for (LONG i = 0; i < count; ++i) colours[3 * i] = s->b, colours[3 * i + 1] = s->g, colours[3 * i + 2] = s->r;
+    // The opacity of each coverage byte, worked out once a dab.
+    float opacity_of_byte[256];
+    for (int b = 0; b < 256; ++b) opacity_of_byte[b] = static_cast<float>(opacity_of(BYTE(b)) * s->opacity);
+    for (LONG py = y_from; py < y_to; ++py) {
+        const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
+        bool any = false;
+        for (LONG i = 0; i < count; ++i) {
+            const BYTE b = tip_row[i];
+            painted[i] = b != 0;
+            opacities[i] = opacity_of_byte[b];
+        }
+        if (s->selection)
+            for (LONG i = 0; i < count; ++i) {
+                DWORD cell = 0;
+                if (painted[i] && !rgn_get_cell(s->selection, x_from + i, py, &cell)) painted[i] = 0;
+            }
+        for (LONG i = 0; i < count && !any; ++i) any = painted[i] != 0;
+        if (!any) continue;
+        if (s->pattern)
+            for (LONG i = 0; i < count; ++i) {
+                const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(x_from + i) % dib_width(s->pattern)),
+                                                 int(std::labs(py) % dib_height(s->pattern)));
+                colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
+            }
+        layer_bitmap_blend_row_at(s->layer, x_from, py, colours, opacities, painted, count);
+    }
+}
+
 void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
     const int n = s->size;
     const double scale = std::min(std::max(pressure * s->factor, s->min_scale), 1.0);
@@ -53,6 +90,10 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
     layer_bitmap* layer = s->layer;
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + n});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + n});
+    if (!s->erasing) {
+        paint_rows(s, tip, left, top, x_from, x_to, y_from, y_to);
+        return;
+    }
     for (LONG py = y_from; py < y_to; ++py) {
         BYTE* pixel = dib_pixel_ptr(layer->image, x_from, py);
         BYTE* alpha = layer->alpha ? dib_pixel_ptr(layer->alpha, x_from, py) : nullptr;
@@ -64,18 +105,7 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
                 DWORD cell = 0;
                 if (!rgn_get_cell(s->selection, px, py, &cell)) continue;
             }
-            const float o = static_cast<float>(opacity_of(b) * s->opacity);
-            if (s->erasing) {
-                layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, o);
-                continue;
-            }
-            BYTE cr = s->r, cg = s->g, cb = s->b;
-            if (s->pattern) {
-                const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
-                                                 int(std::labs(py) % dib_height(s->pattern)));
-                cr = GetRValue(c), cg = GetGValue(c), cb = GetBValue(c);
-            }
-            layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
+            layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, static_cast<float>(opacity_of(b) * s->opacity));
         }
     }
 }

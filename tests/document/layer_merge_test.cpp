@@ -214,6 +214,59 @@ TEST(PaintOverRows, ChangedRangeAtEveryEdge) {
 // Layers merged one after another the way flattening, merging down and the exchange do: the
 // destination (opaque or with alpha, with thumbnails of whole and fractional sampling steps)
 // ends with the same image, alpha, thumbnail and painted box as merging pixel by pixel.
+// Rows blended through layer_bitmap_blend_row_at (as the tip pens paint) equal blending each
+// painted pixel with layer_bitmap_blend_pixel_at: image, alpha, thumbnail and painted box, for
+// opacities of 0 and below (which still round alpha bytes), above 1 and between, runs of
+// unpainted pixels, and rows that start anywhere on layers with and without alpha.
+TEST(LayerBlendRow, EqualsBlendingPixelByPixel) {
+    opacity_table_init();
+    crt_random_state random;
+    random.seed(23);
+    for (int round = 0; round < 40; round++) {
+        const bool with_alpha = round % 2 == 0;
+        const LONG w = 300, h = 9;
+        bitmap_ptr got = make(with_alpha, w, h, 40, 24), want = make(with_alpha, w, h, 40, 24);
+        crt_random_state fill;
+        fill.seed(uint32_t(round));
+        fill_random(got.get(), fill);
+        fill.seed(uint32_t(round));
+        fill_random(want.get(), fill);
+        if (with_alpha && round % 4 == 0) {
+            // Transparent but for one pixel, so that painting grows the painted box.
+            for (layer_bitmap* b : {got.get(), want.get()}) {
+                for (LONG y = 0; y < h; y++) std::memset(dib_pixel_ptr(b->alpha, 0, y), 0, size_t(w));
+                *dib_pixel_ptr(b->alpha, 0, 0) = 255;
+            }
+        }
+        layer_bitmap_compute_painted_box(got.get());
+        layer_bitmap_compute_painted_box(want.get());
+        const LONG x = LONG(random.next() % 200), y = LONG(random.next() % h), n = 1 + LONG(random.next() % (w - x));
+        std::vector<BYTE> colours(3 * static_cast<size_t>(n)), painted(static_cast<size_t>(n));
+        std::vector<float> opacities(static_cast<size_t>(n));
+        const int zero_at = round % 3 == 0 ? int(random.next() % n) : -1;
+        for (LONG i = 0; i < n; i++) {
+            for (int c = 0; c < 3; c++) colours[3 * size_t(i) + c] = BYTE(random.next());
+            painted[size_t(i)] = random.next() % 4 != 0;
+            const int kind = random.next() % 5;
+            opacities[size_t(i)] = kind == 0 ? 1.0f : kind == 1 ? 1.7f : float(random.next()) / 32767.0f;
+            if (i == zero_at) opacities[size_t(i)] = round % 2 ? 0.0f : -0.5f;
+        }
+        for (LONG i = 0; i < n; i++)
+            if (painted[size_t(i)])
+                layer_bitmap_blend_pixel_at(want.get(), x + i, y, dib_pixel_ptr(want->image, x + i, y),
+                                            want->alpha ? dib_pixel_ptr(want->alpha, x + i, y) : nullptr,
+                                            colours[3 * size_t(i) + 2], colours[3 * size_t(i) + 1], colours[3 * size_t(i)],
+                                            opacities[size_t(i)], true);
+        layer_bitmap_blend_row_at(got.get(), x, y, colours.data(), opacities.data(), painted.data(), n);
+        SCOPED_TRACE(testing::Message() << "round " << round << " x " << x << " y " << y << " n " << n);
+        EXPECT_TRUE(same_bytes(got->image, want->image));
+        EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
+        EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
+        EXPECT_EQ(std::memcmp(&got->painted_box, &want->painted_box, sizeof(RECT)), 0);
+    }
+    opacity_table_free();
+}
+
 TEST(LayerMerge, EqualsMergingPixelByPixel) {
     opacity_table_init();
     struct size_case {
