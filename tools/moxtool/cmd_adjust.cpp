@@ -1,6 +1,7 @@
 // moxtool adjust NAME [ARGS] IN OUT: every pixel adjustment and neighbour filter of the image core
 // over a whole picture (or a rectangle of it), read and written by extension.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
@@ -45,29 +46,6 @@ const filter_row filters[] = {
     {"scatter", 1, 2},       {"convolve", 5, 4 + 64 * 64},
 };
 
-bool parse_int(const char* text, long min, long max, int* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < min || v > max) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
-
-bool parse_float(const char* text, float* out) {
-    char* end = nullptr;
-    *out = std::strtof(text, &end);
-    return *text && !*end && std::isfinite(*out);
-}
-
-bool parse_colour(const char* text, COLORREF* out) {
-    char* end = nullptr;
-    if (std::strlen(text) != 6) return false;
-    unsigned long rgb = std::strtoul(text, &end, 16);
-    if (*end) return false;
-    *out = RGB(int(rgb >> 16), int(rgb >> 8), int(rgb));
-    return true;
-}
-
 bool parse_rect(const char* text, RECT* out) {
     long v[4];
     char* end = nullptr;
@@ -98,7 +76,7 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
     dib* d = *picture;
     auto ints = [&](int n, long min, long max) {
         for (int i = 0; i < n; i++)
-            if (!parse_int(args[i], min, max, &a[i])) return false;
+            if (!moxtool_parse_whole(args[i], min, max, &a[i])) return false;
         return true;
     };
     constexpr long big = 100000;
@@ -128,7 +106,9 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
         return dib_filter_brightness(d, a[0]) ? nullptr : "the filter failed";
     }
     if (name == "gradient-map") {
-        if (!parse_int(args[1], -big, big, &a[0]) || !parse_int(args[2], -big, big, &a[1])) return "bad numbers";
+        if (!moxtool_parse_whole(args[1], -big, big, &a[0]) ||
+            !moxtool_parse_whole(args[2], -big, big, &a[1]))
+            return "bad numbers";
         dib* palette = dib_load_file(args[0]);
         if (!palette) return "cannot read the palette picture";
         int ok = dib_filter_gradient_map(d, clip, nullptr, palette, a[0], a[1]);
@@ -137,7 +117,8 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
     }
     if (name == "replace-colour") {
         COLORREF key, colour;
-        if (!parse_colour(args[0], &key) || !parse_colour(args[1], &colour) || !parse_int(args[2], 0, big, &a[0]))
+        if (!moxtool_parse_rrggbb(args[0], &key) || !moxtool_parse_rrggbb(args[1], &colour) ||
+            !moxtool_parse_whole(args[2], 0, big, &a[0]))
             return "bad colours or tolerance";
         return dib_filter_replace_colour(d, clip, nullptr, key, colour, a[0]) ? nullptr : "the filter failed";
     }
@@ -149,7 +130,7 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
         if (!ints(1, -big, big)) return "bad numbers";
         if (count == 2) {
             int seed = 0;
-            if (!parse_int(args[1], 0, 0x7FFFFFFF, &seed)) return "bad seed";
+            if (!moxtool_parse_whole(args[1], 0, 0x7FFFFFFF, &seed)) return "bad seed";
             return dib_filter_scatter_seeded(d, clip, nullptr, a[0], uint32_t(seed)) ? nullptr : "the filter failed";
         }
         return dib_filter_scatter(d, clip, nullptr, a[0]) ? nullptr : "the filter failed";
@@ -157,13 +138,14 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
     if (name == "convolve") {
         int w = 0, h = 0, bias = 0;
         float scale = 1;
-        if (!parse_int(args[0], 1, 64, &w) || !parse_int(args[1], 1, 64, &h) || !parse_float(args[2], &scale) ||
-            !parse_int(args[3], -big, big, &bias))
+        if (!moxtool_parse_whole(args[0], 1, 64, &w) || !moxtool_parse_whole(args[1], 1, 64, &h) ||
+            !moxtool_parse_real(args[2], &scale) || !moxtool_parse_whole(args[3], -big, big, &bias))
             return "bad kernel size, scale or bias (numbers, finite)";
         if (count != 4 + w * h) return "the kernel needs W x H weights";
         std::vector<float> kernel(static_cast<size_t>(w * h));
         for (int i = 0; i < w * h; i++)
-            if (!parse_float(args[4 + i], &kernel[static_cast<size_t>(i)])) return "bad weight: each weight is a finite number";
+            if (!moxtool_parse_real(args[4 + i], &kernel[static_cast<size_t>(i)]))
+                return "bad weight: each weight is a finite number";
         dib* result = dib_filter_convolve(d, clip, nullptr, kernel.data(), w, h, scale, bias);
         if (!result) return "the filter failed";
         dib_free(d);

@@ -2,6 +2,7 @@
 // stroke's first point, and the stroke copies the picture's own pixels from there, as the clone
 // page does on the current layer.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
@@ -36,18 +37,11 @@ const moxtool_command clone_command{
 constexpr size_t max_points = 1000000;
 constexpr double max_coordinate = 1e7;
 
-bool parse_double(const std::string& text, double* out) {
-    const char* begin = text.c_str();
-    const char* end = begin + text.size();
-    auto [ptr, ec] = std::from_chars(begin, end, *out);
-    return ec == std::errc() && ptr == end && std::isfinite(*out);
-}
-
 bool parse_point(const char* text, double* x, double* y) {
     const char* comma = std::strchr(text, ',');
     if (!comma) return false;
-    return parse_double(std::string(text, comma), x) && parse_double(comma + 1, y) && std::fabs(*x) <= max_coordinate &&
-           std::fabs(*y) <= max_coordinate;
+    return moxtool_parse_real(std::string(text, comma), x) && moxtool_parse_real(comma + 1, y) &&
+           std::fabs(*x) <= max_coordinate && std::fabs(*y) <= max_coordinate;
 }
 
 struct clone_point {
@@ -71,9 +65,10 @@ bool read_path(const char* file, std::vector<clone_point>* points, std::string* 
         while (n < 5 && words >> w[n]) ++n;
         clone_point p{};
         double time = 0;
-        if (n != 4 || !parse_double(w[0], &p.x) || !parse_double(w[1], &p.y) || !parse_double(w[2], &p.pressure) ||
-            !parse_double(w[3], &time) || std::fabs(p.x) > max_coordinate || std::fabs(p.y) > max_coordinate ||
-            p.pressure < 0 || p.pressure > 1 || time < 0) {
+        if (n != 4 || !moxtool_parse_real(w[0], &p.x) || !moxtool_parse_real(w[1], &p.y) ||
+            !moxtool_parse_real(w[2], &p.pressure) || !moxtool_parse_real(w[3], &time) ||
+            std::fabs(p.x) > max_coordinate || std::fabs(p.y) > max_coordinate || p.pressure < 0 ||
+            p.pressure > 1 || time < 0) {
             *error = "line " + std::to_string(number) + " of the path file is not \"x y pressure time_ms\" (pressure 0..1)";
             return false;
         }
@@ -115,11 +110,12 @@ int run_clone(int argc, char** argv) {
             path_file = argv[++i];
         } else if (a == "--size" && has_value) {
             double v = 0;
-            if (!parse_double(argv[++i], &v) || v != std::floor(v) || v < 2 || v > 48 || static_cast<long long>(v) % 2)
+            if (!moxtool_parse_real(argv[++i], &v) || v != std::floor(v) || v < 2 || v > 48 ||
+                static_cast<long long>(v) % 2)
                 return moxtool_fail("--size takes an even tip size from 2 to 48");
             size = static_cast<long long>(v);
         } else if (a == "--opacity" && has_value) {
-            if (!parse_double(argv[++i], &opacity) || opacity < 0 || opacity > 1)
+            if (!moxtool_parse_real(argv[++i], &opacity) || opacity < 0 || opacity > 1)
                 return moxtool_fail("--opacity takes a value from 0 to 1");
         } else if (a.rfind("--", 0) != 0) {
             files.push_back(argv[i]);

@@ -1,6 +1,7 @@
 // moxtool draw: one line, outline or curve drawn by the program's own drawing code into a new
 // picture (or onto a copy of an existing one), written as PNG.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/dib_core.h"
 #include "image/drawing/dib_draw.h"
@@ -33,23 +34,6 @@ const moxtool_command draw_command{
 
 constexpr LONG max_side = 16384;
 
-bool parse_long(const char* text, LONG* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000) return false;
-    *out = LONG(v);
-    return true;
-}
-
-// RRGGBB as a COLORREF (0x00BBGGRR).
-bool parse_colour(const char* text, COLORREF* out) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text, &end, 16);
-    if (std::strlen(text) != 6 || *end) return false;
-    *out = COLORREF((v >> 16) & 0xFF) | COLORREF(v & 0xFF00) | COLORREF(v & 0xFF) << 16;
-    return true;
-}
-
 int run_draw(int argc, char** argv) {
     if (argc < 2) return moxtool_usage(draw_command);
     const std::string shape = argv[0];
@@ -64,15 +48,16 @@ int run_draw(int argc, char** argv) {
         const std::string a = argv[i];
         auto more = [&](int count) { return i + count < argc - 1; };
         LONG v;
-        if (parse_long(argv[i], &v)) {
+        if (moxtool_parse_coordinate(argv[i], &v)) {
             n.push_back(v);
-        } else if (a == "--size" && more(2) && parse_long(argv[i + 1], &width) && parse_long(argv[i + 2], &height)) {
+        } else if (a == "--size" && more(2) && moxtool_parse_coordinate(argv[i + 1], &width) &&
+                   moxtool_parse_coordinate(argv[i + 2], &height)) {
             i += 2;
         } else if (a == "--on" && more(1)) {
             on = argv[++i];
-        } else if (a == "--background" && more(1) && parse_colour(argv[i + 1], &background)) {
+        } else if (a == "--background" && more(1) && moxtool_parse_rrggbb(argv[i + 1], &background)) {
             ++i;
-        } else if (a == "--colour" && more(1) && parse_colour(argv[i + 1], &colour)) {
+        } else if (a == "--colour" && more(1) && moxtool_parse_rrggbb(argv[i + 1], &colour)) {
             ++i;
         } else if (a == "--opacity" && more(1)) {
             char* end = nullptr;

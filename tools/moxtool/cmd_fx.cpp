@@ -1,6 +1,7 @@
 // moxtool fx: the fills, filters, blurs, distortions, noise, shadow, light and adjustments of
 // the painting engine on a picture taken as a layer (a picture with transparency keeps it).
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/codecs/dib_load.h"
 #include "image/regions/rgn_shape.h"
@@ -50,21 +51,17 @@ const moxtool_command fx_command{
 const char* const fill_modes[FILL_MODE_COUNT] = {"solid",    "flood",  "flood-gradient", "flood-fade",
                                                  "gradient", "radial", "fade",           "radial-fade"};
 
+// A real number within 1e7 either side.
 bool parse_number(const std::string& text, double* out) {
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || !std::isfinite(v) || std::fabs(v) > 1e7) return false;
+    double v = 0;
+    if (!moxtool_parse_real(text, &v) || std::fabs(v) > 1e7) return false;
     *out = v;
     return true;
 }
 
+// #RRGGBB.
 bool parse_colour(const std::string& text, COLORREF* out) {
-    if (text.size() != 7 || text[0] != '#') return false;
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text.c_str() + 1, &end, 16);
-    if (*end) return false;
-    *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    return true;
+    return text.size() == 7 && text[0] == '#' && moxtool_parse_rrggbb(text.c_str() + 1, out);
 }
 
 struct fx_args {

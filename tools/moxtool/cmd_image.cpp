@@ -1,6 +1,7 @@
 // moxtool image info|convert|op: pictures read with the program's own readers, changed with its
 // own geometry, and written with its own writers.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
@@ -38,14 +39,6 @@ int save_by_extension(const char* path, const dib* picture, const dib* alpha) {
     return 0;
 }
 
-bool parse_int(const char* text, int* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000) return false;
-    *out = int(v);
-    return true;
-}
-
 int run_op(int argc, char** argv) {
     if (argc < 4) return moxtool_usage(image_command);
     const std::string op = argv[1];
@@ -65,7 +58,7 @@ int run_op(int argc, char** argv) {
         result = dib_radial_fade(picture);
     } else if (op == "resize" && argc == 6) {
         int w = 0, h = 0;
-        ok = parse_int(argv[4], &w) && parse_int(argv[5], &h) && w > 0 && h > 0;
+        ok = moxtool_parse_coordinate(argv[4], &w) && moxtool_parse_coordinate(argv[5], &h) && w > 0 && h > 0;
         if (ok) result = dib_resize(picture, w, h);
         ok = ok && result != picture;
     } else if (op == "rotate" && argc == 6) {

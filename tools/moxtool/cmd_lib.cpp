@@ -9,6 +9,7 @@
 // Building the unpacked form again gives the same file byte for byte. NNN and II are the
 // digits of the file's name (0 when it has none).
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_png.h"
@@ -263,11 +264,7 @@ int list_folder(const std::string& folder) {
 }
 
 bool parse_size(const char* text, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 1 || v > 1024) return false;
-    *out = int(v);
-    return true;
+    return moxtool_parse_whole(text, 1, 1024, out);
 }
 
 int run_lib(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // moxtool mox new|info|render|import|layers: documents made, read, flattened and taken apart
 // with the program's own document code.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
@@ -57,11 +58,7 @@ private:
 };
 
 bool parse_size(const char* text, LONG* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < 1 || v > 32767) return false;
-    *out = LONG(v);
-    return true;
+    return moxtool_parse_whole(text, 1, 32767, out);
 }
 
 const char* kind_name(const layer_bitmap* b) { return b && b->kind == LAYER_KIND_ALPHA ? "alpha" : "opaque"; }

@@ -3,6 +3,7 @@
 // inside white, border cells as their coverage). Prints "X Y WIDTH HEIGHT KIND BORDER" of the
 // final region on stdout.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 #include "tools/moxtool/region_cell_weight.h"
 
 #include "image/dib_core.h"
@@ -36,14 +37,6 @@ const moxtool_command region_command{
     run_region};
 
 constexpr LONG max_canvas_side = 16384;
-
-bool parse_long(const char* text, LONG* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000) return false;
-    *out = LONG(v);
-    return true;
-}
 
 // The coverage a cell stands for: its own weight when the region is painted or outlined.
 BYTE cell_coverage(DWORD cell) {
@@ -83,7 +76,8 @@ int run_region(int argc, char** argv) {
     }
     for (; i < argc - 1 && std::strncmp(argv[i], "--", 2) != 0; ++i) {
         LONG v;
-        if (!parse_long(argv[i], &v)) return moxtool_fail("shape arguments must be whole numbers");
+        if (!moxtool_parse_coordinate(argv[i], &v))
+            return moxtool_fail("shape arguments must be whole numbers");
         numbers.push_back(v);
     }
     auto n = [&](size_t k) { return numbers[k]; };
@@ -117,7 +111,9 @@ int run_region(int argc, char** argv) {
         LONG a = 0, b = 0;
         auto take = [&](int count) {
             if (i + count >= argc - 1) return false;
-            if (!parse_long(argv[i + 1], &a) || (count == 2 && !parse_long(argv[i + 2], &b))) return false;
+            if (!moxtool_parse_coordinate(argv[i + 1], &a) ||
+                (count == 2 && !moxtool_parse_coordinate(argv[i + 2], &b)))
+                return false;
             i += count;
             return true;
         };

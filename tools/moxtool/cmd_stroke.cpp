@@ -2,6 +2,7 @@
 // layer, written as PNG. The path file holds "x y pressure time_ms" lines; time runs on the
 // virtual clock from the seed, so the same seed and path give the same picture.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
@@ -14,6 +15,7 @@
 #include "shell/startup/env_paths.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,26 +47,8 @@ struct path_point {
     long long time_ms;
 };
 
-bool parse_float(const char* text, float* out) {
-    const char* end = text + std::strlen(text);
-    if (*text == '+') ++text;
-    auto [ptr, ec] = std::from_chars(text, end, *out);
-    return ec == std::errc() && ptr == end && std::isfinite(*out);
-}
-
 bool parse_int(const char* text, long long* out) {
-    const char* end = text + std::strlen(text);
-    auto [ptr, ec] = std::from_chars(text, end, *out);
-    return ec == std::errc() && ptr == end;
-}
-
-bool parse_colour(const char* text, COLORREF* out) {
-    if (std::strlen(text) != 6) return false;
-    unsigned v = 0;
-    auto [ptr, ec] = std::from_chars(text, text + 6, v, 16);
-    if (ec != std::errc() || ptr != text + 6) return false;
-    *out = COLORREF((v >> 16) & 0xFF) | COLORREF(v & 0xFF00) | COLORREF(v & 0xFF) << 16;
-    return true;
+    return moxtool_parse_whole(text, LLONG_MIN, LLONG_MAX, out);
 }
 
 bool parse_canvas(const char* text, LONG* w, LONG* h) {
@@ -106,10 +90,10 @@ bool read_path(const char* file, std::vector<path_point>* points, std::string* e
         }
         path_point pt{};
         long long t = 0;
-        if (n != 4 || !parse_float(words[0], &pt.x) || !parse_float(words[1], &pt.y) ||
-            !parse_float(words[2], &pt.pressure) || !parse_int(words[3], &t) || std::fabs(pt.x) > max_coordinate ||
-            std::fabs(pt.y) > max_coordinate || pt.pressure < 0.0f || pt.pressure > 1.0f || t < 0 ||
-            t > 0x7FFFFFFF) {
+        if (n != 4 || !moxtool_parse_real(words[0], &pt.x) || !moxtool_parse_real(words[1], &pt.y) ||
+            !moxtool_parse_real(words[2], &pt.pressure) || !parse_int(words[3], &t) ||
+            std::fabs(pt.x) > max_coordinate || std::fabs(pt.y) > max_coordinate || pt.pressure < 0.0f ||
+            pt.pressure > 1.0f || t < 0 || t > 0x7FFFFFFF) {
             *error = std::string("line ") + std::to_string(number) +
                      " of the path file is not \"x y pressure time_ms\" (pressure 0..1, time from 0)";
             return false;
@@ -162,13 +146,13 @@ int run_stroke(int argc, char** argv) {
         if (a == "--pen" && has_value) {
             if (!parse_int(argv[++i], &key)) return moxtool_fail("--pen takes a pen key");
         } else if (a == "--size" && has_value) {
-            if (!parse_float(argv[++i], &size) || size < 0.0f || size > 1.0f)
+            if (!moxtool_parse_real(argv[++i], &size) || size < 0.0f || size > 1.0f)
                 return moxtool_fail("--size takes a slider value from 0 to 1");
         } else if (a == "--colour" && has_value) {
-            if (!parse_colour(argv[++i], &colour)) return moxtool_fail("--colour takes RRGGBB");
+            if (!moxtool_parse_rrggbb(argv[++i], &colour)) return moxtool_fail("--colour takes RRGGBB");
             have_colour = true;
         } else if (a == "--opacity" && has_value) {
-            if (!parse_float(argv[++i], &opacity) || opacity < 0.0f || opacity > 1.0f)
+            if (!moxtool_parse_real(argv[++i], &opacity) || opacity < 0.0f || opacity > 1.0f)
                 return moxtool_fail("--opacity takes a value from 0 to 1");
         } else if (a == "--seed" && has_value) {
             if (!parse_int(argv[++i], &seed) || seed < 0 || seed > 0xFFFFFFFFll)

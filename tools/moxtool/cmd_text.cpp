@@ -1,6 +1,7 @@
 // moxtool text: a text rendered by the program's own text code (through the platform layer's
 // fonts) into a picture, written as PNG.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "image/dib_core.h"
 #include "image/codecs/dib_png.h"
@@ -29,22 +30,6 @@ const moxtool_command text_command{
 constexpr LONG max_side = 16384;
 constexpr LONG max_pixels = 1000;
 
-bool parse_long(const char* text, LONG low, LONG high, LONG* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high) return false;
-    *out = LONG(v);
-    return true;
-}
-
-bool parse_colour(const char* text, COLORREF* out) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text, &end, 16);
-    if (std::strlen(text) != 6 || *end) return false;
-    *out = COLORREF((v >> 16) & 0xFF) | COLORREF(v & 0xFF00) | COLORREF(v & 0xFF) << 16;
-    return true;
-}
-
 struct text_options {
     std::string face = "DejaVu Sans";
     LONG px = 24, outline = 0, shadow = 0;
@@ -63,28 +48,29 @@ std::string parse_options(int argc, char** argv, text_options* o) {
         if (a == "--font" && more(1)) {
             o->face = argv[++i];
         } else if (a == "--px" && more(1)) {
-            if (!parse_long(argv[++i], 1, max_pixels, &o->px)) return "--px takes 1 to 1000";
+            if (!moxtool_parse_whole(argv[++i], 1, max_pixels, &o->px)) return "--px takes 1 to 1000";
         } else if (a == "--outline" && more(1)) {
-            if (!parse_long(argv[++i], 0, 100, &o->outline)) return "--outline takes 0 to 100";
+            if (!moxtool_parse_whole(argv[++i], 0, 100, &o->outline)) return "--outline takes 0 to 100";
         } else if (a == "--shadow" && more(1)) {
-            if (!parse_long(argv[++i], -100, 100, &o->shadow)) return "--shadow takes -100 to 100";
+            if (!moxtool_parse_whole(argv[++i], -100, 100, &o->shadow)) return "--shadow takes -100 to 100";
         } else if (a == "--colour" && more(1)) {
-            if (!parse_colour(argv[++i], &o->colour)) return "colours are RRGGBB";
+            if (!moxtool_parse_rrggbb(argv[++i], &o->colour)) return "colours are RRGGBB";
         } else if (a == "--shadow-colour" && more(1)) {
-            if (!parse_colour(argv[++i], &o->shadow_colour)) return "colours are RRGGBB";
+            if (!moxtool_parse_rrggbb(argv[++i], &o->shadow_colour)) return "colours are RRGGBB";
         } else if (a == "--background" && more(1)) {
-            if (!parse_colour(argv[++i], &o->background)) return "colours are RRGGBB";
+            if (!moxtool_parse_rrggbb(argv[++i], &o->background)) return "colours are RRGGBB";
         } else if (a == "--opacity" && more(1)) {
             char* end = nullptr;
             o->opacity = std::strtof(argv[++i], &end);
             if (*end || !(o->opacity >= 0.0f && o->opacity <= 1.0f)) return "the opacity lies between 0 and 1";
         } else if (a == "--size" && more(2)) {
-            if (!parse_long(argv[i + 1], 1, max_side, &o->width) || !parse_long(argv[i + 2], 1, max_side, &o->height))
+            if (!moxtool_parse_whole(argv[i + 1], 1, max_side, &o->width) ||
+                !moxtool_parse_whole(argv[i + 2], 1, max_side, &o->height))
                 return "bad picture size";
             i += 2;
         } else if (a == "--at" && more(2)) {
-            if (!parse_long(argv[i + 1], -max_side, max_side, &o->x) ||
-                !parse_long(argv[i + 2], -max_side, max_side, &o->y))
+            if (!moxtool_parse_whole(argv[i + 1], -max_side, max_side, &o->x) ||
+                !moxtool_parse_whole(argv[i + 2], -max_side, max_side, &o->y))
                 return "bad position";
             o->placed = true;
             i += 2;

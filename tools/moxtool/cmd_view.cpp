@@ -2,6 +2,7 @@
 // shows it (background where the document does not cover the area, its one-pixel frame, the
 // nearest-pixel copy for the zoom and rotation given).
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 
 #include "document/mox_file.h"
 #include "image/codecs/dib_png.h"
@@ -23,19 +24,12 @@ const moxtool_command view_command{
     "                                           -N (N >= 2) shrinks N times; scroll in document pixels\n",
     run_view};
 
-bool parse_long(const char* text, long low, long high, long* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < low || v > high) return false;
-    *out = v;
-    return true;
-}
-
 bool parse_area(const char* text, long* w, long* h) {
     const std::string s(text);
     const size_t x = s.find('x');
     if (x == std::string::npos) return false;
-    return parse_long(s.substr(0, x).c_str(), 1, 16384, w) && parse_long(s.substr(x + 1).c_str(), 1, 16384, h);
+    return moxtool_parse_whole(s.substr(0, x).c_str(), 1, 16384, w) &&
+           moxtool_parse_whole(s.substr(x + 1).c_str(), 1, 16384, h);
 }
 
 int run_view(int argc, char** argv) {
@@ -43,11 +37,13 @@ int run_view(int argc, char** argv) {
     if (verb != "render" || argc != 8) return moxtool_usage(view_command);
     long aw = 0, ah = 0, zoom = 0, sx = 0, sy = 0, degrees = 0;
     if (!parse_area(argv[2], &aw, &ah)) return moxtool_fail("the area is WxH, each 1..16384");
-    if (!parse_long(argv[3], VIEW_ZOOM_MIN, VIEW_ZOOM_MAX, &zoom) || zoom == 0 || zoom == -1)
+    if (!moxtool_parse_whole(argv[3], VIEW_ZOOM_MIN, VIEW_ZOOM_MAX, &zoom) || zoom == 0 || zoom == -1)
         return moxtool_fail("the zoom is 1..64 (magnified) or -2..-256 (shrunk)");
-    if (!parse_long(argv[4], -1000000, 1000000, &sx) || !parse_long(argv[5], -1000000, 1000000, &sy))
+    if (!moxtool_parse_whole(argv[4], -1000000, 1000000, &sx) ||
+        !moxtool_parse_whole(argv[5], -1000000, 1000000, &sy))
         return moxtool_fail("the scroll is a number of document pixels");
-    if (!parse_long(argv[6], -100000, 100000, &degrees)) return moxtool_fail("the rotation is a number of degrees");
+    if (!moxtool_parse_whole(argv[6], -100000, 100000, &degrees))
+        return moxtool_fail("the rotation is a number of degrees");
 
     moxtool_doc::desktop desktop{LONG(aw), LONG(ah)};
     if (!desktop.ready()) return moxtool_fail("cannot make the frame");

@@ -2,6 +2,7 @@
 // layer's size (outside black, inside white, border cells as their coverage). Exits non-zero
 // with "nothing selected" when the wand selects nothing.
 #include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/moxtool_args.h"
 #include "tools/moxtool/region_cell_weight.h"
 
 #include "image/regions/rgn_border.h"
@@ -18,14 +19,6 @@ int run_wand(int argc, char** argv);
 
 const moxtool_command wand_command{"wand", "  moxtool wand X Y TOLERANCE IN OUT.png\n", run_wand};
 
-bool parse_long(const char* text, long* out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!*text || *end || v < -1000000 || v > 1000000) return false;
-    *out = v;
-    return true;
-}
-
 // A border cell, however faint, stays visible (at least 1) so the picture shows the whole selection.
 BYTE coverage(DWORD cell) {
     if (cell == 0) return 0;
@@ -37,7 +30,8 @@ int run_wand(int argc, char** argv) {
     // argv[0] is X: the wand has no verb.
     if (argc != 5) return moxtool_usage(wand_command);
     long x, y, tolerance;
-    if (!parse_long(argv[0], &x) || !parse_long(argv[1], &y) || !parse_long(argv[2], &tolerance))
+    if (!moxtool_parse_coordinate(argv[0], &x) || !moxtool_parse_coordinate(argv[1], &y) ||
+        !moxtool_parse_coordinate(argv[2], &tolerance))
         return moxtool_fail("X, Y and TOLERANCE must be whole numbers");
     layer_bitmap* layer = fx_read_layer(argv[3], false);
     if (!layer) return moxtool_fail("cannot read the picture");
