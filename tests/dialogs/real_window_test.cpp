@@ -2,7 +2,7 @@
 // File > Open through the GTK file chooser (a path typed, Return) opening a picture, and the
 // quit question a window manager's close request raises, dismissed with Escape. The
 // screenshots stay in the test's folder (splash.png, chooser.png, opened.png, question.png).
-#include "tests/dialogs/dialog_probe_support.h"
+#include "tests/dialogs/real_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,56 +12,38 @@ namespace {
 
 using namespace dialog_test;
 
-std::string pixel(const std::string& picture, int x, int y) {
-    std::string hex;
-    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                    "}]' info:",
-                &hex);
-    return hex;
-}
-
 TEST(real_window, the_splash_then_the_file_chooser_opens_a_picture_and_the_quit_question_cancels) {
     temp_folder t;
     const std::string picture = t.file("pink.png");
     ASSERT_EQ(run_command("convert -size 300x200 xc:'#D02090' -type TrueColor PNG24:'" + picture + "'"), 0);
     // A 1920 x 1080 screen: the File menu at (570, 17), its Open row at (620, 70).
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "export MOX_DEVELOPER_LOG=1\n"
-               "\"$M\" & first=$!\n"
-               // The splash is the first window the program shows, before its root window; it stays
-               // at least 1.5 s: look until it is drawn.
-               "for i in $(seq 600); do w=$(xdotool search --onlyvisible --pid $first 2>/dev/null | head -1); "
-               "[ -n \"$w\" ] && break; sleep 0.05; done\n"
-               "for i in $(seq 30); do import -window root '" + t.file("splash.png") + "'; "
-               "[ \"$(convert '" + t.file("splash.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" != 000000 ] && break; "
-               "sleep 0.05; done\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
-               "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-               "sleep 2\n"
-               "xdotool mousemove 570 17 click 1\nsleep 1\nxdotool mousemove 620 70 click 1\n"
-               // A busy machine may take a while to show the chooser: up to 10 s.
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chooser.png") + "'; "
-               "[ \"$(convert '" + t.file("chooser.png") + "' -alpha off -format '%[hex:p{1000,500}]' info:)\" = FFFFFF ] && break; done\n"
-               "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 20 '" + picture + "'\nsleep 0.5\nxdotool key Return\n"
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("opened.png") + "'; "
-               "[ \"$(convert '" + t.file("opened.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" = D02090 ] && break; done\n"
-               "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n"
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("question.png") + "'; "
-               "[ \"$(convert '" + t.file("question.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" != D02090 ] && break; done\n"
-               "xdotool key Escape\nsleep 1\n"
-               "\"$M\" -check; echo \"check-after=$?\"\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    const std::string script =
+        real_window_start("export MOX_DEVELOPER_LOG=1\n", "") +
+        // The splash is the first window the program shows, before its root window; it stays at
+        // least 1.5 s: look until it is drawn.
+        "for i in $(seq 600); do w=$(xdotool search --onlyvisible --pid $first 2>/dev/null | head -1); "
+        "[ -n \"$w\" ] && break; sleep 0.05; done\n"
+        "for i in $(seq 30); do import -window root '" +
+        t.file("splash.png") +
+        "'; "
+        "[ \"" +
+        screen_hex(t.file("splash.png"), 960, 540) + "\" != 000000 ] && break; sleep 0.05; done\n" +
+        real_window_wait() + "xdotool mousemove 570 17 click 1\nsleep 1\nxdotool mousemove 620 70 click 1\n" +
+        // A busy machine may take a while to show the chooser: up to 10 s.
+        shoot_until(t.file("chooser.png"), 20,
+                    "\"" + screen_hex(t.file("chooser.png"), 1000, 500) + "\" = FFFFFF") +
+        "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 20 '" + picture +
+        "'\nsleep 0.5\nxdotool key Return\n" +
+        shoot_until(t.file("opened.png"), 20,
+                    "\"" + screen_hex(t.file("opened.png"), 960, 540) + "\" = D02090") +
+        "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n" +
+        shoot_until(t.file("question.png"), 20,
+                    "\"" + screen_hex(t.file("question.png"), 960, 540) + "\" != D02090") +
+        "xdotool key Escape\nsleep 1\n"
+        "\"$M\" -check; echo \"check-after=$?\"\n" +
+        real_window_close();
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
-                              "' 2>&1",
-                          &out),
-              0)
-        << out;
+    ASSERT_EQ(run_real_window(t, script, 180, &out), 0) << out;
     for (const char* line : {"close-request=0", "check-after=1", "close=0", "exit=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // The splash (360 x 200, in the middle of the screen) drawn over the bare screen, which is

@@ -2,7 +2,7 @@
 // in the real window, the record and stop buttons record GStreamer's test tone (which stands in
 // for the microphone, on the real clock here), the keep button attaches it, Ctrl+S saves it
 // with the picture. The screenshots stay in the test's folder (dialog.png, recording.png).
-#include "tests/dialogs/dialog_probe_support.h"
+#include "tests/dialogs/real_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,6 @@ namespace {
 
 using namespace dialog_test;
 
-std::string pixel(const std::string& picture, int x, int y) {
-    std::string hex;
-    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                    "}]' info:",
-                &hex);
-    return hex;
-}
-
 TEST(sound_real_window, the_menu_opens_the_sound_dialog_which_records_and_keeps_the_sound) {
     temp_folder t;
     const std::string doc = t.file("picture.mox");
@@ -29,46 +21,36 @@ TEST(sound_real_window, the_menu_opens_the_sound_dialog_which_records_and_keeps_
     // A 1920 x 1080 screen: the Setup menu at (690, 17), its Sound row at (740, 70); the dialog
     // (410 x 182) centred at (755, 449): record at (818, 597), stop at (938, 597), keep at
     // (1107, 467).
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "export MOX_AUDIO_SOURCE=audiotestsrc\n"
-               "\"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
-               "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-               "sleep 2\n"
-               "import -window root '" + t.file("before.png") + "'\n"
-               "xdotool mousemove 690 17 click 1\nsleep 1\nxdotool mousemove 740 70 click 1\n"
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("dialog.png") + "'; "
-               "[ \"$(convert '" + t.file("dialog.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" != "
-               "\"$(convert '" + t.file("before.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" ] && break; done\n"
-               // Each step waits until the window shows it (a busy machine may take seconds): the
-               // info text changes when recording starts, the stop button is greyed when it
-               // stops, and the dialog goes when the sound is kept.
-               "info() { convert \"$1\" -crop 296x56+810+509 +repage -format '%#' info:; }\n"
-               "stopper() { convert \"$1\" -crop 40x30+918+582 +repage -format '%#' info:; }\n"
-               "xdotool mousemove 818 597 click 1\n"
-               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("recording.png") + "'; "
-               "[ \"$(info '" + t.file("recording.png") + "')\" != \"$(info '" + t.file("dialog.png") + "')\" ] && break; done\n"
-               "sleep 1.5\n"
-               "xdotool mousemove 938 597 click 1\n"
-               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("stopped.png") + "'; "
-               "[ \"$(stopper '" + t.file("stopped.png") + "')\" != \"$(stopper '" + t.file("recording.png") + "')\" ] && break; done\n"
-               "xdotool mousemove 1107 467 click 1\n"
-               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("kept.png") + "'; "
-               "[ \"$(convert '" + t.file("kept.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" = "
-               "\"$(convert '" + t.file("before.png") + "' -alpha off -format '%[hex:p{960,540}]' info:)\" ] && break; done\n"
-               "xdotool key ctrl+s\n"
-               "for i in $(seq 40); do sleep 0.5; '" + bin("moxtool") + "' mox info '" + doc + "' | grep -q 'sound none' || break; done\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
-    ASSERT_EQ(run_command(private_world(t) + "timeout 420 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
-                              "' 2>&1",
-                          &out),
-              0)
-        << out;
+    const std::string before = screen_hex(t.file("before.png"), 960, 540);
+    const std::string script =
+        real_window_start("export MOX_AUDIO_SOURCE=audiotestsrc\n", " '" + doc + "'") + real_window_wait() +
+        "import -window root '" + t.file("before.png") +
+        "'\n"
+        "xdotool mousemove 690 17 click 1\nsleep 1\nxdotool mousemove 740 70 click 1\n" +
+        shoot_until(t.file("dialog.png"), 20,
+                    "\"" + screen_hex(t.file("dialog.png"), 960, 540) + "\" != \"" + before + "\"") +
+        // Each step waits until the window shows it (a busy machine may take seconds): the info
+        // text changes when recording starts, the stop button is greyed when it stops, and the
+        // dialog goes when the sound is kept.
+        "info() { convert \"$1\" -crop 296x56+810+509 +repage -format '%#' info:; }\n"
+        "stopper() { convert \"$1\" -crop 40x30+918+582 +repage -format '%#' info:; }\n"
+        "xdotool mousemove 818 597 click 1\n" +
+        shoot_until(t.file("recording.png"), 40,
+                    "\"$(info '" + t.file("recording.png") + "')\" != \"$(info '" + t.file("dialog.png") +
+                        "')\"") +
+        "sleep 1.5\n"
+        "xdotool mousemove 938 597 click 1\n" +
+        shoot_until(t.file("stopped.png"), 40,
+                    "\"$(stopper '" + t.file("stopped.png") + "')\" != \"$(stopper '" +
+                        t.file("recording.png") + "')\"") +
+        "xdotool mousemove 1107 467 click 1\n" +
+        shoot_until(t.file("kept.png"), 40,
+                    "\"" + screen_hex(t.file("kept.png"), 960, 540) + "\" = \"" + before + "\"") +
+        "xdotool key ctrl+s\n"
+        "for i in $(seq 40); do sleep 0.5; '" +
+        bin("moxtool") + "' mox info '" + doc + "' | grep -q 'sound none' || break; done\n" +
+        real_window_close();
+    ASSERT_EQ(run_real_window(t, script, 420, &out), 0) << out;
     for (const char* line : {"close=0", "exit=0"}) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // The dialog's face over the middle of the screen, and its text changed while recording.
     EXPECT_NE(pixel(t.file("dialog.png"), 960, 540), pixel(t.file("before.png"), 960, 540));
