@@ -1,8 +1,8 @@
 // The players of the painting effects and of the adjustment tab's operations.
 #include "macro/macro_players.h"
 
+#include "adjust/style/gradient_strip.h"
 #include "document/mox_file.h"
-#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/dib_geometry.h"
@@ -11,9 +11,6 @@
 #include "paint/effects/filter.h"
 #include "paint/effects/shade.h"
 #include "paint/effects/wand.h"
-#include "platform/text_format.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
 
 #include <cmath>
 
@@ -140,36 +137,8 @@ mox_macro_gradient::~mox_macro_gradient() { dib_free(palette); }
 void mox_macro_gradient::build_palette(const macro_record* r, int start, int end) {
     dib_free(palette);
     palette = dib_create(palette_width, 1, true, 0);
-    if (!palette) return;
-    const int n = end - start;
-    if (n <= 0) return;
-    const int32_t gradient = value(r, 2);
-    if (gradient > 0) {
-        char name[64], path[RESOURCE_PATH_SIZE];
-        text_format(name, sizeof name, "Gtex\\grad\\tex%d.bmp", {gradient - 1});
-        resolve_resource_path(g_env.install_path, nullptr, path, name, g_env.cd_path);
-        dib* source = path[0] ? dib_load_file(path) : nullptr;
-        if (source && !dib_is_24bit(source)) {
-            dib* full = dib_to_24bit(source);
-            dib_free(source);
-            source = full;
-        }
-        if (source && dib_width(source) == palette_width && dib_height(source) > 0)
-            for (int i = start; i <= end; i++) {
-                const BYTE* from = dib_pixel_ptr(static_cast<const dib*>(source), i, 0);
-                BYTE* to = dib_pixel_ptr(palette, i, 0);
-                to[0] = from[0], to[1] = from[1], to[2] = from[2];
-            }
-        dib_free(source);
-        return;
-    }
-    const COLORREF fore = r->u32(macro_at::fore_colour), back = r->u32(macro_at::back_colour);
-    for (int i = 0; i <= n; i++) {
-        BYTE* to = dib_pixel_ptr(palette, start + i, 0);
-        to[2] = BYTE((GetRValue(fore) * (n - i) + GetRValue(back) * i) / n);
-        to[1] = BYTE((GetGValue(fore) * (n - i) + GetGValue(back) * i) / n);
-        to[0] = BYTE((GetBValue(fore) * (n - i) + GetBValue(back) * i) / n);
-    }
+    gradient_strip_fill(palette, start, end, value(r, 2), r->u32(macro_at::fore_colour),
+                        r->u32(macro_at::back_colour));
 }
 
 int mox_macro_gradient::execute(HWND window, const macro_record* r) {
