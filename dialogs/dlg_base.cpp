@@ -67,3 +67,18 @@ LRESULT dialog_base_content_procedure(HWND window, UINT message, WPARAM wparam, 
     }
     return dialog_content_procedure(window, message, wparam, lparam);
 }
+
+int dlg_one_edit_class::prepare_one_edit(HWND parent_window) {
+    if (!open_skin(look_.folder, 0, parent_window, look_.id, look_.folder, look_.title_at) ||
+        !add_ok_cancel(look_.folder, look_.ok_at, look_.cancel_at, look_.ok_hint, look_.cancel_hint))
+        return 0;
+    timer_period = DIALOG_TIMER_MS;
+    content_decides = 1;
+    return 1;
+}
+
+void dlg_one_edit_class::create_edit(HWND content, DWORD style, int limit, const char* text) {
+    const RECT& r = look_.edit_at;
+    edit = create_dialog_edit(content, 1, r.left, r.top, r.right - r.left, r.bottom - r.top, style, limit,
+                              "normal", text);
+}

@@ -47,6 +47,37 @@ public:
     dialog_button_row buttons;
 };
 
+// Where a dialog of one text field has its parts: the skin folder (also the folder of its OK
+// and Cancel and its title key), the dialog id, the title, the buttons with their hint keys and
+// the field.
+struct one_edit_look {
+    const char* folder;
+    int id;
+    RECT title_at;
+    POINT ok_at, cancel_at;
+    const char* ok_hint;
+    const char* cancel_hint;
+    RECT edit_at;
+};
+
+// A dialog of one text field, OK and Cancel; its content decides on Enter and Escape. What the
+// field holds, and when it is taken, is the dialog's own.
+class dlg_one_edit_class : public dlg_base_class {
+public:
+    explicit dlg_one_edit_class(const one_edit_look& look) : look_(look) {}
+
+    // The skin, the buttons and the timer; 0 when a picture is missing.
+    int prepare_one_edit(HWND parent_window);
+    // The field in the content window (control id 1) with the style given (WS_CHILD and
+    // WS_VISIBLE added), at most limit bytes, showing text.
+    void create_edit(HWND content, DWORD style, int limit, const char* text);
+
+    HWND edit = nullptr;
+
+private:
+    const one_edit_look& look_;
+};
+
 // The open dialog of that id as its class (the procedures find their object this way on every
 // message), or null.
 template <class dialog_type>

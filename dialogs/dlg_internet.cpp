@@ -13,27 +13,28 @@
 namespace {
 
 constexpr const char* content_class = "ZEZUR_INTERNET";
-constexpr RECT title_at{8, 15, 260, 35};
-constexpr POINT ok_at{336, 5};
-constexpr POINT cancel_at{371, 5};
-constexpr RECT edit_at{45, 95, 45 + 320, 95 + 17};
+constexpr one_edit_look look{.folder = "internet",
+                             .id = DIALOG_INTERNET,
+                             .title_at = {8, 15, 260, 35},
+                             .ok_at = {336, 5},
+                             .cancel_at = {371, 5},
+                             .ok_hint = "dlg_internet_yes",
+                             .cancel_hint = "dlg_internet_no",
+                             .edit_at = {45, 95, 45 + 320, 95 + 17}};
 
 // Only its buttons end it, with nothing to commit: the base's slots serve as they are.
-class dlg_internet_class : public dlg_base_class {
+class dlg_internet_class : public dlg_one_edit_class {
 public:
+    dlg_internet_class() : dlg_one_edit_class(look) {}
+
     int prepare(const char* given, HWND parent_window) {
-        if (!open_skin("internet", 0, parent_window, DIALOG_INTERNET, "internet", title_at) ||
-            !add_ok_cancel("internet", ok_at, cancel_at, "dlg_internet_yes", "dlg_internet_no"))
-            return 0;
+        if (!prepare_one_edit(parent_window)) return 0;
         copy_bounded(address, sizeof address, given);
-        timer_period = DIALOG_TIMER_MS;
-        content_decides = 1;
         return 1;
     }
 
     int32_t created = 0;
     char address[DIALOG_TEXT_SIZE] = {};
-    HWND edit = nullptr;
 };
 
 dlg_internet_class* find_internet() { return find_open_dialog<dlg_internet_class>(DIALOG_INTERNET); }
@@ -44,9 +45,8 @@ LRESULT internet_content_procedure(HWND window, UINT message, WPARAM wparam, LPA
     switch (message) {
     case WM_CREATE:
         dialog_content_procedure(window, message, wparam, lparam);
-        d->edit = create_dialog_edit(window, 1, edit_at.left, edit_at.top, edit_at.right - edit_at.left,
-                                     edit_at.bottom - edit_at.top, WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL,
-                                     static_cast<int>(DIALOG_TEXT_SIZE - 1), "normal", d->address);
+        d->create_edit(window, WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, static_cast<int>(DIALOG_TEXT_SIZE - 1),
+                       d->address);
         d->created = 1;
         d->initialised = 1;
         return 0;

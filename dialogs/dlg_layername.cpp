@@ -13,24 +13,26 @@
 namespace {
 
 constexpr const char* content_class = "ZEZUR_LAYERNAME";
-constexpr RECT title_at{25, 15, 260, 35};
-constexpr POINT ok_at{266, 10};
-constexpr POINT cancel_at{301, 10};
-constexpr RECT edit_at{26, 70, 26 + 298, 70 + 20};
+constexpr one_edit_look look{.folder = "layername",
+                             .id = DIALOG_LAYERNAME,
+                             .title_at = {25, 15, 260, 35},
+                             .ok_at = {266, 10},
+                             .cancel_at = {301, 10},
+                             .ok_hint = "dlg_layername_yes",
+                             .cancel_hint = "dlg_layername_no",
+                             .edit_at = {26, 70, 26 + 298, 70 + 20}};
 constexpr const char* empty_name = "    ";
 
 // Set while the dialog ends itself, so that its content going away otherwise counts as OK.
 bool g_ending = false;
 
-class dlg_layername_class : public dlg_base_class {
+class dlg_layername_class : public dlg_one_edit_class {
 public:
+    dlg_layername_class() : dlg_one_edit_class(look) {}
+
     int prepare(const char* given, HWND parent_window) {
-        if (!open_skin("layername", 0, parent_window, DIALOG_LAYERNAME, "layername", title_at) ||
-            !add_ok_cancel("layername", ok_at, cancel_at, "dlg_layername_yes", "dlg_layername_no"))
-            return 0;
+        if (!prepare_one_edit(parent_window)) return 0;
         copy_bounded(name, sizeof name, given);
-        timer_period = DIALOG_TIMER_MS;
-        content_decides = 1;
         return 1;
     }
 
@@ -48,7 +50,6 @@ public:
     }
 
     char name[LAYER_NAME_SIZE] = {};
-    HWND edit = nullptr;
 };
 
 dlg_layername_class* find_layername() { return find_open_dialog<dlg_layername_class>(DIALOG_LAYERNAME); }
@@ -59,9 +60,7 @@ LRESULT layername_content_procedure(HWND window, UINT message, WPARAM wparam, LP
     switch (message) {
     case WM_CREATE:
         dialog_content_procedure(window, message, wparam, lparam);
-        d->edit = create_dialog_edit(window, 1, edit_at.left, edit_at.top, edit_at.right - edit_at.left,
-                                     edit_at.bottom - edit_at.top, ES_AUTOHSCROLL,
-                                     static_cast<int>(LAYER_NAME_SIZE - 1), "normal", d->name);
+        d->create_edit(window, ES_AUTOHSCROLL, static_cast<int>(LAYER_NAME_SIZE - 1), d->name);
         d->initialised = 1;
         return 0;
     case WM_DESTROY:
