@@ -36,9 +36,7 @@ void mox_dark_adjust_panel::clear() {
         delete r;
         r = nullptr;
     }
-    delete ok_button;
-    delete cancel_button;
-    ok_button = cancel_button = nullptr;
+    buttons.free();
     layer_bitmap_free(backup);
     backup = nullptr;
     built = 0;
@@ -50,12 +48,7 @@ int mox_dark_adjust_panel::build(app_win_body* body) {
     if (!row.initialised) row = dark_adjust_row{1, {0, 0, 0, 0}};
     const adjust_panel_layout& look = layout();
     if (!background || !background->load(look.canvas)) return 0;
-    ok_button = new (std::nothrow) app_common_button_simple(body);
-    cancel_button = new (std::nothrow) app_common_button_simple(body);
-    if (!ok_button || !cancel_button) return 0;
-    if (!ok_button->load("Rsame\\bok.jpg", "Rsame\\boka.bmp", 0, ok_at.x, ok_at.y, 3) ||
-        !cancel_button->load("Rsame\\bcancel.jpg", "Rsame\\bcancela.bmp", 0, cancel_at.x, cancel_at.y, 3))
-        return 0;
+    if (!buttons.create(body)) return 0;
     for (int i = 0; i < look.roll_count; ++i) {
         rolls[i] = new (std::nothrow) mox_value_roll;
         if (!rolls[i]) return 0;
@@ -151,7 +144,7 @@ void mox_dark_adjust_panel::cancel(HWND hwnd) {
 
 int mox_dark_adjust_panel::on_notify(HWND hwnd, DWORD key, DWORD value) {
     if (!built) return 0;
-    if (key == NOTIFY_LAYERS || (key == NOTIFY_LAYER_PIXELS && value == 0)) {
+    if (layer_changed_under_panel(key, value)) {
         // The layer changed under the panel (a stroke, an undo): what is there now is kept,
         // and the rollers start again from neutral.
         take_backup();
@@ -171,26 +164,12 @@ int mox_dark_adjust_panel::panel_tooltip(int x, int y, int* hint_x, int* hint_y,
     if (!built) return 0;
     for (int i = 0; i < 3; ++i)
         if (rolls[i] && roll_hint(i, x, y, hint_x, hint_y, text, style)) return 1;
-    for (const app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (!b->hit_test(x, y)) continue;
-        RECT r;
-        b->get_rect(&r);
-        set_hint_text(text, b == ok_button ? "enum_but_ok" : "enum_but_cancel");
-        hint_below(r, hint_x, hint_y);
-        if (style) *style = 0;
-        return 1;
-    }
-    return 0;
+    return buttons.hint(x, y, hint_x, hint_y, text, style);
 }
 
 int mox_dark_adjust_panel::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
     if (!built) return 0;
-    for (app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
+    if (buttons.press(hwnd, x, y)) return 1;
     for (mox_value_roll* r : rolls) {
         if (!r || !r->on_mouse_down(hwnd, x, y)) continue;
         // A jump along the track shows at once; a thumb drag shows when it ends.
@@ -210,15 +189,15 @@ int mox_dark_adjust_panel::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
 
 int mox_dark_adjust_panel::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
     if (!built) return 0;
-    if (ok_button->state == BUTTON_PRESSING) {
-        ok_button->set_normal();
+    switch (buttons.release()) {
+    case ok_cancel_buttons::ok_released:
         commit(hwnd);
         return 1;
-    }
-    if (cancel_button->state == BUTTON_PRESSING) {
-        cancel_button->set_normal();
+    case ok_cancel_buttons::cancel_released:
         cancel(hwnd);
         return 1;
+    case ok_cancel_buttons::none:
+        break;
     }
     for (mox_value_roll* r : rolls) {
         if (!r || !r->on_mouse_up(window ? window->body : nullptr)) continue;
@@ -230,8 +209,7 @@ int mox_dark_adjust_panel::panel_mouse_up(HWND hwnd, int, int, app_win* window) 
 
 void mox_dark_adjust_panel::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
     if (!built) return;
-    ok_button->draw(reference, clip, target, ok_button->frame);
-    cancel_button->draw(reference, clip, target, cancel_button->frame);
+    buttons.paint(target, reference, clip);
     for (mox_value_roll* r : rolls)
         if (r) r->paint(target, reference, clip, window);
     paint_extra(target, clip, window);

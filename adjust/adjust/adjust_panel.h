@@ -1,9 +1,9 @@
 #pragma once
 #include "panels/family/mox_enum_class.h"
+#include "panels/widgets/ok_cancel_buttons.h"
 
 #include <cstdint>
 
-class app_common_button_simple;
 class mox_value_roll;
 struct layer_bitmap;
 struct rgn;
@@ -36,9 +36,6 @@ struct adjust_panel_layout {
 // it, Cancel puts the backup back. Nothing is previewed while a thumb is dragged.
 class mox_dark_adjust_panel : public mox_enum_class {
   public:
-    static constexpr POINT ok_at{380, 30};
-    static constexpr POINT cancel_at{430, 30};
-
     mox_dark_adjust_panel(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
     ~mox_dark_adjust_panel() override;
 
@@ -65,8 +62,7 @@ class mox_dark_adjust_panel : public mox_enum_class {
 
     int32_t built = 0;
     mox_value_roll* rolls[3] = {};
-    app_common_button_simple* ok_button = nullptr;
-    app_common_button_simple* cancel_button = nullptr;
+    ok_cancel_buttons buttons;
     layer_bitmap* backup = nullptr;
 
   protected:

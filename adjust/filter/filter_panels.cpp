@@ -22,8 +22,6 @@
 
 namespace {
 
-// The adjustment tab's filters run with this amount.
-constexpr int filter_amount = 4;
 constexpr preview_roll_layout repeat_roll{{187, 50, 270, 50}, 6, 0, "dark_filter_range", {48, 44, 116, 58}};
 constexpr preview_roll_layout steps_roll{{187, 50, 270, 50}, 33, 0, "dark_filter_range", {48, 44, 116, 58}};
 
@@ -33,40 +31,23 @@ bool pick(int i, std::initializer_list<preview_roll_layout> rows, preview_roll_l
     return true;
 }
 
-// The whole current layer changed by an effect: marked (modified) and shown.
-void show_layer_changed(HWND hwnd) {
-    if (mox_file* doc = tool_document()) doc->mark_current_layer_dirty(true);
-    invalidate_document();
-    tool_invalidate_all(hwnd);
-}
-
 } // namespace
 
 // ---- repeat-count filters ----
 
 mox_dark_filt_enum0::mox_dark_filt_enum0(int item, mox_fun_class* group)
-    : mox_dark_preview_panel(item, group), filter_type(item == 0 ? 9 : 10) {}
+    : mox_dark_repeat_panel(item, group), filter_type(item == 0 ? 9 : 10) {}
 
 void mox_dark_filt_enum0::canvas_name(char* out, size_t size) const { text_format(out, size, "filt%d", {item_index}); }
 
 bool mox_dark_filt_enum0::roll_layout(int i, preview_roll_layout* out) const { return pick(i, {repeat_roll}, out); }
 
-void mox_dark_filt_enum0::process(layer_bitmap* copy) {
-    for (int n = 0; n < value(0); ++n) filter_apply(copy, nullptr, filter_type, filter_amount);
+void mox_dark_filt_enum0::run_once(layer_bitmap* layer, const rgn* selection) const {
+    filter_apply(layer, selection, filter_type, filter_amount);
 }
 
-int mox_dark_filt_enum0::commit(HWND hwnd) {
-    const int count = value(0);
-    if (count <= 0) return 1;
-    show_wait(hwnd);
-    if (mox_file* doc = tool_document()) {
-        doc->push_undo(UNDO_CURRENT_LAYER);
-        for (int n = 0; n < count; ++n) filter_apply(doc->current_layer_bitmap(), doc->selection(), filter_type, filter_amount);
-    }
+void mox_dark_filt_enum0::record(int count) const {
     macro_record_filter(get_macro_data(), filter_type, count);
-    show_layer_changed(hwnd);
-    hide_wait(hwnd);
-    return 1;
 }
 
 // ---- motion blur ----
@@ -83,14 +64,10 @@ bool mox_dark_filt_enum1::roll_layout(int i, preview_roll_layout* out) const {
 void mox_dark_filt_enum1::process(layer_bitmap* copy) { motion_blur_apply(copy, nullptr, value(0), value(1)); }
 
 int mox_dark_filt_enum1::commit(HWND hwnd) {
-    show_wait(hwnd);
-    if (mox_file* doc = tool_document()) {
-        doc->push_undo(UNDO_CURRENT_LAYER);
+    if (mox_file* doc = begin_layer_effect(hwnd))
         motion_blur_apply(doc->current_layer_bitmap(), doc->selection(), value(0), value(1));
-    }
     macro_record_motion(get_macro_data(), 0, value(0), value(1));
-    show_layer_changed(hwnd);
-    hide_wait(hwnd);
+    end_layer_effect(hwnd);
     return 1;
 }
 
@@ -103,14 +80,10 @@ bool mox_dark_filt_enum2::roll_layout(int i, preview_roll_layout* out) const { r
 void mox_dark_filt_enum2::process(layer_bitmap* copy) { spin_blur_apply(copy, nullptr, value(0)); }
 
 int mox_dark_filt_enum2::commit(HWND hwnd) {
-    show_wait(hwnd);
-    if (mox_file* doc = tool_document()) {
-        doc->push_undo(UNDO_CURRENT_LAYER);
+    if (mox_file* doc = begin_layer_effect(hwnd))
         spin_blur_apply(doc->current_layer_bitmap(), doc->selection(), value(0));
-    }
     macro_record_motion(get_macro_data(), 1, value(0), 0);
-    show_layer_changed(hwnd);
-    hide_wait(hwnd);
+    end_layer_effect(hwnd);
     return 1;
 }
 

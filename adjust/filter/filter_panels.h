@@ -3,17 +3,17 @@
 
 // Items 0 and 1 of the filter group: a filter (type 9 or 10) run 0..5 times with the amount 4.
 // A count of 0 applies and records nothing.
-class mox_dark_filt_enum0 : public mox_dark_preview_panel {
+class mox_dark_filt_enum0 : public mox_dark_repeat_panel {
   public:
     mox_dark_filt_enum0(int item, mox_fun_class* group);
-    int commit(HWND hwnd) override;
 
     int32_t filter_type;
 
   protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
-    void process(layer_bitmap* copy) override;
+    void run_once(layer_bitmap* layer, const rgn* selection) const override;
+    void record(int count) const override;
 };
 
 // Item 2: a motion blur, distance 0..32 along an angle 0..180; applied and recorded on OK

@@ -1,6 +1,8 @@
 #include "adjust/preview/preview_panel.h"
 
 #include "document/layer_bitmap.h"
+#include "document/mox_file.h"
+#include "document/undo_ring.h"
 #include "framework/app_common.h"
 #include "framework/app_win.h"
 #include "panels/family/mox_fun_class.h"
@@ -30,9 +32,7 @@ void mox_dark_preview_panel::tear_down() {
         r = nullptr;
     }
     roll_count = 0;
-    delete ok_button;
-    delete cancel_button;
-    ok_button = cancel_button = nullptr;
+    buttons.free();
     built = 0;
 }
 
@@ -42,9 +42,7 @@ int mox_dark_preview_panel::build(app_win_body* body) {
     canvas_name(name, sizeof name);
     if (!background || !background->load(name)) return 0;
     preview = new (std::nothrow) mox_enum_preview;
-    ok_button = new (std::nothrow) app_common_button_simple(body);
-    cancel_button = new (std::nothrow) app_common_button_simple(body);
-    if (!preview || !ok_button || !cancel_button || !preview->create(body)) return 0;
+    if (!preview || !preview->create(body)) return 0;
     preview_roll_layout look;
     for (int i = 0; i < max_rolls && roll_layout(i, &look); ++i) {
         rolls[i] = new (std::nothrow) mox_value_roll;
@@ -59,10 +57,7 @@ int mox_dark_preview_panel::build(app_win_body* body) {
             rolls[i]->set_label(look.label, look.label_rect.left, look.label_rect.top, look.label_rect.right,
                                 look.label_rect.bottom);
     }
-    if (!ok_button->load("Rsame\\bok.jpg", "Rsame\\boka.bmp", 0, ok_at.x, ok_at.y, 3) ||
-        !cancel_button->load("Rsame\\bcancel.jpg", "Rsame\\bcancela.bmp", 0, cancel_at.x, cancel_at.y, 3))
-        return 0;
-    if (!build_extra(body)) return 0;
+    if (!buttons.create(body) || !build_extra(body)) return 0;
     built = 1;
     recompute_preview();
     return 1;
@@ -86,13 +81,10 @@ int mox_dark_preview_panel::shown_values(int* out, int max) {
 }
 
 void mox_dark_preview_panel::recompute_preview() {
-    if (!built || !preview || !preview->built || !preview->source) return;
-    layer_bitmap* copy = layer_bitmap_clone(preview->source);
+    layer_bitmap* copy = built && preview ? preview->fresh_copy() : nullptr;
     if (!copy) return;
     process(copy);
-    layer_bitmap_free(preview->work);
-    preview->work = copy;
-    preview->compose();
+    preview->show_work(copy);
 }
 
 void mox_dark_preview_panel::rollers_to_start() {
@@ -108,15 +100,14 @@ void mox_dark_preview_panel::reload(HWND hwnd) {
     if (!built) return;
     preview->reload();
     rollers_to_start();
-    ok_button->set_normal();
-    cancel_button->set_normal();
+    buttons.set_normal();
     recompute_preview();
     tool_invalidate_all(hwnd);
 }
 
 int mox_dark_preview_panel::on_notify(HWND hwnd, DWORD key, DWORD value) {
     if (!built) return 0;
-    if (key == NOTIFY_LAYERS || (key == NOTIFY_LAYER_PIXELS && value == 0)) {
+    if (layer_changed_under_panel(key, value)) {
         reload(hwnd);
         return 1;
     }
@@ -142,28 +133,34 @@ void mox_dark_preview_panel::hide_wait(HWND hwnd) {
     if (hwnd) UpdateWindow(hwnd);
 }
 
+void mox_dark_preview_panel::show_layer_changed(HWND hwnd) {
+    if (mox_file* doc = tool_document()) doc->mark_current_layer_dirty(true);
+    invalidate_document();
+    tool_invalidate_all(hwnd);
+}
+
+mox_file* mox_dark_preview_panel::begin_layer_effect(HWND hwnd) {
+    show_wait(hwnd);
+    mox_file* doc = tool_document();
+    if (doc) doc->push_undo(UNDO_CURRENT_LAYER);
+    return doc;
+}
+
+void mox_dark_preview_panel::end_layer_effect(HWND hwnd) {
+    show_layer_changed(hwnd);
+    hide_wait(hwnd);
+}
+
 int mox_dark_preview_panel::panel_opened(HWND hwnd) {
-    if (!built) return 0;
-    preview->shown = 1;
-    RECT r;
-    preview->canvas_rect(&r);
-    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
-    return 1;
+    return built ? preview->show(hwnd) : 0;
 }
 
 int mox_dark_preview_panel::panel_closed(HWND hwnd) {
-    if (!built || !preview->shown) return 0;
-    RECT r;
-    preview->canvas_rect(&r);
-    preview->shown = 0;
-    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
-    return 1;
+    return built ? preview->hide(hwnd) : 0;
 }
 
 int mox_dark_preview_panel::panel_extra_rect(RECT* out, app_win*) {
-    if (!built || !preview->shown || !out) return 0;
-    preview->canvas_rect(out);
-    return 1;
+    return built ? preview->shown_rect(out) : 0;
 }
 
 int mox_dark_preview_panel::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win*) {
@@ -171,16 +168,7 @@ int mox_dark_preview_panel::panel_tooltip(int x, int y, int* hint_x, int* hint_y
     if (extra_tooltip(x, y, hint_x, hint_y, text, style)) return 1;
     for (int i = 0; i < roll_count; ++i)
         if (rolls[i]->hint_whole(x, y, value(i), hint_x, hint_y, text, style)) return 1;
-    for (const app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (!b->hit_test(x, y)) continue;
-        RECT r;
-        b->get_rect(&r);
-        set_hint_text(text, b == ok_button ? "enum_but_ok" : "enum_but_cancel");
-        hint_below(r, hint_x, hint_y);
-        if (style) *style = 0;
-        return 1;
-    }
-    return 0;
+    return buttons.hint(x, y, hint_x, hint_y, text, style);
 }
 
 int mox_dark_preview_panel::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
@@ -201,13 +189,7 @@ int mox_dark_preview_panel::panel_mouse_down(HWND hwnd, int x, int y, app_win*) 
         }
         return 1;
     }
-    for (app_common_button_simple* b : {ok_button, cancel_button}) {
-        if (b->press(x, y)) {
-            invalidate_button(hwnd, *b);
-            return 1;
-        }
-    }
-    return 0;
+    return buttons.press(hwnd, x, y);
 }
 
 int mox_dark_preview_panel::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
@@ -227,19 +209,11 @@ int mox_dark_preview_panel::panel_mouse_up(HWND hwnd, int x, int y, app_win* win
         tool_invalidate_all(hwnd);
         return 1;
     }
-    if (ok_button->state == BUTTON_PRESSING) {
-        ok_button->set_normal();
-        if (commit(hwnd)) close_after_action();
-        tool_invalidate_all(hwnd);
-        return 1;
-    }
-    if (cancel_button->state == BUTTON_PRESSING) {
-        cancel_button->set_normal();
-        close_after_action();
-        tool_invalidate_all(hwnd);
-        return 1;
-    }
-    return 0;
+    const ok_cancel_buttons::released_button released = buttons.release();
+    if (released == ok_cancel_buttons::none) return 0;
+    if (released == ok_cancel_buttons::cancel_released || commit(hwnd)) close_after_action();
+    tool_invalidate_all(hwnd);
+    return 1;
 }
 
 void mox_dark_preview_panel::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
@@ -247,6 +221,21 @@ void mox_dark_preview_panel::panel_paint(HDC target, HDC reference, const RECT& 
     if (preview->shown) preview->paint(target, reference, clip);
     for (int i = 0; i < roll_count; ++i) rolls[i]->paint(target, reference, clip, window);
     paint_extra(target, reference, clip, window);
-    ok_button->draw(reference, clip, target, ok_button->frame);
-    cancel_button->draw(reference, clip, target, cancel_button->frame);
+    buttons.paint(target, reference, clip);
+}
+
+void mox_dark_repeat_panel::process(layer_bitmap* copy) {
+    for (int n = 0; n < value(0); ++n)
+        run_once(copy, nullptr);
+}
+
+int mox_dark_repeat_panel::commit(HWND hwnd) {
+    const int count = value(0);
+    if (count <= 0) return 1;
+    if (mox_file* doc = begin_layer_effect(hwnd))
+        for (int n = 0; n < count; ++n)
+            run_once(doc->current_layer_bitmap(), doc->selection());
+    record(count);
+    end_layer_effect(hwnd);
+    return 1;
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include "panels/family/mox_enum_class.h"
+#include "panels/widgets/ok_cancel_buttons.h"
 
 #include <cstdint>
 
-class app_common_button_simple;
 class mox_enum_preview;
 class mox_value_roll;
+class mox_file;
 struct layer_bitmap;
+struct rgn;
 
 // A roller of a preview panel: its track, number of positions, the position it opens at, and
 // its label (a key of the language section "enum"; null for none).
@@ -26,8 +28,6 @@ struct preview_roll_layout {
 class mox_dark_preview_panel : public mox_enum_class {
   public:
     static constexpr int max_rolls = 2;
-    static constexpr POINT ok_at{380, 30};
-    static constexpr POINT cancel_at{430, 30};
 
     mox_dark_preview_panel(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
     ~mox_dark_preview_panel() override;
@@ -60,8 +60,7 @@ class mox_dark_preview_panel : public mox_enum_class {
     mox_enum_preview* preview = nullptr;
     mox_value_roll* rolls[max_rolls] = {};
     int32_t roll_count = 0;
-    app_common_button_simple* ok_button = nullptr;
-    app_common_button_simple* cancel_button = nullptr;
+    ok_cancel_buttons buttons;
 
   protected:
     // The panel's background (a name under "Renum\canvas\").
@@ -94,4 +93,29 @@ class mox_dark_preview_panel : public mox_enum_class {
     // The info line's "wait" while a full-size effect runs (shown at once), and its removal.
     static void show_wait(HWND hwnd);
     static void hide_wait(HWND hwnd);
+    // The whole current layer changed by an effect: marked (modified) and shown.
+    static void show_layer_changed(HWND hwnd);
+    // OK's course for an effect on the current layer: the "wait" shown and one undo step pushed;
+    // the document to work on (null without one). After the effect and its record, the layer
+    // is shown changed and the "wait" goes.
+    static mox_file* begin_layer_effect(HWND hwnd);
+    static void end_layer_effect(HWND hwnd);
+};
+
+// A panel whose effect runs 0..5 times, the count on its first roller; a count of 0 applies
+// and records nothing.
+class mox_dark_repeat_panel : public mox_dark_preview_panel {
+  public:
+    // The adjustment tab's filters run with this amount.
+    static constexpr int filter_amount = 4;
+
+    using mox_dark_preview_panel::mox_dark_preview_panel;
+    int commit(HWND hwnd) override;
+
+  protected:
+    void process(layer_bitmap* copy) override;
+    // One run of the effect on a layer inside the selection (null: everywhere).
+    virtual void run_once(layer_bitmap* layer, const rgn* selection) const = 0;
+    // The action recorded for that many runs.
+    virtual void record(int count) const = 0;
 };

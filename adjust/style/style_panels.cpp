@@ -38,14 +38,6 @@ namespace {
 
 constexpr int strip_width = 256, strip_height = 21, strip_cell = 7;
 constexpr int last_value = 255;
-constexpr int filter_amount = 4;
-
-// The whole current layer changed: marked (modified) and shown.
-void show_layer_changed(HWND hwnd) {
-    if (mox_file* doc = tool_document()) doc->mark_current_layer_dirty(true);
-    invalidate_document();
-    tool_invalidate_all(hwnd);
-}
 
 bool over(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
@@ -293,28 +285,17 @@ bool mox_dark_style_effect::roll_layout(int i, preview_roll_layout* out) const {
     return true;
 }
 
-void mox_dark_style_effect::run(layer_bitmap* layer, const rgn* selection, int count) const {
-    for (int n = 0; n < count; ++n) {
-        if (operation() == 1) edge_apply(layer, selection, code());
-        else filter_apply(layer, selection, code(), filter_amount);
-    }
+void mox_dark_style_effect::run_once(layer_bitmap* layer, const rgn* selection) const {
+    if (operation() == 1)
+        edge_apply(layer, selection, code());
+    else
+        filter_apply(layer, selection, code(), filter_amount);
 }
 
-void mox_dark_style_effect::process(layer_bitmap* copy) { run(copy, nullptr, value(0)); }
-
-int mox_dark_style_effect::commit(HWND hwnd) {
-    const int count = value(0);
-    if (count <= 0) return 1;
-    show_wait(hwnd);
-    if (mox_file* doc = tool_document()) {
-        doc->push_undo(UNDO_CURRENT_LAYER);
-        run(doc->current_layer_bitmap(), doc->selection(), count);
-    }
+void mox_dark_style_effect::record(int count) const {
     if (operation() == 1) macro_record_edge(get_macro_data(), code(), count);
-    else macro_record_filter(get_macro_data(), code(), count);
-    show_layer_changed(hwnd);
-    hide_wait(hwnd);
-    return 1;
+    else
+        macro_record_filter(get_macro_data(), code(), count);
 }
 
 // ---- noise texture ----
@@ -351,15 +332,11 @@ void mox_dark_style_noise::process(layer_bitmap* copy) {
 }
 
 int mox_dark_style_noise::commit(HWND hwnd) {
-    show_wait(hwnd);
-    if (mox_file* doc = tool_document()) {
-        doc->push_undo(UNDO_CURRENT_LAYER);
+    if (mox_file* doc = begin_layer_effect(hwnd))
         noise_texture_apply(g_params.fore_colour.colour, doc->current_layer_bitmap(), value(0), value(1),
                             g_params.opacity, pattern(), doc->selection());
-    }
     macro_record_noise(get_macro_data(), value(0), value(1), texture_number());
-    show_layer_changed(hwnd);
-    hide_wait(hwnd);
+    end_layer_effect(hwnd);
     return 1;
 }
 

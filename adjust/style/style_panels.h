@@ -64,20 +64,19 @@ class mox_dark_style_gradient : public mox_dark_preview_panel {
 
 // Items 1-3: a filter or an edge kernel run 0..5 times (the row's operation and code); a count
 // of 0 applies and records nothing.
-class mox_dark_style_effect : public mox_dark_preview_panel {
+class mox_dark_style_effect : public mox_dark_repeat_panel {
   public:
-    using mox_dark_preview_panel::mox_dark_preview_panel;
-    int commit(HWND hwnd) override;
+    using mox_dark_repeat_panel::mox_dark_repeat_panel;
 
   protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
-    void process(layer_bitmap* copy) override;
+    void run_once(layer_bitmap* layer, const rgn* selection) const override;
+    void record(int count) const override;
 
   private:
     int operation() const;
     int code() const;
-    void run(layer_bitmap* layer, const struct rgn* selection, int count) const;
 };
 
 // Item 4: a noise texture in the foreground colour (or the chosen texture) at the painting

@@ -16,24 +16,17 @@
 
 void mox_paint_effect_wrap::reset_state() {
     delete preview;
-    delete ok_button;
-    delete cancel_button;
     preview = nullptr;
-    ok_button = cancel_button = nullptr;
+    buttons.free();
 }
 
 int mox_paint_effect_wrap::build(app_win_body* body) {
     if (!begin_build("effect2")) return 0;
     preview = new (std::nothrow) mox_enum_preview;
-    ok_button = new (std::nothrow) app_common_button_simple(body);
-    cancel_button = new (std::nothrow) app_common_button_simple(body);
-    if (!preview || !ok_button || !cancel_button) return 0;
-    if (!preview->create(body)) return 0;
+    if (!preview || !preview->create(body)) return 0;
     // Every opening starts at the gentlest strength.
     if (!add_roll(strength_track, EFFECT_WRAP_POSITIONS, 0, "paint_effect_rate", strength_label, body)) return 0;
-    if (!ok_button->load("Rsame\\bok.jpg", "Rsame\\boka.bmp", 0, ok_at.x, ok_at.y, 3) ||
-        !cancel_button->load("Rsame\\bcancel.jpg", "Rsame\\bcancela.bmp", 0, cancel_at.x, cancel_at.y, 3))
-        return 0;
+    if (!buttons.create(body)) return 0;
     built = 1;
     return 1;
 }
@@ -45,14 +38,11 @@ int mox_paint_effect_wrap::roll_hint(int i, int x, int y, int* hint_x, int* hint
 }
 
 void mox_paint_effect_wrap::update_preview() {
-    if (!preview || !preview->built || !preview->source) return;
-    layer_bitmap* copy = layer_bitmap_clone(preview->source);
+    layer_bitmap* copy = preview ? preview->fresh_copy() : nullptr;
     if (!copy) return;
     RECT dirty;
     mesh_distort_apply(copy, nullptr, strength(), &dirty);
-    layer_bitmap_free(preview->work);
-    preview->work = copy;
-    preview->compose();
+    preview->show_work(copy);
 }
 
 void mox_paint_effect_wrap::apply(HWND hwnd) {
@@ -74,14 +64,13 @@ void mox_paint_effect_wrap::reset_preview(HWND hwnd) {
     if (!built) return;
     preview->reload();
     rolls[0]->set_position(0);
-    ok_button->set_normal();
-    cancel_button->set_normal();
+    buttons.set_normal();
     tool_invalidate_all(hwnd);
 }
 
 int mox_paint_effect_wrap::on_notify(HWND hwnd, DWORD key, DWORD value) {
     if (!built) return 0;
-    if (key == NOTIFY_LAYERS || (key == NOTIFY_LAYER_PIXELS && value == 0)) {
+    if (layer_changed_under_panel(key, value)) {
         reset_preview(hwnd);
         return 1;
     }
@@ -89,36 +78,22 @@ int mox_paint_effect_wrap::on_notify(HWND hwnd, DWORD key, DWORD value) {
 }
 
 int mox_paint_effect_wrap::panel_opened(HWND hwnd) {
-    if (!built) return 0;
-    preview->shown = 1;
-    RECT r;
-    preview->canvas_rect(&r);
-    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
-    return 1;
+    return built ? preview->show(hwnd) : 0;
 }
 
 int mox_paint_effect_wrap::panel_closed(HWND hwnd) {
-    if (!built || !preview->shown) return 0;
-    RECT r;
-    preview->canvas_rect(&r);
-    preview->shown = 0;
-    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
-    return 1;
+    return built ? preview->hide(hwnd) : 0;
 }
 
 int mox_paint_effect_wrap::panel_extra_rect(RECT* out, app_win*) {
-    if (!built || !preview->shown || !out) return 0;
-    preview->canvas_rect(out);
-    return 1;
+    return built ? preview->shown_rect(out) : 0;
 }
 
 int mox_paint_effect_wrap::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                          app_win* window) {
     if (!built) return 0;
     if (mox_paint_effect_page::panel_tooltip(x, y, hint_x, hint_y, text, style, window)) return 1;
-    static constexpr const char* keys[2] = {"enum_but_ok", "enum_but_cancel"};
-    app_common_button* const buttons[2] = {ok_button, cancel_button};
-    return tool_buttons_hint(buttons, keys, 2, x, y, hint_x, hint_y, text, style);
+    return buttons.hint(x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_effect_wrap::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
@@ -131,8 +106,7 @@ int mox_paint_effect_wrap::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
         }
         return 1;
     }
-    app_common_button* const buttons[2] = {ok_button, cancel_button};
-    return tool_buttons_press(buttons, 2, hwnd, x, y);
+    return buttons.press(hwnd, x, y);
 }
 
 int mox_paint_effect_wrap::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
@@ -146,16 +120,16 @@ int mox_paint_effect_wrap::panel_mouse_up(HWND hwnd, int, int, app_win* window) 
         tool_invalidate_all(hwnd);
         return 1;
     }
-    if (ok_button->state == BUTTON_PRESSING) {
-        ok_button->set_normal();
+    switch (buttons.release()) {
+    case ok_cancel_buttons::ok_released:
         apply(hwnd);
         return 1;
-    }
-    if (cancel_button->state == BUTTON_PRESSING) {
-        cancel_button->set_normal();
+    case ok_cancel_buttons::cancel_released:
         request_close();
         tool_invalidate_all(hwnd);
         return 1;
+    case ok_cancel_buttons::none:
+        break;
     }
     return 0;
 }
@@ -164,6 +138,5 @@ void mox_paint_effect_wrap::panel_paint(HDC target, HDC reference, const RECT& c
     if (!built) return;
     if (preview->shown) preview->paint(target, reference, clip);
     mox_paint_effect_page::panel_paint(target, reference, clip, window);
-    ok_button->draw(reference, clip, target, ok_button->frame);
-    cancel_button->draw(reference, clip, target, cancel_button->frame);
+    buttons.paint(target, reference, clip);
 }

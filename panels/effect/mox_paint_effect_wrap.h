@@ -1,7 +1,7 @@
 #pragma once
 #include "panels/effect/effect_page.h"
+#include "panels/widgets/ok_cancel_buttons.h"
 
-class app_common_button_simple;
 class mox_enum_preview;
 
 // Item 3: a random mesh warp of the whole layer (inside the selection), shown on a preview of
@@ -10,8 +10,6 @@ class mox_paint_effect_wrap : public mox_paint_effect_page {
 public:
     static constexpr RECT strength_track{193, 50, 334, 50};
     static constexpr RECT strength_label{53, 42, 123, 58};
-    static constexpr POINT ok_at{380, 30};
-    static constexpr POINT cancel_at{430, 30};
 
     mox_paint_effect_wrap(int item, mox_fun_class* group) : mox_paint_effect_page(item, group) {}
     ~mox_paint_effect_wrap() override { clear(); }
@@ -37,10 +35,9 @@ public:
     void reset_preview(HWND hwnd);
 
     mox_enum_preview* preview = nullptr;
-    app_common_button_simple* ok_button = nullptr;
-    app_common_button_simple* cancel_button = nullptr;
+    ok_cancel_buttons buttons;
 
-protected:
+  protected:
     void reset_state() override;
     int roll_hint(int i, int x, int y, int* hint_x, int* hint_y, char* text, int* style) const override;
 };

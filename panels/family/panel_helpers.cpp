@@ -5,6 +5,7 @@
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
+#include "shell/core/notify_keys.h"
 #include "shell/startup/app_environment.h"
 #include "shell/core/shell_constants.h"
 
@@ -36,6 +37,10 @@ int animate_button(app_common_button& button, HWND hwnd) {
     if (!button.tick()) return 0;
     invalidate_button(hwnd, button);
     return 1;
+}
+
+bool layer_changed_under_panel(DWORD key, DWORD value) {
+    return key == NOTIFY_LAYERS || (key == NOTIFY_LAYER_PIXELS && value == 0);
 }
 
 void hint_below(const RECT& r, int* hint_x, int* hint_y) {

@@ -16,6 +16,9 @@ bool rects_meet(const RECT& a, const RECT& b);
 void invalidate_button(HWND hwnd, const app_common_button& button);
 // One step of a button's hover animation, invalidating it when its frame changed; 1 then.
 int animate_button(app_common_button& button, HWND hwnd);
+// Whether a notification says the current layer changed under an open panel: another layer
+// chosen, or its pixels changed by someone else (a stroke, an undo; the value 0).
+bool layer_changed_under_panel(DWORD key, DWORD value);
 // The hint anchor of a rectangle: its horizontal centre, 2 pixels below its bottom.
 void hint_below(const RECT& r, int* hint_x, int* hint_y);
 // Copies a hint text (a key, or a text shown as it is) into the 512-byte hint buffer.

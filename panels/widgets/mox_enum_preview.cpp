@@ -115,3 +115,36 @@ void mox_enum_preview::paint(HDC target, HDC reference, const RECT& clip) const 
     frame->draw(reference, clip, target);
     draw_dib_clipped(target, picture, r.left + picture_x, r.top + picture_y, clip);
 }
+
+layer_bitmap* mox_enum_preview::fresh_copy() const {
+    return built && source ? layer_bitmap_clone(source) : nullptr;
+}
+
+void mox_enum_preview::show_work(layer_bitmap* copy) {
+    layer_bitmap_free(work);
+    work = copy;
+    compose();
+}
+
+int mox_enum_preview::show(HWND hwnd) {
+    shown = 1;
+    RECT r;
+    canvas_rect(&r);
+    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
+    return 1;
+}
+
+int mox_enum_preview::hide(HWND hwnd) {
+    if (!shown) return 0;
+    RECT r;
+    canvas_rect(&r);
+    shown = 0;
+    if (hwnd) InvalidateRect(hwnd, &r, FALSE);
+    return 1;
+}
+
+int mox_enum_preview::shown_rect(RECT* out) const {
+    if (!shown || !out) return 0;
+    canvas_rect(out);
+    return 1;
+}

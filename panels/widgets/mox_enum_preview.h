@@ -29,6 +29,16 @@ class mox_enum_preview {
     void compose();
     // The frame's rectangle in root-window coordinates.
     void canvas_rect(RECT* out) const;
+    // A fresh copy of the untouched source for the leaf to process (null when there is none),
+    // then taken as the work copy and composed.
+    layer_bitmap* fresh_copy() const;
+    void show_work(layer_bitmap* copy);
+    // The frame shown above the leaf window (1), and taken away (1 when it was shown); its
+    // rectangle invalidated in the window.
+    int show(HWND hwnd);
+    int hide(HWND hwnd);
+    // The frame's rectangle while it is shown; 0 when it is not.
+    int shown_rect(RECT* out) const;
     void paint(HDC target, HDC reference, const RECT& clip) const;
     void release();
 
