@@ -873,6 +873,9 @@ bool start_gtk(int* argc, char*** argv) {
     // X11 through GDK (XWayland on Wayland): pointer confinement, warping and keyboard groups
     // need it. A user's own choice stands.
     setenv("GDK_BACKEND", "x11", 0);
+    // Everything is drawn with cairo; GDK's OpenGL probe would only load the GL driver, which
+    // costs some 50 MB of memory and start-up time.
+    setenv("GDK_GL", "disable", 0);
     if (!gtk_init_check(argc, argv)) {
         const char* display = std::getenv("DISPLAY");
         std::fprintf(stderr,
