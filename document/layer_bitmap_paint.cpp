@@ -11,6 +11,7 @@
 #include "image/regions/rgn_record.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -281,6 +282,50 @@ bool can_merge(const layer_bitmap* destination, const layer_bitmap* source) {
     return destination && source && destination != source && destination->image && source->image;
 }
 
+// Paints several sources over row y of the destination (their pixels left..right at most),
+// keeping the painted box as merging them one after the other would.
+void merge_row_layers(layer_bitmap* destination, LONG y, paint_over_layer* layers, int n, LONG left,
+                      LONG right) {
+    for (int i = 0; i < n; i++) {
+        layers[i].from -= left;
+        layers[i].to -= left;
+    }
+    BYTE* d = pixel_at(destination, left, y);
+    BYTE* da = alpha_at(destination, left, y);
+    const LONG count = right - left;
+    RECT box;
+    layer_bitmap_painted_box(destination, &box);
+    // Only a bitmap with alpha keeps a painted box, and only pixels outside it can change it.
+    if (destination->kind != LAYER_KIND_ALPHA ||
+        (box.top <= y && y < box.bottom && box.left <= left && right <= box.right)) {
+        pixel_paint_over_layers(d, da, layers, n, count, nullptr);
+        return;
+    }
+    // Pixels whose bytes end as they were may still have changed on the way; when the first and
+    // last pixels that can change did change, the box is the one painting in turn gives.
+    std::vector<BYTE> before(d, d + 3 * size_t(count)), before_alpha;
+    if (da) before_alpha.assign(da, da + count);
+    LONG last = -1;
+    const LONG first = pixel_paint_over_layers(d, da, layers, n, count, &last);
+    if (first == 0 && last == count - 1) {
+        const RECT changed{left, y, right, y + 1};
+        layer_bitmap_extend_box(destination, &changed);
+        return;
+    }
+    std::copy(before.begin(), before.end(), d);
+    if (da) std::copy(before_alpha.begin(), before_alpha.end(), da);
+    for (int i = 0; i < n; i++) {
+        paint_over_layer& layer = layers[i];
+        LONG end = 0;
+        const LONG changed_first =
+            pixel_paint_over_row(layer.rows, d + 3 * layer.from, da ? da + layer.from : nullptr, layer.s,
+                                 layer.sa, layer.to - layer.from, &end);
+        if (changed_first < 0) continue;
+        const RECT changed{left + layer.from + changed_first, y, left + layer.from + end + 1, y + 1};
+        layer_bitmap_extend_box(destination, &changed);
+    }
+}
+
 } // namespace
 
 int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
@@ -321,24 +366,35 @@ int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* 
             if (sources[i].bitmap) layer_bitmap_merge(destination, sources[i].bitmap, width, height, sources[i].opacity, nullptr);
         return 1;
     }
-    // Bands of about 128 KB of destination rows; the sources' opacities worked out for up to 32
-    // sources at a time.
-    const LONG band = std::max(LONG(1), LONG(131072 / (4 * size_t(destination->width) + 1)));
+    // Row after row, every source painted over each pixel in turn; up to 32 sources at a time.
     constexpr int group = 32;
     paint_over_rows rows[group];
+    RECT areas[group];
+    paint_over_layer row_layers[group];
     for (int first = 0; first < count; first += group) {
         const int n = std::min(group, count - first);
-        for (int i = 0; i < n; i++) paint_over_rows_prepare(&rows[i], sources[first + i].opacity);
-        for (LONG top = 0; top < destination->height; top += band) {
-            const LONG bottom = std::min(destination->height, top + band);
+        for (int i = 0; i < n; i++) {
+            paint_over_rows_prepare(&rows[i], sources[first + i].opacity);
+            const layer_bitmap* source = sources[first + i].bitmap;
+            if (!can_merge(destination, source) ||
+                !fast_merge_area(destination, source, width, height, &areas[i]))
+                areas[i] = RECT{0, 0, 0, 0};
+        }
+        // The pictures are stored bottom-up: rows from the bottom read every plane forward.
+        for (LONG y = destination->height - 1; y >= 0; y--) {
+            int m = 0;
+            LONG left = destination->width, right = 0;
             for (int i = 0; i < n; i++) {
+                const RECT& area = areas[i];
+                if (y < area.top || y >= area.bottom) continue;
                 const layer_bitmap* source = sources[first + i].bitmap;
-                RECT area;
-                if (!can_merge(destination, source) || !fast_merge_area(destination, source, width, height, &area))
-                    continue;
-                for (LONG y = std::max(top, area.top); y < std::min(bottom, area.bottom); y++)
-                    merge_row(destination, source, y, area.left, area.right, &rows[i]);
+                row_layers[m++] = paint_over_layer{&rows[i], pixel_at(source, area.left, y),
+                                                   alpha_at(source, area.left, y), area.left, area.right};
+                left = std::min(left, area.left);
+                right = std::max(right, area.right);
             }
+            if (m == 0) continue;
+            merge_row_layers(destination, y, row_layers, m, left, right);
         }
     }
     return 1;

@@ -1,12 +1,14 @@
 // Rows of pixels painted over others: eight pixels a step in AVX2 float lanes, their 24 colour
 // bytes in three vectors of eight floats, each pixel's values spread over its three bytes. The
 // operations are those of pixel_paint_over in the same order, and IEEE float arithmetic gives
-// the same result in a lane as in a scalar register. Without AVX2, pixel by pixel.
+// the same result in a lane as in a scalar register (a byte divided by 255 is the one quotient
+// worked out without a division, to the same float). Without AVX2 and FMA, pixel by pixel.
 #include "image/pixel_layer_rows.h"
 
 #include "image/pixel_layer.h"
 #include "image/regions/rgn_border.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -68,12 +70,22 @@ LONG last_of_step(const uint64_t* bits) {
     return 0;
 }
 
-__attribute__((target("avx2"), always_inline)) inline __m256 floats_of(const BYTE* p) {
+// Whole numbers 0..255 divided by 255, without a division: the product with the reciprocal,
+// corrected once by its remainder. For each of the 256 values this is the quotient rounded
+// exactly as the division rounds it (the row tests paint with every alpha byte).
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 over_255(__m256 x) {
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 255.0f), full = _mm256_set1_ps(255.0f);
+    const __m256 q = _mm256_mul_ps(x, reciprocal);
+    return _mm256_fmadd_ps(_mm256_fnmadd_ps(q, full, x), reciprocal, q);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 floats_of(const BYTE* p) {
     return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 
 // Three vectors of eight values (0..255 after truncation) stored as 24 bytes.
-__attribute__((target("avx2"), always_inline)) inline void store_24(BYTE* out, __m256 v0, __m256 v1, __m256 v2) {
+__attribute__((target("avx2,fma"), always_inline)) inline void store_24(BYTE* out, __m256 v0, __m256 v1,
+                                                                        __m256 v2) {
     const __m256i words01 = _mm256_packus_epi32(_mm256_cvttps_epi32(v0), _mm256_cvttps_epi32(v1));
     const __m256i i2 = _mm256_cvttps_epi32(v2);
     const __m256i words2 = _mm256_packus_epi32(i2, i2);
@@ -84,7 +96,7 @@ __attribute__((target("avx2"), always_inline)) inline void store_24(BYTE* out, _
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
 }
 
-__attribute__((target("avx2"), always_inline)) inline void store_8(BYTE* out, __m256 v) {
+__attribute__((target("avx2,fma"), always_inline)) inline void store_8(BYTE* out, __m256 v) {
     const __m256i i = _mm256_cvttps_epi32(v);
     const __m256i words = _mm256_packus_epi32(i, i);
     const __m256i bytes =
@@ -94,7 +106,8 @@ __attribute__((target("avx2"), always_inline)) inline void store_8(BYTE* out, __
 
 // One vector of colour bytes over an opaque destination: o (s - d) + d, the difference taken in
 // integers (where it is exact, as it is in floats).
-__attribute__((target("avx2"), always_inline)) inline __m256 blend(const BYTE* dc, const BYTE* sc, __m256 o) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYTE* dc, const BYTE* sc,
+                                                                       __m256 o) {
     const __m256i di = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dc)));
     const __m256i si = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sc)));
     return _mm256_add_ps(_mm256_mul_ps(o, _mm256_cvtepi32_ps(_mm256_sub_epi32(si, di))), _mm256_cvtepi32_ps(di));
@@ -102,9 +115,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256 blend(const BYTE* d
 
 // One vector of colour bytes over a destination with alpha: (1 - o) (d ka) + kn s where the
 // pixel changes, else d; the pixel values spread over the bytes.
-__attribute__((target("avx2"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const BYTE* sc, __m256i spread,
-                                                                        __m256 keep, __m256 ka, __m256 kn,
-                                                                        __m256 changes) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const BYTE* sc,
+                                                                            __m256i spread, __m256 keep,
+                                                                            __m256 ka, __m256 kn,
+                                                                            __m256 changes) {
     const __m256 dv = floats_of(dc), sv = floats_of(sc);
     const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(keep, spread),
                                                      _mm256_mul_ps(dv, _mm256_permutevar8x32_ps(ka, spread))),
@@ -115,8 +129,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 over_alpha(const BY
 // One step of eight pixels of s over d at opacities o (within 0..1); with an alpha plane, only
 // the pixels whose lanes of `paints` are set change.
 template <bool DestAlpha>
-__attribute__((target("avx2"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const BYTE* sp, __m256 o,
-                                                                      __m256i paints) {
+__attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const BYTE* sp,
+                                                                          __m256 o, __m256i paints) {
     const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
     const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
     const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
@@ -131,7 +145,7 @@ __attribute__((target("avx2"), always_inline)) inline void paint_step(BYTE* dp, 
         const __m256i alpha_index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dap)));
         // The alpha byte as an opacity: byte / 255, as opacity_of gives it.
         const __m256 old_alpha = _mm256_cvtepi32_ps(alpha_index);
-        const __m256 a = _mm256_div_ps(old_alpha, full);
+        const __m256 a = over_255(old_alpha);
         const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
         const __m256 changes_mask = _mm256_and_ps(_mm256_castsi256_ps(paints), _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
         const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
@@ -146,14 +160,14 @@ __attribute__((target("avx2"), always_inline)) inline void paint_step(BYTE* dp, 
 
 // The whole steps of eight pixels; returns the pixels done.
 template <bool DestAlpha, bool Track>
-__attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da,
-                                                                       const BYTE* s, const BYTE* sa, LONG count,
-                                                                       row_changes* changes) {
+__attribute__((target("avx2,fma"), always_inline)) inline LONG
+paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG count,
+            row_changes* changes) {
     // Source alpha 0 paints nothing unless the opacity makes 0 x opacity NaN (then it paints at
     // 0); full source alpha at full opacity takes the source colour unchanged.
     const bool zero_skips = rows->paints[0] == 0;
     const bool full_copies = rows->of_alpha[255] == 1.0f;
-    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     const __m256i paint_all = _mm256_set1_epi32(rows->paint_all ? -1 : 0);
     LONG last_step = -1;
     uint64_t last_bits[4] = {0, 0, 0, 0};
@@ -176,7 +190,7 @@ __attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const pai
             if (zero_skips && word == 0) continue;
             copies = copies && word == ~uint64_t(0);
             // (alpha / 255) x opacity, within 0..1 (NaN gives 0, and paints).
-            const __m256 raw = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alpha)), full),
+            const __m256 raw = _mm256_mul_ps(over_255(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alpha))),
                                              _mm256_set1_ps(rows->opacity));
             o = _mm256_min_ps(_mm256_max_ps(raw, zero), one);
             if (DestAlpha)
@@ -204,8 +218,9 @@ __attribute__((target("avx2"), always_inline)) inline LONG paint_steps(const pai
 }
 
 template <bool Track>
-__attribute__((target("avx2"))) LONG paint_steps_wide(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s,
-                                                      const BYTE* sa, LONG count, row_changes* changes) {
+__attribute__((target("avx2,fma"))) LONG paint_steps_wide(const paint_over_rows* rows, BYTE* d, BYTE* da,
+                                                          const BYTE* s, const BYTE* sa, LONG count,
+                                                          row_changes* changes) {
     return da ? paint_steps<true, Track>(rows, d, da, s, sa, count, changes)
               : paint_steps<false, Track>(rows, d, da, s, sa, count, changes);
 }
@@ -213,8 +228,8 @@ __attribute__((target("avx2"))) LONG paint_steps_wide(const paint_over_rows* row
 // Pixels in steps of eight at their own opacities; returns the pixels done (all of them). Steps
 // where no pixel paints are skipped.
 template <bool DestAlpha>
-__attribute__((target("avx2"), always_inline)) inline LONG paint_steps_at(BYTE* d, BYTE* da, const BYTE* s,
-                                                                          const float* o, LONG count) {
+__attribute__((target("avx2,fma"), always_inline)) inline LONG
+paint_steps_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count) {
     const __m256 zero = _mm256_setzero_ps();
     LONG i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -241,13 +256,205 @@ __attribute__((target("avx2"), always_inline)) inline LONG paint_steps_at(BYTE* 
     return i;
 }
 
-__attribute__((target("avx2"))) LONG paint_steps_at_wide(BYTE* d, BYTE* da, const BYTE* s, const float* o,
-                                                         LONG count) {
+__attribute__((target("avx2,fma"))) LONG paint_steps_at_wide(BYTE* d, BYTE* da, const BYTE* s, const float* o,
+                                                             LONG count) {
     return da ? paint_steps_at<true>(d, da, s, o, count) : paint_steps_at<false>(d, da, s, o, count);
 }
 
+// ---- several sources over the same pixels --------------------------------------------------
+
+// Eight destination pixels held as floats while every source passes over them: the colour
+// bytes in three vectors (spread as in memory), the alpha bytes in one. Each value is a whole
+// number 0..255 between the sources, as the bytes would hold it.
+struct held_pixels {
+    __m256 c[3];
+    __m256 a;
+    bool opaque; // every held alpha byte is 255
+};
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 spread_lanes(__m256 v, int k) {
+    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2),
+                               _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
+    return _mm256_permutevar8x32_ps(v, spread[k]);
+}
+
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 truncated(__m256 v) {
+    return _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+}
+
+// One source's eight pixels (sp, alpha bytes sap or null) over the held pixels, in the lanes
+// `inside` has set: what paint_step does to the bytes, on the held values.
+template <bool DestAlpha>
+__attribute__((target("avx2,fma"), always_inline)) inline void
+paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BYTE* sap, __m256 inside,
+           bool whole) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
+    __m256 o;
+    __m256 paints = _mm256_castsi256_ps(_mm256_set1_epi32(rows->paints[255]));
+    bool copies = whole && rows->of_alpha[255] == 1.0f;
+    if (sap) {
+        const __m128i alpha = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sap));
+        const uint64_t word = uint64_t(_mm_cvtsi128_si64(alpha));
+        // Source alpha 0 paints nothing unless the opacity makes 0 x opacity NaN.
+        if (rows->paints[0] == 0 && word == 0) return;
+        copies = copies && word == ~uint64_t(0);
+        // (alpha / 255) x opacity, within 0..1 (NaN gives 0, and paints).
+        const __m256 raw = _mm256_mul_ps(over_255(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(alpha))),
+                                         _mm256_set1_ps(rows->opacity));
+        o = _mm256_min_ps(_mm256_max_ps(raw, zero), one);
+        paints = _mm256_or_ps(_mm256_cmp_ps(raw, zero, _CMP_NLE_UQ),
+                              _mm256_castsi256_ps(_mm256_set1_epi32(rows->paint_all ? -1 : 0)));
+    } else {
+        o = _mm256_set1_ps(rows->of_alpha[255]);
+    }
+    if (!DestAlpha) {
+        if (copies) {
+            for (int k = 0; k < 3; k++)
+                h->c[k] = floats_of(sp + 8 * k);
+            return;
+        }
+        // o (s - d) + d, which lies between d and s; opacity 0 (and the lanes outside) give d.
+        o = _mm256_and_ps(o, inside);
+        for (int k = 0; k < 3; k++) {
+            const __m256 difference = _mm256_sub_ps(floats_of(sp + 8 * k), h->c[k]);
+            h->c[k] = truncated(_mm256_add_ps(_mm256_mul_ps(spread_lanes(o, k), difference), h->c[k]));
+        }
+        return;
+    }
+    o = _mm256_and_ps(o, inside);
+    paints = _mm256_and_ps(paints, inside);
+    if (h->opaque) {
+        // Over alpha 1: merged = (1 + o) - o, which is 1 for most opacities; then ka = 1,
+        // kn = o, the alpha stays 255 and the colour is (1 - o) d + o s. Lanes that do not
+        // paint have o = 0 and keep d.
+        const __m256 merged = _mm256_sub_ps(_mm256_add_ps(one, o), o);
+        if (_mm256_movemask_ps(_mm256_cmp_ps(merged, one, _CMP_NEQ_UQ)) == 0) {
+            const __m256 keep = _mm256_sub_ps(one, o);
+            for (int k = 0; k < 3; k++) {
+                const __m256 value = _mm256_add_ps(_mm256_mul_ps(spread_lanes(keep, k), h->c[k]),
+                                                   _mm256_mul_ps(spread_lanes(o, k), floats_of(sp + 8 * k)));
+                h->c[k] = truncated(_mm256_min_ps(value, full));
+            }
+            return;
+        }
+    }
+    // (1 - o) (d ka) + kn s where the pixel changes, else d; the alpha trunc(merged x 255).
+    const __m256 a = over_255(h->a);
+    const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
+    const __m256 changes = _mm256_and_ps(paints, _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
+    const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
+    for (int k = 0; k < 3; k++) {
+        const __m256 value =
+            _mm256_add_ps(_mm256_mul_ps(spread_lanes(keep, k), _mm256_mul_ps(h->c[k], spread_lanes(ka, k))),
+                          _mm256_mul_ps(spread_lanes(kn, k), floats_of(sp + 8 * k)));
+        // channel(): NaN and below 0 give 0, above 255 gives 255, else truncated.
+        const __m256 byte = truncated(_mm256_min_ps(_mm256_max_ps(value, zero), full));
+        h->c[k] = _mm256_blendv_ps(h->c[k], byte, spread_lanes(changes, k));
+    }
+    h->a = _mm256_blendv_ps(h->a, truncated(_mm256_min_ps(_mm256_mul_ps(merged, full), full)), changes);
+    h->opaque = _mm256_movemask_ps(_mm256_cmp_ps(h->a, full, _CMP_NEQ_UQ)) == 0;
+}
+
+// The sources over count pixels of d a chunk at a time: the chunk's bytes as floats, every
+// source over each step of the chunk in turn (the steps of one source are independent, so they
+// overlap in the processor), then the bytes stored back. With changes, the first and last pixel
+// whose bytes differ from before.
+template <bool DestAlpha>
+__attribute__((target("avx2,fma"), always_inline)) inline void
+paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count,
+                   row_changes* changes) {
+    constexpr LONG chunk = 256;
+    alignas(32) float colour[3 * chunk], alpha[chunk];
+    alignas(32) BYTE bytes[3 * chunk + 24], alpha_bytes[chunk + 8];
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), full = _mm256_set1_ps(255.0f);
+    for (LONG start = 0; start < count; start += chunk) {
+        const LONG size = std::min(chunk, count - start), steps = (size + 7) / 8;
+        BYTE* dp = d + 3 * start;
+        BYTE* ap = DestAlpha ? da + start : nullptr;
+        std::memcpy(bytes, dp, size_t(3 * size));
+        std::memset(bytes + 3 * size, 0, size_t(3 * (8 * steps - size)));
+        if (DestAlpha) {
+            std::memcpy(alpha_bytes, ap, size_t(size));
+            std::memset(alpha_bytes + size, 0, size_t(8 * steps - size));
+        }
+        for (LONG j = 0; j < 3 * 8 * steps; j += 8)
+            _mm256_store_ps(colour + j, floats_of(bytes + j));
+        if (DestAlpha)
+            for (LONG j = 0; j < 8 * steps; j += 8)
+                _mm256_store_ps(alpha + j, floats_of(alpha_bytes + j));
+        for (int l = 0; l < n; l++) {
+            const paint_over_layer& layer = layers[l];
+            const LONG first = std::max(layer.from, start), end = std::min(layer.to, start + size);
+            if (first >= end) continue;
+            for (LONG i = (first - start) / 8 * 8; start + i < end; i += 8) {
+                held_pixels h;
+                for (int k = 0; k < 3; k++)
+                    h.c[k] = _mm256_load_ps(colour + 3 * i + 8 * k);
+                if (DestAlpha) {
+                    h.a = _mm256_load_ps(alpha + i);
+                    h.opaque = _mm256_movemask_ps(_mm256_cmp_ps(h.a, full, _CMP_NEQ_UQ)) == 0;
+                }
+                const LONG x = start + i, from = std::max(first, x), to = std::min(end, x + 8);
+                if (from == x && to == x + 8) {
+                    const LONG at = x - layer.from;
+                    paint_held<DestAlpha>(layer.rows, &h, layer.s + 3 * at,
+                                          layer.sa ? layer.sa + at : nullptr, all, true);
+                } else {
+                    // Part of the step: the source's pixels on copies, the lanes outside left alone.
+                    BYTE sc[24] = {}, sac[8] = {};
+                    std::memcpy(sc + 3 * (from - x), layer.s + 3 * (from - layer.from),
+                                size_t(3 * (to - from)));
+                    if (layer.sa)
+                        std::memcpy(sac + (from - x), layer.sa + (from - layer.from), size_t(to - from));
+                    const __m256i index = _mm256_add_epi32(lane, _mm256_set1_epi32(x));
+                    const __m256i inside =
+                        _mm256_and_si256(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(from - 1)),
+                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(to), index));
+                    paint_held<DestAlpha>(layer.rows, &h, sc, layer.sa ? sac : nullptr,
+                                          _mm256_castsi256_ps(inside), false);
+                }
+                for (int k = 0; k < 3; k++)
+                    _mm256_store_ps(colour + 3 * i + 8 * k, h.c[k]);
+                if (DestAlpha) _mm256_store_ps(alpha + i, h.a);
+            }
+        }
+        for (LONG j = 0; j < 8 * steps; j += 8)
+            store_24(bytes + 3 * j, _mm256_load_ps(colour + 3 * j), _mm256_load_ps(colour + 3 * j + 8),
+                     _mm256_load_ps(colour + 3 * j + 16));
+        if (DestAlpha)
+            for (LONG j = 0; j < 8 * steps; j += 8)
+                store_8(alpha_bytes + j, _mm256_load_ps(alpha + j));
+        if (changes) {
+            for (LONG j = 0; j < size; j++)
+                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 ||
+                    (DestAlpha && alpha_bytes[j] != ap[j])) {
+                    changes->add(start + j, start + j);
+                    break;
+                }
+            for (LONG j = size - 1; j >= 0; j--)
+                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 ||
+                    (DestAlpha && alpha_bytes[j] != ap[j])) {
+                    changes->add(start + j, start + j);
+                    break;
+                }
+        }
+        std::memcpy(dp, bytes, size_t(3 * size));
+        if (DestAlpha) std::memcpy(ap, alpha_bytes, size_t(size));
+    }
+}
+
+__attribute__((target("avx2,fma"))) void paint_layers_wide(BYTE* d, BYTE* da, const paint_over_layer* layers,
+                                                           int n, LONG count, row_changes* changes) {
+    if (da)
+        paint_layers_steps<true>(d, da, layers, n, count, changes);
+    else
+        paint_layers_steps<false>(d, da, layers, n, count, changes);
+}
+
 bool has_wide() {
-    static const bool supported = __builtin_cpu_supports("avx2");
+    static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return supported;
 }
 
@@ -298,4 +505,47 @@ void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, L
 #endif
     for (LONG i = done; i < count; i++)
         if (o[i] > 0.0f) pixel_paint_over(d + 3 * i, da ? da + i : nullptr, s[3 * i + 2], s[3 * i + 1], s[3 * i], o[i], nullptr);
+}
+
+LONG pixel_paint_over_layers(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count, LONG* last,
+                             paint_row_loops loops) {
+    if (!d || !layers || n <= 0 || count <= 0) return -1;
+    row_changes changes;
+    row_changes* tracked = last ? &changes : nullptr;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (loops == paint_row_loops::best && has_wide()) {
+        paint_layers_wide(d, da, layers, n, count, tracked);
+        if (tracked && changes.first >= 0) *last = changes.last;
+        return tracked ? changes.first : -1;
+    }
+#else
+    (void)loops;
+#endif
+    // Source after source over chunks of the row, each chunk beside a copy of it as it was.
+    constexpr LONG chunk = 256;
+    BYTE before[3 * chunk], before_alpha[chunk];
+    for (LONG start = 0; start < count; start += chunk) {
+        const LONG end = std::min(count, start + chunk);
+        if (tracked) {
+            std::memcpy(before, d + 3 * start, size_t(3 * (end - start)));
+            if (da) std::memcpy(before_alpha, da + start, size_t(end - start));
+        }
+        for (int l = 0; l < n; l++) {
+            const paint_over_layer& layer = layers[l];
+            const LONG from = std::max(layer.from, start), to = std::min(layer.to, end);
+            if (from >= to) continue;
+            const LONG at = from - layer.from;
+            paint_pixels(layer.rows, d + 3 * from, da ? da + from : nullptr, layer.s + 3 * at,
+                         layer.sa ? layer.sa + at : nullptr, 0, to - from, nullptr);
+        }
+        if (!tracked) continue;
+        for (LONG i = start; i < end; i++) {
+            const BYTE* p = d + 3 * i;
+            const BYTE* b = before + 3 * (i - start);
+            if (p[0] != b[0] || p[1] != b[1] || p[2] != b[2] || (da && da[i] != before_alpha[i - start]))
+                changes.add(i, i);
+        }
+    }
+    if (tracked && changes.first >= 0) *last = changes.last;
+    return tracked ? changes.first : -1;
 }

@@ -36,3 +36,21 @@ LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const 
 // (within 0..1), as pixel_paint_over does; pixels at an opacity of 0 are left alone.
 void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count,
                              paint_row_loops loops = paint_row_loops::best);
+
+// One of several sources painted over the same destination row: its pixels from..to - 1 of the
+// row (s and sa point at pixel `from`; sa null for an opaque source) at the opacities `rows`
+// gives.
+struct paint_over_layer {
+    const paint_over_rows* rows;
+    const BYTE* s;
+    const BYTE* sa;
+    LONG from, to;
+};
+// Paints the sources over count pixels of d (alpha bytes da, or null) one after the other, as
+// pixel_paint_over_row does for each in turn (pixels at an opacity of 0 or less are left alone
+// unless the source's rows paint all), each pixel taken through every source before the next
+// is read. With `last`, returns the index of the first pixel whose bytes differ from what they
+// were before and sets *last to the last such index (when one does); without it, tracks nothing
+// and returns -1.
+LONG pixel_paint_over_layers(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count, LONG* last,
+                             paint_row_loops loops = paint_row_loops::best);

@@ -368,3 +368,165 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
 }
 
 } // namespace
+
+namespace {
+
+// Random alpha bytes with runs of 0 and 255 among graded ones.
+void fill_alpha_runs(BYTE* a, LONG count, crt_random_state& random) {
+    for (LONG x = 0; x < count;) {
+        const int kind = random.next() % 4;
+        const LONG run = 1 + random.next() % 40;
+        for (LONG i = 0; i < run && x < count; i++, x++)
+            a[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(random.next());
+    }
+}
+
+} // namespace
+
+// Several sources painted over a row at once give what pixel_paint_over gives painting each
+// source's pixels in turn: rows of every length around the steps, sources covering the whole
+// row or any part of it, with and without alpha, at every kind of opacity, painting all pixels
+// or only those above opacity 0, over destinations with and without alpha (runs of opaque
+// alpha among others); the range reported is that of the pixels whose bytes changed.
+TEST(PaintOverLayers, EqualPaintingEachSourceInTurn) {
+    opacity_table_init();
+    crt_random_state random;
+    random.seed(31);
+    const LONG widths[] = {1, 2, 7, 8, 9, 31, 255, 256, 257, 600};
+    for (LONG count : widths)
+        for (bool dest_alpha : {false, true})
+            for (int round = 0; round < 6; round++) {
+                std::vector<BYTE> d0(3 * size_t(count)), da0(static_cast<size_t>(count));
+                for (BYTE& b : d0)
+                    b = BYTE(random.next());
+                fill_alpha_runs(da0.data(), count, random);
+                constexpr int sources = 6;
+                std::vector<BYTE> s[sources], sa[sources];
+                paint_over_rows rows[sources][2];
+                paint_over_layer layers[sources][2];
+                for (int l = 0; l < sources; l++) {
+                    // The first sources cover the whole row, the others any part of it.
+                    LONG from = 0, to = count;
+                    if (l >= 2) {
+                        from = LONG(random.next() % uint32_t(count));
+                        to = from + 1 + LONG(random.next() % uint32_t(count - from));
+                    }
+                    s[l].resize(3 * size_t(to - from));
+                    for (BYTE& b : s[l])
+                        b = BYTE(random.next());
+                    const bool source_alpha = (l + round) % 3 != 0;
+                    if (source_alpha) {
+                        sa[l].resize(size_t(to - from));
+                        fill_alpha_runs(sa[l].data(), to - from, random);
+                    }
+                    const float opacity =
+                        round % 2 ? opacities[size_t(random.next()) % std::size(opacities)] : 1.0f;
+                    const bool paint_all = l == 3 && round >= 4;
+                    for (int k = 0; k < 2; k++) {
+                        paint_over_rows_prepare(&rows[l][k], opacity, every_loop[k], paint_all);
+                        layers[l][k] = paint_over_layer{&rows[l][k], s[l].data(),
+                                                        source_alpha ? sa[l].data() : nullptr, from, to};
+                    }
+                }
+                std::vector<BYTE> want(d0), want_alpha(da0);
+                for (int l = 0; l < sources; l++) {
+                    const paint_over_layer& layer = layers[l][0];
+                    for (LONG x = layer.from; x < layer.to; x++) {
+                        const LONG i = x - layer.from;
+                        const float o = (layer.sa ? opacity_of(layer.sa[i]) : 1.0f) * layer.rows->opacity;
+                        if (o <= 0.0f && !layer.rows->paint_all) continue;
+                        pixel_paint_over(&want[3 * size_t(x)], dest_alpha ? &want_alpha[size_t(x)] : nullptr,
+                                         layer.s[3 * i + 2], layer.s[3 * i + 1], layer.s[3 * i], o, nullptr);
+                    }
+                }
+                LONG want_first = -1, want_last = -1;
+                for (LONG x = 0; x < count; x++)
+                    if (std::memcmp(&want[3 * size_t(x)], &d0[3 * size_t(x)], 3) != 0 ||
+                        (dest_alpha && want_alpha[size_t(x)] != da0[size_t(x)])) {
+                        if (want_first < 0) want_first = x;
+                        want_last = x;
+                    }
+                for (int k = 0; k < 2; k++) {
+                    paint_over_layer list[sources];
+                    for (int l = 0; l < sources; l++)
+                        list[l] = layers[l][k];
+                    SCOPED_TRACE(testing::Message() << "width " << count << " dest alpha " << dest_alpha
+                                                    << " round " << round << " loops " << k);
+                    std::vector<BYTE> got(d0), got_alpha(da0), untracked(d0), untracked_alpha(da0);
+                    LONG last = -7;
+                    const LONG first =
+                        pixel_paint_over_layers(got.data(), dest_alpha ? got_alpha.data() : nullptr, list,
+                                                sources, count, &last, every_loop[k]);
+                    EXPECT_EQ(pixel_paint_over_layers(untracked.data(),
+                                                      dest_alpha ? untracked_alpha.data() : nullptr, list,
+                                                      sources, count, nullptr, every_loop[k]),
+                              -1);
+                    EXPECT_TRUE(got == want);
+                    EXPECT_TRUE(got_alpha == want_alpha);
+                    EXPECT_TRUE(untracked == want);
+                    EXPECT_TRUE(untracked_alpha == want_alpha);
+                    EXPECT_EQ(first, want_first);
+                    EXPECT_EQ(last, want_first >= 0 ? want_last : -7);
+                }
+            }
+    opacity_table_free();
+}
+
+// Merging a list of layers at once (as flattening does) gives what merging each in turn gives:
+// the image, the alpha and the painted box, over destinations with and without alpha, empty or
+// already painted in part, from sources of other sizes with painted boxes, with and without
+// alpha, at every kind of opacity, within limits of the merged size.
+TEST(LayerMerge, MergingAllEqualsMergingEachInTurn) {
+    opacity_table_init();
+    crt_random_state random;
+    random.seed(32);
+    struct size_case {
+        LONG w, h, limit_w, limit_h;
+        bool painted; // the destination holds pixels within part of it first
+    };
+    const size_case sizes[] = {{80, 48, 0, 0, false}, {37, 29, 0, 0, true}, {261, 7, 200, 0, false},
+                               {5, 5, 0, 3, true},    {1, 9, 0, 0, false},  {300, 20, 0, 0, true}};
+    for (const size_case& size : sizes)
+        for (bool dest_alpha : {false, true}) {
+            bitmap_ptr got = make(dest_alpha, size.w, size.h, 0, 0);
+            ASSERT_TRUE(got);
+            if (size.painted) {
+                fill_random(got.get(), random);
+                const RECT box{1, 1, size.w - 1, size.h - 1};
+                layer_bitmap_set_box(got.get(), &box);
+            }
+            bitmap_ptr want(layer_bitmap_clone(got.get()));
+            constexpr int count = 7;
+            std::vector<bitmap_ptr> sources;
+            layer_merge_source list[count];
+            for (int i = 0; i < count; i++) {
+                const bool source_alpha = i % 3 != 0;
+                const LONG sw = size.w + (i % 2 ? 9 : -3), sh = size.h + (i % 2 ? -2 : 5);
+                sources.push_back(make(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8));
+                ASSERT_TRUE(sources.back());
+                fill_random(sources.back().get(), random);
+                if (source_alpha && i > 1) {
+                    const RECT box{LONG(i), LONG(i / 2), sources.back()->width - i, sources.back()->height};
+                    layer_bitmap_set_box(sources.back().get(), &box);
+                }
+                const float opacity = i < 2 ? 1.0f : opacities[size_t(random.next()) % std::size(opacities)];
+                list[i] = layer_merge_source{i == 5 ? nullptr : sources.back().get(), opacity};
+            }
+            SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " dest alpha " << dest_alpha);
+            ASSERT_EQ(layer_bitmap_merge_all(got.get(), list, count, size.limit_w, size.limit_h), 1);
+            for (const layer_merge_source& source : list)
+                if (source.bitmap)
+                    layer_bitmap_merge(want.get(), source.bitmap, size.limit_w, size.limit_h, source.opacity,
+                                       nullptr);
+            EXPECT_TRUE(same_bytes(got->image, want->image));
+            EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
+            RECT got_box, want_box;
+            layer_bitmap_painted_box(got.get(), &got_box);
+            layer_bitmap_painted_box(want.get(), &want_box);
+            EXPECT_EQ(got_box.left, want_box.left);
+            EXPECT_EQ(got_box.top, want_box.top);
+            EXPECT_EQ(got_box.right, want_box.right);
+            EXPECT_EQ(got_box.bottom, want_box.bottom);
+        }
+    opacity_table_free();
+}
