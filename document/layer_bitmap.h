@@ -154,8 +154,8 @@ int layer_bitmap_copy_pixel(const layer_bitmap* source, LONG x, LONG y, layer_bi
 int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LONG width, LONG height, float opacity,
                        const rgn* selection);
 // Merges several sources one after the other, without a selection: the result of merging each
-// in turn, reached band by band so that each band of the destination stays in the cache while
-// every source is painted over it. Null sources are skipped.
+// in turn, reached row by row with every source painted over a few pixels of the row before
+// the next are read. Null sources are skipped.
 struct layer_merge_source {
     const layer_bitmap* bitmap;
     float opacity;
