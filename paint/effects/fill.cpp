@@ -25,17 +25,116 @@ void grow_and_clip_to_box(RECT* rect, const layer_bitmap* layer) {
 
 // ---- flood ----
 
-struct flood_view {
+// A row of the flood: its pixels, alphas and marks.
+struct flood_row {
+    LONG y;
     const BYTE* image;
-    size_t stride;
-    const BYTE* alpha;
-    size_t alpha_stride;
-    LONG height;
-    void read(LONG x, LONG y, BYTE* rgba) const {
-        const BYTE* p = image + size_t(height - 1 - y) * stride + size_t(x) * 3;
-        rgba[0] = p[2], rgba[1] = p[1], rgba[2] = p[0];
-        rgba[3] = alpha ? alpha[size_t(height - 1 - y) * alpha_stride + size_t(x)] : 255;
+    const BYTE* alpha; // null without an alpha plane
+    BYTE* marks;
+};
+
+// The test every flood makes of a pixel before it joins: inside the selection, not looked at
+// before, and the seed's colour exactly or within the tolerance of its grey level and alpha. A
+// pixel that joins is marked accepted, one of another colour rejected. Whether the last colour
+// looked at passes is kept (neighbours often share a colour).
+class flood_test {
+public:
+    explicit flood_test(flood_fill* f)
+        : f_(f), image_stride_(dib_row_stride(f->layer->image)),
+          alpha_stride_(f->layer->alpha ? dib_row_stride(f->layer->alpha) : 0) {
+        last_colour_ = uint32_t(f->reference[2]) | uint32_t(f->reference[1]) << 8 | uint32_t(f->reference[0]) << 16;
+        last_passes_ = true;
+        for (int a = 0; a < 256; ++a)
+            alpha_passes_[a] = f->squared_tolerance == 0 ? a == f->reference_alpha
+                                                         : std::abs(a - f->reference_alpha) <= f->squared_tolerance;
     }
+
+    flood_row row(LONG y) const {
+        const size_t from_bottom = size_t(f_->height - 1 - y);
+        return flood_row{y, f_->layer->image_bits + from_bottom * image_stride_,
+                         f_->layer->alpha ? f_->layer->alpha_bits + from_bottom * alpha_stride_ : nullptr,
+                         f_->marks + size_t(y) * size_t(f_->width)};
+    }
+
+    // Takes the admitted pixels from x on in the direction of step (1 or -1), marking them
+    // accepted, up to the first that is not or to end; returns where it stopped. Without a
+    // selection, blocks of eight unvisited pixels of the last colour looked at (which passes)
+    // are taken at once. The flood's fields are read into locals first: the byte stores to the
+    // marks could alias them.
+    LONG take_run(const flood_row& row, LONG x, LONG step, LONG end) {
+        const rgn* selection = f_->selection;
+        const bool any_colour = f_->kind == FLOOD_DISTANCE;
+        const bool* alpha_passes = alpha_passes_;
+        const BYTE* image = row.image;
+        const BYTE* alpha = row.alpha;
+        BYTE* marks = row.marks;
+        const LONG y = row.y;
+        uint32_t last = last_colour_;
+        bool passes = last_passes_;
+        BYTE block_colour[3 * block];
+        uint32_t block_of = ~0u; // the colour block_colour repeats, none yet
+        LONG single = 0;         // pixels to look at one by one before the next block
+        for (;;) {
+            if (!selection && passes)
+                for (; single == 0 && (step > 0 ? end - x : x - end) >= block; x += step * block) {
+                    const LONG first = step > 0 ? x : x - (block - 1);
+                    uint64_t unvisited;
+                    std::memcpy(&unvisited, marks + first, block);
+                    if (unvisited != 0) break;
+                    if (!any_colour) {
+                        if (block_of != last) {
+                            for (LONG i = 0; i < block; ++i)
+                                block_colour[3 * i] = BYTE(last), block_colour[3 * i + 1] = BYTE(last >> 8),
+                                                      block_colour[3 * i + 2] = BYTE(last >> 16);
+                            block_of = last;
+                        }
+                        if (std::memcmp(image + size_t(first) * 3, block_colour, sizeof block_colour) != 0) break;
+                        bool alphas = true;
+                        if (alpha)
+                            for (LONG i = 0; i < block; ++i) alphas &= alpha_passes[alpha[first + i]];
+                        if (!alphas) break;
+                    }
+                    std::memset(marks + first, FLOOD_ACCEPTED, block);
+                }
+            if (x == end) break;
+            if (selection && !rgn_get_cell(selection, x, y, nullptr)) break;
+            BYTE& mark = marks[x];
+            if (mark != FLOOD_UNVISITED) break;
+            if (!any_colour) {
+                const BYTE* p = image + size_t(x) * 3;
+                const uint32_t colour = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                if (colour != last) last = colour, passes = colour_passes(colour);
+                if (!passes || !alpha_passes[alpha ? alpha[x] : 255]) {
+                    mark = FLOOD_REJECTED;
+                    break;
+                }
+            }
+            mark = FLOOD_ACCEPTED;
+            x += step;
+            single = single > 0 ? single - 1 : block - 1;
+        }
+        last_colour_ = last, last_passes_ = passes;
+        return x;
+    }
+
+    // Takes the pixel when it is admitted.
+    bool take(const flood_row& row, LONG x) { return take_run(row, x, 1, x + 1) != x; }
+
+private:
+    static constexpr LONG block = 8;
+
+    // A colour as stored (blue in the low byte) against the seed's.
+    bool colour_passes(uint32_t colour) const {
+        const int r = int(colour >> 16), g = int(colour >> 8 & 0xff), b = int(colour & 0xff);
+        return f_->squared_tolerance == 0 ? r == f_->reference[0] && g == f_->reference[1] && b == f_->reference[2]
+                                          : std::abs(rgb_to_grey(r, g, b) - f_->reference_grey) <= f_->squared_tolerance;
+    }
+
+    flood_fill* f_;
+    size_t image_stride_, alpha_stride_;
+    uint32_t last_colour_;
+    bool last_passes_;
+    bool alpha_passes_[256];
 };
 
 void paint_accepted(flood_fill* f, LONG x, LONG y, DWORD cell) {
@@ -44,64 +143,41 @@ void paint_accepted(flood_fill* f, LONG x, LONG y, DWORD cell) {
     fx_layer_paint_cell(f->layer, cell, x, y, r, g, b, float(f->opacity * f->strength), f->selection);
 }
 
+// Painting through a selection, pixel by pixel while flooding, in the order of a queue of
+// pixels that scan along their row and column: a selection's soft edge spills paint into
+// neighbours that the flood reads later, so this order decides what is filled.
 class flood_runner {
 public:
-    // rows_later: the accepted pixels are painted and added to the dirty box afterwards, a row
-    // at a time (paint_accepted_rows).
-    flood_runner(flood_fill* f, const flood_view& v, bool rows_later) : f_(f), view_(v), rows_later_(rows_later) {}
+    explicit flood_runner(flood_fill* f) : f_(f), test_(f) {}
 
     // One visit; false ends the current scan.
     bool visit(LONG x, LONG y, uint32_t owes) {
-        DWORD cell = RGN_CELL_INSIDE; // every pixel's without a selection
-        if (f_->selection && !rgn_get_cell(f_->selection, x, y, &cell)) return false;
-        BYTE& mark = f_->marks[size_t(y) * size_t(f_->width) + size_t(x)];
-        if (mark != FLOOD_UNVISITED) return false;
-        if (f_->kind != FLOOD_DISTANCE) {
-            BYTE rgba[4];
-            view_.read(x, y, rgba);
-            if (!matches(rgba)) {
-                mark = FLOOD_REJECTED;
-                return false;
-            }
-        }
-        if (f_->kind == FLOOD_DISTANCE || f_->kind == FLOOD_MARK_DISTANCE) {
-            const double d = std::hypot(double(x - f_->seed_x), double(y - f_->seed_y));
-            if (d > f_->largest_distance) f_->largest_distance = d;
-        }
+        if (!test_.take(test_.row(y), x)) return false;
+        DWORD cell = RGN_CELL_INSIDE;
+        rgn_get_cell(f_->selection, x, y, &cell);
         accept(x, y, cell, owes);
-        f_->grew = 1;
         return true;
     }
 
-    // Whether a pixel belongs to the flood: the seed's colour exactly, or within the tolerance
-    // of its grey level and alpha. The grey level of the last colour looked at is kept
-    // (neighbours often share a colour).
-    bool matches(const BYTE* rgba) {
-        if (f_->squared_tolerance == 0)
-            return rgba[0] == f_->reference[0] && rgba[1] == f_->reference[1] && rgba[2] == f_->reference[2] &&
-                   rgba[3] == f_->reference[3];
-        const uint32_t colour = uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | 1u << 24;
-        if (colour != grey_of_) {
-            grey_of_ = colour;
-            grey_ = rgb_to_grey(rgba[0], rgba[1], rgba[2]);
-        }
-        return std::abs(grey_ - f_->reference_grey) <= f_->squared_tolerance &&
-               std::abs(int(rgba[3]) - f_->reference_alpha) <= f_->squared_tolerance;
-    }
-
     void accept(LONG x, LONG y, DWORD cell, uint32_t owes) {
-        if (!rows_later_) {
-            if (f_->kind == FLOOD_PAINT) paint_accepted(f_, x, y, cell);
-            RECT pixel{x, y, x + 1, y + 1};
-            rect_union_into(&f_->dirty, &pixel);
-        }
+        paint_accepted(f_, x, y, cell);
+        RECT pixel{x, y, x + 1, y + 1};
+        rect_union_into(&f_->dirty, &pixel);
         f_->marks[size_t(y) * size_t(f_->width) + size_t(x)] = FLOOD_ACCEPTED;
         f_->queue[write_++] = uint32_t(int64_t(y) * f_->width + x) | owes;
         ++f_->accepted;
     }
 
-    void run() {
+    // False when the queue cannot be had.
+    bool run() {
         const int64_t total = int64_t(f_->width) * f_->height;
+        f_->queue = static_cast<uint32_t*>(mem_alloc_counted(size_t(total) * sizeof(uint32_t)));
+        if (!f_->queue) return false;
+        DWORD cell = RGN_CELL_INSIDE;
+        rgn_get_cell(f_->selection, f_->seed_x, f_->seed_y, &cell);
+        // The seed is taken whatever its own cell (a click outside the selection paints nothing
+        // but its own cell, which is 0 there).
+        accept(f_->seed_x, f_->seed_y, cell, scan_horizontal | scan_vertical);
         while (read_ < write_ && f_->accepted < total) {
             const uint32_t entry = f_->queue[read_++];
             const int64_t index = entry & index_mask;
@@ -119,82 +195,187 @@ public:
                 }
             }
         }
+        return true;
     }
 
 private:
     flood_fill* f_;
-    flood_view view_;
-    bool rows_later_;
-    uint32_t grey_of_ = 0; // the colour grey_ belongs to (bit 24 set), 0 for none yet
-    int grey_ = 0;
+    flood_test test_;
     int64_t read_ = 0;
     int64_t write_ = 0;
 };
 
-// Whether painting can wait until the flood is done: without a selection every accepted pixel
-// is painted on its own (no selection edge spills paint into its neighbours), and a pixel is
-// read only before it is accepted, so the flood reads the same pixels either way. An opacity
-// of 0 still rounds alpha bytes, which only the pixel-by-pixel painting does.
-bool paint_in_rows(const flood_fill* f) {
-    return f->kind == FLOOD_PAINT && !f->selection && opacity_within_range(float(f->opacity * f->strength)) > 0.0f;
-}
+// Paints accepted runs of a row without a selection, as paint_accepted paints their pixels one
+// by one: the same colours over at the same opacity, the thumbnail samples and the painted box
+// of the pixels that changed. Each pixel is painted on its own (no selection edge spills paint
+// into its neighbours), so the order of the runs does not matter. An opacity of 0 still rounds
+// alpha bytes, which only the pixel-by-pixel painting does.
+class run_painter {
+public:
+    explicit run_painter(flood_fill* f) : f_(f) {
+        opacity_ = opacity_within_range(float(f->opacity * f->strength));
+        std::fill(opacities_, opacities_ + run, opacity_);
+        solid();
+        thumb_x_ = f->layer->scale_x > 1.0f ? LONG(f->layer->scale_x) : 1;
+        thumb_y_ = f->layer->scale_y > 1.0f ? LONG(f->layer->scale_y) : 1;
+    }
 
-// Paints the accepted pixels a run of a row at a time, as paint_accepted paints them one by one:
-// the same colours over at the same opacity, the thumbnail samples and the painted box of the
-// pixels that changed, and the dirty box of all that were accepted.
-void paint_accepted_rows(flood_fill* f) {
-    constexpr LONG run = 256;
-    layer_bitmap* layer = f->layer;
-    const float o = opacity_within_range(float(f->opacity * f->strength));
-    float opacity[run];
-    std::fill(opacity, opacity + run, o);
-    BYTE colour[3 * run], before[3 * run], before_alpha[run];
-    const BYTE r = GetRValue(f->paint_colour), g = GetGValue(f->paint_colour), b = GetBValue(f->paint_colour);
-    auto solid = [&] {
-        for (LONG i = 0; i < run; ++i) colour[3 * i] = b, colour[3 * i + 1] = g, colour[3 * i + 2] = r;
-    };
-    solid();
-    const LONG thumb_x = layer->scale_x > 1.0f ? LONG(layer->scale_x) : 1;
-    const LONG thumb_y = layer->scale_y > 1.0f ? LONG(layer->scale_y) : 1;
-    for (LONG y = 0; y < f->height; ++y) {
+    void paint(LONG y, LONG left, LONG right) {
+        if (opacity_ <= 0.0f) {
+            for (LONG x = left; x <= right; ++x) paint_accepted(f_, x, y, RGN_CELL_INSIDE);
+            return;
+        }
+        for (LONG x0 = left; x0 <= right; x0 += run) paint_up_to_run(y, x0, std::min<LONG>(run, right + 1 - x0));
+    }
+
+private:
+    static constexpr LONG run = 256;
+
+    void solid() {
+        const BYTE r = GetRValue(f_->paint_colour), g = GetGValue(f_->paint_colour), b = GetBValue(f_->paint_colour);
+        for (LONG i = 0; i < run; ++i) colour_[3 * i] = b, colour_[3 * i + 1] = g, colour_[3 * i + 2] = r;
+    }
+
+    bool changed(LONG i, const BYTE* p, const BYTE* a) const {
+        return std::memcmp(before_ + 3 * i, p + 3 * i, 3) != 0 || (a && before_alpha_[i] != a[i]);
+    }
+
+    void paint_up_to_run(LONG y, LONG x0, LONG n) {
+        layer_bitmap* layer = f_->layer;
+        BYTE* p = dib_pixel_ptr_in(layer->image, layer->image_bits, x0, y);
+        BYTE* a = layer->alpha ? dib_pixel_ptr_in(layer->alpha, layer->alpha_bits, x0, y) : nullptr;
+        if (f_->pattern) {
+            solid();
+            for (LONG i = 0; i < n; ++i)
+                fx_pattern_pixel(f_->pattern, x0 + i, y, &colour_[3 * i + 2], &colour_[3 * i + 1], &colour_[3 * i]);
+        }
+        std::memcpy(before_, p, size_t(3 * n));
+        if (a) std::memcpy(before_alpha_, a, size_t(n));
+        pixel_paint_over_row_at(p, a, colour_, opacities_, n);
+        // The thumbnail samples among the pixels that changed.
+        if (y % thumb_y_ == 0)
+            for (LONG i = (thumb_x_ - x0 % thumb_x_) % thumb_x_; i < n; i += thumb_x_) {
+                if (!changed(i, p, a)) continue;
+                const BYTE rgba[4] = {p[3 * i + 2], p[3 * i + 1], p[3 * i], BYTE(a ? a[i] : 255)};
+                layer_bitmap_thumb_set_rgba(layer, x0 + i, y, rgba);
+            }
+        // The painted box: the first and the last pixel that changed and is not transparent.
+        auto counts = [&](LONG i) { return (!a || a[i] != 0) && changed(i, p, a); };
+        LONG first = 0, last = n - 1;
+        while (first < n && !counts(first)) ++first;
+        if (first == n) return;
+        while (!counts(last)) --last;
+        layer_bitmap_extend_box_point(layer, x0 + first, y);
+        layer_bitmap_extend_box_point(layer, x0 + last, y);
+    }
+
+    flood_fill* f_;
+    float opacity_;
+    float opacities_[run];
+    BYTE colour_[3 * run], before_[3 * run], before_alpha_[run];
+    LONG thumb_x_, thumb_y_;
+};
+
+// A row's range still to be looked at: the pixels of row y from left to right, each below
+// (dy 1) or above (dy -1) an accepted pixel of row y - dy.
+struct flood_span {
+    LONG y, left, right, dy;
+};
+
+// Every other flood, a run of a row at a time: each run of admitted pixels is taken whole, and
+// the rows above and below it are then looked at over its length. The filled set is the seed and
+// the pixels 4-connected to it through admitted pixels, whatever the order.
+class span_flood {
+public:
+    explicit span_flood(flood_fill* f) : f_(f), test_(f), total_(int64_t(f->width) * f->height) {}
+    ~span_flood() { mem_free_counted(spans_); }
+    span_flood(const span_flood&) = delete;
+    span_flood& operator=(const span_flood&) = delete;
+
+    // False when the list of spans cannot grow.
+    bool run() {
+        const LONG x = f_->seed_x, y = f_->seed_y;
+        const flood_row row = test_.row(y);
+        row.marks[x] = FLOOD_ACCEPTED; // the seed is taken whatever its own cell
+        const LONG left = take_from(row, x - 1, -1), right = take_from(row, x + 1, 1);
+        accept(y, left, right);
+        if (!push(y - 1, left, right, -1) || !push(y + 1, left, right, 1)) return false;
+        while (count_ > 0 && f_->accepted < total_)
+            if (!scan(spans_[--count_])) return false;
+        return true;
+    }
+
+private:
+    // Takes the admitted pixels from x on in the direction of step (1 or -1) up to the first
+    // that is not; returns the last taken (x - step for none).
+    LONG take_from(const flood_row& row, LONG x, LONG step) {
+        return test_.take_run(row, x, step, step > 0 ? f_->width : -1) - step;
+    }
+
+    // Takes the runs of admitted pixels that touch the span, and looks at the row beyond each,
+    // and back at the row the span came from wherever a run reaches past the span's ends.
+    bool scan(flood_span s) {
+        const flood_row row = test_.row(s.y);
+        for (LONG x = s.left; x <= s.right; ++x) {
+            if (!test_.take(row, x)) continue;
+            const LONG left = x == s.left ? take_from(row, x - 1, -1) : x, right = take_from(row, x + 1, 1);
+            accept(s.y, left, right);
+            if (!push(s.y + s.dy, left, right, s.dy)) return false;
+            if (left < s.left && !push(s.y - s.dy, left, s.left - 1, -s.dy)) return false;
+            if (right > s.right && !push(s.y - s.dy, s.right + 1, right, -s.dy)) return false;
+            x = right + 1; // looked at, and not admitted
+        }
+        return true;
+    }
+
+    void accept(LONG y, LONG left, LONG right) {
+        f_->accepted += right - left + 1;
+        if (f_->kind == FLOOD_DISTANCE || f_->kind == FLOOD_MARK_DISTANCE)
+            for (LONG x = left; x <= right; ++x) {
+                const double d = std::hypot(double(x - f_->seed_x), double(y - f_->seed_y));
+                if (d > f_->largest_distance) f_->largest_distance = d;
+            }
+        RECT pixels{left, y, right + 1, y + 1};
+        rect_union_into(&f_->dirty, &pixels);
+    }
+
+    bool push(LONG y, LONG left, LONG right, LONG dy) {
+        if (y < 0 || y >= f_->height) return true;
+        if (count_ == capacity_) {
+            const size_t grown = capacity_ ? capacity_ * 2 : 1024;
+            auto* spans = static_cast<flood_span*>(mem_alloc_counted(grown * sizeof(flood_span)));
+            if (!spans) return false;
+            if (count_) std::memcpy(spans, spans_, count_ * sizeof(flood_span));
+            mem_free_counted(spans_);
+            spans_ = spans;
+            capacity_ = grown;
+        }
+        spans_[count_++] = flood_span{y, left, right, dy};
+        return true;
+    }
+
+    flood_fill* f_;
+    flood_test test_;
+    int64_t total_;
+    flood_span* spans_ = nullptr;
+    size_t count_ = 0, capacity_ = 0;
+};
+
+// Paints the accepted pixels of a flood without a selection, a run of a row at a time.
+void paint_accepted_runs(flood_fill* f) {
+    run_painter painter(f);
+    const LONG left = f->dirty.left, right = f->dirty.right;
+    for (LONG y = f->dirty.top; y < f->dirty.bottom; ++y) {
         const BYTE* marks = f->marks + size_t(y) * size_t(f->width);
-        for (LONG x0 = 0; x0 < f->width;) {
-            if (marks[x0] != FLOOD_ACCEPTED) {
-                ++x0;
-                continue;
-            }
-            LONG n = 1;
-            while (n < run && x0 + n < f->width && marks[x0 + n] == FLOOD_ACCEPTED) ++n;
-            RECT pixels{x0, y, x0 + n, y + 1};
-            rect_union_into(&f->dirty, &pixels);
-            BYTE* p = dib_pixel_ptr_in(layer->image, layer->image_bits, x0, y);
-            BYTE* a = layer->alpha ? dib_pixel_ptr_in(layer->alpha, layer->alpha_bits, x0, y) : nullptr;
-            if (f->pattern) {
-                solid();
-                for (LONG i = 0; i < n; ++i) fx_pattern_pixel(f->pattern, x0 + i, y, &colour[3 * i + 2], &colour[3 * i + 1], &colour[3 * i]);
-            }
-            std::memcpy(before, p, size_t(3 * n));
-            if (a) std::memcpy(before_alpha, a, size_t(n));
-            pixel_paint_over_row_at(p, a, colour, opacity, n);
-            // The pixels that changed: their thumbnail samples, and the painted box where they
-            // are not transparent.
-            LONG first = -1, last = -1;
-            for (LONG i = 0; i < n; ++i) {
-                if (std::memcmp(before + 3 * i, p + 3 * i, 3) == 0 && (!a || before_alpha[i] == a[i])) continue;
-                const LONG x = x0 + i;
-                if (y % thumb_y == 0 && x % thumb_x == 0) {
-                    const BYTE rgba[4] = {p[3 * i + 2], p[3 * i + 1], p[3 * i], BYTE(a ? a[i] : 255)};
-                    layer_bitmap_thumb_set_rgba(layer, x, y, rgba);
-                }
-                if (a && a[i] == 0) continue;
-                if (first < 0) first = i;
-                last = i;
-            }
-            if (first >= 0) {
-                layer_bitmap_extend_box_point(layer, x0 + first, y);
-                layer_bitmap_extend_box_point(layer, x0 + last, y);
-            }
-            x0 += n;
+        for (LONG x = left; x < right; ++x) {
+            if (marks[x] != FLOOD_ACCEPTED) continue;
+            // The run's end, eight marks at a time while they all are accepted.
+            constexpr uint64_t accepted8 = 0x0101010101010101ull * FLOOD_ACCEPTED;
+            LONG end = x + 1;
+            for (uint64_t eight; end + 8 <= right && (std::memcpy(&eight, marks + end, 8), eight == accepted8);) end += 8;
+            while (end < right && marks[end] == FLOOD_ACCEPTED) ++end;
+            painter.paint(y, x, end - 1);
+            x = end;
         }
     }
 }
@@ -365,22 +546,17 @@ int flood_fill_run(flood_fill* f) {
     f->squared_tolerance = int(255.0f * (quotient * quotient));
 
     f->marks = static_cast<BYTE*>(mem_alloc_counted(size_t(total)));
-    f->queue = static_cast<uint32_t*>(mem_alloc_counted(size_t(total) * sizeof(uint32_t)));
-    if (!f->marks || !f->queue) {
+    if (!f->marks) return 0;
+    const bool through_selection = f->kind == FLOOD_PAINT && f->selection;
+    const bool ran = through_selection ? flood_runner(f).run() : span_flood(f).run();
+    if (!ran) {
         flood_release(f);
         return 0;
     }
-    flood_view view{f->layer->image_bits, dib_row_stride(f->layer->image), f->layer->alpha_bits,
-                    f->layer->alpha ? dib_row_stride(f->layer->alpha) : 0, f->height};
-    const bool rows = paint_in_rows(f);
-    flood_runner runner(f, view, rows);
-    DWORD cell = RGN_CELL_INSIDE;
-    rgn_get_cell(f->selection, f->seed_x, f->seed_y, &cell);
-    // The seed is taken whatever its own cell (a click outside the selection paints nothing
-    // but its own cell, which is 0 there).
-    runner.accept(f->seed_x, f->seed_y, cell, scan_horizontal | scan_vertical);
-    runner.run();
-    if (rows) paint_accepted_rows(f);
+    // Without a selection the flood paints once it is done, so that a list of spans that
+    // cannot grow leaves the layer as it was.
+    if (f->kind == FLOOD_PAINT && !through_selection) paint_accepted_runs(f);
+    f->grew = f->accepted > 1;
     layer_bitmap_clip_rect(f->layer, &f->dirty);
     return 1;
 }

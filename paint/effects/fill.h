@@ -67,8 +67,9 @@ struct flood_fill {
     double strength;
     double largest_distance;
     RECT dirty;
-    // Queue entries: the pixel's index (y * width + x) in the low 30 bits, the scans it still
-    // owes in the top two.
+    // Painting through a selection keeps a queue of pixels: the pixel's index (y * width + x)
+    // in the low 30 bits, the scans it still owes in the top two. Other floods go by runs of a
+    // row and leave it null.
     uint32_t* queue;
     BYTE* marks; // width x height, FLOOD_UNVISITED / ACCEPTED / REJECTED
     LONG width, height;
@@ -78,7 +79,7 @@ struct flood_fill {
 
 // Runs a flood set up by the caller (zeroed, then kind, layer, selection, tolerance, seed and,
 // for painting, colour, pattern, opacity and strength). 1 when it completed; 0 when the seed
-// lies outside the layer or the queue or mark map cannot be allocated (nothing is changed).
+// lies outside the layer or its memory cannot be had (nothing is changed).
 int flood_fill_run(flood_fill* flood);
 void flood_release(flood_fill* flood);
 

@@ -1,5 +1,6 @@
 // Fills and the magic wand: the flood against an independent flood fill (python) on a maze, a
-// gradient and an alpha ramp at tolerance edges, and the fill modes' rules.
+// gradient and an alpha ramp at tolerance edges, at the layer's edges and within selections, and
+// the fill modes' rules.
 #include "paint/effects/fill.h"
 #include "paint/effects/fx_layer.h"
 #include "paint/effects/wand.h"
@@ -96,17 +97,28 @@ layer_bitmap* make_alpha_ramp() {
 
 struct flood_case {
     LONG x, y;
-    int tolerance;
+    int tolerance; // any_colour: every colour joins
 };
+constexpr int any_colour = -1;
 
+// The independent flood's masks of the cases, within the selection's non-zero cells when given.
 std::vector<std::vector<BYTE>> oracle_masks(const layer_bitmap* l, const std::vector<flood_case>& cases,
-                                            const temp_folder& folder) {
+                                            const temp_folder& folder, const rgn* selection = nullptr) {
     const std::string picture = folder.file("picture.png"), masks = folder.file("masks.raw");
     EXPECT_TRUE(dib_save_png(picture.c_str(), l->image, l->alpha));
     std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/flood_oracle.py " + picture +
                           " " + masks;
+    if (selection) {
+        std::string within;
+        for (LONG y = 0; y < l->height; ++y)
+            for (LONG x = 0; x < l->width; ++x) within += char(rgn_get_cell(selection, x, y, nullptr) ? 1 : 0);
+        const std::string path = folder.file("within.raw");
+        write_file(path, within);
+        command += " --within " + path;
+    }
     for (const flood_case& c : cases)
-        command += " " + std::to_string(c.x) + "," + std::to_string(c.y) + "," + std::to_string(c.tolerance);
+        command += " " + std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                   (c.tolerance == any_colour ? std::string("any") : std::to_string(c.tolerance));
     std::string out;
     EXPECT_EQ(run_command(command, &out), 0) << out;
     const std::string bytes = read_file(masks);
@@ -215,6 +227,34 @@ layer_bitmap* make_wide() {
     return l;
 }
 
+// Flat zones a run of blocks long, 1001 wide (not a whole number of blocks of any lane count):
+// grey 120, then 129; alpha 200, then 255, then 190 and 191 on alternate rows, then 0; a few
+// black pixels scattered.
+layer_bitmap* make_flat_zones() {
+    layer_bitmap* l = layer_bitmap_create_alpha(1001, 9, 40, 24);
+    for (LONG y = 0; y < 9; ++y)
+        for (LONG x = 0; x < 1001; ++x) {
+            const BYTE v = (x * 7 + y * 13) % 89 == 0 ? 0 : x > 500 ? 129 : 120;
+            const BYTE a = x < 333 ? 200 : x < 667 ? 255 : x < 950 ? BYTE(190 + (y & 1)) : 0;
+            put(l, x, y, v, v, v, a);
+        }
+    layer_bitmap_compute_painted_box(l);
+    return l;
+}
+
+// One pixel; a column and a row of grey, each cut by one black pixel.
+layer_bitmap* make_single() { return layer_bitmap_create(1, 1, 40, 24); }
+layer_bitmap* make_column() {
+    layer_bitmap* l = layer_bitmap_create(1, 37, 40, 24);
+    for (LONG y = 0; y < 37; ++y) put(l, 0, y, y == 20 ? 0 : 90, y == 20 ? 0 : 90, y == 20 ? 0 : 90);
+    return l;
+}
+layer_bitmap* make_row() {
+    layer_bitmap* l = layer_bitmap_create(41, 1, 40, 24);
+    for (LONG x = 0; x < 41; ++x) put(l, x, 0, x == 17 ? 0 : 90, x == 17 ? 0 : 90, x == 17 ? 0 : 90);
+    return l;
+}
+
 bool same_plane(const dib* a, const dib* b) {
     if (!a || !b) return a == b;
     return std::memcmp(dib_bits(const_cast<dib*>(a)), dib_bits(const_cast<dib*>(b)), dib_row_stride(a) * size_t(dib_height(a))) == 0;
@@ -222,8 +262,8 @@ bool same_plane(const dib* a, const dib* b) {
 
 // A flood fill without a selection paints its pixels a row at a time once the flood is done: the
 // layer (image, alpha, thumbnail, painted box) and the dirty box equal marking the flood and then
-// painting each accepted pixel on its own, as the fill did while flooding, for colours and
-// patterns at full and partial opacity, on layers with and without alpha.
+// painting each accepted pixel on its own, for colours and patterns at full, partial and no
+// opacity, on layers with and without alpha, one pixel wide or high, and flat for long runs.
 TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
     dib* pattern = dib_create(5, 3, true, 0);
     for (int y = 0; y < 3; ++y)
@@ -233,11 +273,13 @@ TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
         layer_bitmap* (*make)();
         LONG x, y;
     };
-    const fixture fixtures[] = {{"maze", make_maze, 1, 1}, {"gradient", make_gradient, 100, 5}, {"alpha ramp", make_alpha_ramp, 50, 10},
-                                {"wide", make_wide, 3, 3}};
+    const fixture fixtures[] = {{"maze", make_maze, 1, 1},           {"gradient", make_gradient, 100, 5},
+                                {"alpha ramp", make_alpha_ramp, 50, 10}, {"wide", make_wide, 3, 3},
+                                {"flat zones", make_flat_zones, 700, 4}, {"column", make_column, 0, 36},
+                                {"row", make_row, 40, 0},                {"single", make_single, 0, 0}};
     for (const fixture& f : fixtures)
         for (int tolerance : {0, 40, 255})
-            for (double opacity : {1.0, 0.37})
+            for (double opacity : {1.0, 0.37, 0.0})
                 for (const dib* tile : {static_cast<const dib*>(nullptr), static_cast<const dib*>(pattern)}) {
                     SCOPED_TRACE(testing::Message() << f.name << " tolerance " << tolerance << " opacity " << opacity
                                                     << (tile ? " pattern" : " colour"));
@@ -282,6 +324,118 @@ TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
                     flood_release(&mark);
                 }
     dib_free(pattern);
+}
+
+// The flood's marks at the edges of the layer and within selections against the independent
+// flood: one pixel, a column and a row, flat zones of colour and alpha taken a block at a time
+// (and a block's pixels of another alpha or colour), a maze within an ellipse and within a
+// rectangle (a seed outside the selection joins alone, its neighbours only inside), and every
+// colour within an ellipse. The pixel count, the dirty box (the mask's bounds) and the largest
+// distance from the seed follow from the mask.
+TEST(flood_fill, marks_at_edges_and_within_selections_agree_with_an_independent_flood) {
+    struct fixture {
+        const char* name;
+        layer_bitmap* (*make)();
+        rgn* selection;
+        std::vector<flood_case> cases;
+    };
+    const fixture fixtures[] = {
+        {"single", make_single, nullptr, {{0, 0, 0}}},
+        {"column", make_column, nullptr, {{0, 5, 0}, {0, 36, 0}, {0, 20, 255}}},
+        {"row", make_row, nullptr, {{40, 0, 0}, {3, 0, 30}, {17, 0, 0}}},
+        {"flat zones", make_flat_zones, nullptr, {{500, 4, 0}, {10, 0, 16}, {700, 8, 16}, {990, 3, 0}, {0, 0, 255}}},
+        {"maze in an ellipse", make_maze, rgn_create_ellipse(48, 32, 30, 20),
+         {{49, 33, 40}, {25, 25, 0}, {1, 1, 40}, {48, 32, any_colour}}},
+        {"maze in a rectangle", make_maze, rgn_create_rect(10, 60, 5, 50), {{9, 13, 40}, {30, 30, 255}}},
+    };
+    temp_folder folder;
+    for (const fixture& f : fixtures) {
+        layer_owner source(f.make());
+        const auto masks = oracle_masks(source.layer, f.cases, folder, f.selection);
+        ASSERT_EQ(masks.size(), f.cases.size()) << f.name;
+        for (size_t k = 0; k < f.cases.size(); ++k) {
+            const flood_case& c = f.cases[k];
+            SCOPED_TRACE(std::string(f.name) + " seed " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                         " tolerance " + std::to_string(c.tolerance));
+            const std::vector<BYTE>& mask = masks[k];
+            int64_t inside = 0;
+            RECT bounds{0, 0, 0, 0};
+            double farthest = 0;
+            for (LONG y = 0; y < source.layer->height; ++y)
+                for (LONG x = 0; x < source.layer->width; ++x) {
+                    if (!mask[size_t(y * source.layer->width + x)]) continue;
+                    ++inside;
+                    const RECT pixel{x, y, x + 1, y + 1};
+                    rect_union_into(&bounds, &pixel);
+                    farthest = std::max(farthest, std::hypot(double(x - c.x), double(y - c.y)));
+                }
+            flood_fill flood{};
+            flood.kind = c.tolerance == any_colour ? FLOOD_DISTANCE : FLOOD_MARK_DISTANCE;
+            flood.layer = source.layer;
+            flood.selection = f.selection;
+            flood.tolerance = std::max(c.tolerance, 0);
+            flood.seed_x = c.x, flood.seed_y = c.y;
+            ASSERT_EQ(flood_fill_run(&flood), 1);
+            int64_t differ = 0;
+            for (size_t i = 0; i < mask.size(); ++i) differ += (flood.marks[i] == FLOOD_ACCEPTED) != (mask[i] == 1);
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(flood.accepted, inside);
+            EXPECT_EQ(flood.grew, inside > 1 ? 1 : 0);
+            EXPECT_EQ(std::memcmp(&flood.dirty, &bounds, sizeof(RECT)), 0);
+            EXPECT_EQ(flood.largest_distance, farthest);
+            flood_release(&flood);
+        }
+        rgn_free(f.selection);
+    }
+}
+
+// A comb of one-pixel teeth over a 2101-pixel back: its flood keeps more than a thousand runs
+// waiting at once, so the list of them grows.
+layer_bitmap* make_comb() {
+    layer_bitmap* l = layer_bitmap_create(2101, 6, 40, 24);
+    for (LONG y = 0; y < 6; ++y)
+        for (LONG x = 0; x < 2101; ++x) {
+            const BYTE v = y == 5 || x % 2 == 0 ? 200 : 0;
+            put(l, x, y, v, v, v);
+        }
+    return l;
+}
+
+// When the flood's memory runs out part way (each allocation in turn failing), the fill fails
+// and leaves the layer as it was; once it succeeds it paints what it paints with memory to
+// spare. Painting without a selection, a flood gradient, and painting through a selection.
+TEST(flood_fill, a_fill_whose_memory_runs_out_changes_nothing) {
+    struct fill_case {
+        const char* name;
+        int mode;
+        bool with_selection;
+    };
+    const fill_case cases[] = {{"flood", FILL_FLOOD, false},
+                               {"flood gradient", FILL_FLOOD_GRADIENT, false},
+                               {"flood through a selection", FILL_FLOOD, true}};
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layer_owner source(make_comb());
+        rgn* selection = c.with_selection ? rgn_create_ellipse(1050, 3, 1040, 8) : nullptr;
+        auto fill = [&](layer_bitmap* l) {
+            return fill_apply(l, c.mode, 0, 5, 300, 0, RGB(9, 8, 7), RGB(250, 0, 0), 0.8f, 1, nullptr, selection, 10,
+                              nullptr);
+        };
+        layer_owner spare(layer_bitmap_clone(source.layer));
+        ASSERT_EQ(fill(spare.layer), 1);
+        int result = 0;
+        for (int allowed = 0; allowed < 40 && !result; ++allowed) {
+            layer_owner l(layer_bitmap_clone(source.layer));
+            mem_fail_after(allowed);
+            result = fill(l.layer);
+            mem_fail_after(-1);
+            const layer_bitmap* expected = result ? spare.layer : source.layer;
+            EXPECT_TRUE(same_plane(l.layer->image, expected->image)) << allowed << " allocations";
+            EXPECT_TRUE(same_plane(l.layer->thumbnail, expected->thumbnail)) << allowed << " allocations";
+        }
+        EXPECT_EQ(result, 1);
+        rgn_free(selection);
+    }
 }
 
 TEST(flood_fill, wand_edges_and_fill_rules) {
