@@ -457,12 +457,24 @@ constexpr float compose_full_tolerance = 0.01f;
 // One visible layer as the composition walks it: its planes, its painted box within the area and,
 // with alpha, the weight of each alpha byte at the layer's opacity (the same weights and blend as
 // the layer's own composition).
+// The rows of a picture by address, worked out once rather than for every row: pixel (x, y)
+// lies at first + x * bytes - y * stride (the rows are stored bottom-up).
+struct picture_rows {
+    BYTE* first = nullptr;
+    ptrdiff_t stride = 0, bytes = 0;
+    picture_rows() = default;
+    explicit picture_rows(dib* d)
+        : first(dib_pixel_ptr(d, 0, 0)), stride(ptrdiff_t(dib_row_stride(d))), bytes(dib_bytes_per_pixel(d)) {}
+    BYTE* at(LONG x, LONG y) const { return first - stride * y + bytes * x; }
+};
+
 struct compose_source {
     const layer_bitmap* bitmap;
     float opacity;
     RECT box;
     bool masked;
     compose_weights weights;
+    picture_rows image, alpha;
 };
 
 } // namespace
@@ -504,9 +516,12 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
         if (c.masked) {
             if (std::fabs(c.opacity) <= compose_full_tolerance) continue;
             compose_weights_for(&c.weights, c.opacity);
+            c.image = picture_rows(b->image);
+            c.alpha = picture_rows(b->alpha);
         }
         n++;
     }
+    const picture_rows target(destination);
     // Band by band, every layer passes over the same few rows of the destination, which stay in
     // the cache, instead of each layer streaming the whole frame through it. The pictures are
     // stored bottom-up, so bands and their rows go from the bottom up: every plane is then read
@@ -526,10 +541,9 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
             const compose_source* next = i + 1 < n && sources[i + 1].masked ? &sources[i + 1] : nullptr;
             for (LONG y = y1 - 1; y >= y0; y--) {
                 const bool ahead = next && y >= next->box.top && y < next->box.bottom;
-                compose_row_masked(dib_pixel_ptr(destination, x, y), dib_pixel_ptr(c.bitmap->image, x, y),
-                                   dib_pixel_ptr(c.bitmap->alpha, x, y), count, &c.weights, compose_loops::best,
-                                   ahead ? dib_pixel_ptr(next->bitmap->image, x, y) : nullptr,
-                                   ahead ? dib_pixel_ptr(next->bitmap->alpha, x, y) : nullptr);
+                compose_row_masked(target.at(x, y), c.image.at(x, y), c.alpha.at(x, y), count, &c.weights,
+                                   compose_loops::best, ahead ? next->image.at(x, y) : nullptr,
+                                   ahead ? next->alpha.at(x, y) : nullptr);
             }
         }
     }

@@ -344,16 +344,18 @@ paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BY
     const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
     const __m256 changes = _mm256_and_ps(paints, _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
     const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
+    // Where the pixel changes every factor is at least 0 and finite, so channel() only needs to
+    // keep the value within 255 before truncating it.
+    const bool all_change = _mm256_movemask_ps(changes) == 0xff;
     for (int k = 0; k < 3; k++) {
         const __m256 value =
             _mm256_add_ps(_mm256_mul_ps(spread_lanes(keep, k), _mm256_mul_ps(h->c[k], spread_lanes(ka, k))),
                           _mm256_mul_ps(spread_lanes(kn, k), floats_of(sp + 8 * k)));
-        // channel(): NaN and below 0 give 0, above 255 gives 255, else truncated.
-        const __m256 byte = truncated(_mm256_min_ps(_mm256_max_ps(value, zero), full));
-        h->c[k] = _mm256_blendv_ps(h->c[k], byte, spread_lanes(changes, k));
+        const __m256 byte = truncated(_mm256_min_ps(value, full));
+        h->c[k] = all_change ? byte : _mm256_blendv_ps(h->c[k], byte, spread_lanes(changes, k));
     }
-    h->a = _mm256_blendv_ps(h->a, truncated(_mm256_min_ps(_mm256_mul_ps(merged, full), full)), changes);
-    h->opaque = _mm256_movemask_ps(_mm256_cmp_ps(h->a, full, _CMP_NEQ_UQ)) == 0;
+    const __m256 alpha = truncated(_mm256_min_ps(_mm256_mul_ps(merged, full), full));
+    h->a = all_change ? alpha : _mm256_blendv_ps(h->a, alpha, changes);
 }
 
 // The sources over count pixels of d a chunk at a time: the chunk's bytes as floats, every
