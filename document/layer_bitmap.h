@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+struct paint_over_rows;
 struct rgn;
 
 // The pixels of one layer: a 24-bit image, for every layer but the bottom one an 8-bit alpha
@@ -175,6 +176,12 @@ int layer_bitmap_paste_dib(layer_bitmap* layer, LONG x, LONG y, const dib* pictu
 int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG sx, LONG sy,
                                   const dib* alpha, LONG ax, LONG ay, LONG width, LONG height, float opacity,
                                   const rgn* selection);
+// Pastes one row of `width` pixels (B, G, R) through their alpha bytes at (x, y), clipped to the
+// bitmap: a picture pasted a row at a time this way gets what layer_bitmap_paste_dib_masked
+// gives without a selection, at the opacity `rows` was prepared for
+// (paint_over_rows_prepare(rows, opacity, paint_row_loops::best, true)).
+int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y,
+                                  const BYTE* pixels, const BYTE* alpha, LONG width);
 // Paints the colour over (0, 0, width, height) (0: the whole bitmap); no selection.
 int layer_bitmap_fill_colour(layer_bitmap* bitmap, BYTE r, BYTE g, BYTE b, float opacity, LONG width, LONG height);
 // Stamps the first frame of a strip-shaped picture with its origin at (x, y); out_dirty gets the

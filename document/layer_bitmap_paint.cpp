@@ -436,7 +436,29 @@ bool paste_area(const layer_bitmap* layer, LONG x, LONG y, const dib* picture, L
     return masked_area(layer, selection, &own, out);
 }
 
+// Paints pixels left..right of a row through their alpha bytes, every pixel painted (as pasting
+// does), and takes the thumbnail samples of the row; the painted box is the caller's.
+void paste_masked_row(layer_bitmap* layer, const paint_over_rows* rows, LONG row, LONG left, LONG right,
+                      const BYTE* pixels, const BYTE* alpha) {
+    pixel_paint_over_row(rows, pixel_at(layer, left, row), alpha_at(layer, left, row), pixels, alpha, right - left,
+                         nullptr);
+    if (!thumbnail_row(layer, row)) return;
+    const LONG step_x = std::max(LONG(1), static_cast<LONG>(layer->scale_x));
+    for (LONG col = (left + step_x - 1) / step_x * step_x; col < right; col += step_x)
+        layer_bitmap_thumb_set_pixel(layer, col, row);
+}
+
 } // namespace
+
+int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y,
+                                  const BYTE* pixels, const BYTE* alpha, LONG width) {
+    if (!layer || !layer->image || !rows || !pixels || !alpha || width <= 0) return 0;
+    RECT own{x, y, x + width, y + 1}, area;
+    if (!masked_area(layer, nullptr, &own, &area)) return 0;
+    paste_masked_row(layer, rows, y, area.left, area.right, pixels + 3 * (area.left - x), alpha + (area.left - x));
+    layer_bitmap_extend_box(layer, &area);
+    return 1;
+}
 
 int layer_bitmap_paste_dib_opaque(layer_bitmap* layer, LONG x, LONG y, const dib* picture, LONG width, LONG height,
                                   const rgn* selection) {
@@ -499,15 +521,10 @@ int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib
         // box takes the whole area and each thumbnail sample its pixel's value.
         paint_over_rows rows;
         paint_over_rows_prepare(&rows, opacity, paint_row_loops::best, true);
-        for (LONG row = area.top; row < area.bottom; row++) {
-            pixel_paint_over_row(&rows, pixel_at(layer, area.left, row), alpha_at(layer, area.left, row),
-                                 dib_pixel_ptr(picture, sx + area.left - x, sy + row - y),
-                                 dib_pixel_ptr(alpha, ax + area.left - x, ay + row - y), area.right - area.left, nullptr);
-            if (!thumbnail_row(layer, row)) continue;
-            const LONG step_x = std::max(LONG(1), static_cast<LONG>(layer->scale_x));
-            for (LONG col = (area.left + step_x - 1) / step_x * step_x; col < area.right; col += step_x)
-                layer_bitmap_thumb_set_pixel(layer, col, row);
-        }
+        for (LONG row = area.top; row < area.bottom; row++)
+            paste_masked_row(layer, &rows, row, area.left, area.right,
+                             dib_pixel_ptr(picture, sx + area.left - x, sy + row - y),
+                             dib_pixel_ptr(alpha, ax + area.left - x, ay + row - y));
         layer_bitmap_extend_box(layer, &area);
         return 1;
     }

@@ -12,6 +12,7 @@
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_save.h"
+#include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "imagefile/m_file.h"
@@ -73,6 +74,9 @@ std::string exchange_png(const char* prefix_path, int index) {
     return name;
 }
 
+// The placement of an exchange PNG in a layer: centred.
+LONG centred(LONG room, LONG size) { return (room - size) / 2; }
+
 // Pastes an exchange PNG centred into a layer bitmap, through its alpha when it has one; the
 // painted box is recomputed. 0 when the file cannot be read.
 int paste_exchange_png(layer_bitmap* layer, const char* png_path) {
@@ -81,7 +85,7 @@ int paste_exchange_png(layer_bitmap* layer, const char* png_path) {
     dib* picture = dib_load_file_masked(png_path, &alpha);
     if (!picture) return 0;
     const LONG pw = dib_width(picture), ph = dib_height(picture);
-    const LONG x = (layer->width - pw) / 2, y = (layer->height - ph) / 2;
+    const LONG x = centred(layer->width, pw), y = centred(layer->height, ph);
     if (alpha && dib_bits_per_pixel(alpha) == 8)
         layer_bitmap_paste_dib_masked(layer, x, y, picture, 0, 0, alpha, 0, 0, pw, ph, 1.0f, nullptr);
     else
@@ -91,6 +95,50 @@ int paste_exchange_png(layer_bitmap* layer, const char* png_path) {
     dib_free(picture);
     dib_free(alpha);
     return 1;
+}
+
+// The rows of an RGBA exchange PNG pasted into a layer as they are read, centred, through their
+// alpha: what paste_exchange_png gives, without holding the whole picture.
+class exchange_rows : public dib_png_rows {
+public:
+    explicit exchange_rows(layer_bitmap* layer) : layer_(layer) {
+        paint_over_rows_prepare(&rows_, 1.0f, paint_row_loops::best, true);
+    }
+    bool begin(int width, int height, bool has_alpha) override {
+        refused_ = !has_alpha;
+        width_ = width;
+        x_ = centred(layer_->width, width);
+        y_ = centred(layer_->height, height);
+        return has_alpha;
+    }
+    void row(int y, const BYTE* bgr, const BYTE* alpha) override {
+        layer_bitmap_paste_row_masked(layer_, &rows_, x_, y_ + y, bgr, alpha, width_);
+        pasted_ = true;
+    }
+    bool refused() const { return refused_; }
+    bool pasted() const { return pasted_; }
+
+private:
+    layer_bitmap* layer_;
+    paint_over_rows rows_;
+    LONG width_ = 0, x_ = 0, y_ = 0;
+    bool refused_ = false, pasted_ = false;
+};
+
+// Fills a new, blank layer bitmap from its exchange PNG, a row at a time as the file is read (a
+// file without alpha goes through paste_exchange_png). A file that fails part way leaves the
+// layer blank again. 0 when the file cannot be read.
+int fill_exchange_layer(layer_bitmap* layer, const char* png_path) {
+    if (!layer) return 0;
+    exchange_rows rows(layer);
+    if (dib_read_png_rows(crt_fopen(png_path, "rb"), &rows)) {
+        layer_bitmap_compute_painted_box(layer);
+        layer_bitmap_update_thumbnail(layer);
+        return 1;
+    }
+    if (rows.refused()) return paste_exchange_png(layer, png_path);
+    if (rows.pasted()) layer_bitmap_clear(layer, 255, 255, 255);
+    return 0;
 }
 
 enum class picture_kind { none, bmp, jpeg, gif, png };
@@ -174,7 +222,7 @@ int mox_file_data::open_psd(const char* path) {
             return 0;
         }
         list = layer_list_insert(-1, list, record);
-        paste_exchange_png(bitmap, exchange_png(prefix, int(i)).c_str()); // a missing PNG leaves it blank
+        fill_exchange_layer(bitmap, exchange_png(prefix, int(i)).c_str()); // a missing PNG leaves it blank
     }
     reset(info.width, info.height);
     layers = list;

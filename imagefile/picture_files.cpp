@@ -18,6 +18,14 @@ struct memory_sink {
     size_t size = 0;
     size_t capacity = 0;
     ~memory_sink() { std::free(data); }
+    bool reserve(size_t n) {
+        if (n <= capacity) return true;
+        auto* p = static_cast<uint8_t*>(std::realloc(data, n));
+        if (!p) return false;
+        data = p;
+        capacity = n;
+        return true;
+    }
     bool append(const void* bytes, size_t n) {
         if (size + n > capacity) {
             size_t grown = capacity ? capacity * 2 : 65536;
@@ -32,6 +40,9 @@ struct memory_sink {
         return true;
     }
 };
+
+// The IDAT chunk size of files written for the exchange: few chunks, few writes.
+constexpr size_t fast_chunk_bytes = size_t(1) << 18;
 
 void png_write_to_sink(png_structp png, png_bytep bytes, png_size_t n) {
     auto* sink = static_cast<memory_sink*>(png_get_io_ptr(png));
@@ -96,7 +107,13 @@ uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height) {
 }
 
 int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast) {
-    if (!rgba || !path || width <= 0 || height <= 0) return -1;
+    if (!rgba) return -1;
+    return png_write_rgba_rows(path, width, height, fast,
+                               [rgba, width](int32_t y) { return rgba + int64_t(y) * width * 4; });
+}
+
+int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows) {
+    if (!path || width <= 0 || height <= 0) return -1;
     memory_sink sink;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     if (!png) return -2;
@@ -111,14 +128,19 @@ int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t
     }
     png_set_write_fn(png, &sink, png_write_to_sink, png_flush_nothing);
     if (fast) {
-        // Files read back at once: the fastest compression, and no filter to choose.
-        png_set_compression_level(png, 1);
+        // Files read back at once: stored without compression (deflating costs far more than
+        // the bytes it saves cost to write and read), no filter, and in large chunks. The file
+        // is sized before it is built, so the buffer is never moved while it grows.
+        png_set_compression_level(png, 0);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_compression_buffer_size(png, fast_chunk_bytes);
+        const int64_t data = (int64_t(width) * 4 + 1) * height;
+        if (!sink.reserve(size_t(data + data / 1024 + 4096))) png_error(png, "out of memory");
     }
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba + int64_t(y) * width * 4));
+    for (int32_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return write_file_replacing(path, sink.data, sink.size) ? 0 : -1;

@@ -109,29 +109,35 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
     if (!doc) return 2;
     if (index < 0 || index >= doc->layer_count) return 3;
     const psd_layer& layer = doc->layers[index];
-    const int64_t width = doc->width, height = doc->height;
-    scoped_array<uint8_t> canvas(alloc_array<uint8_t>(width * height * 4));
-    if (!canvas) return 4;
-    if (on_white) std::memset(canvas.get(), 255, static_cast<size_t>(width * height * 4));
+    const int64_t width = doc->width;
     const uint8_t* pixels = layer.pixels;
-    if (!pixels && layer.width == width && layer.height == height) pixels = doc->merged;
-    if (pixels) {
-        if (on_white) {
-            composite_layer_over(pixels, layer.width, layer.height, canvas.get(), doc->width, doc->height, layer.left,
-                                 layer.top, 255);
-        } else {
-            // The part of the layer on the canvas, whichever side it overhangs.
-            int64_t x0 = layer.left > 0 ? layer.left : 0, x1 = int64_t(layer.left) + layer.width;
-            int64_t y0 = layer.top > 0 ? layer.top : 0, y1 = int64_t(layer.top) + layer.height;
-            if (x1 > width) x1 = width;
-            if (y1 > height) y1 = height;
-            for (int64_t y = y0; y < y1 && x0 < x1; ++y)
-                std::memcpy(canvas.get() + (y * width + x0) * 4,
-                            pixels + ((y - layer.top) * layer.width + (x0 - layer.left)) * 4,
-                            static_cast<size_t>((x1 - x0) * 4));
-        }
-    }
-    return png_write_rgba(png_path, canvas.get(), doc->width, doc->height, fast) == 0 ? 0 : 5;
+    if (!pixels && layer.width == doc->width && layer.height == doc->height) pixels = doc->merged;
+    // The part of the layer on the canvas, whichever side it overhangs.
+    int64_t x0 = layer.left > 0 ? layer.left : 0, x1 = int64_t(layer.left) + layer.width;
+    int64_t y0 = layer.top > 0 ? layer.top : 0, y1 = int64_t(layer.top) + layer.height;
+    if (x1 > width) x1 = width;
+    if (y1 > doc->height) y1 = doc->height;
+    if (!pixels || x0 >= x1) y0 = y1 = 0;
+    // The canvas is made a row at a time: a row the layer covers whole on transparency is its own
+    // row of pixels, any other is laid out in one row of canvas.
+    scoped_array<uint8_t> canvas(alloc_array<uint8_t>(width * 4));
+    if (!canvas) return 4;
+    uint8_t* row = canvas.get();
+    const bool whole_rows = !on_white && x0 == 0 && x1 == width && layer.left == 0 && layer.width == width;
+    const rgba_rows rows = [&](int32_t y) -> const uint8_t* {
+        const bool inside = y >= y0 && y < y1;
+        if (inside && whole_rows) return pixels + (y - layer.top) * width * 4;
+        std::memset(row, on_white ? 255 : 0, static_cast<size_t>(width * 4));
+        if (!inside) return row;
+        if (on_white)
+            composite_layer_over(pixels + (y - layer.top) * int64_t(layer.width) * 4, layer.width, 1, row, doc->width,
+                                 1, layer.left, 0, 255);
+        else
+            std::memcpy(row + x0 * 4, pixels + ((y - layer.top) * layer.width + (x0 - layer.left)) * 4,
+                        static_cast<size_t>((x1 - x0) * 4));
+        return row;
+    };
+    return png_write_rgba_rows(png_path, doc->width, doc->height, fast, rows) == 0 ? 0 : 5;
 }
 
 }  // namespace mfile

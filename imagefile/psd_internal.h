@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace mfile {
 
@@ -178,6 +179,9 @@ void free_layer(psd_layer* layer);
 void set_layer_defaults(psd_layer* layer);
 void free_layers(psd_document* doc);
 void assign_folders(psd_document* doc);
+// The pristine pixels that brightness and contrast start from, made from the working pixels the
+// first time a layer without them needs them; false without memory.
+bool ensure_pristine(psd_layer* layer);
 
 int read_image_resources(psd_document* doc);          // psd_resources.cpp
 void free_resources(psd_document* doc);
@@ -228,6 +232,10 @@ bool folder_writable(const char* path);
 // ---- picture files (picture_files.cpp) ----
 uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height);
 int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast = false);
+// The same with the picture's rows handed over one at a time, top first, each valid until the
+// next is asked for; `fast` stores them without compression, for files read back at once.
+using rgba_rows = std::function<const uint8_t*(int32_t y)>;
+int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows);
 uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height);
 int bmp_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height);
 uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height);

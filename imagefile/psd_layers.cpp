@@ -276,8 +276,8 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
 
     int64_t pixels = int64_t(layer->width) * layer->height;
     if (pixels > 0) {
-        layer->pristine = alloc_array<uint8_t>(pixels * 4);
-        if (!layer->pristine) return PSD_ERR_MEMORY;
+        layer->pixels = alloc_array<uint8_t>(pixels * 4);
+        if (!layer->pixels) return PSD_ERR_MEMORY;
         plane_set planes;
         planes.row_bytes = row_bytes;
         for (int k = 0; k < 3; ++k)
@@ -288,7 +288,7 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
         int transparent = doc->res.transparent_index_present ? doc->res.transparent_index : -1;
         // A combination without a conversion leaves the layer transparent.
         planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count, transparent,
-                       layer->pristine);
+                       layer->pixels);
     }
     int64_t mask_pixels = int64_t(layer->mask_width) * layer->mask_height;
     if (mask_pixels > 0 && present[4]) {
@@ -311,6 +311,15 @@ void set_layer_defaults(psd_layer* layer) {
     layer->section_blend_mode = PSD_BLEND_PASS_THROUGH;
     layer->mask_default_colour = 255;
     layer->mask_disabled = 1;
+}
+
+bool ensure_pristine(psd_layer* layer) {
+    if (layer->pristine || !layer->pixels) return true;
+    int64_t bytes = int64_t(layer->width) * layer->height * 4;
+    layer->pristine = alloc_array<uint8_t>(bytes);
+    if (!layer->pristine) return false;
+    std::memcpy(layer->pristine, layer->pixels, static_cast<size_t>(bytes));
+    return true;
 }
 
 void free_layer(psd_layer* layer) {
@@ -391,14 +400,9 @@ int read_layer_info(psd_document* doc) {
         psd_layer* layer = &doc->layers[i];
         int status = decode_channels(doc, layer);
         if (status != PSD_OK) return status;
-        std::free(layer->pixels);
-        layer->pixels = nullptr;
-        if (layer->pristine) {
-            int64_t bytes = int64_t(layer->width) * layer->height * 4;
-            layer->pixels = alloc_array<uint8_t>(bytes);
-            if (!layer->pixels) return PSD_ERR_MEMORY;
-            std::memcpy(layer->pixels, layer->pristine, static_cast<size_t>(bytes));
-        }
+        // The exchange only reads the layers: their pristine copies wait for a first brightness
+        // or contrast edit (ensure_pristine) there.
+        if (layer->pixels && doc->open_mode != PSD_OPEN_LAYERS && !ensure_pristine(layer)) return PSD_ERR_MEMORY;
     }
     assign_folders(doc);
     block.finish();

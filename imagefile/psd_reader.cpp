@@ -155,18 +155,16 @@ int make_merged_layer(psd_document* doc, bool has_alpha) {
     layer->composite_ranges[1] = -1, layer->composite_ranges[3] = -1;  // 0..65535
     int64_t bytes = int64_t(doc->width) * doc->height * 4;
     if (doc->open_mode == PSD_OPEN_LAYERS) {
-        layer->pristine = doc->merged;
+        // The exchange takes the merged picture over and makes no pristine copy (ensure_pristine).
+        layer->pixels = doc->merged;
         doc->merged = nullptr;
         doc->merged_size = 0;
-    } else {
-        layer->pristine = alloc_array<uint8_t>(bytes);
-        if (!layer->pristine) return PSD_ERR_MEMORY;
-        std::memcpy(layer->pristine, doc->merged, static_cast<size_t>(bytes));
+        return PSD_OK;
     }
     layer->pixels = alloc_array<uint8_t>(bytes);
     if (!layer->pixels) return PSD_ERR_MEMORY;
-    std::memcpy(layer->pixels, layer->pristine, static_cast<size_t>(bytes));
-    return PSD_OK;
+    std::memcpy(layer->pixels, doc->merged, static_cast<size_t>(bytes));
+    return ensure_pristine(layer) ? PSD_OK : PSD_ERR_MEMORY;
 }
 
 int read_merged(psd_document* doc) {

@@ -52,17 +52,6 @@ int insert_picture(psd_document* doc, uint8_t* rgba, int32_t width, int32_t heig
     return 0;
 }
 
-// The pristine pixels that brightness and contrast start from, made from the working pixels the
-// first time a layer without them is edited.
-bool ensure_pristine(psd_layer* layer) {
-    if (layer->pristine) return true;
-    int64_t bytes = int64_t(layer->width) * layer->height * 4;
-    layer->pristine = alloc_array<uint8_t>(bytes);
-    if (!layer->pristine) return false;
-    std::memcpy(layer->pristine, layer->pixels, static_cast<size_t>(bytes));
-    return true;
-}
-
 // Rotates a w x h picture a quarter turn into a new h-wide, w-tall one.
 uint8_t* rotated(const uint8_t* pixels, int64_t w, int64_t h, bool clockwise) {
     uint8_t* out = alloc_array<uint8_t>(w * h * 4);

@@ -18,21 +18,31 @@ void png_error_to_text(png_structp png, png_const_charp message) {
 
 void png_warning_ignored(png_structp, png_const_charp) {}
 
+// How much of the image data the reader takes from the file at a time.
+constexpr size_t read_piece_bytes = size_t(1) << 18;
+
+// Where the rows of a file go: into the picture being built, or to a caller a row at a time.
+class row_target {
+public:
+    virtual ~row_target() = default;
+    // Called once the size and layout are known, before any row; 0 stops the reading (the
+    // error is set). `channels` is 1 (grey, or palette indices of `palette`), 3 or 4.
+    virtual int begin(int width, int height, int channels, const BYTE* palette, int palette_count) = 0;
+    // Where row y's pixels go (BGR, or one byte a pixel for 1 channel) and its alpha (null:
+    // not wanted); both are filled before done(y).
+    virtual BYTE* colour_row(int y) = 0;
+    virtual BYTE* alpha_row(int y) = 0;
+    virtual void done(int) {}
+};
+
 struct png_reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    dib* picture = nullptr;
-    dib* alpha = nullptr;
     BYTE* row = nullptr;
     BYTE** rows = nullptr;
 };
 
-void release(png_reader* r, bool keep) {
-    if (!keep) {
-        dib_free(r->picture);
-        dib_free(r->alpha);
-        r->picture = r->alpha = nullptr;
-    }
+void release(png_reader* r) {
     mem_free_counted(r->row);
     mem_free_counted(r->rows);
     r->row = nullptr;
@@ -40,8 +50,81 @@ void release(png_reader* r, bool keep) {
     png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr, nullptr);
 }
 
+// A whole picture: a 24-bit block for RGB and RGBA, an 8-bit one for grey and palettes, and for
+// RGBA the alpha as an 8-bit block when it is wanted.
+class picture_target : public row_target {
+public:
+    explicit picture_target(bool want_alpha) : want_alpha_(want_alpha) {}
+    ~picture_target() override {
+        dib_free(picture_);
+        dib_free(alpha_);
+    }
+    picture_target(const picture_target&) = delete;
+    picture_target& operator=(const picture_target&) = delete;
+    int begin(int w, int h, int channels, const BYTE* palette, int palette_count) override {
+        picture_ = palette ? dib_create_paletted(palette_count, w, h, palette)
+                           : dib_create(w, h, channels != 1, channels == 1 ? 0 : RGB(255, 255, 255));
+        if (picture_) bits_ = dib_bits(picture_);
+        if (picture_ && channels == 4 && want_alpha_ && (alpha_ = dib_create(w, h, false, 0)))
+            alpha_bits_ = dib_bits(alpha_);
+        if (!picture_ || (channels == 4 && want_alpha_ && !alpha_)) {
+            dib_set_error("out of memory");
+            return 0;
+        }
+        return 1;
+    }
+    BYTE* colour_row(int y) override { return dib_pixel_ptr_in(picture_, bits_, 0, y); }
+    BYTE* alpha_row(int y) override { return alpha_ ? dib_pixel_ptr_in(alpha_, alpha_bits_, 0, y) : nullptr; }
+    // The picture and alpha, handed over to the caller.
+    dib* take(dib** alpha) {
+        dib* picture = picture_;
+        if (alpha) *alpha = alpha_;
+        else dib_free(alpha_);
+        picture_ = alpha_ = nullptr;
+        return picture;
+    }
+
+private:
+    bool want_alpha_;
+    dib* picture_ = nullptr;
+    dib* alpha_ = nullptr;
+    BYTE* bits_ = nullptr;
+    BYTE* alpha_bits_ = nullptr;
+};
+
+// RGB and RGBA rows handed to the caller's dib_png_rows one at a time through two row buffers.
+class streamed_target : public row_target {
+public:
+    explicit streamed_target(dib_png_rows* rows) : rows_(rows) {}
+    int begin(int w, int h, int channels, const BYTE*, int) override {
+        if (channels == 1) {
+            dib_set_error("not an RGB or RGBA picture");
+            return 0;
+        }
+        try {
+            colour_.resize(size_t(w) * 3);
+            if (channels == 4) alpha_.resize(size_t(w));
+        } catch (...) {
+            dib_set_error("out of memory");
+            return 0;
+        }
+        if (!rows_->begin(w, h, channels == 4)) {
+            if (!*dib_last_error()) dib_set_error("the picture cannot be taken");
+            return 0;
+        }
+        return 1;
+    }
+    BYTE* colour_row(int) override { return colour_.data(); }
+    BYTE* alpha_row(int) override { return alpha_.empty() ? nullptr : alpha_.data(); }
+    void done(int y) override { rows_->row(y, colour_.data(), alpha_.empty() ? nullptr : alpha_.data()); }
+
+private:
+    dib_png_rows* rows_;
+    std::vector<BYTE> colour_, alpha_;
+};
+
 // Everything after the header; runs under the jump target set by the caller. 1 on success.
-int read_pixels(png_reader* r, bool want_alpha, int64_t file_size) {
+int read_pixels(png_reader* r, row_target* target, int64_t file_size) {
     png_structp png = r->png;
     png_infop info = r->info;
     png_uint_32 width = 0, height = 0;
@@ -69,32 +152,22 @@ int read_pixels(png_reader* r, bool want_alpha, int64_t file_size) {
         return 0;
     }
     const int w = int(width), h = int(height);
+    BYTE rgb[256 * 3];
+    int count = 0;
     if (paletted) {
         png_colorp entries = nullptr;
-        int count = 0;
         if (!png_get_PLTE(png, info, &entries, &count) || count < 1) {
             dib_set_error("PNG palette missing");
             return 0;
         }
-        BYTE rgb[256 * 3];
         count = count > 256 ? 256 : count;
         for (int i = 0; i < count; ++i) {
             rgb[i * 3] = entries[i].red;
             rgb[i * 3 + 1] = entries[i].green;
             rgb[i * 3 + 2] = entries[i].blue;
         }
-        r->picture = dib_create_paletted(count, w, h, rgb);
-    } else {
-        r->picture = dib_create(w, h, channels != 1, channels == 1 ? 0 : RGB(255, 255, 255));
     }
-    if (!r->picture) {
-        dib_set_error("out of memory");
-        return 0;
-    }
-    if (channels == 4 && want_alpha && !(r->alpha = dib_create(w, h, false, 0))) {
-        dib_set_error("out of memory");
-        return 0;
-    }
+    if (!target->begin(w, h, channels, paletted ? rgb : nullptr, count)) return 0;
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const size_t row_bytes = png_get_rowbytes(png, info);
@@ -120,26 +193,29 @@ int read_pixels(png_reader* r, bool want_alpha, int64_t file_size) {
             return 0;
         }
     }
-    BYTE* bits = dib_bits(r->picture);
-    BYTE* alpha_bits = r->alpha ? dib_bits(r->alpha) : nullptr;
     for (int y = 0; y < h; ++y) {
         const BYTE* in = r->row;
         if (passes > 1)
             in = r->rows[y];
         else
             png_read_row(png, r->row, nullptr);
-        BYTE* to = dib_pixel_ptr_in(r->picture, bits, 0, y);
-        if (channels == 1) {
+        BYTE* to = target->colour_row(y);
+        if (channels == 1)
             std::memcpy(to, in, size_t(w));
-            continue;
-        }
-        BYTE* a = alpha_bits ? dib_pixel_ptr_in(r->alpha, alpha_bits, 0, y) : nullptr;
-        for (int x = 0; x < w; ++x, in += channels, to += 3) {
-            to[0] = in[2];
-            to[1] = in[1];
-            to[2] = in[0];
-            if (a) a[x] = in[3];
-        }
+        else if (BYTE* a = target->alpha_row(y); a && channels == 4)
+            for (int x = 0; x < w; ++x, in += 4, to += 3) {
+                to[0] = in[2];
+                to[1] = in[1];
+                to[2] = in[0];
+                a[x] = in[3];
+            }
+        else
+            for (int x = 0; x < w; ++x, in += channels, to += 3) {
+                to[0] = in[2];
+                to[1] = in[1];
+                to[2] = in[0];
+            }
+        target->done(y);
     }
     png_read_end(png, nullptr);
     return 1;
@@ -182,12 +258,36 @@ int write_pixels(png_structp png, png_infop info, const dib* picture, const dib*
 
 // The library's errors jump back here; nothing local is changed between the jump target and
 // the jump, so no value can be lost on the way back.
-int read_under_jump(png_reader* r, FILE* file, bool want_alpha, int64_t file_size) {
+int read_under_jump(png_reader* r, FILE* file, row_target* target, int64_t file_size) {
     if (setjmp(png_jmpbuf(r->png))) return 0;
     png_set_user_limits(r->png, DIB_MAX_SIDE, DIB_MAX_SIDE);
     png_init_io(r->png, file);
+    // Large reads of the image data: few calls into the file for a big picture.
+    png_set_compression_buffer_size(r->png, read_piece_bytes);
     png_read_info(r->png, r->info);
-    return read_pixels(r, want_alpha, file_size);
+    return read_pixels(r, target, file_size);
+}
+
+// Reads the file into the target and closes it; 1 on success.
+int read_into(FILE* file, row_target* target) {
+    dib_set_error("");
+    if (!file) {
+        dib_set_error("the file cannot be opened");
+        return 0;
+    }
+    png_reader r;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_text, png_warning_ignored);
+    if (r.png) r.info = png_create_info_struct(r.png);
+    if (!r.png || !r.info) {
+        release(&r);
+        std::fclose(file);
+        dib_set_error("out of memory");
+        return 0;
+    }
+    const int ok = read_under_jump(&r, file, target, dib_file_remaining(file));
+    release(&r);
+    std::fclose(file);
+    return ok;
 }
 
 int write_under_jump(png_structp png, png_infop info, std::vector<BYTE>* bytes, const dib* picture, const dib* alpha,
@@ -201,30 +301,17 @@ int write_under_jump(png_structp png, png_infop info, std::vector<BYTE>* bytes, 
 
 dib* dib_read_png(dib** alpha, FILE* file) {
     if (alpha) *alpha = nullptr;
-    dib_set_error("");
-    if (!file) {
-        dib_set_error("the file cannot be opened");
-        return nullptr;
+    picture_target target(alpha != nullptr);
+    return read_into(file, &target) ? target.take(alpha) : nullptr;
+}
+
+int dib_read_png_rows(FILE* file, dib_png_rows* rows) {
+    if (!rows) {
+        if (file) std::fclose(file);
+        return 0;
     }
-    png_reader r;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_text, png_warning_ignored);
-    if (r.png) r.info = png_create_info_struct(r.png);
-    if (!r.png || !r.info) {
-        release(&r, false);
-        std::fclose(file);
-        dib_set_error("out of memory");
-        return nullptr;
-    }
-    const int ok = read_under_jump(&r, file, alpha != nullptr, dib_file_remaining(file));
-    dib* picture = nullptr;
-    if (ok) {
-        picture = r.picture;
-        if (alpha) *alpha = r.alpha;
-        r.picture = r.alpha = nullptr;
-    }
-    release(&r, false);
-    std::fclose(file);
-    return picture;
+    streamed_target target(rows);
+    return read_into(file, &target);
 }
 
 int dib_save_png(const char* path, const dib* picture, const dib* alpha) {

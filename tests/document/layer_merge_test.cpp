@@ -329,7 +329,8 @@ void paste_pixel_by_pixel(layer_bitmap* layer, LONG x, LONG y, const dib* pictur
 
 // Pictures pasted through an alpha plane (as the exchange's PNG files and placed animations
 // are), at several places and opacities, onto layers with and without alpha that already hold
-// pixels: the same image, alpha, thumbnail and painted box as pasting pixel by pixel.
+// pixels, whole and a row at a time (as a PSD's layers are opened): the same image, alpha,
+// thumbnail and painted box as pasting pixel by pixel.
 TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
     opacity_table_init();
     crt_random_state random;
@@ -338,7 +339,19 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
         LONG x, y, w, h;
         float opacity;
     };
-    const place places[] = {{0, 0, 80, 48, 1.0f}, {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f}, {70, 40, 30, 30, 0.01f}};
+    const place places[] = {{0, 0, 80, 48, 1.0f},  {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f},
+                            {70, 40, 30, 30, 0.01f}, {0, 0, 1, 1, 1.0f},    {79, 47, 5, 3, 1.0f},
+                            {-3, 20, 7, 1, 0.75f},  {5, 5, 17, 9, 1.0f},   {-90, 0, 10, 10, 1.0f}};
+    auto same_layers = [](const layer_bitmap* got, const layer_bitmap* want) {
+        EXPECT_TRUE(same_bytes(got->image, want->image));
+        EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
+        EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
+        RECT got_box, want_box;
+        layer_bitmap_painted_box(got, &got_box);
+        layer_bitmap_painted_box(want, &want_box);
+        EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top &&
+                    got_box.right == want_box.right && got_box.bottom == want_box.bottom);
+    };
     for (bool dest_alpha : {false, true})
         for (const place& at : places) {
             bitmap_ptr got = make(dest_alpha, 80, 48, 30, 20);
@@ -348,21 +361,28 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
             const RECT box{10, 10, 20, 20};
             layer_bitmap_set_box(got.get(), &box);
             bitmap_ptr want(layer_bitmap_clone(got.get()));
+            bitmap_ptr by_rows(layer_bitmap_clone(got.get()));
             bitmap_ptr source = make(true, at.w, at.h, 0, 0);
             fill_random(source.get(), random);
-            SCOPED_TRACE(testing::Message() << "dest alpha " << dest_alpha << " at " << at.x << "," << at.y);
+            // Alpha 0 and 255 at both ends of the first row.
+            BYTE* first = dib_pixel_ptr(source->alpha, 0, 0);
+            first[0] = 0;
+            first[at.w - 1] = 255;
+            SCOPED_TRACE(testing::Message() << "dest alpha " << dest_alpha << " at " << at.x << "," << at.y << " "
+                                            << at.w << "x" << at.h);
+            const bool on_layer = at.x < 80 && at.y < 48 && at.x + at.w > 0 && at.y + at.h > 0;
             ASSERT_EQ(layer_bitmap_paste_dib_masked(got.get(), at.x, at.y, source->image, 0, 0, source->alpha, 0, 0, 0,
                                                     0, at.opacity, nullptr),
-                      1);
+                      on_layer ? 1 : 0);
             paste_pixel_by_pixel(want.get(), at.x, at.y, source->image, source->alpha, at.opacity);
-            EXPECT_TRUE(same_bytes(got->image, want->image));
-            EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
-            EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
-            RECT got_box, want_box;
-            layer_bitmap_painted_box(got.get(), &got_box);
-            layer_bitmap_painted_box(want.get(), &want_box);
-            EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top &&
-                        got_box.right == want_box.right && got_box.bottom == want_box.bottom);
+            same_layers(got.get(), want.get());
+            paint_over_rows rows;
+            paint_over_rows_prepare(&rows, std::min(at.opacity, 1.0f), paint_row_loops::best, true);
+            for (LONG row = 0; row < at.h; row++)
+                layer_bitmap_paste_row_masked(by_rows.get(), &rows, at.x, at.y + row,
+                                              dib_pixel_ptr(source->image, 0, row), dib_pixel_ptr(source->alpha, 0, row),
+                                              at.w);
+            same_layers(by_rows.get(), want.get());
         }
     opacity_table_free();
 }

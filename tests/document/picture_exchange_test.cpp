@@ -4,10 +4,14 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
+#include "document/layer_bitmap.h"
+#include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace doc_test;
@@ -63,6 +67,63 @@ TEST(PictureExchange, LargePicturesOpenScaledToFitAndCentred) {
                 EXPECT_TRUE(is_white(image, out.x, out.y)) << out.x << "," << out.y;
             }
         g_document_shell.max_width = g_document_shell.max_height = 0;
+    }
+}
+
+bool same_bytes(const dib* a, const dib* b) {
+    if (!a || !b) return a == b;
+    return dib_total_size(a) == dib_total_size(b) && std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+}
+
+// A PSD's layers come into the document a row at a time as their exchange PNGs are read: each
+// layer is what pasting the whole picture of its PNG into a new layer gives (the same image,
+// alpha, thumbnail and painted box). ImageMagick's file has an odd size, layers hanging over
+// every edge, and alpha from 0 to 255.
+TEST(PictureExchange, PsdLayersOpenAsTheirExchangePicturesPastedWhole) {
+    bound_shell shell;
+    const std::string psd = shell.temp_file("layers.psd");
+    std::string output;
+    ASSERT_EQ(run_command("convert -size 61x37 gradient:'#c03010'-'#1050d0' "
+                          "\\( -size 61x37 gradient:'#c03010'-'#1050d0' \\) "
+                          "\\( -size 30x20 gradient:'rgba(255,0,0,1)'-'rgba(0,0,255,0)' -repage -5-3 \\) "
+                          "\\( -size 33x19 radial-gradient:yellow-'rgba(0,128,0,0.5)' -repage +40+25 \\) "
+                          "\\( -size 17x1 xc:'rgba(10,200,30,0.3)' -repage +3+36 \\) "
+                          "\\( -size 1x37 xc:'rgba(250,250,0,1)' -repage +60+0 \\) -compress RLE " +
+                              psd,
+                          &output),
+              0)
+        << output;
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    ASSERT_EQ(doc.open(psd.c_str()), 1) << doc.last_error();
+    ASSERT_EQ(doc.data->count, 5);
+    char prefix[MOX_PATH_SIZE];
+    doc_build_path(prefix, "HT{psdload}");
+    for (int i = 0; i < doc.data->count; ++i) {
+        SCOPED_TRACE("layer " + std::to_string(i));
+        const layer_bitmap* got = doc.data->layer_bitmap(i);
+        ASSERT_NE(got, nullptr);
+        layer_bitmap* want = i == 0 ? layer_bitmap_create(61, 37, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)
+                                    : layer_bitmap_create_alpha(61, 37, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
+        ASSERT_NE(want, nullptr);
+        dib* alpha = nullptr;
+        dib* picture = dib_load_file_masked((std::string(prefix) + "_" + std::to_string(i) + ".png").c_str(), &alpha);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(alpha, nullptr);
+        layer_bitmap_paste_dib_masked(want, 0, 0, picture, 0, 0, alpha, 0, 0, 61, 37, 1.0f, nullptr);
+        layer_bitmap_compute_painted_box(want);
+        layer_bitmap_update_thumbnail(want);
+        EXPECT_TRUE(same_bytes(got->image, want->image));
+        EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
+        EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
+        RECT got_box, want_box;
+        layer_bitmap_painted_box(got, &got_box);
+        layer_bitmap_painted_box(want, &want_box);
+        EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top && got_box.right == want_box.right &&
+                    got_box.bottom == want_box.bottom);
+        dib_free(picture);
+        dib_free(alpha);
+        layer_bitmap_free(want);
     }
 }
 

@@ -166,6 +166,88 @@ TEST(dib_files, jpeg_reading_and_writing_stay_within_one_percent) {
     for (dib* d : {red, one, back}) dib_free(d);
 }
 
+// Rows as dib_read_png_rows hands them over, gathered into pictures.
+struct gathered_rows : dib_png_rows {
+    int width = 0, height = 0, begun = 0;
+    bool alpha = false;
+    std::vector<int> order;
+    std::vector<BYTE> colour, alphas;
+    bool begin(int w, int h, bool has_alpha) override {
+        width = w, height = h, alpha = has_alpha;
+        ++begun;
+        return true;
+    }
+    void row(int y, const BYTE* bgr, const BYTE* a) override {
+        order.push_back(y);
+        colour.insert(colour.end(), bgr, bgr + 3 * width);
+        if (alpha) alphas.insert(alphas.end(), a, a + width);
+    }
+};
+
+// The rows of a picture read whole by dib_read_png, top first, without stride padding.
+std::vector<BYTE> rows_of(const dib* picture, int bytes_per_pixel) {
+    std::vector<BYTE> out;
+    for (int y = 0; y < dib_height(picture); ++y) {
+        const BYTE* row = dib_pixel_ptr(picture, 0, y);
+        out.insert(out.end(), row, row + size_t(bytes_per_pixel) * size_t(dib_width(picture)));
+    }
+    return out;
+}
+
+// Reading RGB and RGBA files a row at a time hands over every row once, top first, with the
+// samples the whole reading gives, for intact and damaged files alike; grey and paletted files
+// are refused before the first row, with a reason.
+TEST(dib_files, png_rows_are_the_rows_of_the_whole_picture) {
+    temp_folder folder;
+    std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
+    crt_srand(977);
+    for (const sample_file& s : samples) {
+        const std::string name = s.name;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".png") continue;
+        const std::string original = read_file(make_sample(folder, s, colour, grey));
+        const bool rgb = name != "grey.png" && name != "pal.png";
+        for (int copy = 0; copy < 12; ++copy) {
+            std::string bytes = original;
+            if (copy > 0 && copy < 6) bytes.resize(original.size() * size_t(copy) / 6);
+            if (copy >= 6) {
+                size_t at = size_t(crt_rand() * 32768 + crt_rand()) % bytes.size();
+                bytes[at] = char(bytes[at] ^ (1 << (crt_rand() % 8)));
+            }
+            SCOPED_TRACE(name + " copy " + std::to_string(copy));
+            const std::string path = folder.file("rows.png");
+            write_file(path, bytes);
+            dib* mask = nullptr;
+            dib* whole = dib_read_png(&mask, std::fopen(path.c_str(), "rb"));
+            gathered_rows rows;
+            const int ok = dib_read_png_rows(std::fopen(path.c_str(), "rb"), &rows);
+            if (!rgb) {
+                EXPECT_EQ(ok, 0);
+                EXPECT_EQ(rows.begun, 0);
+                EXPECT_STRNE(dib_last_error(), "");
+            } else if (!whole) {
+                EXPECT_EQ(ok, 0);
+                EXPECT_STRNE(dib_last_error(), "");
+            } else {
+                ASSERT_EQ(ok, 1) << dib_last_error();
+                EXPECT_EQ(rows.begun, 1);
+                EXPECT_EQ(rows.width, dib_width(whole));
+                EXPECT_EQ(rows.height, dib_height(whole));
+                std::vector<int> order(size_t(rows.height));
+                for (int y = 0; y < rows.height; ++y) order[size_t(y)] = y;
+                EXPECT_EQ(rows.order, order);
+                EXPECT_EQ(rows.alpha, mask != nullptr);
+                EXPECT_TRUE(rows.colour == rows_of(whole, 3));
+                if (mask) {
+                    EXPECT_TRUE(rows.alphas == rows_of(mask, 1));
+                }
+            }
+            dib_free(whole);
+            dib_free(mask);
+        }
+    }
+    EXPECT_EQ(dib_read_png_rows(nullptr, nullptr), 0);
+}
+
 TEST(dib_files, refusals_come_with_a_reason) {
     temp_folder folder;
     std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
