@@ -104,33 +104,61 @@ __attribute__((target("avx2,fma"), always_inline)) inline void store_8(BYTE* out
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
 }
 
-// One vector of colour bytes over an opaque destination: o (s - d) + d, the difference taken in
-// integers (where it is exact, as it is in floats).
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYTE* dc, const BYTE* sc,
-                                                                       __m256 o) {
-    const __m256i di = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dc)));
-    const __m256i si = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sc)));
-    return _mm256_add_ps(_mm256_mul_ps(o, _mm256_cvtepi32_ps(_mm256_sub_epi32(si, di))), _mm256_cvtepi32_ps(di));
+// The source colours of a step of eight pixels: 24 bytes from memory, or one colour whose bytes
+// repeat every three, held as three vectors of eight floats (bytes 0-7, 8-15, 16-23).
+struct row_source {
+    const BYTE* bytes;
+    __m256 colour[3];
+};
+
+__attribute__((target("avx2,fma"), always_inline)) inline row_source one_colour(BYTE r, BYTE g, BYTE b) {
+    BYTE pattern[24];
+    for (int i = 0; i < 8; i++) pattern[3 * i] = b, pattern[3 * i + 1] = g, pattern[3 * i + 2] = r;
+    return row_source{nullptr, {floats_of(pattern), floats_of(pattern + 8), floats_of(pattern + 16)}};
+}
+
+// Bytes k..k + 7 of the step's source as floats.
+template <bool OneColour>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 source_floats(const row_source& s, const BYTE* sp, int k) {
+    if (OneColour) return s.colour[k];
+    return floats_of(sp + 8 * k);
+}
+
+// One vector of colour bytes over an opaque destination: o (s - d) + d, the difference exact in
+// floats (as it is in integers).
+template <bool OneColour>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYTE* dc, const row_source& s, const BYTE* sp,
+                                                                   int k, __m256 o) {
+    const __m256 dv = floats_of(dc);
+    return _mm256_add_ps(_mm256_mul_ps(o, _mm256_sub_ps(source_floats<OneColour>(s, sp, k), dv)), dv);
 }
 
 // One vector of colour bytes over a destination with alpha: (1 - o) (d ka) + kn s where the
 // pixel changes, else d; the pixel values spread over the bytes.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const BYTE* sc,
-                                                                            __m256i spread, __m256 keep,
-                                                                            __m256 ka, __m256 kn,
-                                                                            __m256 changes) {
-    const __m256 dv = floats_of(dc), sv = floats_of(sc);
+template <bool OneColour>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const row_source& s,
+                                                                        const BYTE* sp, int k, __m256i spread,
+                                                                        __m256 keep, __m256 ka, __m256 kn,
+                                                                        __m256 changes) {
+    const __m256 dv = floats_of(dc), sv = source_floats<OneColour>(s, sp, k);
     const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(keep, spread),
                                                      _mm256_mul_ps(dv, _mm256_permutevar8x32_ps(ka, spread))),
                                        _mm256_mul_ps(_mm256_permutevar8x32_ps(kn, spread), sv));
     return _mm256_blendv_ps(dv, value, _mm256_permutevar8x32_ps(changes, spread));
 }
 
-// One step of eight pixels of s over d at opacities o (within 0..1); with an alpha plane, only
-// the pixels whose lanes of `paints` are set change.
-template <bool DestAlpha>
-__attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const BYTE* sp,
-                                                                          __m256 o, __m256i paints) {
+// One step of eight pixels of the source (sp, or the one colour) over d at opacities o (within
+// 0..1); with an alpha plane, only the pixels whose lanes of `paints` are set change.
+// Each pixel's value spread over its three bytes; with Uniform every lane holds the same value,
+// which then needs no spreading.
+template <bool Uniform>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 spread_of(__m256 v, __m256i lanes) {
+    return Uniform ? v : _mm256_permutevar8x32_ps(v, lanes);
+}
+
+template <bool DestAlpha, bool OneColour = false, bool Uniform = false>
+__attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const row_source& s,
+                                                                      const BYTE* sp, __m256 o, __m256i paints) {
     const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
     const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
     const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
@@ -138,9 +166,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* 
     if (!DestAlpha) {
         // o (s - d) + d: an opacity of 0 gives d back exactly, so nothing needs masking, and
         // the value lies between d and s, so nothing needs clamping.
-        store_24(dp, blend(dp, sp, _mm256_permutevar8x32_ps(o, spread0)),
-                 blend(dp + 8, sp + 8, _mm256_permutevar8x32_ps(o, spread1)),
-                 blend(dp + 16, sp + 16, _mm256_permutevar8x32_ps(o, spread2)));
+        store_24(dp, blend<OneColour>(dp, s, sp, 0, spread_of<Uniform>(o, spread0)),
+                 blend<OneColour>(dp + 8, s, sp, 1, spread_of<Uniform>(o, spread1)),
+                 blend<OneColour>(dp + 16, s, sp, 2, spread_of<Uniform>(o, spread2)));
     } else {
         const __m256i alpha_index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dap)));
         // The alpha byte as an opacity: byte / 255, as opacity_of gives it.
@@ -149,9 +177,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* 
         const __m256 merged = _mm256_sub_ps(_mm256_add_ps(a, o), _mm256_mul_ps(a, o));
         const __m256 changes_mask = _mm256_and_ps(_mm256_castsi256_ps(paints), _mm256_cmp_ps(merged, zero, _CMP_GT_OQ));
         const __m256 ka = _mm256_div_ps(a, merged), kn = _mm256_div_ps(o, merged), keep = _mm256_sub_ps(one, o);
-        const __m256 v0 = over_alpha(dp, sp, spread0, keep, ka, kn, changes_mask),
-                     v1 = over_alpha(dp + 8, sp + 8, spread1, keep, ka, kn, changes_mask),
-                     v2 = over_alpha(dp + 16, sp + 16, spread2, keep, ka, kn, changes_mask);
+        const __m256 v0 = over_alpha<OneColour>(dp, s, sp, 0, spread0, keep, ka, kn, changes_mask),
+                     v1 = over_alpha<OneColour>(dp + 8, s, sp, 1, spread1, keep, ka, kn, changes_mask),
+                     v2 = over_alpha<OneColour>(dp + 16, s, sp, 2, spread2, keep, ka, kn, changes_mask);
         store_24(dp, v0, v1, v2);
         // The alpha: trunc(merged x 255), at most 255 (the packing saturates).
         store_8(dap, _mm256_blendv_ps(old_alpha, _mm256_min_ps(_mm256_mul_ps(merged, full), full), changes_mask));
@@ -201,7 +229,7 @@ paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const
         if (!DestAlpha && copies)
             std::memcpy(dp, sp, 24);
         else
-            paint_step<DestAlpha>(dp, dap, sp, o, paints);
+            paint_step<DestAlpha>(dp, dap, row_source{}, sp, o, paints);
         if (Track) {
             uint64_t bits[4] = {0, 0, 0, 0};
             std::memcpy(bits, dp, 24);
@@ -225,30 +253,45 @@ __attribute__((target("avx2,fma"))) LONG paint_steps_wide(const paint_over_rows*
               : paint_steps<false, Track>(rows, d, da, s, sa, count, changes);
 }
 
-// Pixels in steps of eight at their own opacities; returns the pixels done (all of them). Steps
-// where no pixel paints are skipped.
-template <bool DestAlpha>
-__attribute__((target("avx2,fma"), always_inline)) inline LONG
-paint_steps_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count) {
+// All bits set in the last `left` lanes of eight, none in the others.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 tail_lanes(LONG left) {
+    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int(7 - left))));
+}
+
+// Pixels in steps of eight at their own opacities, from s or in one colour; returns the pixels
+// done (all of them). Steps where no pixel paints are skipped.
+template <bool DestAlpha, bool OneColour>
+__attribute__((target("avx2,fma"), always_inline)) inline LONG paint_steps_at(BYTE* d, BYTE* da, const row_source& source,
+                                                                          const BYTE* s, const float* o, LONG count) {
     const __m256 zero = _mm256_setzero_ps();
     LONG i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 ov = _mm256_loadu_ps(o + i);
         const __m256 paints = _mm256_cmp_ps(ov, zero, _CMP_GT_OQ);
         if (_mm256_movemask_ps(paints) == 0) continue;
-        paint_step<DestAlpha>(d + 3 * i, DestAlpha ? da + i : nullptr, s + 3 * i, ov, _mm256_castps_si256(paints));
+        paint_step<DestAlpha, OneColour>(d + 3 * i, DestAlpha ? da + i : nullptr, source, OneColour ? nullptr : s + 3 * i,
+                                         ov, _mm256_castps_si256(paints));
     }
-    // The last few pixels as one step on copies, the missing ones at opacity 0.
     const LONG left = count - i;
-    if (left > 0) {
+    if (left > 0 && count >= 8) {
+        // The last few pixels as the last eight of the row, those painted already at opacity 0
+        // (which leaves them as they are).
+        const LONG base = count - 8;
+        const __m256 ov = _mm256_and_ps(_mm256_loadu_ps(o + base), tail_lanes(left));
+        paint_step<DestAlpha, OneColour>(d + 3 * base, DestAlpha ? da + base : nullptr, source,
+                                         OneColour ? nullptr : s + 3 * base, ov,
+                                         _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
+        i = count;
+    } else if (left > 0) {
+        // A row shorter than a step, on copies, the missing pixels at opacity 0.
         BYTE dc[24] = {}, sc[24] = {}, ac[8] = {};
         float oc[8] = {};
         std::memcpy(dc, d + 3 * i, size_t(3 * left));
-        std::memcpy(sc, s + 3 * i, size_t(3 * left));
+        if (!OneColour) std::memcpy(sc, s + 3 * i, size_t(3 * left));
         std::memcpy(oc, o + i, sizeof(float) * size_t(left));
         if (DestAlpha) std::memcpy(ac, da + i, size_t(left));
         const __m256 ov = _mm256_loadu_ps(oc);
-        paint_step<DestAlpha>(dc, ac, sc, ov, _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
+        paint_step<DestAlpha, OneColour>(dc, ac, source, sc, ov, _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
         std::memcpy(d + 3 * i, dc, size_t(3 * left));
         if (DestAlpha) std::memcpy(da + i, ac, size_t(left));
         i = count;
@@ -257,8 +300,109 @@ paint_steps_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count) {
 }
 
 __attribute__((target("avx2,fma"))) LONG paint_steps_at_wide(BYTE* d, BYTE* da, const BYTE* s, const float* o,
-                                                             LONG count) {
-    return da ? paint_steps_at<true>(d, da, s, o, count) : paint_steps_at<false>(d, da, s, o, count);
+                                                         LONG count) {
+    const row_source none{};
+    return da ? paint_steps_at<true, false>(d, da, none, s, o, count) : paint_steps_at<false, false>(d, da, none, s, o, count);
+}
+
+__attribute__((target("avx2,fma"))) LONG paint_colour_steps_at_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b,
+                                                                const float* o, LONG count) {
+    const row_source colour = one_colour(r, g, b);
+    return da ? paint_steps_at<true, true>(d, da, colour, nullptr, o, count)
+              : paint_steps_at<false, true>(d, da, colour, nullptr, o, count);
+}
+
+// 32 pixels of one colour (its bytes as floats, a vector for every 8 of the 24 bytes in which
+// it repeats) at one opacity over an opaque row: o (s - d) + d as paint_step works it out, the
+// 96 bytes packed and stored in three vectors.
+__attribute__((target("avx2,fma"), always_inline)) inline void paint_uniform_opaque_32(BYTE* dp, const __m256* colour, __m256 o) {
+    __m256i words[6];
+    for (int k = 0; k < 6; k++) {
+        const __m256 dv0 = floats_of(dp + 16 * k), dv1 = floats_of(dp + 16 * k + 8);
+        const __m256 v0 = _mm256_add_ps(_mm256_mul_ps(o, _mm256_sub_ps(colour[(2 * k) % 3], dv0)), dv0);
+        const __m256 v1 = _mm256_add_ps(_mm256_mul_ps(o, _mm256_sub_ps(colour[(2 * k + 1) % 3], dv1)), dv1);
+        words[k] = _mm256_packus_epi32(_mm256_cvttps_epi32(v0), _mm256_cvttps_epi32(v1));
+    }
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int k = 0; k < 3; k++)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + 32 * k),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words[2 * k], words[2 * k + 1]), order));
+}
+
+// Pixels in steps of eight in one colour at one opacity (above 0, at most 1); returns the pixels
+// done (all of them).
+template <bool DestAlpha>
+__attribute__((target("avx2,fma"), always_inline)) inline LONG paint_uniform_steps(BYTE* d, BYTE* da, const row_source& colour,
+                                                                               float opacity, LONG count) {
+    const __m256 o = _mm256_set1_ps(opacity);
+    const __m256i paints = _mm256_set1_epi32(-1);
+    LONG i = 0;
+    if (!DestAlpha)
+        for (; i + 32 <= count; i += 32) paint_uniform_opaque_32(d + 3 * i, colour.colour, o);
+    for (; i + 8 <= count; i += 8) paint_step<DestAlpha, true, true>(d + 3 * i, DestAlpha ? da + i : nullptr, colour, nullptr, o, paints);
+    const LONG left = count - i;
+    if (left > 0 && count >= 8) {
+        // The last few pixels as the last eight of the row, those painted already at opacity 0.
+        const LONG base = count - 8;
+        const __m256 lanes = tail_lanes(left);
+        paint_step<DestAlpha, true>(d + 3 * base, DestAlpha ? da + base : nullptr, colour, nullptr, _mm256_and_ps(o, lanes),
+                                    _mm256_castps_si256(lanes));
+        i = count;
+    } else if (left > 0) {
+        // A row shorter than a step, on copies; the missing pixels are thrown away.
+        BYTE dc[24] = {}, ac[8] = {};
+        std::memcpy(dc, d + 3 * i, size_t(3 * left));
+        if (DestAlpha) std::memcpy(ac, da + i, size_t(left));
+        paint_step<DestAlpha, true, true>(dc, ac, colour, nullptr, o, paints);
+        std::memcpy(d + 3 * i, dc, size_t(3 * left));
+        if (DestAlpha) std::memcpy(da + i, ac, size_t(left));
+        i = count;
+    }
+    return i;
+}
+
+__attribute__((target("avx2,fma"))) LONG paint_uniform_steps_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, float opacity,
+                                                              LONG count) {
+    const row_source colour = one_colour(r, g, b);
+    return da ? paint_uniform_steps<true>(d, da, colour, opacity, count)
+              : paint_uniform_steps<false>(d, da, colour, opacity, count);
+}
+
+// A row in three parts: first_n pixels at their own opacities, middle_n at one, last_n at their
+// own; first_n and middle_n are whole steps.
+template <bool DestAlpha>
+__attribute__((target("avx2,fma"), always_inline)) inline void paint_parts(BYTE* d, BYTE* da, const row_source& colour,
+                                                                       const float* first_o, LONG first_n, float middle,
+                                                                       LONG middle_n, const float* last_o, LONG last_n) {
+    paint_steps_at<DestAlpha, true>(d, da, colour, nullptr, first_o, first_n);
+    LONG done = first_n;
+    if (middle > 0.0f) paint_uniform_steps<DestAlpha>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, middle, middle_n);
+    done += middle_n;
+    const LONG whole = last_n / 8 * 8, left = last_n - whole;
+    paint_steps_at<DestAlpha, true>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, nullptr, last_o, whole);
+    done += whole;
+    if (left == 0) return;
+    if (done + left < 8) {
+        paint_steps_at<DestAlpha, true>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, nullptr, last_o + whole, left);
+        return;
+    }
+    // The last few pixels as the last eight of the row, those painted already at opacity 0.
+    alignas(32) float window[8] = {};
+    for (LONG j = 0; j < left; j++) window[8 - left + j] = last_o[whole + j];
+    const LONG base = done + left - 8;
+    const __m256 ov = _mm256_load_ps(window);
+    paint_step<DestAlpha, true>(d + 3 * base, DestAlpha ? da + base : nullptr, colour, nullptr, ov,
+                                _mm256_castps_si256(_mm256_cmp_ps(ov, _mm256_setzero_ps(), _CMP_GT_OQ)));
+}
+
+__attribute__((target("avx2,fma"))) void paint_parts_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* first_o,
+                                                      LONG first_n, float middle, LONG middle_n, const float* last_o,
+                                                      LONG last_n) {
+    const row_source colour = one_colour(r, g, b);
+    if (da)
+        paint_parts<true>(d, da, colour, first_o, first_n, middle, middle_n, last_o, last_n);
+    else
+        paint_parts<false>(d, da, colour, first_o, first_n, middle, middle_n, last_o, last_n);
 }
 
 // ---- several sources over the same pixels --------------------------------------------------
@@ -550,4 +694,48 @@ LONG pixel_paint_over_layers(BYTE* d, BYTE* da, const paint_over_layer* layers, 
     }
     if (tracked && changes.first >= 0) *last = changes.last;
     return tracked ? changes.first : -1;
+}
+
+void pixel_paint_colour_over_row_at(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* o, LONG count,
+                                    paint_row_loops loops) {
+    if (!d || !o || count <= 0) return;
+    LONG done = 0;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (loops == paint_row_loops::best && has_wide()) done = paint_colour_steps_at_wide(d, da, r, g, b, o, count);
+#else
+    (void)loops;
+#endif
+    for (LONG i = done; i < count; i++)
+        if (o[i] > 0.0f) pixel_paint_over(d + 3 * i, da ? da + i : nullptr, r, g, b, o[i], nullptr);
+}
+
+void pixel_paint_colour_over_row(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, float opacity, LONG count,
+                                 paint_row_loops loops) {
+    if (!d || count <= 0 || !(opacity > 0.0f)) return;
+    opacity = opacity < 1.0f ? opacity : 1.0f;
+    LONG done = 0;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (loops == paint_row_loops::best && has_wide()) done = paint_uniform_steps_wide(d, da, r, g, b, opacity, count);
+#else
+    (void)loops;
+#endif
+    for (LONG i = done; i < count; i++) pixel_paint_over(d + 3 * i, da ? da + i : nullptr, r, g, b, opacity, nullptr);
+}
+
+void pixel_paint_colour_over_row_parts(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* first_o, LONG first_n,
+                                       float middle, LONG middle_n, const float* last_o, LONG last_n,
+                                       paint_row_loops loops) {
+    if (!d || first_n < 0 || middle_n < 0 || last_n < 0) return;
+#ifdef PAINT_ROWS_HAVE_WIDE
+    if (loops == paint_row_loops::best && has_wide() && first_n % 8 == 0 && middle_n % 8 == 0) {
+        paint_parts_wide(d, da, r, g, b, first_o, first_n, middle > 0.0f ? std::min(middle, 1.0f) : 0.0f, middle_n,
+                         last_o, last_n);
+        return;
+    }
+#endif
+    pixel_paint_colour_over_row_at(d, da, r, g, b, first_o, first_n, loops);
+    LONG done = first_n;
+    pixel_paint_colour_over_row(d + 3 * done, da ? da + done : nullptr, r, g, b, middle, middle_n, loops);
+    done += middle_n;
+    pixel_paint_colour_over_row_at(d + 3 * done, da ? da + done : nullptr, r, g, b, last_o, last_n, loops);
 }

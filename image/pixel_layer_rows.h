@@ -36,6 +36,19 @@ LONG pixel_paint_over_row(const paint_over_rows* rows, BYTE* d, BYTE* da, const 
 // (within 0..1), as pixel_paint_over does; pixels at an opacity of 0 are left alone.
 void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, LONG count,
                              paint_row_loops loops = paint_row_loops::best);
+// The same in one colour (r, g, b) for every pixel.
+void pixel_paint_colour_over_row_at(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* o, LONG count,
+                                    paint_row_loops loops = paint_row_loops::best);
+// The same at one opacity for every pixel (none painted when it is 0 or less, not a number; at
+// most 1).
+void pixel_paint_colour_over_row(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, float opacity, LONG count,
+                                 paint_row_loops loops = paint_row_loops::best);
+// A row in one colour in three parts, as the three calls above would paint them one after the
+// other: first_n pixels at opacities first_o, then middle_n pixels at `middle`, then last_n at
+// last_o. Quickest when first_n and middle_n are multiples of 8.
+void pixel_paint_colour_over_row_parts(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* first_o, LONG first_n,
+                                       float middle, LONG middle_n, const float* last_o, LONG last_n,
+                                       paint_row_loops loops = paint_row_loops::best);
 
 // One of several sources painted over the same destination row: its pixels from..to - 1 of the
 // row (s and sa point at pixel `from`; sa null for an opaque source) at the opacities `rows`

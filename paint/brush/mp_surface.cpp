@@ -41,7 +41,7 @@ bool usable(const dib* picture) {
 }
 
 // Rows of a dab are painted in runs of this many pixels, their opacities and colours on the stack.
-constexpr int dab_run = 256;
+constexpr int dab_run = 512;
 
 // What gives each pixel of a dab its opacity: the rotation, aspect ratio and radius that map it
 // into the unit circle, and the hardness profile (mp_dab_pixel_opacity with its divisions
@@ -124,6 +124,47 @@ void dab_opacities(const dab_shape& d, float yy, int x0, float x, int n, bool cl
         dab_opacities_in<false>(d, yy, x0, x, n, out);
 }
 
+// The pixels of a hard dab's row whose opacity needs no working out: those whose centres lie
+// inside the ellipse shrunk to rr = 1 - interior_margin, where the rr the pixel loop works out
+// in floats (within 24 ratio x 2^-24 of the exact value, for pixel coordinates below 2^22)
+// cannot exceed 1; one pixel more is left out on each side against the rounding of the roots.
+// An empty range (from > to) when there are none.
+constexpr double interior_margin = 1.0 / 64.0;
+constexpr float interior_max_ratio = 64.0f;
+
+struct pixel_range {
+    int from, to;
+};
+
+pixel_range hard_interior(const dab_shape& d, double yy, float x) {
+    const double cs = d.cs, sn = d.sn, ratio2 = double(d.ratio) * d.ratio, inv_r2 = d.inv_r2;
+    const double qa = (ratio2 * sn * sn + cs * cs) * inv_r2;
+    const double qb = 2.0 * yy * sn * cs * (1.0 - ratio2) * inv_r2;
+    const double qc = yy * yy * (ratio2 * cs * cs + sn * sn) * inv_r2 - (1.0 - interior_margin);
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (!(disc > 0.0)) return {1, 0};
+    const double root = std::sqrt(disc);
+    // Pixel px's centre lies at px + 0.5 - x across.
+    const double lo = (-qb - root) / (2.0 * qa) + double(x) - 0.5, hi = (-qb + root) / (2.0 * qa) + double(x) - 0.5;
+    if (!(lo > -1e9 && hi < 1e9)) return {1, 0};
+    return {static_cast<int>(std::ceil(lo)) + 1, static_cast<int>(std::floor(hi)) - 1};
+}
+
+// The opacities of n pixels from x0 as dab_opacities gives them, the hard dab's interior
+// (pixels from..to) filled with its one opacity.
+void dab_opacities_around(const dab_shape& d, float yy, int x0, float x, int n, bool clamp, pixel_range interior,
+                          float* out) {
+    const int from = std::max(interior.from, x0), to = std::min(interior.to, x0 + n - 1);
+    if (from > to) {
+        dab_opacities(d, yy, x0, x, n, clamp, out);
+        return;
+    }
+    const float inside = clamp ? unit_range(d.hard_opaque * d.alpha_factor) : d.hard_opaque * d.alpha_factor;
+    if (from > x0) dab_opacities(d, yy, x0, x, from - x0, clamp, out);
+    std::fill(out + (from - x0), out + (to - x0 + 1), inside);
+    if (to < x0 + n - 1) dab_opacities(d, yy, to + 1, x, x0 + n - 1 - to, clamp, out + (to + 1 - x0));
+}
+
 bool layer_has_alpha(const layer_bitmap* layer) {
     return layer->kind == LAYER_KIND_ALPHA && layer->alpha && dib_bits_per_pixel(layer->alpha) == 8;
 }
@@ -184,12 +225,17 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
     const float outer = hard ? opaque : opaque * hardness / (1.0f - hardness);
     const float qa = sn * sn * ratio2 + cs * cs;
     const dab_shape shape{cs, sn, ratio, inv_r2, hardness, hard ? opaque : 0.0f, inner_slope, outer, alpha_factor, opaque};
+    // A hard dab's opacity is one value inside it: only the pixels near its edge are worked out
+    // one by one (within the bounds the error estimate of hard_interior holds for).
+    const bool skip_interior = hard && ratio <= interior_max_ratio && box.x1 < (1 << 22) && box.y1 < (1 << 22);
+    // Without a selection, paper, texture or erasing, the interior is painted at that value
+    // in one go.
+    const bool uniform_interior = skip_interior && !selection && !paper && !tex && !erase;
+    const float inside = unit_range(shape.hard_opaque * shape.alpha_factor);
 
-    // The dab's colour as a run of pixels, for the rows painted a run at a time.
+    // A texture's colours for a run of a row.
     BYTE colour_run[3 * dab_run];
-    if (!tex)
-        for (int i = 0, n = std::min(dab_run, box.x1 - box.x0 + 1); i < n; ++i) colour_run[3 * i] = cb, colour_run[3 * i + 1] = cg, colour_run[3 * i + 2] = cr;
-    float opacity[dab_run];
+    float opacity[dab_run], opacity_after[dab_run];
 
     RECT touched{box.x1 + 1, box.y1 + 1, box.x0, box.y0};
     for (int py = box.y0; py <= box.y1; ++py) {
@@ -205,13 +251,20 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
         const int row_x0 = lo - 1.0f > static_cast<float>(box.x0) ? static_cast<int>(lo - 1.0f) : box.x0;
         const int row_x1 = hi + 1.0f < static_cast<float>(box.x1) ? static_cast<int>(hi + 1.0f) : box.x1;
         const bool thumb_row = py % thumb_y == 0;
+        const pixel_range interior = skip_interior ? hard_interior(shape, double(py) + 0.5 - double(y), x) : pixel_range{1, 0};
         const BYTE* tex_row = tex ? dib_pixel_ptr(tex, 0, py % th) : nullptr;
         const BYTE* grain_row = paper ? dib_pixel_ptr(paper, 0, py % gh) : nullptr;
-        for (int x0 = row_x0; x0 <= row_x1; x0 += dab_run) {
-            const int n = std::min(dab_run, row_x1 - x0 + 1);
+        auto touch = [&](int from, int to) {
+            touched.left = std::min<LONG>(touched.left, from);
+            touched.right = std::max<LONG>(touched.right, to + 1);
+            touched.top = std::min<LONG>(touched.top, py);
+            touched.bottom = std::max<LONG>(touched.bottom, py + 1);
+        };
+        // Pixels x0..x0 + n - 1 (n at most a run), each at its own opacity.
+        auto paint_run = [&](int x0, int n) {
             // Each pixel's opacity: 0 outside the dab, where the selection leaves it out and
             // where it would paint nothing; at most 1.
-            dab_opacities(shape, yy, x0, x, n, !paper, opacity);
+            dab_opacities_around(shape, yy, x0, x, n, !paper, interior, opacity);
             if (selection)
                 for (int i = 0; i < n; ++i) {
                     DWORD cell = 0;
@@ -221,18 +274,21 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
                 for (int i = 0; i < n; ++i) opacity[i] = unit_range(opacity[i] * opacity_of(grain_row[((x0 + i) % gw) * gbytes]));
             int first = 0, last = n - 1;
             while (first < n && opacity[first] == 0.0f) ++first;
-            if (first == n) continue;
+            if (first == n) return;
             while (opacity[last] == 0.0f) --last;
             BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
             BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, x0, py) : nullptr;
             if (erase) {
                 for (int i = first; i <= last; ++i)
                     if (opacity[i] > 0.0f) pixel_erase_partial(alpha_byte ? alpha_byte + i : nullptr, nullptr, pixel + 3 * i, opacity[i]);
-            } else {
-                if (tex)
-                    for (int i = first; i <= last; ++i) std::memcpy(colour_run + 3 * i, tex_row + ((x0 + i) % tw) * 3, 3);
+            } else if (tex) {
+                for (int i = first; i <= last; ++i) std::memcpy(colour_run + 3 * i, tex_row + ((x0 + i) % tw) * 3, 3);
                 pixel_paint_over_row_at(pixel + 3 * first, alpha_byte ? alpha_byte + first : nullptr, colour_run + 3 * first,
                                         opacity + first, last - first + 1);
+            } else {
+                // The whole run (pixels at opacity 0 stay as they are), so that its steps keep
+                // their places.
+                pixel_paint_colour_over_row_at(pixel, alpha_byte, cr, cg, cb, opacity, n);
             }
             if (thumb_row) {
                 // The thumbnail's pixels of this run, read after painting.
@@ -240,11 +296,43 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
                 for (int px = (from + thumb_x - 1) / thumb_x * thumb_x; px <= to; px += thumb_x)
                     if (opacity[px - x0] > 0.0f) layer_bitmap_thumb_set_pixel(layer, px, py);
             }
-            touched.left = std::min<LONG>(touched.left, x0 + first);
-            touched.right = std::max<LONG>(touched.right, x0 + last + 1);
-            touched.top = std::min<LONG>(touched.top, py);
-            touched.bottom = std::max<LONG>(touched.bottom, py + 1);
+            touch(x0 + first, x0 + last);
+        };
+        auto paint_runs = [&](int from, int to) {
+            for (int x0 = from; x0 <= to; x0 += dab_run) paint_run(x0, std::min(dab_run, to - x0 + 1));
+        };
+        const int from = std::max(interior.from, row_x0), to = std::min(interior.to, row_x1);
+        if (!uniform_interior || from > to) {
+            paint_runs(row_x0, row_x1);
+            continue;
         }
+        // The interior at its one opacity, the pixels on either side one by one; the sides
+        // take whole steps of eight from the interior's ends, so that only the last pixels of
+        // the row make a part step.
+        const int start = row_x0 + (from - row_x0 + 7) / 8 * 8;
+        const int end = start + (to + 1 - start) / 8 * 8;
+        const int first_n = start - row_x0, last_n = row_x1 + 1 - end;
+        if (start >= end || first_n > dab_run || last_n > dab_run) {
+            paint_runs(row_x0, row_x1);
+            continue;
+        }
+        dab_opacities(shape, yy, row_x0, x, first_n, true, opacity);
+        dab_opacities(shape, yy, end, x, last_n, true, opacity_after);
+        pixel_paint_colour_over_row_parts(dib_pixel_ptr(layer->image, row_x0, py),
+                                          alpha ? dib_pixel_ptr(layer->alpha, row_x0, py) : nullptr, cr, cg, cb, opacity,
+                                          first_n, inside, end - start, opacity_after, last_n);
+        // The opacity of pixel px of the row.
+        auto opacity_at = [&](int px) {
+            return px < start ? opacity[px - row_x0] : px < end ? inside : opacity_after[px - end];
+        };
+        int first = row_x0, last = row_x1;
+        while (first <= row_x1 && !(opacity_at(first) > 0.0f)) first += first >= start && first < end ? end - first : 1;
+        if (first > row_x1) continue;
+        while (!(opacity_at(last) > 0.0f)) last -= last >= start && last < end ? last - start + 1 : 1;
+        if (thumb_row)
+            for (int px = (first + thumb_x - 1) / thumb_x * thumb_x; px <= last; px += thumb_x)
+                if (opacity_at(px) > 0.0f) layer_bitmap_thumb_set_pixel(layer, px, py);
+        touch(first, last);
     }
     if (touched.right <= touched.left) return 0;
     // Painting may add pixels to a transparent layer's painted box; erasing never does.

@@ -147,7 +147,10 @@ TEST(PaintOverRows, EqualPaintingPixelByPixel) {
 
 // Rows painted at each pixel's own opacity (as dabs paint them) give what pixel_paint_over gives
 // pixel by pixel: every byte pair, opacities of 0, 1 and between, runs of unpainted pixels, and
-// every length around the loops' steps.
+// every length around the loops' steps; from a row of colours and in one colour (R, G, B) of
+// extremes and between.
+const BYTE one_colours[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 128}, {7, 200, 61}};
+
 TEST(PaintOverRows, AtOwnOpacitiesEqualPaintingPixelByPixel) {
     opacity_table_init();
     constexpr LONG count = 65536 + 13;
@@ -180,7 +183,82 @@ TEST(PaintOverRows, AtOwnOpacitiesEqualPaintingPixelByPixel) {
                 EXPECT_TRUE(got == want);
                 EXPECT_TRUE(got_alpha == want_alpha);
             }
+            // In one colour, as hard dabs and tips paint.
+            for (const BYTE* colour : one_colours) {
+                std::vector<BYTE> want_one(d0), want_one_alpha(da0);
+                for (LONG i = 0; i < length; i++)
+                    if (o[i] > 0.0f)
+                        pixel_paint_over(&want_one[3 * size_t(i)], dest_alpha ? &want_one_alpha[size_t(i)] : nullptr,
+                                         colour[0], colour[1], colour[2], o[i], nullptr);
+                for (paint_row_loops loops : every_loop) {
+                    SCOPED_TRACE(testing::Message() << "one colour " << int(colour[0]) << " length " << length
+                                                    << " dest alpha " << dest_alpha << " loops " << int(loops));
+                    std::vector<BYTE> got(d0), got_alpha(da0);
+                    pixel_paint_colour_over_row_at(got.data(), dest_alpha ? got_alpha.data() : nullptr, colour[0],
+                                                   colour[1], colour[2], o.data(), length, loops);
+                    EXPECT_TRUE(got == want_one);
+                    EXPECT_TRUE(got_alpha == want_one_alpha);
+                }
+            }
         }
+    opacity_table_free();
+}
+
+// Rows in one colour at one opacity, and in three parts (own opacities, one opacity, own
+// opacities), as hard dabs paint them, give what pixel_paint_over gives pixel by pixel: parts
+// that are whole steps and parts that are not, empty parts, and opacities of 0, below 0 and
+// above 1 for the middle.
+TEST(PaintOverRows, InOneColourAtOneOpacityEqualPaintingPixelByPixel) {
+    opacity_table_init();
+    constexpr LONG count = 300;
+    std::vector<BYTE> d0(3 * count), da0(count);
+    std::vector<float> o(count);
+    crt_random_state random;
+    random.seed(12);
+    for (LONG i = 0; i < count; i++) {
+        for (int c = 0; c < 3; c++) d0[3 * i + c] = BYTE(random.next());
+        da0[i] = BYTE(random.next() % 3 == 0 ? 0 : random.next());
+        const int kind = random.next() % 4;
+        o[i] = kind == 0 ? 0.0f : kind == 1 ? 1.0f : float(random.next()) / 32767.0f;
+    }
+    const struct {
+        LONG first, middle, last;
+    } parts[] = {{0, 0, 0},  {0, 256, 0},  {8, 264, 11}, {16, 8, 3}, {0, 40, 7},  {24, 0, 5},
+                 {3, 9, 2},  {0, 0, 7},    {8, 0, 0},    {5, 0, 0}, {0, 1, 0},   {32, 232, 36}};
+    const float middles[] = {0.5f, 1.0f, 0.003f, 0.0f, -0.2f, 1.6f, 0.9999f};
+    for (const BYTE* colour : one_colours)
+        for (const auto& part : parts)
+            for (float middle : middles)
+                for (bool dest_alpha : {false, true}) {
+                    // Pixel by pixel: the middle within 0..1, none painted at 0 or below.
+                    std::vector<BYTE> want(d0), want_alpha(da0);
+                    const float m = middle > 1.0f ? 1.0f : middle;
+                    for (LONG i = 0; i < part.first + part.middle + part.last; i++) {
+                        const float oi = i < part.first                 ? o[i]
+                                         : i < part.first + part.middle ? m
+                                                                        : o[100 + i - part.first - part.middle];
+                        if (oi > 0.0f)
+                            pixel_paint_over(&want[3 * size_t(i)], dest_alpha ? &want_alpha[size_t(i)] : nullptr,
+                                             colour[0], colour[1], colour[2], oi, nullptr);
+                    }
+                    for (paint_row_loops loops : every_loop) {
+                        SCOPED_TRACE(testing::Message() << "colour " << int(colour[0]) << " parts " << part.first << " "
+                                                        << part.middle << " " << part.last << " middle " << middle
+                                                        << " dest alpha " << dest_alpha << " loops " << int(loops));
+                        std::vector<BYTE> got(d0), got_alpha(da0);
+                        pixel_paint_colour_over_row_parts(got.data(), dest_alpha ? got_alpha.data() : nullptr, colour[0],
+                                                          colour[1], colour[2], o.data(), part.first, middle,
+                                                          part.middle, o.data() + 100, part.last, loops);
+                        EXPECT_TRUE(got == want);
+                        EXPECT_TRUE(got_alpha == want_alpha);
+                        if (part.first != 0 || part.last != 0) continue;
+                        std::vector<BYTE> whole(d0), whole_alpha(da0);
+                        pixel_paint_colour_over_row(whole.data(), dest_alpha ? whole_alpha.data() : nullptr, colour[0],
+                                                    colour[1], colour[2], middle, part.middle, loops);
+                        EXPECT_TRUE(whole == want);
+                        EXPECT_TRUE(whole_alpha == want_alpha);
+                    }
+                }
     opacity_table_free();
 }
 

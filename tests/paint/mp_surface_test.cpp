@@ -362,6 +362,57 @@ TEST(MpSurface, DabsEqualPaintingPixelByPixel) {
     opacity_table_free();
 }
 
+// Hard dabs, whose interior is painted at one opacity without working out each pixel's: large
+// and small, round, stretched up to and past the stretch that takes the quick way, turned,
+// across the layer's edges, at opacities of 0 and between: image, alpha, thumbnail and box
+// equal the pixel-by-pixel painting's.
+TEST(MpSurface, HardDabsEqualPaintingPixelByPixel) {
+    opacity_table_init();
+    struct hard_case {
+        float x, y, radius, ratio, angle, opaque, factor;
+    };
+    const hard_case cases[] = {
+        {300.25f, 150.5f, 140.0f, 1.0f, 0.0f, 0.5f, 1.0f},  {310.7f, 149.1f, 97.3f, 2.5f, 33.0f, 1.0f, 0.7f},
+        {-20.0f, 40.0f, 120.0f, 1.0f, 90.0f, 0.8f, 1.0f},  {600.0f, 290.0f, 60.0f, 1.3f, 200.0f, 0.3f, 1.0f},
+        {300.0f, 150.0f, 250.0f, 64.0f, 10.0f, 1.0f, 1.0f}, {300.0f, 150.0f, 250.0f, 70.0f, 45.0f, 1.0f, 1.0f},
+        {100.5f, 100.5f, 3.2f, 1.0f, 0.0f, 1.0f, 1.0f},    {200.0f, 120.0f, 11.0f, 1.0f, 0.0f, 0.6f, 0.0f},
+        {420.0f, 10.0f, 30.0f, 4.0f, 301.0f, 0.9f, 0.5f},  {308.0f, 151.0f, 8.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+    };
+    const int w = 620, h = 300;
+    crt_random_state random;
+    random.seed(8);
+    for (bool with_alpha : {false, true})
+        for (const hard_case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "dab at " << c.x << "," << c.y << " radius " << c.radius << " ratio "
+                                            << c.ratio << " angle " << c.angle << " alpha " << with_alpha);
+            layer_holder got(w, h, with_alpha), want(w, h, with_alpha);
+            for (layer_holder* l : {&got, &want}) {
+                crt_random_state fill;
+                fill.seed(31);
+                for (int y = 0; y < h; ++y) {
+                    BYTE* p = dib_pixel_ptr(l->layer->image, 0, y);
+                    for (int i = 0; i < 3 * w; ++i) p[i] = BYTE(fill.next());
+                    if (with_alpha)
+                        for (int x = 0; x < w; ++x) *dib_pixel_ptr(l->layer->alpha, x, y) = BYTE(fill.next());
+                }
+                layer_bitmap_update_thumbnail(l->layer);
+            }
+            mp_surface a(0.1f, 0.5f, 0.9f), b(0.1f, 0.5f, 0.9f);
+            a.layer = got.layer;
+            b.layer = want.layer;
+            RECT rect;
+            const int painted = a.draw_dab(c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor, c.ratio, c.angle, &rect);
+            const RECT box = dab_pixel_by_pixel(b, c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor, c.ratio, c.angle);
+            ASSERT_EQ(painted, box.right > box.left ? 1 : 0);
+            if (painted && with_alpha) layer_bitmap_extend_box(want.layer, &box);
+            EXPECT_TRUE(same_plane(got.layer->image, want.layer->image));
+            EXPECT_TRUE(same_plane(got.layer->alpha, want.layer->alpha));
+            EXPECT_TRUE(same_plane(got.layer->thumbnail, want.layer->thumbnail));
+            EXPECT_EQ(std::memcmp(&got.layer->painted_box, &want.layer->painted_box, sizeof(RECT)), 0);
+        }
+    opacity_table_free();
+}
+
 TEST(MpSurface, SamplingForSmudge) {
     float r, g, b, a;
     // Over a fully transparent area of a layer with alpha: all zero.
