@@ -222,8 +222,9 @@ void platform_set_idle_driver(platform_idle_driver driver, void* context);
 // dialog (the command id it receives, as from Enter or Escape).
 void platform_queue_file_answer(const std::string& path, int filter_index = 0);
 void platform_queue_dialog_answer(int command_id);
-// Takes the answer queued for the next modal dialog, for a stand-in of a dialog that is not
-// built yet, so that it answers as the real dialog would; false when none is queued.
+// Takes the answer queued for the next modal dialog (false when none is queued): tests that
+// queued answers for questions the program may or may not ask use it to see which were left
+// unasked, and to clear them before the next case.
 bool platform_take_dialog_answer(int* command_id);
 // Headless answers for the next print dialog: the PDF file the job writes and the copies; an
 // empty path cancels. Without an answer the print dialog is cancelled.
