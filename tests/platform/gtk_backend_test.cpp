@@ -1,6 +1,6 @@
 // The GTK backend on a real X server (Xvfb): the picture a window paints reaches the screen,
-// a click reaches the window at the right client coordinates, and displays the program cannot
-// use are refused with a clear message.
+// a click reaches the window at the right client coordinates, the printer probe finds a printer
+// without CUPS, and displays the program cannot use are refused with a clear message.
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,20 @@ TEST(gtk_backend, a_hidden_cursor_is_blank_and_comes_back) {
     EXPECT_GT(first, 0);
     EXPECT_EQ(hidden, 0);
     EXPECT_GT(again, 0);
+}
+
+// The printer probe finds GTK's print-to-file target on a machine without CUPS printers (the
+// CUPS server named is a socket that does not exist), so the print command is offered anyway.
+TEST(gtk_backend, the_printer_probe_finds_the_print_to_file_target_without_cups_printers) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    temp_folder folder;
+    std::string out;
+    int status = run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 LC_ALL=C LANGUAGE=C CUPS_SERVER='" +
+                                 folder.file("no-cups.sock") + "' timeout 90 xvfb-run -a -s '-screen 0 640x480x24' " +
+                                 build_dir() + "/bin/platform_gtk_print_probe",
+                             &out);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("printer Print to File\n"), std::string::npos) << out;
 }
 
 TEST(gtk_backend, unusable_displays_are_refused_clearly) {
