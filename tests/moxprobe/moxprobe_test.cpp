@@ -86,6 +86,7 @@ TEST(moxprobe, script_errors_end_it_with_a_message) {
         {"down 1 2 1.5\n", "line 1: a pressure is between 0 and 1"},
         {"key NOSUCHKEY\n", "line 1: key takes a key code or name"},
         {"wait 5\nclose now\n", "line 2: close takes nothing"},
+        {"online\n", "line 1: the test window has no internet commands"},
         {"wait 5\nclip-image /nonexistent/x.png\n", "line 2: cannot read /nonexistent/x.png"},
         {"shot /nonexistent/folder/x.png\n", "line 1: cannot write /nonexistent/folder/x.png"},
     };

@@ -1,12 +1,14 @@
 // The File menu's commands through the real dialogs, end to end in the running program
 // (moxprobe on the headless backend): Ctrl+N makes a canvas of the size typed into the
-// canvas-size box, Ctrl+O opens a PNG chosen in the file box, and New on a modified document
-// asks with the real message box, whose Escape, No and Yes (through the save box) decide what
-// happens to the changes.
+// canvas-size box, Ctrl+O opens a PNG chosen in the file box, and New, Open and
+// Open-from-address on a modified document ask with the real message box, whose Escape, No and
+// Yes (through the save box) decide what happens to the changes.
+#include "tests/platform/http_test_server.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -111,62 +113,104 @@ TEST(menu_dialogs, ctrl_o_opens_a_png_that_saves_back_to_the_same_pixels) {
     EXPECT_EQ(out, "0") << out;
 }
 
-// New on a modified document: the question box's answer decides. Escape keeps the document and
-// its changes (no canvas box follows); No lets the changes go and the canvas box makes the new
-// canvas, the file left as it was; Yes saves through the save box first; a save that fails, or
-// a save box cancelled, keeps the document, its changes and its name.
-TEST(menu_dialogs, new_on_a_modified_document_asks_and_the_answer_decides) {
-    struct new_case {
+// New, Open and Open-from-address on a modified document: the question box's answer decides.
+// Escape keeps the document and its changes (no box of the command follows); No lets the
+// changes go and the command goes on through its own box, the file left as it was; Yes saves
+// through the save box first; a save that fails, or a save box cancelled, keeps the document,
+// its changes and its name. Open's file box is answered before the command, so that a command
+// that went on when it should not would open the picture.
+TEST(menu_dialogs, new_open_and_open_from_address_ask_on_a_modified_document_and_the_answer_decides) {
+    temp_folder t;
+    const std::string png = t.file("opened.png"), served = t.file("served.png");
+    std::string out;
+    ASSERT_EQ(run_command("convert -size 90x60 xc:'#3080C0' PNG24:'" + png + "' && convert -size 37x23 xc:'#C08030' PNG24:'" +
+                              served + "'",
+                          &out),
+              0)
+        << out;
+    struct command_case {
+        const char* name;
+        std::string keys;     // gives the command
+        std::string queued;   // answers for the command's own box, queued before it
+        std::string go_on;    // what the user does in the command's box once it goes on
+        document_seen result; // the document the command makes (a picture opened is named as a
+                              // .mox of its name, with changes to save)
+        int modified;         // and its modified flag
+    };
+    // Open from the internet is the File menu's third row: offered because the program takes
+    // the machine as online.
+    const std::string third_file_row =
+        "online\nkey MENU\nkey F\nkeyup F\nkeyup MENU\nkey DOWN\nkeyup DOWN\nkey DOWN\nkeyup DOWN\nkey RETURN\nkeyup RETURN\n"
+        "wait 300\n";
+    // The picture served at that address.
+    auto commands = [&](const std::string& address) {
+        return std::vector<command_case>{
+            {"new", chord("N"), "", type_size(321, 123), {"", 321, 123}, 0},
+            {"open", chord("O"), "answer-file " + png + "\n", "", {t.file("opened.mox"), 90, 60}, 1},
+            {"open from address", third_file_row, "", "char " + address + "\nkey RETURN\nwait 300\n", {"", 37, 23}, 1},
+        };
+    };
+    const size_t command_count = commands("").size();
+    struct answer_case {
         const char* name;
         bool titled;            // the document was opened from a file (else the start's untitled one)
-        std::string answer;     // after Ctrl+N: the question box's answer and what follows it
-        bool replaced;          // a new 321 x 123 canvas came
+        std::string save_box;   // answers for the save box, queued before the command
+        std::string answer;     // after the command: the question box's answer and what follows it
+        bool goes_on;           // the command went on through its box
         const char* saved_as;   // the file the changes were saved to ("" none)
     };
-    temp_folder t;
     const std::string locked = t.file("locked");
     write_file(locked, "a file where a folder should be");  // no save into it, even for root
-    const std::vector<new_case> cases = {
-        {"escape keeps the document", true, "key ESCAPE\nwait 300\n", false, ""},
-        {"no discards the changes", true, click_no() + type_size(321, 123), true, ""},
-        {"yes on an untitled document saves through the save box", false,
-         "answer-file " + t.file("named.mox") + "\n" + click_yes() + type_size(321, 123), true, "named.mox"},
-        {"return answers yes too", false, "answer-file " + t.file("by_return.mox") + "\nkey RETURN\nwait 300\n" +
-                                              type_size(321, 123),
-         true, "by_return.mox"},
-        {"a save that fails keeps the document", false,
-         "answer-file " + locked + "/stuck.mox\n" + click_yes() + "key RETURN\nwait 300\n", false, ""},
-        {"a save box cancelled keeps the document", false, "answer-file\n" + click_yes(), false, ""},
+    const std::vector<answer_case> answers = {
+        {"escape keeps the document", true, "", "key ESCAPE\nwait 300\n", false, ""},
+        {"no lets the changes go", true, "", click_no(), true, ""},
+        {"yes on an untitled document saves through the save box", false, "answer-file " + t.file("named.mox") + "\n",
+         click_yes(), true, "named.mox"},
+        {"return answers yes too", false, "answer-file " + t.file("by_return.mox") + "\n", "key RETURN\nwait 300\n", true,
+         "by_return.mox"},
+        {"a save that fails keeps the document", false, "answer-file " + locked + "/stuck.mox\n",
+         click_yes() + "key RETURN\nwait 300\n", false, ""},
+        {"a save box cancelled keeps the document", false, "answer-file\n", click_yes(), false, ""},
     };
-    for (const new_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string doc = t.file("kept.mox");
-        std::string out;
-        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
-        const std::string before = read_file(doc);
-        probe(t, "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + chord("N") + c.answer +
-                     "dump " + t.file("after.json") + "\nquit\n",
-              c.titled ? "'" + doc + "'" : "");
-        const std::string first = read_file(t.file("before.json")), d = read_file(t.file("after.json"));
-        const document_seen was = document_of(first), now = document_of(d);
-        EXPECT_EQ(number_field(first, "modified"), 1) << first;
-        EXPECT_TRUE(no_dialog_open(d)) << d;
-        if (c.replaced) {
-            EXPECT_EQ(now.width, 321) << d;
-            EXPECT_EQ(now.height, 123) << d;
-            EXPECT_EQ(number_field(d, "modified"), 0) << d;
-        } else {
-            EXPECT_EQ(now.path, was.path) << d;
-            EXPECT_EQ(now.width, was.width) << d;
-            EXPECT_EQ(number_field(d, "modified"), 1) << d;
+    for (size_t k = 0; k < command_count; ++k) {
+        for (const answer_case& c : answers) {
+            // A server of its own for each run (a server ends two minutes after it starts).
+            http_test_server server;
+            ASSERT_TRUE(server.running());
+            const command_case command = commands(server.url("/file?p=" + served))[k];
+            SCOPED_TRACE(std::string(command.name) + ": " + c.name);
+            const std::string doc = t.file("kept.mox");
+            ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
+            for (const char* name : {"named.mox", "by_return.mox"}) std::remove(t.file(name).c_str());
+            const std::string before = read_file(doc);
+            probe(t, "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + c.save_box +
+                         command.queued + command.keys + c.answer + (c.goes_on ? command.go_on : "") + "dump " +
+                         t.file("after.json") + "\nquit\n",
+                  c.titled ? "'" + doc + "'" : "");
+            const std::string first = read_file(t.file("before.json")), d = read_file(t.file("after.json"));
+            const document_seen was = document_of(first), now = document_of(d);
+            EXPECT_EQ(number_field(first, "modified"), 1) << first;
+            EXPECT_TRUE(no_dialog_open(d)) << d;
+            if (c.goes_on) {
+                EXPECT_EQ(now.path, command.result.path) << d;
+                EXPECT_EQ(now.width, command.result.width) << d;
+                EXPECT_EQ(now.height, command.result.height) << d;
+                EXPECT_EQ(number_field(d, "modified"), command.modified) << d;
+            } else {
+                EXPECT_EQ(now.path, was.path) << d;
+                EXPECT_EQ(now.width, was.width) << d;
+                EXPECT_EQ(now.height, was.height) << d;
+                EXPECT_EQ(number_field(d, "modified"), 1) << d;
+            }
+            EXPECT_EQ(read_file(doc), before) << "the titled file is written only by a save";
+            if (*c.saved_as) {
+                const std::string info = mox_info(t.file(c.saved_as));
+                EXPECT_NE(info.find("size " + std::to_string(was.width) + " x " + std::to_string(was.height)),
+                          std::string::npos)
+                    << info;
+            }
+            EXPECT_FALSE(file_exists(locked + "/stuck.mox"));
         }
-        EXPECT_EQ(read_file(doc), before) << "the titled file is written only by a save";
-        if (*c.saved_as) {
-            const std::string info = mox_info(t.file(c.saved_as));
-            EXPECT_NE(info.find("size " + std::to_string(was.width) + " x " + std::to_string(was.height)), std::string::npos)
-                << info;
-        }
-        EXPECT_FALSE(file_exists(locked + "/stuck.mox"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/window/win_window.h"
 #include "platform/window/win_message.h"
 #include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/core/shell_constants.h"
@@ -79,6 +80,11 @@ public:
         if (ad_thread_settle(static_cast<DWORD>(ms))) return true;
         *error = "wait-ads: the ad download did not end within " + std::to_string(ms) + " ms";
         return false;
+    }
+
+    bool pretend_online(std::string*) override {
+        g_params.internet_connected = 1;
+        return true;
     }
 
     std::string failure() const override { return g_failure; }

@@ -142,7 +142,7 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
                    n == "selection") {
             c.text = rest_of(line, 1);
             if (c.text.empty() && n != "answer-file") return fail(n + " needs its text");
-        } else if (n == "quit" || n == "close") {
+        } else if (n == "quit" || n == "close" || n == "online") {
             if (w.size() != 1) return fail(n + " takes nothing");
         } else {
             return fail("unknown command " + n);

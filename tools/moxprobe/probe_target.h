@@ -37,6 +37,12 @@ public:
         *error = "the test window has no background work";
         return false;
     }
+    // Makes the target take the machine as connected to the internet (its internet commands are
+    // offered whatever the network interfaces say); false with a reason when it has none.
+    virtual bool pretend_online(std::string* error) {
+        *error = "the test window has no internet commands";
+        return false;
+    }
     // A reason the target failed while the script played (an open-dialog it could not open).
     virtual std::string failure() const { return std::string(); }
 };
