@@ -31,10 +31,13 @@ inline std::string real_window_wait() {
            "sleep 2\n";
 }
 
-// Shell text for the colour of one pixel of a screenshot, as pixel() gives it.
+// Shell text for the colour of one pixel of a screenshot, as pixel() gives it; the place may be
+// shell arithmetic ("$((X+5))").
+inline std::string screen_hex(const std::string& picture, const std::string& x, const std::string& y) {
+    return "$(convert '" + picture + "' -alpha off -format '%[hex:p{'\"" + x + "," + y + "\"'}]' info:)";
+}
 inline std::string screen_hex(const std::string& picture, int x, int y) {
-    return "$(convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," +
-           std::to_string(y) + "}]' info:)";
+    return screen_hex(picture, std::to_string(x), std::to_string(y));
 }
 
 // Lines that take a screenshot every half second, up to tries times, until the shell
@@ -42,6 +45,17 @@ inline std::string screen_hex(const std::string& picture, int x, int y) {
 inline std::string shoot_until(const std::string& picture, int tries, const std::string& condition) {
     return "for i in $(seq " + std::to_string(tries) + "); do sleep 0.5; import -window root '" + picture +
            "'; [ " + condition + " ] && break; done\n";
+}
+
+// Lines that wait, at most tries tenths of a second, for a visible window of exactly that name;
+// its id is left in $variable and its place in $X, $Y, $WIDTH, $HEIGHT, and the script says
+// "variable=found" or "variable=none".
+inline std::string wait_for_window(const std::string& name, const std::string& variable, int tries) {
+    return "for i in $(seq " + std::to_string(tries) + "); do " + variable + "=$(xdotool search --onlyvisible --name '^" + name +
+           "$' 2>/dev/null | head -1); [ -n \"$" + variable + "\" ] && break; sleep 0.1; done\n"
+           "X=0; Y=0; WIDTH=0; HEIGHT=0\n"
+           "if [ -n \"$" + variable + "\" ]; then eval $(xdotool getwindowgeometry --shell $" + variable + "); echo '" +
+           variable + "=found'; else echo '" + variable + "=none'; fi\n";
 }
 
 // Lines that close the program ("close=N") and wait for it to end ("exit=N").
