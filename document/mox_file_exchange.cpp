@@ -115,6 +115,8 @@ public:
         layer_bitmap_paste_row_masked(layer_, &rows_, x_, y_ + y, bgr, alpha, width_);
         pasted_ = true;
     }
+    // The library wrote the file a moment before, into the program's temporary folder.
+    bool checksums() const override { return false; }
     bool refused() const { return refused_; }
     bool pasted() const { return pasted_; }
 

@@ -139,9 +139,10 @@ inline int64_t plane_row_bytes(int64_t width, int depth) {
 int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len);
 
 // Decodes channel data of one compression into a plane of rows x row_bytes bytes. Data that runs
-// short leaves the rest of the plane as it was. -20 for a compression above 3.
+// short leaves the rest of the plane as it was, or zero with `zeroed` (as if the plane had been
+// cleared first, without writing it twice where the data covers it). -20 for a compression above 3.
 int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* plane, int64_t rows, int64_t row_bytes,
-                 int depth);
+                 int depth, bool zeroed = false);
 // Inflates ZIP data into dst (up to dst_len bytes); the rest stays as it was. Returns the
 // bytes written.
 int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t dst_len);

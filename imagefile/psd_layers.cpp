@@ -257,18 +257,19 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
             stream_skip(doc, size);
             continue;
         }
+        // Only the plane's rows are read later: what the data leaves of them is cleared.
         uint8_t* plane = doc->planes + slot * s;
-        std::memset(plane, 0, static_cast<size_t>(s));
         int64_t rows = slot == 4 ? layer->mask_height : layer->height;
         int64_t plane_bytes = rows * (slot == 4 ? mask_row_bytes : row_bytes);
         if (compression == 0 && size <= plane_bytes) {
             // Raw data goes straight into its plane.
             if (stream_read(doc, plane, size) < size) return PSD_ERR_SHORT;
+            std::memset(plane + size, 0, static_cast<size_t>(plane_bytes - size));
         } else {
             if (!grow_scratch(&doc->packed, &doc->packed_capacity, size, 4096)) return PSD_ERR_MEMORY;
             if (stream_read(doc, doc->packed, size) < size) return PSD_ERR_SHORT;
-            int status =
-                decode_plane(compression, doc->packed, size, plane, rows, slot == 4 ? mask_row_bytes : row_bytes, depth);
+            int status = decode_plane(compression, doc->packed, size, plane, rows,
+                                      slot == 4 ? mask_row_bytes : row_bytes, depth, true);
             if (status != PSD_OK) return status;
         }
         present[slot] = true;
@@ -276,7 +277,8 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
 
     int64_t pixels = int64_t(layer->width) * layer->height;
     if (pixels > 0) {
-        layer->pixels = alloc_array<uint8_t>(pixels * 4);
+        // Left as it comes: the conversion writes every byte, or the layer is cleared below.
+        layer->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pixels * 4)));
         if (!layer->pixels) return PSD_ERR_MEMORY;
         plane_set planes;
         planes.row_bytes = row_bytes;
@@ -287,8 +289,9 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
         if (count > doc->colour_count) count = doc->colour_count;
         int transparent = doc->res.transparent_index_present ? doc->res.transparent_index : -1;
         // A combination without a conversion leaves the layer transparent.
-        planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count, transparent,
-                       layer->pixels);
+        if (!planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count, transparent,
+                            layer->pixels))
+            std::memset(layer->pixels, 0, static_cast<size_t>(pixels * 4));
     }
     int64_t mask_pixels = int64_t(layer->mask_width) * layer->mask_height;
     if (mask_pixels > 0 && present[4]) {

@@ -79,8 +79,9 @@ void undo_prediction(uint8_t* plane, int64_t rows, int64_t row_bytes, int depth)
 }
 
 int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* plane, int64_t rows, int64_t row_bytes,
-                 int depth) {
+                 int depth, bool zeroed) {
     int64_t plane_bytes = rows * row_bytes;
+    if (zeroed && compression != 2 && compression != 3) std::memset(plane, 0, static_cast<size_t>(plane_bytes));
     switch (compression) {
     case 0:
         std::memcpy(plane, data, static_cast<size_t>(size < plane_bytes ? size : plane_bytes));
@@ -97,10 +98,13 @@ int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* pl
         return PSD_OK;
     }
     case 2:
-    case 3:
-        inflate_into(data, size, plane, plane_bytes);
+    case 3: {
+        // What the data does not reach is cleared before the prediction runs over it.
+        const int64_t made = inflate_into(data, size, plane, plane_bytes);
+        if (zeroed && made < plane_bytes) std::memset(plane + made, 0, static_cast<size_t>(plane_bytes - made));
         if (compression == 3) undo_prediction(plane, rows, row_bytes, depth);
         return PSD_OK;
+    }
     default:
         return PSD_ERR_COMPRESSION;
     }

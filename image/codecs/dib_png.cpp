@@ -33,6 +33,8 @@ public:
     virtual BYTE* colour_row(int y) = 0;
     virtual BYTE* alpha_row(int y) = 0;
     virtual void done(int) {}
+    // Whether the file's checksums are worked out and compared.
+    virtual bool checksums() const { return true; }
 };
 
 struct png_reader {
@@ -117,11 +119,53 @@ public:
     BYTE* colour_row(int) override { return colour_.data(); }
     BYTE* alpha_row(int) override { return alpha_.empty() ? nullptr : alpha_.data(); }
     void done(int y) override { rows_->row(y, colour_.data(), alpha_.empty() ? nullptr : alpha_.data()); }
+    bool checksums() const override { return rows_->checksums(); }
 
 private:
     dib_png_rows* rows_;
     std::vector<BYTE> colour_, alpha_;
 };
+
+// RGBA samples into BGR pixels and alpha bytes, pixel by pixel.
+void split_rgba_pixels(const BYTE* in, BYTE* to, BYTE* alpha, int width) {
+    for (int x = 0; x < width; ++x, in += 4, to += 3) {
+        to[0] = in[2];
+        to[1] = in[1];
+        to[2] = in[0];
+        alpha[x] = in[3];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+typedef uint8_t u8x16 __attribute__((vector_size(16)));
+
+// Four pixels a step with one byte shuffle (SSSE3): B, G, R of each, then the four alphas. The
+// number of pixels done is returned.
+__attribute__((target("ssse3"))) int split_rgba_steps(const BYTE* in, BYTE* to, BYTE* alpha, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, in += 16, to += 12) {
+        u8x16 v;
+        std::memcpy(&v, in, sizeof v);
+        const u8x16 out = __builtin_shufflevector(v, v, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11, 15);
+        std::memcpy(to, &out, 12);
+        std::memcpy(alpha + x, reinterpret_cast<const BYTE*>(&out) + 12, 4);
+    }
+    return x;
+}
+
+bool has_byte_shuffle() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif
+
+void split_rgba(const BYTE* in, BYTE* to, BYTE* alpha, int width) {
+    int done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (has_byte_shuffle()) done = split_rgba_steps(in, to, alpha, width);
+#endif
+    split_rgba_pixels(in + 4 * done, to + 3 * done, alpha + done, width - done);
+}
 
 // Everything after the header; runs under the jump target set by the caller. 1 on success.
 int read_pixels(png_reader* r, row_target* target, int64_t file_size) {
@@ -203,12 +247,7 @@ int read_pixels(png_reader* r, row_target* target, int64_t file_size) {
         if (channels == 1)
             std::memcpy(to, in, size_t(w));
         else if (BYTE* a = target->alpha_row(y); a && channels == 4)
-            for (int x = 0; x < w; ++x, in += 4, to += 3) {
-                to[0] = in[2];
-                to[1] = in[1];
-                to[2] = in[0];
-                a[x] = in[3];
-            }
+            split_rgba(in, to, a, w);
         else
             for (int x = 0; x < w; ++x, in += channels, to += 3) {
                 to[0] = in[2];
@@ -264,6 +303,10 @@ int read_under_jump(png_reader* r, FILE* file, row_target* target, int64_t file_
     png_init_io(r->png, file);
     // Large reads of the image data: few calls into the file for a big picture.
     png_set_compression_buffer_size(r->png, read_piece_bytes);
+    if (!target->checksums()) {
+        png_set_crc_action(r->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    }
     png_read_info(r->png, r->info);
     return read_pixels(r, target, file_size);
 }

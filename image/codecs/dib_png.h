@@ -21,6 +21,9 @@ public:
     // Row y (top first) as 24-bit BGR pixels and, for RGBA, its alpha (null for RGB); the
     // buffers are the reader's and change with the next row.
     virtual void row(int y, const BYTE* bgr, const BYTE* alpha) = 0;
+    // Whether the file's checksums (chunk CRCs, the image data's Adler-32) are worked out and
+    // compared: a file the program wrote itself a moment before may be read without them.
+    virtual bool checksums() const { return true; }
 };
 // Reads an RGB or RGBA file without holding the whole picture, with the same samples as
 // dib_read_png, and always closes the file. 1 on success; 0 on an error, or for a grey or

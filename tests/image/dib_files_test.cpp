@@ -248,6 +248,44 @@ TEST(dib_files, png_rows_are_the_rows_of_the_whole_picture) {
     EXPECT_EQ(dib_read_png_rows(nullptr, nullptr), 0);
 }
 
+// A receiver that does without the checksums reads a file whose chunk CRCs and Adler-32 are
+// wrong with the samples of the intact file; with them the file is refused.
+TEST(dib_files, png_rows_without_checksums_skip_only_the_checksums) {
+    temp_folder folder;
+    std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
+    const std::string intact = read_file(make_sample(folder, samples[7], colour, grey));  // rgba.png
+    ASSERT_EQ(std::string(samples[7].name), "rgba.png");
+    // Every CRC (the 4 bytes after each chunk's data) and the Adler-32 (the last 4 bytes of
+    // the image data, just before the last IDAT's CRC) flipped.
+    std::string damaged = intact;
+    size_t last_idat_end = 0;
+    for (size_t at = 8; at + 12 <= damaged.size();) {
+        const size_t length = size_t(BYTE(damaged[at])) << 24 | size_t(BYTE(damaged[at + 1])) << 16 |
+                              size_t(BYTE(damaged[at + 2])) << 8 | size_t(BYTE(damaged[at + 3]));
+        const size_t crc = at + 8 + length;
+        if (damaged.compare(at + 4, 4, "IDAT") == 0) last_idat_end = crc;
+        for (size_t i = 0; i < 4; ++i) damaged[crc + i] = char(~damaged[crc + i]);
+        at = crc + 4;
+    }
+    ASSERT_GT(last_idat_end, 4u);
+    damaged[last_idat_end - 1] = char(damaged[last_idat_end - 1] ^ 1);
+    struct lenient_rows : gathered_rows {
+        bool checksums() const override { return false; }
+    };
+    const std::string good = folder.file("good.png"), bad = folder.file("bad.png");
+    write_file(good, intact);
+    write_file(bad, damaged);
+    gathered_rows expected, strict;
+    lenient_rows lenient;
+    ASSERT_EQ(dib_read_png_rows(std::fopen(good.c_str(), "rb"), &expected), 1) << dib_last_error();
+    EXPECT_EQ(dib_read_png_rows(std::fopen(bad.c_str(), "rb"), &strict), 0);
+    EXPECT_STRNE(dib_last_error(), "");
+    ASSERT_EQ(dib_read_png_rows(std::fopen(bad.c_str(), "rb"), &lenient), 1) << dib_last_error();
+    EXPECT_EQ(lenient.height, expected.height);
+    EXPECT_TRUE(lenient.colour == expected.colour);
+    EXPECT_TRUE(lenient.alphas == expected.alphas);
+}
+
 TEST(dib_files, refusals_come_with_a_reason) {
     temp_folder folder;
     std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
