@@ -15,6 +15,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <X11/XKBlib.h>
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
 
 #include <cctype>
 #include <unistd.h>
@@ -460,6 +462,24 @@ public:
         return printer != nullptr;
     }
 
+    // A job's surface is made at the paper's portrait size: each page of a landscape job is
+    // given the turned size first, as the page's layout was made for it.
+    static void start_oriented_page(cairo_surface_t* surface, GtkPageSetup* page_setup) {
+        const double width = gtk_page_setup_get_paper_width(page_setup, GTK_UNIT_POINTS);
+        const double height = gtk_page_setup_get_paper_height(page_setup, GTK_UNIT_POINTS);
+        const GtkPageOrientation orientation = gtk_page_setup_get_orientation(page_setup);
+        const bool portrait = orientation == GTK_PAGE_ORIENTATION_PORTRAIT || orientation == GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT;
+        switch (cairo_surface_get_type(surface)) {
+        case CAIRO_SURFACE_TYPE_PDF: cairo_pdf_surface_set_size(surface, width, height); break;
+        case CAIRO_SURFACE_TYPE_PS:
+            cairo_ps_surface_set_size(surface, width, height);
+            cairo_ps_surface_dsc_begin_page_setup(surface);
+            cairo_ps_surface_dsc_comment(surface, portrait ? "%%PageOrientation: Portrait" : "%%PageOrientation: Landscape");
+            break;
+        default: break;
+        }
+    }
+
     bool print_document(const platform_print_setup& setup, const std::string& title,
                         const std::vector<platform_print_page>& pages, platform_print_continue keep_going,
                         void* context) override {
@@ -479,6 +499,7 @@ public:
         if (ok) {
             cairo_t* cr = cairo_create(surface);
             for (const platform_print_page& page : pages) {
+                start_oriented_page(surface, target->page_setup);
                 cairo_save(cr);
                 cairo_translate(cr, setup.left, setup.top);
                 platform_print_draw_page(cr, setup.dpi, page);
