@@ -4,10 +4,12 @@
 // 20-layer OVER composite done by pixman (the compositor under Cairo) on the same pictures, in
 // the same run.
 // Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time),
-// and each BM_Flatten* against it too (aim: at most its time).
+// and each BM_Flatten* against it too (aim: at most its time); BM_ReadLayerPlanes and
+// BM_FlattenArithmeticInCache* show what bounds them.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "bench/bench_support.h"
+#include "image/pixel_layer_rows.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -110,6 +113,67 @@ void BM_Flatten20Layers(benchmark::State& state) { flatten(state, false); }
 void BM_Flatten20LayersWithAlpha(benchmark::State& state) { flatten(state, true); }
 BENCHMARK(BM_Flatten20Layers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Flatten20LayersWithAlpha)->Unit(benchmark::kMillisecond);
+
+// What bounds the two: reading every plane of the 20 layers once (memory), and flattening's
+// arithmetic alone, the 19 layers' first rows painted over one row again and again as often as
+// the frame has rows (everything stays in the cache).
+void BM_ReadLayerPlanes(benchmark::State& state) {
+    bench_view& v = shared();
+    for (auto _ : state) {
+        uint64_t any = 0;
+        for (int i = 0; i < layers; i++) {
+            const layer_bitmap* b = v.doc.data->layer_bitmap(i);
+            for (const dib* plane : {static_cast<const dib*>(b->image), static_cast<const dib*>(b->alpha)}) {
+                if (!plane) continue;
+                const BYTE* p = dib_bits(plane);
+                const size_t size = dib_row_stride(plane) * size_t(dib_height(plane));
+                for (size_t at = 0; at + 32 <= size; at += 32) {
+                    uint64_t words[4];
+                    std::memcpy(words, p + at, sizeof words);
+                    any |= words[0] | words[1] | words[2] | words[3];
+                }
+            }
+        }
+        benchmark::DoNotOptimize(any);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+BENCHMARK(BM_ReadLayerPlanes)->Unit(benchmark::kMillisecond);
+
+void flatten_arithmetic(benchmark::State& state, bool with_alpha) {
+    bench_view& v = shared();
+    paint_over_rows rows;
+    paint_over_rows_prepare(&rows, 1.0f);
+    // Copies of the rows, which (unlike rows of the same place in pictures of the same size) do
+    // not all fall on the same sets of the first-level cache.
+    std::vector<std::vector<BYTE>> colours, alphas;
+    std::vector<paint_over_layer> list;
+    for (int i = 1; i < layers; i++) {
+        const layer_bitmap* b = v.doc.data->layer_bitmap(i);
+        colours.emplace_back(dib_pixel_ptr(b->image, 0, 0), dib_pixel_ptr(b->image, 0, 0) + 3 * width);
+        alphas.emplace_back(dib_pixel_ptr(b->alpha, 0, 0), dib_pixel_ptr(b->alpha, 0, 0) + width);
+    }
+    for (size_t i = 0; i < colours.size(); i++)
+        list.push_back(paint_over_layer{&rows, colours[i].data(), alphas[i].data(), 0, width});
+    std::vector<BYTE> row(dib_pixel_ptr(v.doc.data->layer_bitmap(0)->image, 0, 0),
+                          dib_pixel_ptr(v.doc.data->layer_bitmap(0)->image, 0, 0) + 3 * width);
+    std::vector<BYTE> alpha(size_t(width), 255);
+    for (auto _ : state) {
+        for (int y = 0; y < height; y++)
+            pixel_paint_over_layers(row.data(), with_alpha ? alpha.data() : nullptr, list.data(),
+                                    int(list.size()), width, nullptr);
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
+}
+void BM_FlattenArithmeticInCache(benchmark::State& state) {
+    flatten_arithmetic(state, false);
+}
+void BM_FlattenArithmeticInCacheWithAlpha(benchmark::State& state) {
+    flatten_arithmetic(state, true);
+}
+BENCHMARK(BM_FlattenArithmeticInCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlattenArithmeticInCacheWithAlpha)->Unit(benchmark::kMillisecond);
 
 // The view's copy alone (nothing to compose): what a repaint costs when no layer changed.
 void copy(benchmark::State& state, LONG zoom, LONG rotation) {
