@@ -169,11 +169,17 @@ def wanted(*names):
 
 
 if wanted("flatten", "view repaint"):
-    view = bench("view_render_bench", "Flatten|RenderZoom1|RenderRotated30|PixmanOver20Layers32")
+    view = bench("view_render_bench", "Flatten|RenderZoom1|RenderRotated30|PixmanOver20Layers32|ReadLayerPlanes")
     pair(view, "flatten 20 layers 1920x1080 (in process) / pixman OVER 32-bit", "BM_Flatten20Layers", "BM_PixmanOver20Layers32")
     pair(view, "flatten with alpha (in process) / pixman OVER 32-bit", "BM_Flatten20LayersWithAlpha", "BM_PixmanOver20Layers32")
     pair(view, "view repaint 20 layers, zoom 1 / pixman OVER 32-bit", "BM_RenderZoom1", "BM_PixmanOver20Layers32")
     pair(view, "view repaint 20 layers, rotated 30 / pixman OVER 32-bit", "BM_RenderRotated30", "BM_PixmanOver20Layers32")
+    # What bounds them: memory (every plane read once) and flattening's arithmetic in the cache.
+    pair(view, "  bound: reading the 20 layers' planes / pixman OVER 32-bit", "BM_ReadLayerPlanes", "BM_PixmanOver20Layers32")
+    pair(view, "  bound: flatten arithmetic in the cache / pixman OVER 32-bit", "BM_FlattenArithmeticInCache",
+         "BM_PixmanOver20Layers32")
+    pair(view, "  bound: the same with alpha / pixman OVER 32-bit", "BM_FlattenArithmeticInCacheWithAlpha",
+         "BM_PixmanOver20Layers32")
 if wanted("a 20-layer document"):
     doc = bench("document_bench", "Save|Open|Zlib")
     pair(doc, "open a 20-layer document / zlib inflating its streams", "BM_OpenDocument", "BM_ZlibInflateSameStreams")

@@ -534,6 +534,15 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
             const paint_over_layer& layer = layers[l];
             const LONG first = std::max(layer.from, start), end = std::min(layer.to, start + size);
             if (first >= end) continue;
+            // The source's pixels of the next chunk are fetched while this one is painted: the
+            // processor's own fetching ahead loses track of so many rows read side by side.
+            for (LONG x = end; x < std::min(layer.to, end + chunk); x += 64) {
+                const BYTE* next = layer.s + 3 * (x - layer.from);
+                __builtin_prefetch(next);
+                __builtin_prefetch(next + 64);
+                __builtin_prefetch(next + 128);
+                if (layer.sa) __builtin_prefetch(layer.sa + (x - layer.from));
+            }
             for (LONG i = (first - start) / 8 * 8; start + i < end; i += 8) {
                 held_pixels h;
                 for (int k = 0; k < 3; k++)
