@@ -123,6 +123,10 @@ int layer_bitmap_blend_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixe
 // (the caller's array: it is kept within 0..1 on the way). The pixels lie inside the layer.
 void layer_bitmap_blend_row_at(layer_bitmap* bitmap, LONG x, LONG y, const BYTE* colours, float* opacities,
                                const BYTE* painted, LONG n);
+// The same in one colour (r, g, b), opacities within 0..1 (0 where a pixel is not painted);
+// painted may be null, when the pixels painted are those above 0.
+void layer_bitmap_blend_colour_row_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
+                                      const float* opacities, const BYTE* painted, LONG n);
 // Sets the colour and, with an alpha plane, alpha = trunc(opacity x 255).
 int layer_bitmap_set_pixel(layer_bitmap* bitmap, LONG x, LONG y, COLORREF colour, float opacity);
 // Erases by an opacity (alpha lowered; towards white without a plane); the box is unchanged.

@@ -128,6 +128,24 @@ void merge_row(layer_bitmap* destination, const layer_bitmap* source, LONG y, LO
     }
 }
 
+// After pixels first..last of a row from (x, y) were blended: the thumbnail samples among the
+// painted ones, read after painting, and the painted box over all of them.
+template <typename Painted>
+void follow_blended_row(layer_bitmap* b, LONG x, LONG y, const BYTE* pixel, const BYTE* alpha, LONG first, LONG last,
+                        Painted painted) {
+    const LONG step_x = b->scale_x > 1.0f ? LONG(b->scale_x) : 1;
+    const LONG step_y = b->scale_y > 1.0f ? LONG(b->scale_y) : 1;
+    if (y % step_y == 0)
+        for (LONG px = (x + first + step_x - 1) / step_x * step_x; px <= x + last; px += step_x) {
+            const LONG i = px - x;
+            if (!painted(i)) continue;
+            const BYTE rgba[4] = {pixel[3 * i + 2], pixel[3 * i + 1], pixel[3 * i], BYTE(alpha ? alpha[i] : 255)};
+            layer_bitmap_thumb_set_rgba(b, px, y, rgba);
+        }
+    layer_bitmap_extend_box_point(b, x + first, y);
+    layer_bitmap_extend_box_point(b, x + last, y);
+}
+
 } // namespace
 
 // ---- single pixels --------------------------------------------------------------------------
@@ -171,18 +189,27 @@ void layer_bitmap_blend_row_at(layer_bitmap* b, LONG x, LONG y, const BYTE* colo
         pixel_paint_over_row_at(pixel + 3 * first, alpha ? alpha + first : nullptr, colours + 3 * first,
                                 opacities + first, last - first + 1);
     }
-    // The thumbnail samples among the painted pixels, and the painted box over all of them.
-    const LONG step_x = b->scale_x > 1.0f ? LONG(b->scale_x) : 1;
-    const LONG step_y = b->scale_y > 1.0f ? LONG(b->scale_y) : 1;
-    if (y % step_y == 0)
-        for (LONG px = (x + first + step_x - 1) / step_x * step_x; px <= x + last; px += step_x) {
-            const LONG i = px - x;
-            if (!painted[i]) continue;
-            const BYTE rgba[4] = {pixel[3 * i + 2], pixel[3 * i + 1], pixel[3 * i], BYTE(alpha ? alpha[i] : 255)};
-            layer_bitmap_thumb_set_rgba(b, px, y, rgba);
-        }
-    layer_bitmap_extend_box_point(b, x + first, y);
-    layer_bitmap_extend_box_point(b, x + last, y);
+    follow_blended_row(b, x, y, pixel, alpha, first, last, [painted](LONG i) { return painted[i] != 0; });
+}
+
+void layer_bitmap_blend_colour_row_at(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, const float* opacities,
+                                      const BYTE* painted, LONG n) {
+    if (!b || !opacities || n <= 0) return;
+    BYTE* pixel = pixel_at(b, x, y);
+    BYTE* alpha = alpha_at(b, x, y);
+    if (!pixel) return;
+    auto paints = [opacities, painted](LONG i) { return painted ? painted[i] != 0 : opacities[i] > 0.0f; };
+    LONG first = 0, last = n - 1;
+    while (first < n && !paints(first)) first++;
+    if (first == n) return;
+    while (!paints(last)) last--;
+    pixel_paint_colour_over_row_at(pixel + 3 * first, alpha ? alpha + first : nullptr, r, g, bl, opacities + first,
+                                   last - first + 1);
+    // Pixels painted at an opacity of 0 keep their colour but round their alpha byte.
+    if (painted && alpha)
+        for (LONG i = first; i <= last; i++)
+            if (painted[i] && !(opacities[i] > 0.0f)) pixel_paint_over(pixel + 3 * i, alpha + i, r, g, bl, opacities[i], nullptr);
+    follow_blended_row(b, x, y, pixel, alpha, first, last, paints);
 }
 
 int layer_bitmap_blend_pixel(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity) {

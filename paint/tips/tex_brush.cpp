@@ -75,6 +75,13 @@ void build_shading(tex_brush* s, double x, double y, LONG left, LONG top) {
         }
 }
 
+// opacity_within_range(o) for a pixel the mask covers (m not 0), else 0; without branches, as
+// the values come from the paper's grain.
+inline float within_range(BYTE m, float o) {
+    const float clamped = std::min(std::max(0.0f, o), 1.0f); // not a number gives 0
+    return m == 0 ? 0.0f : clamped;
+}
+
 // Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
 // whose pixels depend on what the stroke painted before): each pixel the mask covers (and the
 // selection holds) at the mask's opacity times the pen's and the paper's, in the colour the rule
@@ -86,10 +93,42 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
     layer_bitmap* layer = s->layer;
     BYTE colours[3 * run], painted[run];
     float opacities[run];
+    // In the pen colour without a selection, a run is painted in one colour, from the opacity
+    // of each mask byte times the pen's (and the paper's) worked out from tables.
+    const bool one_colour = rule == TEX_RULE_NORMAL && !s->pattern && !s->selection;
+    double opacity_of_mask[256], opacity_of_paper[256];
+    if (one_colour)
+        for (int m = 0; m < 256; ++m) {
+            opacity_of_mask[m] = opacity_of(static_cast<BYTE>(m)) * s->opacity;
+            opacity_of_paper[m] = opacity_of(static_cast<BYTE>(m));
+        }
+    const int paper_w = s->paper ? dib_width(s->paper) : 1, paper_h = s->paper ? dib_height(s->paper) : 1;
+    const int paper_bytes = s->paper ? dib_bytes_per_pixel(s->paper) : 0;
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = mask + size_t(py - top) * t;
+        const BYTE* paper_row = s->paper ? dib_pixel_ptr(s->paper, 0, int(std::labs(py) % paper_h)) : nullptr;
         for (LONG x0 = x_from; x0 < x_to; x0 += run) {
             const LONG count = std::min(run, x_to - x0);
+            if (one_colour) {
+                const BYTE* m_row = tip_row + (x0 - left);
+                if (paper_row) {
+                    // The paper's column, stepping along with the pixel (x0 is not negative).
+                    for (LONG i = 0, column = x0 % paper_w; i < count; ++i, column = column + 1 == paper_w ? 0 : column + 1) {
+                        const BYTE m = m_row[i];
+                        opacities[i] = within_range(
+                            m, static_cast<float>(opacity_of_mask[m] * opacity_of_paper[paper_row[column * paper_bytes]]));
+                        painted[i] = m != 0;
+                    }
+                } else {
+                    for (LONG i = 0; i < count; ++i) {
+                        const BYTE m = m_row[i];
+                        opacities[i] = within_range(m, static_cast<float>(opacity_of_mask[m]));
+                        painted[i] = m != 0;
+                    }
+                }
+                layer_bitmap_blend_colour_row_at(layer, x0, py, s->r, s->g, s->b, opacities, painted, count);
+                continue;
+            }
             const BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
             bool any = false;
             for (LONG i = 0; i < count; ++i) {

@@ -35,25 +35,42 @@ void dab_rect(RECT* box, double x, double y, int n) {
     box->bottom = static_cast<LONG>(std::ceil(c + fy)) + 1;
 }
 
-// Paints the tip's pixels over the box a row at a time: each pixel the tip covers (and the
-// selection holds) at the tip's opacity times the pen's, in the pen colour or the pattern's.
-void paint_rows(tip_brush* s, const BYTE* tip, LONG left, LONG top, LONG x_from, LONG x_to, LONG y_from, LONG y_to) {
+// Paints the tip's pixels over the box a row at a time: each pixel the tip covers (its byte
+// scaled as `scaled` gives it; the selection holding it) at that byte's opacity times the
+// pen's, in the pen colour or the pattern's.
+void paint_rows(tip_brush* s, const BYTE* tip, const BYTE* scaled, LONG left, LONG top, LONG x_from, LONG x_to,
+                LONG y_from, LONG y_to) {
     const int n = s->size;
     const LONG count = x_to - x_from;
     if (count <= 0) return;
     BYTE colours[3 * TIP_BRUSH_MAX_SIDE], painted[TIP_BRUSH_MAX_SIDE];
     float opacities[TIP_BRUSH_MAX_SIDE];
+    // The opacity of each tip byte, worked out once a dab: that of its scaled byte, 0 where that
+    // is 0 (not painted). A dab all of whose painted pixels have an opacity above 0 (within
+    // 0..1), in the pen colour and without a selection, is painted in one colour.
+    float opacity_of_tip[256];
+    bool one_colour = !s->selection && !s->pattern;
+    for (int c = 0; c < 256; ++c) {
+        const float o = static_cast<float>(opacity_of(scaled[c]) * s->opacity);
+        opacity_of_tip[c] = scaled[c] == 0 ? 0.0f : o;
+        if (scaled[c] != 0 && !(opacity_within_range(o) > 0.0f)) one_colour = false;
+    }
+    if (one_colour) {
+        for (int c = 0; c < 256; ++c) opacity_of_tip[c] = opacity_within_range(opacity_of_tip[c]);
+        for (LONG py = y_from; py < y_to; ++py) {
+            const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
+            for (LONG i = 0; i < count; ++i) opacities[i] = opacity_of_tip[tip_row[i]];
+            layer_bitmap_blend_colour_row_at(s->layer, x_from, py, s->r, s->g, s->b, opacities, nullptr, count);
+        }
+        return;
+    }
     for (LONG i = 0; i < count; ++i) colours[3 * i] = s->b, colours[3 * i + 1] = s->g, colours[3 * i + 2] = s->r;
-    // The opacity of each coverage byte, worked out once a dab.
-    float opacity_of_byte[256];
-    for (int b = 0; b < 256; ++b) opacity_of_byte[b] = static_cast<float>(opacity_of(BYTE(b)) * s->opacity);
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
         bool any = false;
         for (LONG i = 0; i < count; ++i) {
-            const BYTE b = tip_row[i];
-            painted[i] = b != 0;
-            opacities[i] = opacity_of_byte[b];
+            painted[i] = scaled[tip_row[i]] != 0;
+            opacities[i] = opacity_of_tip[tip_row[i]];
         }
         if (s->selection)
             for (LONG i = 0; i < count; ++i) {
@@ -81,17 +98,16 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
     const RECT limit{-n, -n, s->width + n, s->height + n};
     if (!rect_intersect_into(&box, &limit)) return;
     rect_union_into(&s->dirty, &box);
+    // The coverage at the dab's pressure, byte for byte.
+    BYTE scaled[256];
+    const bool unity = !(std::fabs(scale - 1.0) > scale_unity);
+    for (int c = 0; c < 256; ++c) scaled[c] = unity ? BYTE(c) : static_cast<BYTE>(c * scale);
     const BYTE* tip = s->coverage;
-    if (std::fabs(scale - 1.0) > scale_unity) {
-        const size_t area = size_t(n) * n;
-        for (size_t i = 0; i < area; ++i) s->scaled[i] = static_cast<BYTE>(s->coverage[i] * scale);
-        tip = s->scaled;
-    }
     layer_bitmap* layer = s->layer;
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + n});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + n});
     if (!s->erasing) {
-        paint_rows(s, tip, left, top, x_from, x_to, y_from, y_to);
+        paint_rows(s, tip, scaled, left, top, x_from, x_to, y_from, y_to);
         return;
     }
     for (LONG py = y_from; py < y_to; ++py) {
@@ -99,7 +115,7 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
         BYTE* alpha = layer->alpha ? dib_pixel_ptr(layer->alpha, x_from, py) : nullptr;
         const BYTE* tip_row = tip + size_t(py - top) * n;
         for (LONG px = x_from; px < x_to; ++px, pixel += 3, alpha = alpha ? alpha + 1 : nullptr) {
-            const BYTE b = tip_row[px - left];
+            const BYTE b = scaled[tip_row[px - left]];
             if (b == 0) continue;
             if (s->selection) {
                 DWORD cell = 0;
@@ -120,8 +136,7 @@ int tip_brush_load_picture(tip_brush* s, const dib* picture) {
     if (n < 1 || n > TIP_BRUSH_MAX_SIDE || dib_height(picture) < n) return 0;
     const size_t area = size_t(n) * n;
     s->coverage = static_cast<BYTE*>(mem_alloc_counted(area));
-    s->scaled = static_cast<BYTE*>(mem_alloc_counted(area));
-    if (!s->coverage || !s->scaled) {
+    if (!s->coverage) {
         tip_brush_free(s);
         return 0;
     }
@@ -177,6 +192,5 @@ void tip_brush_reset(tip_brush* s) {
 void tip_brush_free(tip_brush* s) {
     if (!s) return;
     mem_free_counted(s->coverage);
-    mem_free_counted(s->scaled);
     *s = tip_brush{};
 }

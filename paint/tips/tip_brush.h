@@ -20,7 +20,6 @@ struct tip_brush {
     RECT dirty;
     int size;       // side n of the square tip
     BYTE* coverage; // n x n, rows top-down
-    BYTE* scaled;   // the coverage at the dab's pressure
     double last_x, last_y, current_x, current_y;
     double previous_pressure, current_pressure;
     int active;
