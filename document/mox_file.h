@@ -109,6 +109,9 @@ public:
     void selection_rect(RECT* out) const;
     // Stores a copy of the region (null: no selection), then validates.
     void set_selection(const rgn* region);
+    // The same with the region itself, which the document then owns: it needs no memory, so a
+    // selection kept aside is restored even when memory has run out.
+    void take_selection(rgn* region);
     // Announces the selection and drops it when it is narrower or lower than 5 pixels or lies
     // off the document.
     void validate_selection();

@@ -31,12 +31,20 @@ void mox_file::selection_rect(RECT* out) const {
 
 void mox_file::set_selection(const rgn* region) {
     if (!is_open || !has_layers()) return;
-    if (region == selection_region) {
-        validate_selection();
+    if (region == selection_region) take_selection(selection_region);
+    else
+        take_selection(region ? rgn_copy(region) : nullptr);
+}
+
+void mox_file::take_selection(rgn* region) {
+    if (!is_open || !has_layers()) {
+        if (region != selection_region) rgn_free(region);
         return;
     }
-    drop_selection();
-    if (region) selection_region = rgn_copy(region);
+    if (region != selection_region) {
+        drop_selection();
+        selection_region = region;
+    }
     validate_selection();
 }
 

@@ -100,9 +100,9 @@ int mox_tool_paste::start() {
         ok = doc->working_layer_index() >= 0;
     }
     if (!ok) {
+        // Restoring the selection must not need memory: this is where memory may have run out.
         doc->remove_working_layer();
-        doc->set_selection(kept_selection);
-        rgn_free(kept_selection);
+        doc->take_selection(kept_selection);
         release();
         return 0;
     }

@@ -1,7 +1,7 @@
 // The tool strip's parts in the running program (headless): the dial's arithmetic, the order of
 // the recent tools, the undo buttons following the undo ring, and the floating paste's guards
 // (nothing to paste, a copy buffer replaced during the paste, the current layer changed, twenty
-// layers, a save while it is open, and the keys that end it).
+// layers, a save while it is open, running out of memory, and the keys that end it).
 #include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
@@ -280,21 +280,100 @@ TEST_F(strip_parts, only_the_keys_meant_end_a_paste) {
     }
 }
 
-TEST_F(strip_parts, a_paste_at_twenty_layers_uses_a_twenty_first_and_a_save_writes_twenty) {
+// Every file written while a paste is open at twenty layers holds twenty: the working layer
+// is never written. Each file is read by a reader of its own.
+TEST_F(strip_parts, a_paste_at_twenty_layers_uses_a_twenty_first_and_every_save_writes_twenty) {
     copy_red_square();
     while (doc->data->count < DOCUMENT_MAX_LAYERS) ASSERT_EQ(doc->data->add_layer(false), 1);
     doc->data->current = 1;
     ASSERT_EQ(tool->start_paste(), 1);
     EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS + 1);
-    const std::string path = folder_.file("during.mox");
-    ASSERT_EQ(doc->save(path.c_str()), 1);
-    EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS + 1);
-    std::string info;
-    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' mox info '" + path + "'", &info), 0) << info;
-    EXPECT_NE(info.find("layers 20\n"), std::string::npos) << info;
+    const std::string moxtool = "'" + build_dir() + "/bin/moxtool' ";
+    struct row {
+        const char* file;
+        std::string reader; // the file's path is appended
+        const char* expected; // in the reader's output
+    };
+    for (const row& r : {row{"during.mox", moxtool + "mox info", "layers 20\n"},
+                         row{"during.psd", moxtool + "psd info", "layers 20\n"},
+                         // ImageMagick: the merged picture and then one image per layer.
+                         row{"during.psd", "identify -format '%n\\n'", "21\n"}}) {
+        SCOPED_TRACE(r.reader);
+        const std::string path = folder_.file(r.file);
+        const bool is_mox = std::string(r.file).ends_with(".mox");
+        ASSERT_EQ(is_mox ? doc->save(path.c_str()) : doc->export_document(path.c_str(), false), 1) << doc->last_error();
+        EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS + 1);
+        EXPECT_EQ(g_core.tool_mode, TOOL_MODE_PASTE);
+        std::string info;
+        ASSERT_EQ(run_command(r.reader + " '" + path + "'", &info), 0) << info;
+        EXPECT_NE(info.find(r.expected), std::string::npos) << info;
+    }
     press_key(VK_RETURN);
     EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS);
     EXPECT_EQ(argb(1, 120, 70) & 0xFFFFFF, 0x0000DCu);
+}
+
+// A paste whose allocations run out at any point, before or after its undo step was pushed
+// (the working layer cannot be made), leaves the document as it was: no working layer, the
+// same layers, pixels and selection, and an undo step (when one was pushed) that gives back
+// that same state.
+TEST_F(strip_parts, a_paste_that_runs_out_of_memory_anywhere_leaves_the_document_as_it_was) {
+    copy_red_square();
+    const int layers = doc->data->count, current = doc->data->current;
+    auto pixels = [&] {
+        std::string all;
+        for (int i = 0; i < doc->data->count; ++i) {
+            const layer_bitmap* b = doc->data->layer_bitmap(i);
+            all.append(reinterpret_cast<const char*>(b->image_bits), dib_stride_for(b->width, 24) * size_t(b->height));
+            if (b->alpha_bits)
+                all.append(reinterpret_cast<const char*>(b->alpha_bits), dib_stride_for(b->width, 8) * size_t(b->height));
+        }
+        return all;
+    };
+    auto selected = [&] {
+        RECT r{};
+        if (!doc->selection()) return std::string("none");
+        doc->selection_rect(&r);
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    const std::string before = pixels(), selection = selected();
+    ASSERT_EQ(selection, "100,50,140,90");
+    auto expect_as_before = [&] {
+        EXPECT_EQ(doc->data->count, layers);
+        EXPECT_EQ(doc->data->current, current);
+        EXPECT_EQ(doc->working_layer_index(), -1);
+        EXPECT_EQ(selected(), selection);
+        EXPECT_TRUE(pixels() == before);
+    };
+    int failed_after_the_push = 0, failures = 0;
+    for (int allowed = 0;; ++allowed) {
+        SCOPED_TRACE(allowed);
+        ASSERT_LT(allowed, 1000) << "the paste never succeeded";
+        const LONG cursor = doc->undo_steps->cursor;
+        mem_fail_after(allowed);
+        const int started = tool->start_paste();
+        mem_fail_after(-1);
+        if (started) break;
+        ++failures;
+        EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
+        EXPECT_EQ(tool->paste, nullptr);
+        expect_as_before();
+        if (doc->undo_steps->cursor != cursor) {
+            ++failed_after_the_push;
+            EXPECT_EQ(doc->undo(), 1);
+            expect_as_before();
+        }
+    }
+    // Both branches ran: failures before anything was pushed and failures of the working layer.
+    EXPECT_GT(failures, failed_after_the_push);
+    EXPECT_GT(failed_after_the_push, 0);
+    // With memory the same paste works.
+    EXPECT_EQ(g_core.tool_mode, TOOL_MODE_PASTE);
+    EXPECT_EQ(doc->data->count, layers + 1);
+    press_key(VK_ESCAPE);
+    EXPECT_EQ(doc->data->count, layers);
+    EXPECT_TRUE(pixels() == before);
 }
 
 TEST_F(strip_parts, the_colour_picker_steps_layers_with_the_bracket_keys_only) {
