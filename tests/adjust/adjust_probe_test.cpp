@@ -1,7 +1,7 @@
 // The adjustment group in the running program, driven by moxprobe with clicks: each roller
 // panel opened from the board, its rollers set by clicks on their tracks and OK pressed leaves
 // the layer equal to an independent script of the adjustments' integer formulas and to moxtool
-// adjust with the same values, as one undo step; Cancel gives back the exact original; the
+// adjust with the same values, as one undo step; Cancel on each gives back the exact original; the
 // one-click actions (invert against ImageMagick's -negate).
 #include "tests/adjust/adjust_probe.h"
 
@@ -49,7 +49,11 @@ TEST(adjust_probe, every_roller_panel_gives_the_formulas_result_as_one_undo_step
         std::string script = open_dark_tab() + shot(folder, "before") + click_item(c.item) + roller_clicks(c);
         script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
         script += click(ok_x, ok_y) + "dump " + folder.file("closed.json") + "\n" + shot(folder, "ok");
-        script += undo() + shot(folder, "undone") + "quit\n";
+        script += undo() + shot(folder, "undone");
+        // Opened again and moved the same way, then Cancel.
+        script += click_item(c.item) + roller_clicks(c) + shot(folder, "moved_again");
+        script += click(cancel_x, cancel_y) + "dump " + folder.file("cancel_closed.json") + "\n" +
+                  shot(folder, "cancelled") + "quit\n";
         ASSERT_TRUE(run_probe(folder, script, doc));
 
         const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
@@ -72,6 +76,10 @@ TEST(adjust_probe, every_roller_panel_gives_the_formulas_result_as_one_undo_step
         // OK closed the panel; one undo step gives the original back exactly.
         EXPECT_EQ(leaf_values(read_file(folder.file("closed.json"))).size(), 0u);
         EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
+        // Cancel closes the panel and gives back the exact original from what it showed.
+        EXPECT_EQ(differing(document_part(folder, "moved_again"), shown), 0);
+        EXPECT_EQ(leaf_values(read_file(folder.file("cancel_closed.json"))).size(), 0u);
+        EXPECT_EQ(differing(document_part(folder, "cancelled"), folder.file("original.png")), 0);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,7 +50,26 @@ struct preview_case {
     // The effect's moxtool fx words for the values the dump shows, and how often it runs.
     std::string (*fx)(const std::vector<int>& values);
     int (*times)(const std::vector<int>& values);
+    // A scatter draws its own random numbers: its result is checked by where each pixel came from
+    // (tests/adjust/scatter_oracle.py), for moxtool fx as for the program, not pixel for pixel.
+    bool scatter = false;
 };
+
+// Pixels of AFTER that no pixel of BEFORE within the reach (right and below) explains, for a
+// scatter of radius 4 run PASSES times; -1 when the script fails. *changed: pixels that differ.
+int unexplained_by_scatter(const temp_folder& folder, const std::string& before, const std::string& after, int passes,
+                           int* changed) {
+    const std::string a = folder.file("scatter_before.ppm"), b = folder.file("scatter_after.ppm");
+    std::string out;
+    if (run_command("convert '" + before + "' -depth 8 PPM:'" + a + "' && convert '" + after + "' -depth 8 PPM:'" + b +
+                        "' && python3 " + source_dir() + "/tests/adjust/scatter_oracle.py '" + a + "' '" + b + "' " +
+                        std::to_string(3 * passes),
+                    &out) != 0)
+        return -1;
+    int unexplained = -1;
+    if (std::sscanf(out.c_str(), "%d %d", &unexplained, changed) != 2) return -1;
+    return unexplained;
+}
 
 int once(const std::vector<int>&) { return 1; }
 int repeat(const std::vector<int>& v) { return v[0]; }
@@ -62,6 +82,8 @@ const preview_case preview_cases[] = {
     {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); },
      once},
     {"oil_paint", 2, 1, {30}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 5 4"); }, repeat},
+    {"scatter", 2, 2, {25}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 15 4"); }, repeat,
+     true},
     {"edges", 2, 3, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("edge 7"); }, repeat},
     {"noise", 2, 4, {30, 40}, {297, 297}, {33, 67},
      [](const std::vector<int>& v) {
@@ -97,10 +119,24 @@ TEST(adjust_probe, preview_panels_show_the_effect_on_their_copy_and_apply_it_on_
         const std::string unprocessed = preview_part(folder, "opened");
         const std::string shown = preview_part(folder, "preview");
         EXPECT_GT(differing(unprocessed, shown), 0);
-        EXPECT_EQ(differing(fx_times(folder, unprocessed, c.fx(values), c.times(values), "small"), shown), 0);
+        const std::string small = fx_times(folder, unprocessed, c.fx(values), c.times(values), "small");
         // OK: the same effect on the whole layer, one undo step.
         const std::string expected = fx_times(folder, original, c.fx(values), c.times(values), "full");
-        EXPECT_EQ(differing(document_part(folder, "ok"), expected), 0);
+        const std::string ok = document_part(folder, "ok");
+        if (c.scatter) {
+            // Every pixel of moxtool's scatter and of the program's, preview and layer, comes from
+            // within the reach of its passes, and most pixels moved.
+            for (const auto& [before, after] : {std::pair{unprocessed, small}, std::pair{unprocessed, shown},
+                                                std::pair{original, expected}, std::pair{original, ok}}) {
+                SCOPED_TRACE(after);
+                int changed = 0;
+                EXPECT_EQ(unexplained_by_scatter(folder, before, after, c.times(values), &changed), 0);
+                EXPECT_GT(changed, 1000);
+            }
+        } else {
+            EXPECT_EQ(differing(small, shown), 0);
+            EXPECT_EQ(differing(ok, expected), 0);
+        }
         EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
         EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
     }
@@ -394,9 +430,10 @@ TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
             << expected[i] << "\n" << lines[i];
 }
 
-// Without a document the panels still open, preview nothing (there is no copy to work on) and
-// close on OK and Cancel; nothing divides by a document's size that is not there.
-TEST(adjust_probe, without_a_document_the_panels_open_and_close_on_ok_and_cancel) {
+// On the blank document the program starts with (no file given: one opaque white layer) the
+// roller and preview panels open with their values and close on OK and Cancel. The program has
+// no state without a document; the shade preview's guard for one is in shade_guard_test.cpp.
+TEST(adjust_probe, on_the_blank_starting_document_the_panels_open_and_close_on_ok_and_cancel) {
     temp_folder folder;
     std::string script = open_dark_tab();
     script += click_item(0) + click(leaf_x + 196 + 86, leaf_y + 25) + "dump " + folder.file("hsl.json") + "\n" +
