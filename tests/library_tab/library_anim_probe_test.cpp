@@ -132,8 +132,11 @@ TEST(LibraryAnimations, AFullOwnLibraryRefusesTheAdd) {
         std::filesystem::copy_file(lib_stock("GLIB/lib/anim0/000.pam"), own + name + ".pam");
     }
     const std::string gif = make_gif(w.t, 3);
+    const std::string state = w.file("state.json");
     ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(own_anim_row())) + "wait 1200\nanswer-file " + gif + "\n" +
-                      lib_click(lib_add_button()) + "wait 300\n"));
+                      lib_click(lib_add_button()) + "wait 300\ndump " + state + "\n"));
+    // The add button is disabled (state 2).
+    EXPECT_NE(read_file(state).find("\"add_button\": 2}"), std::string::npos) << read_file(state);
     EXPECT_FALSE(file_exists(own + "200.pam"));
     EXPECT_FALSE(file_exists(own + "200i.jpg"));
 }

@@ -99,15 +99,23 @@ TEST(LibraryBackgrounds, AFailedWriteIsReportedAndLeavesNothing) {
 }
 
 // A list holding number 199 has no number left that the start-up scan would find again, and a
-// list of 200 numbers is full: the add button stays disabled and no file is asked for or written.
+// list of 200 numbers is full: the add button is disabled (state 2 in the dump) and a click asks
+// for no file and writes none. With room for one more (199) the add works and then disables it.
 TEST(LibraryBackgrounds, AFullOwnLibraryRefusesTheAdd) {
-    for (const bool only_last : {true, false}) {
-        SCOPED_TRACE(only_last ? "only 199" : "200 numbers");
+    struct row {
+        const char* name;
+        int first, last; // the numbers already in the list
+        int state_before, state_after;
+        bool adds; // as number 199
+    };
+    for (const row& r : {row{"only 198: room for 199", 198, 198, 0, 2, true}, row{"only 199", 199, 199, 2, 2, false},
+                         row{"200 numbers", 0, 199, 2, 2, false}}) {
+        SCOPED_TRACE(r.name);
         lib_world w;
         const std::string own = w.user_tree() + "GLIB/lib/backme/";
         std::filesystem::create_directories(own);
         const std::string thumb = lib_stock("GLIB/lib/back1/000i.jpg");
-        for (int n = only_last ? 199 : 0; n < 200; ++n) {
+        for (int n = r.first; n <= r.last; ++n) {
             char name[16];
             std::snprintf(name, sizeof name, "%03d", n);
             std::filesystem::copy_file(thumb, own + name + "i.jpg");
@@ -115,13 +123,19 @@ TEST(LibraryBackgrounds, AFullOwnLibraryRefusesTheAdd) {
         }
         const std::string picture = w.file("own.png");
         ASSERT_EQ(run_command("convert -size 40x30 xc:red PNG24:'" + picture + "'"), 0);
-        ASSERT_TRUE(w.run(lib_open_group(0) + lib_click(lib_row(own_row)) + "wait 1200\nanswer-file " + picture + "\n" +
-                          lib_click(lib_add_button()) + "wait 300\n"));
+        const std::string before = w.file("before.json"), after = w.file("after.json");
+        ASSERT_TRUE(w.run(lib_open_group(0) + lib_click(lib_row(own_row)) + "wait 1200\ndump " + before +
+                          "\nanswer-file " + picture + "\n" + lib_click(lib_add_button()) + "wait 300\ndump " + after +
+                          "\n"));
+        EXPECT_NE(read_file(before).find("\"add_button\": " + std::to_string(r.state_before) + "}"), std::string::npos)
+            << read_file(before);
+        EXPECT_NE(read_file(after).find("\"add_button\": " + std::to_string(r.state_after) + "}"), std::string::npos)
+            << read_file(after);
+        EXPECT_EQ(file_exists(own + "199.jpg"), r.adds || r.last == 199);
+        EXPECT_EQ(file_exists(own + "199i.jpg"), r.adds || r.last == 199);
         EXPECT_FALSE(file_exists(own + "200.jpg"));
         EXPECT_FALSE(file_exists(own + "200i.jpg"));
-        if (only_last) {
-            EXPECT_FALSE(file_exists(own + "000.jpg"));
-        }
+        EXPECT_EQ(file_exists(own + "000.jpg"), r.first == 0);
     }
 }
 

@@ -74,19 +74,47 @@ TEST(stamp_probe, a_click_plays_the_action_then_stamps_one_of_its_frames_as_one_
     EXPECT_EQ(mean, "1") << "ink left after the undo";
 }
 
-TEST(stamp_probe, animations_still_playing_are_dropped_on_an_undo_and_never_stamped) {
-    paint_probe p;
-    const std::string doc = p.new_document("dropped.mox");
-    // Press and undo at once: the cat's blink is still playing and must not land afterwards.
-    std::string s = p.open_tool(stamp_group, 0) + probe_click(p.screen(300, 200)) + "wait 60\n" +
-                    probe_ctrl_key("Z") + "wait 3000\ndump " + p.file("after.json") + "\n" +
-                    probe_save(p.file("saved.json")) + "quit\n";
-    ASSERT_TRUE(p.run(s, doc));
-    const std::string after = read_file(p.file("after.json"));
-    EXPECT_NE(json_page(after).find("\"state\": 0, \"animations\": 0"), std::string::npos) << json_page(after);
-    const std::string white = p.file("white.png");
-    ASSERT_EQ(run_command("convert -size 600x400 xc:white '" + white + "'"), 0);
-    EXPECT_EQ(pixels_differing(p.layer_png(doc, "after.png"), white), 0);
+// An undo, a new document and a layer change all come while the cat's blink is still playing:
+// the animation is dropped and never lands afterwards, in the old layer or the new one.
+TEST(stamp_probe, animations_still_playing_are_dropped_on_an_undo_a_new_document_or_a_layer_change) {
+    struct row {
+        const char* name;
+        std::string change;
+        int layers; // in the document afterwards: the bottom one stays white, any other clear
+        // Afterwards: the press pushed its step (which the undo takes back; a new document starts
+        // a new history; the layer's add pushes one more).
+        int undo_steps;
+    };
+    // The layer panel's add button on a 1280 x 800 screen (the panel's body at (1135, 74)).
+    const std::string add_layer = probe_click(1135 + 9 + 12, 74 + 209 + 12);
+    // Ctrl+N on the unmodified document, and OK in the size box (the same size).
+    const std::string new_document = "answer-dialog 1\n" + probe_ctrl_key("N");
+    for (const row& r : {row{"an undo", probe_ctrl_key("Z"), 1, 0}, row{"a new document", new_document, 1, 0},
+                         row{"a layer change", add_layer, 2, 2}}) {
+        SCOPED_TRACE(r.name);
+        paint_probe p;
+        const std::string doc = p.new_document("dropped.mox");
+        std::string s = p.open_tool(stamp_group, 0) + probe_click(p.screen(300, 200)) + "wait 60\ndump " +
+                        p.file("playing.json") + "\n" + r.change + "wait 3000\ndump " + p.file("after.json") + "\n";
+        for (int i = 0; i < r.layers; ++i)
+            s += "layer " + std::to_string(i) + " " + p.file("layer" + std::to_string(i) + ".png") + "\n";
+        ASSERT_TRUE(p.run(s + "quit\n", doc));
+        EXPECT_NE(json_page(read_file(p.file("playing.json"))).find("\"animations\": 1"), std::string::npos);
+        const std::string after = read_file(p.file("after.json"));
+        EXPECT_NE(json_page(after).find("\"state\": 0, \"animations\": 0"), std::string::npos) << json_page(after);
+        EXPECT_EQ(json_number(after, "layers"), r.layers) << after;
+        EXPECT_EQ(json_number(after, "undo_steps"), r.undo_steps) << after;
+        const std::string white = p.file("white.png");
+        ASSERT_EQ(run_command("convert -size 600x400 xc:white '" + white + "'"), 0);
+        EXPECT_EQ(pixels_differing(p.file("layer0.png"), white), 0);
+        for (int i = 1; i < r.layers; ++i) {
+            std::string most;
+            run_command("convert '" + p.file("layer" + std::to_string(i) + ".png") +
+                            "' -alpha extract -format '%[fx:maxima]' info:",
+                        &most);
+            EXPECT_EQ(most, "0") << "ink in layer " << i;
+        }
+    }
 }
 
 // In a real window: xdotool opens the stamp page and clicks twice on the canvas; the cat's first
