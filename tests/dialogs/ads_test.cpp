@@ -1,10 +1,10 @@
 // The ad panel in the running program (Chinese interface, where ads are on), driven by
 // moxprobe: the list served by a local HTTP server that carries a hostile list (pictures
 // reached through "..", absolute paths and a planted link; file:, mailto:, javascript: and
-// program addresses; a list past the size limit), the shipped list when no host is set, the
-// popup buttons' animations and the rotation on the virtual clock. An inotify watch on a
-// folder outside the ad folders shows that nothing there is opened, read or deleted; the
-// headless backend's launch log shows what would have been opened.
+// program addresses; a list past the size limit), a list of more entries than the panel keeps,
+// the shipped list when no host is set, the popup buttons' animations and the rotation on the
+// virtual clock. An inotify watch on a folder outside the ad folders shows that nothing there is
+// opened, read or deleted; the headless backend's launch log shows what would have been opened.
 #include "tests/dialogs/ad_server.h"
 #include "tests/dialogs/dialog_probe_support.h"
 
@@ -240,6 +240,37 @@ TEST(ads, an_oversized_list_or_no_host_gives_the_shipped_list) {
     EXPECT_EQ(query(n.file("6.json"), "(d['ads']['panel']['current'], d['launched'])"),
               "(0, ['file://" + real(stock("LAN/chs/RES/ad/tips.htm")) + "'])");
     EXPECT_FALSE(file_exists(n.file("data/mox/TEMP/ad/ad.xml")));
+}
+
+// A list of more valid entries than the panel keeps, well within the size limit: the first 64
+// are offered in their order, and no more.
+TEST(ads, a_list_of_more_than_sixty_four_entries_offers_the_first_sixty_four) {
+    for (const int count : {65, 70}) {
+        SCOPED_TRACE(count);
+        temp_folder t;
+        const std::string www = t.file("www");
+        ASSERT_EQ(run_command("mkdir -p '" + www + "/appw'"), 0);
+        std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>" + std::to_string(count) +
+                           "</num>\n</info>\n";
+        for (int i = 0; i < count; ++i) {
+            const std::string s = "ad" + std::to_string(i);
+            list += "<" + s + ">\n<kind>text</kind>\n<title>ad " + std::to_string(i) + "</title>\n<url></url>\n<info>entry " +
+                    std::to_string(i) + "</info>\n<tip>tip</tip>\n<t_total>2000</t_total>\n<t_act>500</t_act>\n</" + s +
+                    ">\n";
+        }
+        list += "</mox>\n";
+        ASSERT_LT(list.size(), 64u * 1024u);
+        write_file(www + "/appw/ad.aspx", list);
+        ad_server server(www, t.file("requests.log"));
+        ASSERT_GT(server.port(), 0);
+        set_ad_host(t, server.host());
+        std::string out;
+        ASSERT_EQ(probe_chs(t, opening + "wait 800\ndump " + t.file("list.json") + "\nquit\n", &out), 0) << out;
+        const std::string dump = t.file("list.json");
+        EXPECT_EQ(query(dump, "len(d['ads']['panel']['entries'])"), "64");
+        EXPECT_EQ(query(dump, "[e['title'] for e in d['ads']['panel']['entries']] == ['ad %d' % i for i in range(64)]"),
+                  "True");
+    }
 }
 
 // The popup buttons: the opening animation advances a frame a tick and shows the panel after
