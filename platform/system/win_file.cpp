@@ -94,6 +94,10 @@ DWORD GetFileAttributesA(const char* path) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+// Writes go in pieces of this size: the kernel takes the page cache for a write in blocks
+// of up to its size, and large blocks can cost a compaction of memory first.
+constexpr size_t write_piece_bytes = size_t(1) << 16;
+
 bool write_file_replacing(const char* path, const void* data, size_t size) {
     if (!path) return false;
     staged_file staged;
@@ -101,7 +105,7 @@ bool write_file_replacing(const char* path, const void* data, size_t size) {
     bool ok = true;
     const char* bytes = static_cast<const char*>(data);
     for (size_t done = 0; ok && done < size;) {
-        ssize_t n = ::write(staged.fd, bytes + done, size - done);
+        ssize_t n = ::write(staged.fd, bytes + done, std::min(size - done, write_piece_bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
