@@ -129,8 +129,9 @@ int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fa
     png_set_write_fn(png, &sink, png_write_to_sink, png_flush_nothing);
     if (fast) {
         // Files read back at once: stored without compression (deflating costs far more than
-        // the bytes it saves cost to write and read), no filter, and in large chunks. The file
-        // is sized before it is built, so the buffer is never moved while it grows.
+        // the bytes it saves cost to write and read), no filter, in large chunks, and not
+        // synced to the disk. The file is sized before it is built, so the buffer is never
+        // moved while it grows.
         png_set_compression_level(png, 0);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_buffer_size(png, fast_chunk_bytes);
@@ -143,7 +144,7 @@ int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fa
     for (int32_t y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return write_file_replacing(path, sink.data, sink.size) ? 0 : -1;
+    return write_file_replacing(path, sink.data, sink.size, !fast) ? 0 : -1;
 }
 
 uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height) {

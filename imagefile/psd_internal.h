@@ -225,7 +225,7 @@ void update_lengths(psd_document* doc);
 // Writes one layer as a canvas-size RGBA PNG: the part of the layer on the canvas, over opaque
 // white or on transparency. 0 done; 1 path null; 2 document null; 3 no such layer; 4 no memory;
 // 5 the file cannot be written.
-// `fast`: written at the fastest compression, for files read back at once (the exchange).
+// `fast`: stored without compression and not synced, for files read back at once (the exchange).
 int export_layer(psd_document* doc, int index, const char* png_path, bool on_white, bool fast = false);
 // Whether a file could be made at the path: its folder exists and may be written.
 bool folder_writable(const char* path);
@@ -234,7 +234,8 @@ bool folder_writable(const char* path);
 uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height);
 int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast = false);
 // The same with the picture's rows handed over one at a time, top first, each valid until the
-// next is asked for; `fast` stores them without compression, for files read back at once.
+// next is asked for; `fast` stores them without compression and does not sync the file, for
+// files read back at once.
 using rgba_rows = std::function<const uint8_t*(int32_t y)>;
 int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows);
 uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height);

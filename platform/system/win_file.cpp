@@ -98,7 +98,7 @@ DWORD GetFileAttributesA(const char* path) {
 // of up to its size, and large blocks can cost a compaction of memory first.
 constexpr size_t write_piece_bytes = size_t(1) << 16;
 
-bool write_file_replacing(const char* path, const void* data, size_t size) {
+bool write_file_replacing(const char* path, const void* data, size_t size, bool durable) {
     if (!path) return false;
     staged_file staged;
     if (!staged_open(&staged, native_path(path))) return false;
@@ -110,7 +110,7 @@ bool write_file_replacing(const char* path, const void* data, size_t size) {
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
-    ok = ::fsync(staged.fd) == 0 && ok;
+    if (durable) ok = ::fsync(staged.fd) == 0 && ok;
     if (ok && staged_commit(&staged, false)) return true;
     staged_discard(&staged);
     return false;

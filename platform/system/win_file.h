@@ -31,8 +31,9 @@ DWORD GetFileAttributesA(const char* path);
 // Writes the bytes to a temporary file in the target's folder, checks every write and renames
 // it over the target. On any failure the old file stays as it was and false is returned. The
 // temporary file is one the user never sees (staged_file.h): a save killed at any moment leaves
-// the old or the new file and nothing else in sight.
-bool write_file_replacing(const char* path, const void* data, size_t size);
+// the old or the new file and nothing else in sight. `durable`: the bytes reach the disk before
+// the rename (fsync); a scratch file read back at once goes without.
+bool write_file_replacing(const char* path, const void* data, size_t size, bool durable = true);
 
 // The same for a file written piece by piece: open() makes the temporary file beside the
 // target and hands out a stream; commit() checks that every write reached it, syncs, closes and
