@@ -19,19 +19,9 @@
 mox_paint_draw_enum0::~mox_paint_draw_enum0() { clear(); }
 
 void mox_paint_draw_enum0::clear() {
-    if (common) {
-        common->save();
-        delete common;
-        common = nullptr;
-    }
-    built = dragging = 0;
+    drop_parts();
+    dragging = 0;
     press_point = pointer = POINT{-1, -1};
-}
-
-void mox_paint_draw_enum0::reset_defaults(app_win_body* body) {
-    clear();
-    draw_settings_set_defaults();
-    build(body);
 }
 
 int mox_paint_draw_enum0::build(app_win_body* body) {
@@ -45,8 +35,7 @@ int mox_paint_draw_enum0::build(app_win_body* body) {
         set_status(key);
         leaf_ctrl_arrows = 1;
     }
-    common = new (std::nothrow) mox_paint_draw_common(this);
-    if (!common || !common->build(body)) return 0;
+    if (!make_common(body)) return 0;
     built = 1;
     return 1;
 }
@@ -59,10 +48,7 @@ draw_shape mox_paint_draw_enum0::current_shape() const {
 
 RECT mox_paint_draw_enum0::shape_rect() const { return built ? draw_shape_rect(shape(), current_shape()) : RECT{}; }
 
-void mox_paint_draw_enum0::invalidate_shape(HWND hwnd) const {
-    const RECT r = shape_rect();
-    if (hwnd && !IsRectEmpty(&r)) InvalidateRect(hwnd, &r, FALSE);
-}
+void mox_paint_draw_enum0::invalidate_shape(HWND hwnd) const { draw_invalidate(hwnd, shape_rect()); }
 
 int mox_paint_draw_enum0::canvas_lbutton_down(HWND, int x, int y) {
     if (!built) return 0;
@@ -84,16 +70,10 @@ int mox_paint_draw_enum0::canvas_mouse_move(HWND hwnd, int x, int y) {
 }
 
 void mox_paint_draw_enum0::record(const draw_shape& s) const {
-    int32_t points[2 * DRAW_SHAPE_MAX_POINTS];
-    for (int i = 0; i < s.count; ++i) {
-        points[2 * i] = s.points[i].x;
-        points[2 * i + 1] = s.points[i].y;
-    }
     const int kind = shape() == DRAW_SHAPE_ELLIPSE      ? MACRO_DRAW_ELLIPSE
                      : shape() == DRAW_SHAPE_ROUND_RECT ? MACRO_DRAW_ROUND_RECT
                                                         : MACRO_DRAW_POLYLINE;
-    macro_record_draw(get_macro_data(), kind, points, s.count, common->pen_key(), common->line_width(),
-                      common->texture_index());
+    record_points(kind, s.points, s.count, common->line_width());
 }
 
 int mox_paint_draw_enum0::canvas_lbutton_up(HWND hwnd, int, int) {
@@ -153,8 +133,6 @@ int mox_paint_draw_enum0::canvas_key_up(HWND hwnd, int key) {
     return 1;
 }
 
-int mox_paint_draw_enum0::on_notify(HWND hwnd, DWORD key, DWORD) { return built ? common->notify(hwnd, key) : 0; }
-
 void mox_paint_draw_enum0::canvas_paint(dib* back_buffer, const RECT*) {
     if (!built || !dragging || !back_buffer) return;
     const draw_shape s = current_shape();
@@ -176,26 +154,3 @@ void mox_paint_draw_enum0::canvas_paint(dib* back_buffer, const RECT*) {
         break;
     }
 }
-
-int mox_paint_draw_enum0::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                        app_win* window) {
-    return built ? common->hint(x, y, hint_x, hint_y, text, style, window) : 0;
-}
-
-int mox_paint_draw_enum0::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
-    return built ? common->press(hwnd, x, y, window) : 0;
-}
-
-int mox_paint_draw_enum0::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? common->drag(hwnd, x, y) : 0;
-}
-
-int mox_paint_draw_enum0::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
-    return built ? common->release(hwnd, window) : 0;
-}
-
-void mox_paint_draw_enum0::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
-    if (built) common->paint(target, reference, clip, window);
-}
-
-int mox_paint_draw_enum0::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

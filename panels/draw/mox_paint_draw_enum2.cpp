@@ -19,59 +19,28 @@
 namespace {
 
 constexpr COLORREF handle_colour = 0x0000FF;
-constexpr const char* button_hints[2] = {"paint_draw_but0", "paint_draw_but1"};
 
 } // namespace
 
 mox_paint_draw_enum2::~mox_paint_draw_enum2() { clear(); }
 
 void mox_paint_draw_enum2::clear() {
-    if (common) {
-        common->save();
-        delete common;
-        common = nullptr;
-    }
-    delete clear_button;
-    delete ok_button;
-    clear_button = ok_button = nullptr;
-    built = state = count = 0;
-    handle_width = g_env.handle_width > 0 ? g_env.handle_width : 8;
-    handle_height = g_env.handle_height > 0 ? g_env.handle_height : 8;
-}
-
-void mox_paint_draw_enum2::reset_defaults(app_win_body* body) {
-    clear();
-    draw_settings_set_defaults();
-    build(body);
+    drop_parts();
+    state = count = 0;
+    handle_width = draw_handle_width();
+    handle_height = draw_handle_height();
 }
 
 int mox_paint_draw_enum2::build(app_win_body* body) {
-    clear();
-    if (!background || !background->load("draw")) return 0;
-    set_status("paint_draw_polygon");
-    common = new (std::nothrow) mox_paint_draw_common(this);
-    if (!common || !common->build(body)) return 0;
-    clear_button = new (std::nothrow) app_common_button_simple(body);
-    ok_button = new (std::nothrow) app_common_button_simple(body);
-    if (!clear_button || !ok_button) return 0;
-    if (!clear_button->load("Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", 0, clear_at.x, clear_at.y, 3) ||
-        !ok_button->load("Rsame\\bok.jpg", "Rsame\\boka.bmp", 0, ok_at.x, ok_at.y, 3))
-        return 0;
-    built = 1;
-    update_buttons(nullptr);
-    leaf_ctrl_arrows = 1;
-    leaf_lock_window_size = 1;
-    return 1;
+    const button_spec specs[] = {{"Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", clear_at},
+                                 {"Rsame\\bok.jpg", "Rsame\\boka.bmp", ok_at}};
+    return build_with_buttons(body, "paint_draw_polygon", specs, 2);
 }
 
 void mox_paint_draw_enum2::update_buttons(HWND hwnd) {
-    if (!built) return;
     // Enabled while a polygon is being collected.
-    int changed = tool_button_enable(clear_button, state == 1);
-    changed |= tool_button_enable(ok_button, state == 1);
-    if (changed && hwnd) {
-        if (app_win* w = tool_leaf_window()) w->body->invalidate();
-    }
+    const bool enabled[] = {state == 1, state == 1};
+    enable_buttons(hwnd, enabled);
 }
 
 RECT mox_paint_draw_enum2::outline_rect() const {
@@ -87,10 +56,7 @@ RECT mox_paint_draw_enum2::outline_rect() const {
     return RECT{r.left - gx, r.top - gy, r.right + gx, r.bottom + gy};
 }
 
-void mox_paint_draw_enum2::invalidate_outline(HWND hwnd) const {
-    const RECT r = outline_rect();
-    if (hwnd && !IsRectEmpty(&r)) InvalidateRect(hwnd, &r, FALSE);
-}
+void mox_paint_draw_enum2::invalidate_outline(HWND hwnd) const { draw_invalidate(hwnd, outline_rect()); }
 
 void mox_paint_draw_enum2::add_point(int x, int y) {
     if (count >= max_clicked) return;
@@ -134,13 +100,7 @@ void mox_paint_draw_enum2::commit(HWND hwnd) {
         draw_polyline_in_view(count, common->line_width(), doc->view, doc->current_layer_bitmap(), common->engine,
                               points, g_params.fore_colour.colour, common->texture(), g_params.opacity,
                               doc->selection());
-        int32_t flat[2 * max_points];
-        for (int i = 0; i < count; ++i) {
-            flat[2 * i] = points[i].x;
-            flat[2 * i + 1] = points[i].y;
-        }
-        macro_record_draw(get_macro_data(), MACRO_DRAW_POLYLINE, flat, count, common->pen_key(),
-                          common->line_width(), common->texture_index());
+        record_points(MACRO_DRAW_POLYLINE, points, count, common->line_width());
         tool_layer_changed();
     }
     count = 0;
@@ -153,21 +113,12 @@ int mox_paint_draw_enum2::canvas_key_down(HWND hwnd, int key) {
     if (common->key(hwnd, key)) return 1;
     if (!is_key_down(VK_CONTROL)) return 0;
     int dx = 0, dy = 0;
-    const int step = g_env.nudge_step;
-    switch (key) {
-    case VK_LEFT: dx = -step; break;
-    case VK_RIGHT: dx = step; break;
-    case VK_UP: dy = -step; break;
-    case VK_DOWN: dy = step; break;
-    default: return 0;
-    }
+    if (!draw_arrow_step(key, &dx, &dy)) return 0;
     invalidate_outline(hwnd);
     for (int i = 0; i < count; ++i) points[i] = POINT{points[i].x + dx, points[i].y + dy};
     invalidate_outline(hwnd);
     return 1;
 }
-
-int mox_paint_draw_enum2::on_notify(HWND hwnd, DWORD key, DWORD) { return built ? common->notify(hwnd, key) : 0; }
 
 void mox_paint_draw_enum2::canvas_paint(dib* back_buffer, const RECT*) {
     if (!built || state != 1 || count < 1 || !back_buffer) return;
@@ -178,48 +129,12 @@ void mox_paint_draw_enum2::canvas_paint(dib* back_buffer, const RECT*) {
     }
 }
 
-int mox_paint_draw_enum2::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                        app_win* window) {
-    if (!built) return 0;
-    if (common->hint(x, y, hint_x, hint_y, text, style, window)) return 1;
-    app_common_button* const buttons[2] = {clear_button, ok_button};
-    return tool_buttons_hint(buttons, button_hints, 2, x, y, hint_x, hint_y, text, style);
-}
-
-int mox_paint_draw_enum2::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
-    if (!built) return 0;
-    if (common->press(hwnd, x, y, window)) return 1;
-    app_common_button* const buttons[2] = {clear_button, ok_button};
-    return tool_buttons_press(buttons, 2, hwnd, x, y);
-}
-
-int mox_paint_draw_enum2::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? common->drag(hwnd, x, y) : 0;
-}
-
-int mox_paint_draw_enum2::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
-    if (!built) return 0;
-    if (common->release(hwnd, window)) return 1;
-    if (clear_button->state == BUTTON_PRESSING) {
-        clear_button->set_normal();
+void mox_paint_draw_enum2::button_released(HWND hwnd, int index) {
+    if (index == clear_slot) {
         count = 0;
         state = 0;
         update_buttons(hwnd);
-    } else if (ok_button->state == BUTTON_PRESSING) {
-        ok_button->set_normal();
+    } else if (index == ok_slot) {
         commit(hwnd);
-    } else {
-        return 0;
     }
-    tool_invalidate_all(hwnd);
-    return 1;
 }
-
-void mox_paint_draw_enum2::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
-    if (!built) return;
-    common->paint(target, reference, clip, window);
-    clear_button->draw(reference, clip, target, clear_button->frame);
-    ok_button->draw(reference, clip, target, ok_button->frame);
-}
-
-int mox_paint_draw_enum2::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }

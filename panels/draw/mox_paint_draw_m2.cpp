@@ -17,28 +17,17 @@ mox_paint_draw_m2::~mox_paint_draw_m2() { clear(); }
 
 void mox_paint_draw_m2::clear() {
     if (stroke_active && common && common->engine) common->engine->end_stroke();
-    if (common) {
-        common->save();
-        delete common;
-        common = nullptr;
-    }
+    drop_parts();
     delete stroke;
     stroke = nullptr;
-    built = stroke_active = painted = 0;
-}
-
-void mox_paint_draw_m2::reset_defaults(app_win_body* body) {
-    clear();
-    draw_settings_set_defaults();
-    build(body);
+    stroke_active = painted = 0;
 }
 
 int mox_paint_draw_m2::build(app_win_body* body) {
     clear();
     if (!draw_settings.initialised) draw_settings_set_defaults();
     if (!background || !background->load("draw")) return 0;
-    common = new (std::nothrow) mox_paint_draw_common(this);
-    if (!common || !common->build(body)) return 0;
+    if (!make_common(body)) return 0;
     stroke = new (std::nothrow) m2_data;
     if (!stroke) return 0;
     stroke->min_spacing = M2_MIN_SPACING;
@@ -138,25 +127,3 @@ int mox_paint_draw_m2::on_notify(HWND hwnd, DWORD key, DWORD) {
     }
     return taken;
 }
-
-int mox_paint_draw_m2::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) {
-    return built ? common->hint(x, y, hint_x, hint_y, text, style, window) : 0;
-}
-
-int mox_paint_draw_m2::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
-    return built ? common->press(hwnd, x, y, window) : 0;
-}
-
-int mox_paint_draw_m2::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? common->drag(hwnd, x, y) : 0;
-}
-
-int mox_paint_draw_m2::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
-    return built ? common->release(hwnd, window) : 0;
-}
-
-void mox_paint_draw_m2::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
-    if (built) common->paint(target, reference, clip, window);
-}
-
-int mox_paint_draw_m2::current_pen(int* key, float* size) { return built ? common->current_pen(key, size) : 0; }
