@@ -31,8 +31,6 @@ constexpr int clear_frames = 3;
 
 } // namespace
 
-mox_paint_pen_clone::mox_paint_pen_clone(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
-
 mox_paint_pen_clone::~mox_paint_pen_clone() { release(); }
 
 void mox_paint_pen_clone::reset_fields() {
@@ -45,16 +43,11 @@ void mox_paint_pen_clone::reset_fields() {
 void mox_paint_pen_clone::release() {
     if (built && slider) pen_categories[clone_row].size = slider->get_value();
     clone_brush_free(&brush);
-    delete sample;
-    delete slider;
     delete clear_button;
     delete marker;
-    delete engine;
-    sample = nullptr;
-    slider = nullptr;
     clear_button = nullptr;
     marker = nullptr;
-    engine = nullptr;
+    drop_pen_parts();
     reset_fields();
 }
 
@@ -63,16 +56,11 @@ int mox_paint_pen_clone::build(app_win_body* body) {
     pen_category& row = pen_categories[clone_row];
     if (!row.initialised) pen_category_set_defaults(&row);
     if (!background || !background->load("penc")) return 0;
-    engine = new (std::nothrow) mox_pen_engine;
-    if (!engine) return 0;
-    sample = new (std::nothrow) mox_pen_wacom(engine, &g_env.tablet);
-    slider = new (std::nothrow) mox_pen_size;
+    if (!make_pen_parts()) return 0;
     clear_button = new (std::nothrow) app_common_button(body);
     marker = new (std::nothrow) app_common_moveobj;
-    if (!sample || !slider || !clear_button || !marker) return 0;
-    if (!slider->create(slider_track.left, slider_track.top, slider_track.right, slider_track.bottom, row.size, body))
-        return 0;
-    slider->set_label("paint_pen_clone", slider_label.left, slider_label.top, slider_label.right, slider_label.bottom);
+    if (!clear_button || !marker) return 0;
+    if (!place_slider(body, slider_track, slider_label, "paint_pen_clone", row.size)) return 0;
     if (!clear_button->load("Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", 0, clear_at.x, clear_at.y, clear_frames) ||
         !marker->load("Rpaint\\pen\\src.jpg", "Rpaint\\pen\\srca.bmp", 1))
         return 0;
@@ -183,7 +171,7 @@ int mox_paint_pen_clone::canvas_mouse_move(HWND hwnd, int x, int y) {
     if (!g_core.running || !doc || !source_set || !stroke_active) return 0;
     sample->move(x, y);
     RECT all{0, 0, 0, 0};
-    int painted = 0;
+    int painted_any = 0;
     const int packets = sample->packet_count;
     for (int i = 0; i < (packets < 1 ? 1 : packets); ++i) {
         const int px = packets < 1 ? sample->doc_x() : sample->packet_x(i);
@@ -194,11 +182,11 @@ int mox_paint_pen_clone::canvas_mouse_move(HWND hwnd, int x, int y) {
                               g_params.opacity, pressure, doc->selection(), &d))
             continue;
         record(MACRO_PEN_MOVE, px, py, pressure);
-        if (!painted) all = d;
+        if (!painted_any) all = d;
         else UnionRect(&all, &all, &d);
-        painted = 1;
+        painted_any = 1;
     }
-    if (!painted) return 0;
+    if (!painted_any) return 0;
     pen_page_show_painted(hwnd, all, true);
     return 1;
 }
@@ -215,8 +203,6 @@ int mox_paint_pen_clone::canvas_lbutton_up(HWND hwnd, int x, int y) {
     if (was_active) pen_page_invalidate_all(hwnd);
     return was_active;
 }
-
-int mox_paint_pen_clone::canvas_key_down(HWND hwnd, int key) { return built ? slider->on_key(key, hwnd) : 0; }
 
 int mox_paint_pen_clone::on_notify(HWND hwnd, DWORD key, DWORD) {
     if (!built || !(key & NOTIFY_LAYERS) || !stroke_active) return 0;
@@ -258,10 +244,6 @@ int mox_paint_pen_clone::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
     return 1;
 }
 
-int mox_paint_pen_clone::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? slider->on_mouse_move(hwnd, x, y) : 0;
-}
-
 int mox_paint_pen_clone::panel_mouse_up(HWND hwnd, int, int, app_win*) {
     if (!built) return 0;
     if (slider->on_mouse_up(hwnd)) return 1;
@@ -274,11 +256,4 @@ void mox_paint_pen_clone::panel_paint(HDC target, HDC reference, const RECT& cli
     if (!built) return;
     slider->paint(target, reference, clip, window);
     clear_button->draw(reference, clip, target, clear_button->frame);
-}
-
-int mox_paint_pen_clone::current_pen(int* key, float* size) {
-    if (!built) return 0;
-    if (key) *key = clone_pen;
-    if (size) *size = slider->get_value();
-    return 1;
 }

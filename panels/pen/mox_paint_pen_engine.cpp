@@ -38,8 +38,6 @@ POINT body_offset(app_win* window) {
 
 } // namespace
 
-mox_paint_pen_engine::mox_paint_pen_engine(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
-
 mox_paint_pen_engine::~mox_paint_pen_engine() { release(); }
 
 void mox_paint_pen_engine::save() {
@@ -52,17 +50,11 @@ void mox_paint_pen_engine::save() {
 
 void mox_paint_pen_engine::release() {
     save();
-    delete sample;
     delete chooser;
     delete picker;
-    delete slider;
-    delete engine;
-    sample = nullptr;
     chooser = nullptr;
     picker = nullptr;
-    slider = nullptr;
-    engine = nullptr;
-    built = stroke_active = painted = 0;
+    drop_pen_parts();
 }
 
 int mox_paint_pen_engine::build(app_win_body* body) {
@@ -71,18 +63,13 @@ int mox_paint_pen_engine::build(app_win_body* body) {
     if (!row.initialised) pen_category_set_defaults(&row);
     set_status("paint_pen_normal");
     if (!background || !background->load("penw")) return 0;
-    engine = new (std::nothrow) mox_pen_engine;
-    if (!engine) return 0;
-    sample = new (std::nothrow) mox_pen_wacom(engine, &g_env.tablet);
+    if (!make_pen_parts()) return 0;
     picker = new (std::nothrow) mox_pen_type;
     chooser = new (std::nothrow) mox_enum_tex;
-    slider = new (std::nothrow) mox_pen_size;
-    if (!sample || !picker || !chooser || !slider) return 0;
+    if (!picker || !chooser) return 0;
     if (!picker->load(row.name, row.chosen)) return 0;
     if (!chooser->create(texture_x, texture_y, row.texture, body)) return 0;
-    if (!slider->create(slider_track.left, slider_track.top, slider_track.right, slider_track.bottom, row.size, body))
-        return 0;
-    slider->set_label("paint_pen_size", slider_label.left, slider_label.top, slider_label.right, slider_label.bottom);
+    if (!place_slider(body, slider_track, slider_label, "paint_pen_size", row.size)) return 0;
     built = 1;
     leaf_alt_picks_colour = 1;
     return 1;
@@ -94,8 +81,10 @@ void mox_paint_pen_engine::reset_defaults(app_win_body* body) {
     build(body);
 }
 
-void mox_paint_pen_engine::record(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
-                                  int count) const {
+int mox_paint_pen_engine::stroke_pen() const { return picker->current_key(); }
+
+void mox_paint_pen_engine::record_stroke(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
+                                         int count) const {
     const int key = engine && engine->pen_row ? engine->pen_row->key : -1;
     const float size = engine && engine->size > 0.0f ? engine->size : 0.0f;
     const int texture = chooser && chooser->built ? chooser->current : 0;
@@ -110,50 +99,19 @@ int mox_paint_pen_engine::canvas_lbutton_down(HWND, int x, int y) {
     sample->press(x, y);
     engine->select_pen(picker->current_key(), sample->eraser);
     engine->set_size(slider->get_value());
-    stroke_active = 1;
-    const int dx = sample->doc_x(), dy = sample->doc_y();
-    engine->begin_stroke(doc->current_layer_bitmap(), static_cast<float>(dx), static_cast<float>(dy),
-                         sample->has_pressure, sample->pressure);
-    doc->push_undo(UNDO_CURRENT_LAYER);
-    record(MACRO_PEN_DOWN, dx, dy, sample->pressure, sample->has_pressure, 0, 0);
+    begin_freehand(doc);
     return 1;
 }
 
 int mox_paint_pen_engine::canvas_mouse_move(HWND hwnd, int x, int y) {
     if (!stroke_active || !g_core.running) return 0;
-    mox_file* doc = pen_page_document();
-    if (!doc) return 0;
-    sample->move(x, y);
-    struct recorder {
-        const mox_paint_pen_engine* page;
-        static void step(void* context, const mox_pen_wacom& s, int index, int did_paint) {
-            const recorder* r = static_cast<const recorder*>(context);
-            // A plain event is recorded whatever it painted; tablet packets only when they did.
-            if (s.packet_count < 1)
-                r->page->record(MACRO_PEN_MOVE, s.doc_x(), s.doc_y(), s.pressure, s.has_pressure, 0, 0);
-            else if (did_paint)
-                r->page->record(MACRO_PEN_MOVE, s.packet_x(index), s.packet_y(index), s.packet_pressure(index),
-                                s.has_pressure, index, s.packet_count);
-        }
-    } rec{this};
     const dib* pattern = chooser && chooser->built ? chooser->texture : nullptr;
-    RECT dirty;
-    if (!sample->replay_move(doc->current_layer_bitmap(), g_params.fore_colour.colour, g_params.opacity, pattern,
-                             doc->selection(), &dirty, recorder::step, &rec))
-        return 0;
-    pen_page_show_painted(hwnd, dirty, false);
-    painted = 1;
-    return 1;
+    return move_freehand(hwnd, x, y, g_params.fore_colour.colour, pattern);
 }
 
 int mox_paint_pen_engine::canvas_lbutton_up(HWND, int x, int y) {
     if (!stroke_active) return 0;
-    stroke_active = 0;
-    if (painted && g_core.running) pen_page_stroke_done();
-    painted = 0;
-    sample->release_at(x, y);
-    engine->end_stroke();
-    record(MACRO_PEN_UP, 0, 0, 1.0f, 0, 0, 0);
+    end_freehand(x, y);
     return 0;
 }
 
@@ -163,17 +121,11 @@ int mox_paint_pen_engine::canvas_key_down(HWND hwnd, int key) {
     return slider->on_key(key, hwnd);
 }
 
-void mox_paint_pen_engine::drop_stroke() {
-    if (painted) pen_page_stroke_done();
-    stroke_active = painted = 0;
-    if (engine) engine->drop_stroke();
-}
-
 int mox_paint_pen_engine::on_notify(HWND hwnd, DWORD key, DWORD) {
     if (!built) return 0;
     int result = chooser->on_notify(pen_page_window(), hwnd, key);
     if (key & NOTIFY_LAYERS) {
-        drop_stroke();
+        drop_freehand();
         result = 1;
     }
     return result;
@@ -215,10 +167,6 @@ int mox_paint_pen_engine::panel_mouse_down(HWND hwnd, int x, int y, app_win* win
     return slider->on_mouse_down(hwnd, x, y);
 }
 
-int mox_paint_pen_engine::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? slider->on_mouse_move(hwnd, x, y) : 0;
-}
-
 int mox_paint_pen_engine::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
     if (!built) return 0;
     if (chooser->on_mouse_up(hwnd, window)) return 1;
@@ -230,11 +178,4 @@ void mox_paint_pen_engine::panel_paint(HDC target, HDC reference, const RECT& cl
     picker->paint(target, clip, body_offset(window));
     chooser->paint(clip, target, reference, window);
     slider->paint(target, reference, clip, window);
-}
-
-int mox_paint_pen_engine::current_pen(int* key, float* size) {
-    if (!built) return 0;
-    if (key) *key = picker->current_key();
-    if (size) *size = slider->get_value();
-    return 1;
 }

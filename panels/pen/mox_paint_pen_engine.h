@@ -1,27 +1,21 @@
 #pragma once
-#include "panels/family/mox_enum_class.h"
+#include "panels/pen/pen_page.h"
 
-class mox_pen_engine;
-class mox_pen_wacom;
 class mox_pen_type;
 class mox_enum_tex;
-class mox_pen_size;
 
 // A brush page of the pen group (one per pen category): the pen-type picker with the
 // category's pens, the texture chooser and the size slider. A press on the document starts a
 // stroke of the chosen pen (the pen's eraser end erases with it), moves paint it with the
 // tablet's pressure or a simulated one, and the release ends it; each stroke is one undo step
 // and is recorded into a running macro. The choices are kept in the category's row.
-class mox_paint_pen_engine : public mox_enum_class {
+class mox_paint_pen_engine : public mox_paint_pen_page {
 public:
-    mox_paint_pen_engine(int item, mox_fun_class* group);
+    using mox_paint_pen_page::mox_paint_pen_page;
     ~mox_paint_pen_engine() override;
 
-    int cursor_row() override { return item_index + 4; }
     void reset_defaults(app_win_body* body) override;
     int build(app_win_body* body) override;
-    // The pen a stroke would take now and the slider's size fraction.
-    int current_pen(int* key, float* size) override;
     const mox_enum_tex* texture_chooser() const override { return chooser; }
 
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;
@@ -32,23 +26,16 @@ public:
 
     int panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) override;
     int panel_mouse_down(HWND hwnd, int x, int y, app_win* window) override;
-    int panel_mouse_move(HWND hwnd, int x, int y, app_win* window) override;
     int panel_mouse_up(HWND hwnd, int x, int y, app_win* window) override;
     void panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) override;
 
-    int32_t built = 0;
-    mox_pen_engine* engine = nullptr;
-    mox_pen_wacom* sample = nullptr;
     mox_pen_type* picker = nullptr;
     mox_enum_tex* chooser = nullptr;
-    mox_pen_size* slider = nullptr;
-    int32_t stroke_active = 0;
-    int32_t painted = 0; // a segment of the current stroke painted
 
 private:
+    int stroke_pen() const override;
+    void record_stroke(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
+                       int count) const override;
     void release();
     void save();
-    void record(int sub_kind, int x, int y, float pressure, int has_pressure, int index, int count) const;
-    // Ends the stroke in progress without painting more (the layer list changed under it).
-    void drop_stroke();
 };

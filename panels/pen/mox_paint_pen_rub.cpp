@@ -40,8 +40,6 @@ int toggle_on(const app_common_button_radio* toggle) { return toggle && toggle->
 
 } // namespace
 
-mox_paint_pen_rub::mox_paint_pen_rub(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
-
 mox_paint_pen_rub::~mox_paint_pen_rub() { release(); }
 
 void mox_paint_pen_rub::save() {
@@ -54,16 +52,10 @@ void mox_paint_pen_rub::save() {
 
 void mox_paint_pen_rub::release() {
     save();
-    delete sample;
-    delete slider;
     delete line_toggle;
     delete tip_toggle;
-    delete engine;
-    sample = nullptr;
-    slider = nullptr;
     line_toggle = tip_toggle = nullptr;
-    engine = nullptr;
-    built = stroke_active = painted = 0;
+    drop_pen_parts();
     clear_line();
 }
 
@@ -74,16 +66,11 @@ int mox_paint_pen_rub::build(app_win_body* body) {
     pen_category& row = pen_categories[eraser_row];
     if (!row.initialised) pen_category_set_defaults(&row);
     if (!background || !background->load("penr")) return 0;
-    engine = new (std::nothrow) mox_pen_engine;
-    if (!engine) return 0;
-    sample = new (std::nothrow) mox_pen_wacom(engine, &g_env.tablet);
-    slider = new (std::nothrow) mox_pen_size;
+    if (!make_pen_parts()) return 0;
     line_toggle = new (std::nothrow) app_common_button_radio(body);
     tip_toggle = new (std::nothrow) app_common_button_radio(body);
-    if (!sample || !slider || !line_toggle || !tip_toggle) return 0;
-    if (!slider->create(slider_track.left, slider_track.top, slider_track.right, slider_track.bottom, row.size, body))
-        return 0;
-    slider->set_label("paint_pen_rub", slider_label.left, slider_label.top, slider_label.right, slider_label.bottom);
+    if (!line_toggle || !tip_toggle) return 0;
+    if (!place_slider(body, slider_track, slider_label, "paint_pen_rub", row.size)) return 0;
     // The toggles are plain strips (no mask): two frames side by side, off and on.
     if (!line_toggle->load_bitmap(toggle_frames, "Rpaint\\pen\\kind.jpg", 0, line_toggle_at.x, line_toggle_at.y) ||
         !tip_toggle->load_bitmap(toggle_frames, "Rpaint\\pen\\para.jpg", 0, tip_toggle_at.x, tip_toggle_at.y))
@@ -109,8 +96,8 @@ void mox_paint_pen_rub::prepare_pen() {
     engine->set_size(slider->get_value());
 }
 
-void mox_paint_pen_rub::record(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
-                               int count) const {
+void mox_paint_pen_rub::record_stroke(int sub_kind, int x, int y, float pressure, int has_pressure, int index,
+                                      int count) const {
     const float size = engine && engine->size > 0.0f ? engine->size : 0.0f;
     macro_record_rub(get_macro_data(), sub_kind, x, y, pressure, has_pressure, index, count, pen_key(), size);
 }
@@ -132,12 +119,7 @@ int mox_paint_pen_rub::canvas_lbutton_down(HWND, int x, int y) {
     prepare_pen();
     painted = 0;
     sample->press(x, y);
-    stroke_active = 1;
-    const int dx = sample->doc_x(), dy = sample->doc_y();
-    engine->begin_stroke(doc->current_layer_bitmap(), static_cast<float>(dx), static_cast<float>(dy),
-                         sample->has_pressure, sample->pressure);
-    doc->push_undo(UNDO_CURRENT_LAYER);
-    record(MACRO_PEN_DOWN, dx, dy, sample->pressure, sample->has_pressure, 0, 0);
+    begin_freehand(doc);
     return 1;
 }
 
@@ -153,27 +135,7 @@ int mox_paint_pen_rub::canvas_mouse_move(HWND hwnd, int x, int y) {
         invalidate_canvas_rect(hwnd, &r);
         return 1;
     }
-    mox_file* doc = pen_page_document();
-    if (!doc) return 0;
-    sample->move(x, y);
-    struct recorder {
-        const mox_paint_pen_rub* page;
-        static void step(void* context, const mox_pen_wacom& s, int index, int did_paint) {
-            const recorder* r = static_cast<const recorder*>(context);
-            if (s.packet_count < 1)
-                r->page->record(MACRO_PEN_MOVE, s.doc_x(), s.doc_y(), s.pressure, s.has_pressure, 0, 0);
-            else if (did_paint)
-                r->page->record(MACRO_PEN_MOVE, s.packet_x(index), s.packet_y(index), s.packet_pressure(index),
-                                s.has_pressure, index, s.packet_count);
-        }
-    } rec{this};
-    RECT dirty;
-    if (!sample->replay_move(doc->current_layer_bitmap(), 0x00FFFFFF, g_params.opacity, nullptr, doc->selection(),
-                             &dirty, recorder::step, &rec))
-        return 0;
-    pen_page_show_painted(hwnd, dirty, false);
-    painted = 1;
-    return 1;
+    return move_freehand(hwnd, x, y, 0x00FFFFFF, nullptr);
 }
 
 int mox_paint_pen_rub::erase_line(HWND hwnd) {
@@ -188,9 +150,9 @@ int mox_paint_pen_rub::erase_line(HWND hwnd) {
                             static_cast<float>(x1), static_cast<float>(y1), g_params.opacity, doc->selection());
     doc->data->mark_dirty_rect(&dirty, true);
     pen_page_invalidate_all(hwnd);
-    record(MACRO_PEN_DOWN, x0, y0, 1.0f, 0, 0, 0);
-    record(MACRO_PEN_MOVE, x1, y1, 1.0f, 0, 0, 0);
-    record(MACRO_PEN_UP, x1, y1, 1.0f, 0, 0, 0);
+    record_stroke(MACRO_PEN_DOWN, x0, y0, 1.0f, 0, 0, 0);
+    record_stroke(MACRO_PEN_MOVE, x1, y1, 1.0f, 0, 0, 0);
+    record_stroke(MACRO_PEN_UP, x1, y1, 1.0f, 0, 0, 0);
     clear_line();
     return 1;
 }
@@ -206,27 +168,18 @@ int mox_paint_pen_rub::canvas_lbutton_up(HWND hwnd, int x, int y) {
         return erased;
     }
     if (!stroke_active) return 0;
-    stroke_active = 0;
-    if (painted && g_core.running) pen_page_stroke_done();
-    painted = 0;
-    sample->release_at(x, y);
-    engine->end_stroke();
-    record(MACRO_PEN_UP, 0, 0, 1.0f, 0, 0, 0);
+    end_freehand(x, y);
     return 0;
 }
 
-int mox_paint_pen_rub::canvas_key_down(HWND hwnd, int key) { return built ? slider->on_key(key, hwnd) : 0; }
-
 int mox_paint_pen_rub::on_notify(HWND hwnd, DWORD key, DWORD) {
     if (!built || !(key & NOTIFY_LAYERS)) return 0;
-    if (painted) pen_page_stroke_done();
     if (start_x >= 0) {
         RECT r = line_rect();
         invalidate_canvas_rect(hwnd, &r);
     }
-    stroke_active = painted = 0;
+    drop_freehand();
     clear_line();
-    engine->drop_stroke();
     return 1;
 }
 
@@ -274,10 +227,6 @@ int mox_paint_pen_rub::panel_mouse_down(HWND hwnd, int x, int y, app_win*) {
     return 0;
 }
 
-int mox_paint_pen_rub::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
-    return built ? slider->on_mouse_move(hwnd, x, y) : 0;
-}
-
 int mox_paint_pen_rub::panel_mouse_up(HWND hwnd, int, int, app_win*) { return built ? slider->on_mouse_up(hwnd) : 0; }
 
 void mox_paint_pen_rub::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
@@ -285,11 +234,4 @@ void mox_paint_pen_rub::panel_paint(HDC target, HDC reference, const RECT& clip,
     slider->paint(target, reference, clip, window);
     line_toggle->draw(reference, clip, target, line_toggle->frame);
     tip_toggle->draw(reference, clip, target, tip_toggle->frame);
-}
-
-int mox_paint_pen_rub::current_pen(int* key, float* size) {
-    if (!built) return 0;
-    if (key) *key = pen_key();
-    if (size) *size = slider->get_value();
-    return 1;
 }
