@@ -72,6 +72,11 @@ class lib_page : public mox_enum_class {
     // The drag point follows the pointer (root-window coordinates; (0, 0) without a document),
     // the outline repainted where it was and where it is.
     void follow_drag(HWND hwnd, int x, int y);
+    // The add path of the own pictures of the background (with_alpha false: a JPEG) and the
+    // character library (true: an RGBA PNG, the picture's alpha kept, else fully opaque): asks
+    // for a picture, stores it under the next number and then its thumbnail, and lists it. On a
+    // failed save both files go and the user is told. 1 when stored.
+    int add_own_picture(HWND owner, bool with_alpha);
     // Tears the page down, remembering the first visible entry.
     void teardown();
     // A token that turns 0 when the page is deleted.
@@ -94,6 +99,9 @@ class lib_page : public mox_enum_class {
     std::shared_ptr<int> alive_ = std::make_shared<int>(1);
 };
 
+// Writes an own item's thumbnail: the picture (through its alpha, when given) stretched over a
+// white 61 x 46 picture, saved as a JPEG. 0 when it cannot be made or written.
+int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha);
 // Reports a failed save of an own item (message key of the section "msg").
 void lib_report(HWND owner, const char* key);
 // Makes the user's folder of an own sub-library ("Glib\<folder>" in the user's tree) and the

@@ -1,5 +1,5 @@
 // The background library: patterns, pictures and the user's own pictures applied to the
-// current layer, and own pictures added from picture files.
+// current layer.
 #include "library/pages/mox_lib_back.h"
 
 #include "document/layer_bitmap.h"
@@ -8,9 +8,7 @@
 #include "framework/app_system.h"
 #include "framework/g_common_index.h"
 #include "image/codecs/dib_bmp.h"
-#include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
-#include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "library/pages/lib_scans.h"
@@ -18,7 +16,6 @@
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
 #include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 
@@ -81,13 +78,38 @@ mox_enum_class* mox_lib_back::create_panel(int item) {
 
 void mox_lib_back_page::item_released() { apply_item(pressed_item); }
 
-int mox_lib_back_enum0::apply_item(int entry) {
-    mox_file* doc = tool_document();
-    const int number = file_number(entry);
-    if (!doc || number < 0) return 0;
+dib* mox_lib_back_page::load_entry(int entry, const char* pattern, mox_file** doc, int* number) const {
+    *doc = tool_document();
+    *number = file_number(entry);
+    if (!*doc || *number < 0) return nullptr;
     char name[96];
-    item_name(number, "%03d.bmp", name, sizeof name);
-    dib* pattern = load_item(name);
+    item_name(*number, pattern, name, sizeof name);
+    return load_item(name);
+}
+
+int mox_lib_back_page::paste_picture(int entry, bool with_alpha) const {
+    mox_file* doc = nullptr;
+    int number = -1;
+    dib* picture = load_entry(entry, "%03d.jpg", &doc, &number);
+    if (!picture) return 0;
+    dib* alpha = nullptr;
+    if (with_alpha) {
+        char name[96];
+        item_name(number, "%03da.bmp", name, sizeof name);
+        const char* alpha_path = resource_path(name, 0);
+        if (FILE* file = file_exists(alpha_path) ? crt_fopen(alpha_path, "rb") : nullptr)
+            alpha = dib_read_bmp_close(file);
+    }
+    const int done = paste_stretched(doc, picture, alpha);
+    dib_free(picture);
+    dib_free(alpha);
+    return done;
+}
+
+int mox_lib_back_enum0::apply_item(int entry) {
+    mox_file* doc = nullptr;
+    int number = -1;
+    dib* pattern = load_entry(entry, "%03d.bmp", &doc, &number);
     if (!pattern) return 0;
     const LONG w = dib_width(pattern), h = dib_height(pattern);
     doc->push_undo(UNDO_CURRENT_LAYER);
@@ -99,75 +121,8 @@ int mox_lib_back_enum0::apply_item(int entry) {
     return 1;
 }
 
-int mox_lib_back_enum1::apply_item(int entry) {
-    mox_file* doc = tool_document();
-    const int number = file_number(entry);
-    if (!doc || number < 0) return 0;
-    char name[96];
-    item_name(number, "%03d.jpg", name, sizeof name);
-    dib* picture = load_item(name);
-    if (!picture) return 0;
-    item_name(number, "%03da.bmp", name, sizeof name);
-    dib* alpha = nullptr;
-    const char* alpha_path = resource_path(name, 0);
-    if (FILE* file = file_exists(alpha_path) ? crt_fopen(alpha_path, "rb") : nullptr) alpha = dib_read_bmp_close(file);
-    const int done = paste_stretched(doc, picture, alpha);
-    dib_free(picture);
-    dib_free(alpha);
-    return done;
-}
+int mox_lib_back_enum1::apply_item(int entry) { return paste_picture(entry, true); }
 
-int mox_lib_back_enum2::apply_item(int entry) {
-    mox_file* doc = tool_document();
-    const int number = file_number(entry);
-    if (!doc || number < 0) return 0;
-    char name[96];
-    item_name(number, "%03d.jpg", name, sizeof name);
-    dib* picture = load_item(name);
-    if (!picture) return 0;
-    const int done = paste_stretched(doc, picture, nullptr);
-    dib_free(picture);
-    return done;
-}
+int mox_lib_back_enum2::apply_item(int entry) { return paste_picture(entry, false); }
 
-int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha) {
-    dib* result = dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, true, 0xFFFFFF);
-    dib* scaled = dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, true, 0xFFFFFF);
-    dib* scaled_alpha = alpha ? dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, false, 0) : nullptr;
-    int written = 0;
-    if (result && scaled && (!alpha || scaled_alpha) && dib_copy_scaled(scaled, picture, true) &&
-        (!alpha || dib_copy_scaled(scaled_alpha, alpha, true))) {
-        dib_composite(result, 0, 0, dib_width(result), dib_height(result), scaled, scaled_alpha, 0, 1.0f);
-        written = dib_save_jpeg(path, result);
-    }
-    dib_free(result);
-    dib_free(scaled);
-    dib_free(scaled_alpha);
-    return written;
-}
-
-int mox_lib_back_enum2::add_item(HWND owner) {
-    if (!has_room()) return 0;
-    const std::shared_ptr<int> token = alive();
-    dib* picture = pick_image(owner, nullptr);
-    if (!picture || !*token) {
-        dib_free(picture);
-        return 0;
-    }
-    const int number = next_number();
-    char item_path[RESOURCE_PATH_SIZE], thumb_path[RESOURCE_PATH_SIZE];
-    own_item_path(number, "%03d.jpg", item_path, sizeof item_path);
-    own_item_path(number, "%03di.jpg", thumb_path, sizeof thumb_path);
-    lib_make_own_folder(folder);
-    // The thumbnail goes last: a number is listed only once its thumbnail exists.
-    const bool stored = dib_save_jpeg(item_path, picture) && lib_write_thumbnail(thumb_path, picture, nullptr);
-    dib_free(picture);
-    if (!stored) {
-        delete_file_if_exists(item_path);
-        delete_file_if_exists(thumb_path);
-        lib_report(owner, "lib_nosave");
-        return 0;
-    }
-    list->append_entry();
-    return 1;
-}
+int mox_lib_back_enum2::add_item(HWND owner) { return add_own_picture(owner, false); }

@@ -1,6 +1,8 @@
 #pragma once
 #include "library/pages/lib_page.h"
 
+class mox_file;
+
 // The background group: stock patterns (sub-library 0, pasted at their own size, centred),
 // stock pictures (1..10, stretched over the document, with an optional alpha picture) and the
 // user's own pictures (11). A click on a thumbnail applies it to the current layer as one undo
@@ -17,6 +19,14 @@ class mox_lib_back_page : public lib_page {
     void item_released() override;
     // 1 when the current layer was changed.
     virtual int apply_item(int entry) = 0;
+
+  protected:
+    // The open document and the picture of an entry's file (its name made from the pattern),
+    // with the file number: null when there is no document, no such entry or no readable file.
+    dib* load_entry(int entry, const char* pattern, mox_file** doc, int* number) const;
+    // Stretches the entry's "%03d.jpg" over the current layer, through its "%03da.bmp" when
+    // with_alpha and that file exists.
+    int paste_picture(int entry, bool with_alpha) const;
 };
 
 // Patterns: "Glib\back%d\%03d.bmp", pasted opaque at their own size, centred on the document.
@@ -41,7 +51,3 @@ class mox_lib_back_enum2 : public mox_lib_back_page {
     int apply_item(int entry) override;
     int add_item(HWND owner) override;
 };
-
-// Writes an own item's thumbnail: the picture (through its alpha, when given) stretched over a
-// white 61 x 46 picture, saved as a JPEG. 0 when it cannot be made or written.
-int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha);

@@ -8,7 +8,6 @@
 #include "image/codecs/dib_png.h"
 #include "image/dib_core.h"
 #include "library/pages/lib_scans.h"
-#include "library/pages/mox_lib_back.h"
 #include "library/pages/mox_lib_role_op.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_page.h"
@@ -160,34 +159,4 @@ int mox_lib_role_page::start_placement(int entry) {
     return started;
 }
 
-int mox_lib_role_enum1::add_item(HWND owner) {
-    if (!has_room()) return 0;
-    const std::shared_ptr<int> token = alive();
-    dib* alpha = nullptr;
-    dib* picture = pick_image(owner, &alpha);
-    if (!picture || !*token) {
-        dib_free(picture);
-        dib_free(alpha);
-        return 0;
-    }
-    if (!alpha || dib_width(alpha) != dib_width(picture) || dib_height(alpha) != dib_height(picture)) {
-        dib_free(alpha);
-        alpha = dib_create(dib_width(picture), dib_height(picture), false, 255);
-    }
-    const int number = next_number();
-    char item_path[RESOURCE_PATH_SIZE], thumb_path[RESOURCE_PATH_SIZE];
-    own_item_path(number, "%03d.png", item_path, sizeof item_path);
-    own_item_path(number, "%03di.jpg", thumb_path, sizeof thumb_path);
-    lib_make_own_folder(folder);
-    const bool stored = alpha && dib_save_png(item_path, picture, alpha) && lib_write_thumbnail(thumb_path, picture, alpha);
-    dib_free(picture);
-    dib_free(alpha);
-    if (!stored) {
-        delete_file_if_exists(item_path);
-        delete_file_if_exists(thumb_path);
-        lib_report(owner, "lib_nosave");
-        return 0;
-    }
-    list->append_entry();
-    return 1;
-}
+int mox_lib_role_enum1::add_item(HWND owner) { return add_own_picture(owner, true); }
