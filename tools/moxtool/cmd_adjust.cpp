@@ -60,15 +60,6 @@ bool parse_rect(const char* text, RECT* out) {
     return true;
 }
 
-int save_by_extension(const char* path, const dib* picture) {
-    std::string ext = moxtool_upper_extension(path);
-    if (ext == "BMP") return dib_save_bmp(path, picture);
-    if (ext == "PNG") return dib_save_png(path, picture, nullptr);
-    if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
-    dib_set_error("unknown picture file type to write (BMP, PNG, JPEG)");
-    return 0;
-}
-
 // Runs the filter; the picture in *picture may be replaced (convolve makes a new one).
 // Returns an error text, or null on success.
 const char* apply(const std::string& name, char** args, int count, const RECT* clip, dib** picture) {
@@ -182,7 +173,7 @@ int run_adjust(int argc, char** argv) {
         dib_free(picture);
         return moxtool_fail(error);
     }
-    int saved = save_by_extension(out, picture);
+    int saved = moxtool_save_by_extension(out, picture, nullptr, false);
     dib_free(picture);
     return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }

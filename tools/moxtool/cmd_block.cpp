@@ -10,7 +10,6 @@
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
-#include "image/codecs/gif_save.h"
 #include "platform/system/win_file.h"
 
 #include <cstdio>
@@ -28,16 +27,6 @@ const moxtool_command block_command{
     "  moxtool block unpack IN OUT              a tagged bitmap block (any tag) to a picture (BMP, PNG,\n"
     "                                           JPEG, GIF by extension)\n",
     run_block};
-
-int save_by_extension(const char* path, const dib* picture) {
-    std::string ext = moxtool_upper_extension(path);
-    if (ext == "BMP") return dib_save_bmp(path, picture);
-    if (ext == "PNG") return dib_save_png(path, picture, nullptr);
-    if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
-    if (ext == "GIF") return dib_save_gif(picture, path);
-    dib_set_error("unknown picture file type to write (BMP, PNG, JPEG, GIF)");
-    return 0;
-}
 
 int pack(const char* in, const char* out) {
     dib* picture = dib_load_file(in);
@@ -67,7 +56,7 @@ int unpack(const char* in, const char* out) {
         picture = colour;
         if (!picture) return moxtool_fail("cannot convert the picture");
     }
-    int saved = save_by_extension(out, picture);
+    int saved = moxtool_save_by_extension(out, picture, nullptr, true);
     dib_free(picture);
     return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }

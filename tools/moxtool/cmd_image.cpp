@@ -10,7 +10,6 @@
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
-#include "image/codecs/gif_save.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +27,6 @@ const moxtool_command image_command{
     "  moxtool image op OP IN OUT [ARGS]        mirror | flip | turn90 | resize W H |\n"
     "                                           rotate DEGREES RRGGBB | fade\n",
     run_image};
-
-int save_by_extension(const char* path, const dib* picture, const dib* alpha) {
-    std::string ext = moxtool_upper_extension(path);
-    if (ext == "BMP") return dib_save_bmp(path, picture);
-    if (ext == "PNG") return dib_save_png(path, picture, alpha);
-    if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
-    if (ext == "GIF") return dib_save_gif(picture, path);
-    dib_set_error("unknown picture file type to write");
-    return 0;
-}
 
 int run_op(int argc, char** argv) {
     if (argc < 4) return moxtool_usage(image_command);
@@ -76,7 +65,7 @@ int run_op(int argc, char** argv) {
         dib_free(result);
         return moxtool_fail("bad arguments or the operation failed");
     }
-    int saved = save_by_extension(argv[3], result, nullptr);
+    int saved = moxtool_save_by_extension(argv[3], result, nullptr, true);
     dib_free(result);
     return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");
 }
@@ -96,7 +85,7 @@ int run_image(int argc, char** argv) {
         dib* mask = nullptr;
         dib* picture = dib_load_file_masked(argv[1], &mask);
         if (!picture) return moxtool_fail_with_reason("cannot read the picture");
-        int saved = save_by_extension(argv[2], picture, mask);
+        int saved = moxtool_save_by_extension(argv[2], picture, mask, true);
         dib_free(picture);
         dib_free(mask);
         return saved ? 0 : moxtool_fail_with_reason("cannot write the picture");

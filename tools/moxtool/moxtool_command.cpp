@@ -1,5 +1,9 @@
 #include "tools/moxtool/moxtool_command.h"
 
+#include "image/codecs/dib_bmp.h"
+#include "image/codecs/dib_jpeg.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/gif_save.h"
 #include "image/dib_error.h"
 
 #include <cctype>
@@ -51,4 +55,15 @@ std::string moxtool_upper_extension(const char* path) {
     if (dot)
         for (const char* p = dot + 1; *p; ++p) out += char(std::toupper(static_cast<unsigned char>(*p)));
     return out;
+}
+
+int moxtool_save_by_extension(const char* path, const dib* picture, const dib* alpha, bool with_gif) {
+    const std::string ext = moxtool_upper_extension(path);
+    if (ext == "BMP") return dib_save_bmp(path, picture);
+    if (ext == "PNG") return dib_save_png(path, picture, alpha);
+    if (ext == "JPG" || ext == "JPEG") return dib_save_jpeg(path, picture);
+    if (with_gif && ext == "GIF") return dib_save_gif(picture, path);
+    dib_set_error(with_gif ? "unknown picture file type to write (BMP, PNG, JPEG, GIF)"
+                           : "unknown picture file type to write (BMP, PNG, JPEG)");
+    return 0;
 }

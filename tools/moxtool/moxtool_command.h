@@ -25,3 +25,9 @@ int moxtool_usage(const moxtool_command& command);
 int moxtool_fail_with_reason(const char* what);
 // The file name's extension after its last dot, in capitals ("" without one).
 std::string moxtool_upper_extension(const char* path);
+
+struct dib;
+// Writes a picture as the output's extension asks: BMP, PNG (through the alpha when given),
+// JPEG and, when with_gif, GIF. 0 with the image library's error set for any other extension
+// or a failed write.
+int moxtool_save_by_extension(const char* path, const dib* picture, const dib* alpha, bool with_gif);
