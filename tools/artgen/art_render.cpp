@@ -13,6 +13,7 @@
 #include "tools/artgen/art_cursors.h"
 #include "tools/artgen/art_glyphs.h"
 #include "tools/artgen/art_scene.h"
+#include "tools/artgen/art_shapes.h"
 #include "tools/artgen/art_texture.h"
 
 namespace {
@@ -72,20 +73,6 @@ art_colour mix(const art_colour& a, const art_colour& b, double t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-void rrect_path(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    if (r <= 0) {
-        cairo_rectangle(cr, x, y, w, h);
-        return;
-    }
-    cairo_arc(cr, x + w - r, y + r, r, -k_pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, k_pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, k_pi / 2, k_pi);
-    cairo_arc(cr, x + r, y + r, r, k_pi, 3 * k_pi / 2);
-    cairo_close_path(cr);
-}
-
 // Shapes: "rect X Y W H", "rrect X Y W H R", "pill X Y W H", "disc CX CY R",
 // "ellipse CX CY RX RY". All run clockwise so that a union fills with the winding rule.
 bool add_shape(cairo_t* cr, const std::vector<std::string>& args, size_t first) {
@@ -98,11 +85,11 @@ bool add_shape(cairo_t* cr, const std::vector<std::string>& args, size_t first) 
         v.push_back(d);
     }
     if (kind == "rect" && v.size() == 4) {
-        rrect_path(cr, v[0], v[1], v[2], v[3], 0);
+        art_rounded_rect(cr, v[0], v[1], v[2], v[3], 0);
     } else if (kind == "rrect" && v.size() == 5) {
-        rrect_path(cr, v[0], v[1], v[2], v[3], v[4]);
+        art_rounded_rect(cr, v[0], v[1], v[2], v[3], v[4]);
     } else if (kind == "pill" && v.size() == 4) {
-        rrect_path(cr, v[0], v[1], v[2], v[3], std::min(v[2], v[3]) / 2);
+        art_rounded_rect(cr, v[0], v[1], v[2], v[3], std::min(v[2], v[3]) / 2);
     } else if (kind == "disc" && v.size() == 3) {
         cairo_new_sub_path(cr);
         cairo_arc(cr, v[0], v[1], v[2], 0, 2 * k_pi);
@@ -340,6 +327,13 @@ struct picture_context {
         std::fprintf(stderr, "%s:%d: %s\n", recipe->c_str(), l.number, what);
         return false;
     }
+    // Reads count numbers of the line's arguments from first on into v; false (the line failed
+    // with "bad number") at the first one that is not a number.
+    bool numbers(const art_line& l, size_t first, double* v, size_t count) const {
+        for (size_t i = 0; i < count; ++i)
+            if (!parse_number(l.args[first + i], v[i])) return fail(l, "bad number");
+        return true;
+    }
     art_colour colour(const art_line& l, const char* key, const char* fallback) const {
         art_colour c;
         auto it = l.options.find(key);
@@ -478,8 +472,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
         double v[5] = {0, 0, 0, 0, 1};
         auto it = l.args.empty() ? pc.rendered->end() : pc.rendered->find(l.args[0]);
         if (it == pc.rendered->end() || l.args.size() != 5) return pc.fail(l, "inset NAME X Y W H (a picture made earlier)");
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(l.args[i + 1], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 1, v, 4)) return false;
         if (l.options.count("alpha") && !parse_number(l.options.at("alpha"), v[4])) return pc.fail(l, "bad number");
         const art_picture& src = it->second;
         if (v[2] <= 0 || v[3] <= 0) return true;
@@ -510,8 +503,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
         // A loaded brush stroke along a cubic curve: a broad body and a few bristle tracks.
         double v[9];
         if (l.args.size() != 9) return pc.fail(l, "brush X1 Y1 CX1 CY1 CX2 CY2 X2 Y2 WIDTH");
-        for (int i = 0; i < 9; ++i)
-            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 0, v, 9)) return false;
         double alpha = 1;
         if (l.options.count("alpha") && !parse_number(l.options.at("alpha"), alpha)) return pc.fail(l, "bad number");
         const art_colour c = pc.colour(l, "color", "accent");
@@ -564,8 +556,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
         // icon on a button); a button shows it at rest.
         double v[3] = {0, 0, 1};
         if (l.args.size() != 1 && l.args.size() != 4) return pc.fail(l, "cursor NAME [X Y SCALE]");
-        for (size_t i = 1; i < l.args.size(); ++i)
-            if (!parse_number(l.args[i], v[i - 1])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 1, v, l.args.size() - 1)) return false;
         cairo_save(cr);
         cairo_translate(cr, v[0], v[1]);
         cairo_scale(cr, v[2], v[2]);
@@ -579,8 +570,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
         // bottom, at half lightness.
         double v[4];
         if (l.args.size() != 4) return pc.fail(l, "spectrum X Y W H");
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 0, v, 4)) return false;
         const int w = static_cast<int>(v[2]), h = static_cast<int>(v[3]);
         if (w < 1 || h < 1 || w > k_max_side || h > k_max_side) return pc.fail(l, "bad size");
         surface_ptr field(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
@@ -610,8 +600,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
     if (l.op == "groove") {
         double v[4];
         if (l.args.size() != 4) return pc.fail(l, "groove X1 Y1 X2 Y2");
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 0, v, 4)) return false;
         const bool horizontal = std::fabs(v[3] - v[1]) < std::fabs(v[2] - v[0]);
         cairo_set_line_width(cr, 1.0);
         set_colour(cr, m.edge, 0.45);
@@ -627,8 +616,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
     if (l.op == "grip") {
         double v[4];
         if (l.args.size() != 4) return pc.fail(l, "grip X Y W H");
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 0, v, 4)) return false;
         for (double y = v[1] + 2; y <= v[1] + v[3] - 2; y += 4) {
             for (double x = v[0] + 2; x <= v[0] + v[2] - 2; x += 4) {
                 set_colour(cr, m.light, 0.9);
@@ -644,36 +632,29 @@ bool draw_step(picture_context& pc, const art_line& l) {
     if (l.op == "glyph") {
         double v[3];
         if (l.args.size() != 4) return pc.fail(l, "glyph NAME CX CY SIZE");
-        for (int i = 0; i < 3; ++i)
-            if (!parse_number(l.args[i + 1], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 1, v, 3)) return false;
         art_colour ink = pc.colour(l, "color", "ink");
         double alpha = 1.0;
         double shift = 0;
         if (pc.state == button_state::hover || pc.state == button_state::selected) ink = pc.colour(l, "hot", "accent");
         if (pc.state == button_state::pressed) shift = 1;
         if (pc.state == button_state::disabled) alpha = 0.35;
+        auto put = [&](const art_colour& c, double a, double y) {
+            set_colour(cr, c, a);
+            return draw_glyph(cr, l.args[0], v[0] + shift, y, v[2]);
+        };
         cairo_save(cr);
         // An engraved look: a light copy one pixel down, then the ink.
-        if (!l.options.count("flat")) {
-            set_colour(cr, m.light, 0.8 * alpha);
-            if (!draw_glyph(cr, l.args[0], v[0] + shift, v[1] + shift + 1, v[2])) {
-                cairo_restore(cr);
-                return pc.fail(l, "unknown glyph");
-            }
-        }
-        set_colour(cr, ink, alpha);
-        if (!draw_glyph(cr, l.args[0], v[0] + shift, v[1] + shift, v[2])) {
-            cairo_restore(cr);
-            return pc.fail(l, "unknown glyph");
-        }
+        const bool drawn = (l.options.count("flat") || put(m.light, 0.8 * alpha, v[1] + shift + 1)) &&
+                           put(ink, alpha, v[1] + shift);
         cairo_restore(cr);
+        if (!drawn) return pc.fail(l, "unknown glyph");
         return true;
     }
     if (l.op == "text") {
         double v[3];
         if (l.args.size() != 3) return pc.fail(l, "text \"...\" X Y SIZE");
-        for (int i = 0; i < 3; ++i)
-            if (!parse_number(l.args[i], v[i])) return pc.fail(l, "bad number");
+        if (!pc.numbers(l, 0, v, 3)) return false;
         // Font names are written with "_" for their spaces ("Noto_Sans_CJK_SC").
         std::string font = l.options.count("font") ? l.options.at("font") : "DejaVu Sans";
         std::replace(font.begin(), font.end(), '_', ' ');
@@ -691,9 +672,9 @@ bool draw_step(picture_context& pc, const art_line& l) {
         if (l.options.count("align") && l.options.at("align") == "center") x -= ext.x_advance / 2;
         if (l.options.count("align") && l.options.at("align") == "right") x -= ext.x_advance;
         const double shift = pc.state == button_state::pressed ? 1 : 0;
-        if (!l.options.count("flat")) {
-            set_colour(cr, m.light, 0.85);
-            cairo_move_to(cr, x + shift, v[1] + 1 + shift);
+        // The text at a baseline: its outline stroked, or filled.
+        auto put = [&](double y) {
+            cairo_move_to(cr, x + shift, y);
             if (outline > 0) {
                 cairo_text_path(cr, l.text.c_str());
                 cairo_set_line_width(cr, outline);
@@ -701,18 +682,15 @@ bool draw_step(picture_context& pc, const art_line& l) {
             } else {
                 cairo_show_text(cr, l.text.c_str());
             }
+        };
+        if (!l.options.count("flat")) {
+            set_colour(cr, m.light, 0.85);
+            put(v[1] + 1 + shift);
         }
         art_colour ink = pc.colour(l, "color", "ink");
         if (pc.state == button_state::hover || pc.state == button_state::selected) ink = pc.colour(l, "hot", "accent");
         set_colour(cr, ink, pc.state == button_state::disabled ? 0.35 : 1.0);
-        cairo_move_to(cr, x + shift, v[1] + shift);
-        if (outline > 0) {
-            cairo_text_path(cr, l.text.c_str());
-            cairo_set_line_width(cr, outline);
-            cairo_stroke(cr);
-        } else {
-            cairo_show_text(cr, l.text.c_str());
-        }
+        put(v[1] + shift);
         return true;
     }
     return pc.fail(l, "unknown step");
@@ -809,8 +787,7 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
     if (shadow != nullptr && !outline.empty()) {
         double v[4];
         if (shadow->args.size() != 4) return pc.fail(*shadow, "shadow DX DY BLUR ALPHA");
-        for (int i = 0; i < 4; ++i)
-            if (!parse_number(shadow->args[i], v[i])) return pc.fail(*shadow, "bad number");
+        if (!pc.numbers(*shadow, 0, v, 4)) return false;
         surface_ptr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, frame_width * frame_count, height));
         context_ptr ac(cairo_create(alpha.get()));
         for (int f = 0; f < frame_count; ++f) {

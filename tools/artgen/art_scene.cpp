@@ -1,4 +1,5 @@
 #include "tools/artgen/art_scene.h"
+#include "tools/artgen/art_shapes.h"
 
 #include <cairo.h>
 
@@ -94,20 +95,6 @@ void ellipse_path(cairo_t* cr, double cx, double cy, double rx, double ry, doubl
     cairo_arc(cr, 0, 0, 1, 0, 2 * pi);
     cairo_close_path(cr);
     cairo_restore(cr);
-}
-
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    if (r <= 0) {
-        cairo_rectangle(cr, x, y, w, h);
-        return;
-    }
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-    cairo_arc(cr, x + r, y + r, r, pi, 3 * pi / 2);
-    cairo_close_path(cr);
 }
 
 // A soft puff: overlapping discs with a lighter top.
@@ -244,7 +231,7 @@ bool step(scene_context& s) {
     } else if (l.op == "rect") {
         if (!s.numbers(0, 4, v) || !s.colour(4, c1)) return s.fail("rect X Y W H C");
         cairo_new_path(cr);
-        rounded_rect(cr, v[0], v[1], v[2], v[3], s.option("r", 0));
+        art_rounded_rect(cr, v[0], v[1], v[2], v[3], s.option("r", 0));
         s.fill_path(c1);
     } else if (l.op == "poly") {
         if (!s.colour(0, c1) || l.args.size() < 4) return s.fail("poly C X,Y X,Y X,Y ...");
@@ -483,7 +470,7 @@ bool step(scene_context& s) {
         int row = 0;
         for (double y = 0; y < s.height; y += v[1], ++row) {
             for (double x = (row % 2) ? -v[0] / 2 : 0; x < s.width; x += v[0]) {
-                rounded_rect(cr, x + 2, y + 2, v[0] - 4, v[1] - 4, 2);
+                art_rounded_rect(cr, x + 2, y + 2, v[0] - 4, v[1] - 4, 2);
                 s.source(mix(c1, {0, 0, 0}, rng.range(-0.1, 0.15)), alpha);
                 cairo_fill(cr);
             }
