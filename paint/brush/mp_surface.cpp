@@ -131,6 +131,7 @@ void dab_opacities(const dab_shape& d, float yy, int x0, float x, int n, bool cl
 // An empty range (from > to) when there are none.
 constexpr double interior_margin = 1.0 / 64.0;
 constexpr float interior_max_ratio = 64.0f;
+constexpr float interior_min_radius = 24.0f;
 
 struct pixel_range {
     int from, to;
@@ -227,7 +228,9 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
     const dab_shape shape{cs, sn, ratio, inv_r2, hardness, hard ? opaque : 0.0f, inner_slope, outer, alpha_factor, opaque};
     // A hard dab's opacity is one value inside it: only the pixels near its edge are worked out
     // one by one (within the bounds the error estimate of hard_interior holds for).
-    const bool skip_interior = hard && ratio <= interior_max_ratio && box.x1 < (1 << 22) && box.y1 < (1 << 22);
+    // Small dabs gain nothing from it: their rows are mostly edge.
+    const bool skip_interior = hard && radius >= interior_min_radius && ratio <= interior_max_ratio &&
+                               box.x1 < (1 << 22) && box.y1 < (1 << 22);
     // Without a selection, paper, texture or erasing, the interior is painted at that value
     // in one go.
     const bool uniform_interior = skip_interior && !selection && !paper && !tex && !erase;
