@@ -92,55 +92,61 @@ const preview_case preview_cases[] = {
      once},
 };
 
-TEST(adjust_probe, preview_panels_show_the_effect_on_their_copy_and_apply_it_on_ok) {
-    for (const preview_case& c : preview_cases) {
-        SCOPED_TRACE(c.name);
-        temp_folder folder;
-        const std::string doc = make_test_document(folder);
-        // The soften panel shows the preview's copy unprocessed when it opens.
-        std::string script = open_dark_tab() + open_group(1) + click_column_item(0) + shot(folder, "opened");
-        if (c.group != 1) script += open_group(c.group);
-        script += click_column_item(c.item);
-        for (size_t i = 0; i < c.clicks.size(); ++i)
-            script += click(leaf_x + c.track_left[i] + c.clicks[i], leaf_y + c.track_y[i]);
-        script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
-        script += click(ok_x, ok_y) + shot(folder, "ok") + undo() + shot(folder, "undone");
-        script += click_column_item(c.item) + click(leaf_x + c.track_left[0] + c.clicks[0], leaf_y + c.track_y[0]);
-        script += click(cancel_x, cancel_y) + shot(folder, "cancelled") + "quit\n";
-        ASSERT_TRUE(run_probe(folder, script, doc));
+void PrintTo(const preview_case& c, std::ostream* os) { *os << c.name; }
 
-        const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
-        ASSERT_EQ(values.size(), c.clicks.size());
-        for (int v : values) EXPECT_GT(v, 0);
-        const std::string original = folder.file("original.png");
-        // Nothing changed the layer before OK.
-        EXPECT_EQ(differing(document_part(folder, "preview"), original), 0);
-        // The preview: the effect on the unprocessed copy the panel opened with.
-        const std::string unprocessed = preview_part(folder, "opened");
-        const std::string shown = preview_part(folder, "preview");
-        EXPECT_GT(differing(unprocessed, shown), 0);
-        const std::string small = fx_times(folder, unprocessed, c.fx(values), c.times(values), "small");
-        // OK: the same effect on the whole layer, one undo step.
-        const std::string expected = fx_times(folder, original, c.fx(values), c.times(values), "full");
-        const std::string ok = document_part(folder, "ok");
-        if (c.scatter) {
-            // Every pixel of moxtool's scatter and of the program's, preview and layer, comes from
-            // within the reach of its passes, and most pixels moved.
-            for (const auto& [before, after] : {std::pair{unprocessed, small}, std::pair{unprocessed, shown},
-                                                std::pair{original, expected}, std::pair{original, ok}}) {
-                SCOPED_TRACE(after);
-                int changed = 0;
-                EXPECT_EQ(unexplained_by_scatter(folder, before, after, c.times(values), &changed), 0);
-                EXPECT_GT(changed, 1000);
-            }
-        } else {
-            EXPECT_EQ(differing(small, shown), 0);
-            EXPECT_EQ(differing(ok, expected), 0);
+// One test per panel, so that the panels run side by side (ctest's shards) on a busy machine.
+class preview_panels : public ::testing::TestWithParam<preview_case> {};
+
+TEST_P(preview_panels, show_the_effect_on_their_copy_and_apply_it_on_ok) {
+    const preview_case& c = GetParam();
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    // The soften panel shows the preview's copy unprocessed when it opens.
+    std::string script = open_dark_tab() + open_group(1) + click_column_item(0) + shot(folder, "opened");
+    if (c.group != 1) script += open_group(c.group);
+    script += click_column_item(c.item);
+    for (size_t i = 0; i < c.clicks.size(); ++i)
+        script += click(leaf_x + c.track_left[i] + c.clicks[i], leaf_y + c.track_y[i]);
+    script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
+    script += click(ok_x, ok_y) + shot(folder, "ok") + undo() + shot(folder, "undone");
+    script += click_column_item(c.item) + click(leaf_x + c.track_left[0] + c.clicks[0], leaf_y + c.track_y[0]);
+    script += click(cancel_x, cancel_y) + shot(folder, "cancelled") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
+    ASSERT_EQ(values.size(), c.clicks.size());
+    for (int v : values) EXPECT_GT(v, 0);
+    const std::string original = folder.file("original.png");
+    // Nothing changed the layer before OK.
+    EXPECT_EQ(differing(document_part(folder, "preview"), original), 0);
+    // The preview: the effect on the unprocessed copy the panel opened with.
+    const std::string unprocessed = preview_part(folder, "opened");
+    const std::string shown = preview_part(folder, "preview");
+    EXPECT_GT(differing(unprocessed, shown), 0);
+    const std::string small = fx_times(folder, unprocessed, c.fx(values), c.times(values), "small");
+    // OK: the same effect on the whole layer, one undo step.
+    const std::string expected = fx_times(folder, original, c.fx(values), c.times(values), "full");
+    const std::string ok = document_part(folder, "ok");
+    if (c.scatter) {
+        // Every pixel of moxtool's scatter and of the program's, preview and layer, comes from
+        // within the reach of its passes, and most pixels moved.
+        for (const auto& [before, after] : {std::pair{unprocessed, small}, std::pair{unprocessed, shown},
+                                            std::pair{original, expected}, std::pair{original, ok}}) {
+            SCOPED_TRACE(after);
+            int changed = 0;
+            EXPECT_EQ(unexplained_by_scatter(folder, before, after, c.times(values), &changed), 0);
+            EXPECT_GT(changed, 1000);
         }
-        EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
-        EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
+    } else {
+        EXPECT_EQ(differing(small, shown), 0);
+        EXPECT_EQ(differing(ok, expected), 0);
     }
+    EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
+    EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(adjust_probe, preview_panels, ::testing::ValuesIn(preview_cases),
+                         [](const ::testing::TestParamInfo<preview_case>& info) { return std::string(info.param.name); });
 
 TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     temp_folder folder;
