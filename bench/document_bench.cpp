@@ -2,7 +2,8 @@
 // same streams (the layers' packed bitmaps at the writer's settings) in the same run, and the
 // capture of one undo step (the current layer, and the whole stack).
 // Compares: BM_SaveDocument with BM_ZlibDeflateSameStreams, BM_OpenDocument with
-// BM_ZlibInflateSameStreams (aim: at most 1.2 times).
+// BM_ZlibInflateSameStreams (aim: at most 1.2 times) and with BM_ZlibInflateHeldStreams, which
+// keeps its blocks as a document keeps its layers.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "bench/bench_support.h"
@@ -101,31 +102,58 @@ void BM_ZlibDeflateSameStreams(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibDeflateSameStreams)->Unit(benchmark::kMillisecond);
 
-void BM_ZlibInflateSameStreams(benchmark::State& state) {
-    bench_document& d = shared();
+// The document's bitmaps deflated as the writer does, with their unpacked sizes.
+struct packed_streams {
     std::vector<std::vector<Bytef>> streams;
     std::vector<uLong> sizes;
-    for (const dib* picture : document_bitmaps(d)) {
-        const uLong size = uLong(dib_total_size(picture));
-        uLongf packed = compressBound(size);
-        std::vector<Bytef> stream(packed);
-        compress2(stream.data(), &packed, reinterpret_cast<const Bytef*>(picture), size, Z_DEFAULT_COMPRESSION);
-        stream.resize(packed);
-        streams.push_back(std::move(stream));
-        sizes.push_back(size);
+    explicit packed_streams(bench_document& d) {
+        for (const dib* picture : document_bitmaps(d)) {
+            const uLong size = uLong(dib_total_size(picture));
+            uLongf packed = compressBound(size);
+            std::vector<Bytef> stream(packed);
+            compress2(stream.data(), &packed, reinterpret_cast<const Bytef*>(picture), size, Z_DEFAULT_COMPRESSION);
+            stream.resize(packed);
+            streams.push_back(std::move(stream));
+            sizes.push_back(size);
+        }
     }
+    // Inflates stream i into a new block.
+    std::unique_ptr<Bytef[]> inflate(size_t i, benchmark::State& state) const {
+        std::unique_ptr<Bytef[]> out(new Bytef[sizes[i]]);
+        uLongf size = sizes[i];
+        if (uncompress(out.get(), &size, streams[i].data(), uLong(streams[i].size())) != Z_OK)
+            state.SkipWithError("inflate failed");
+        return out;
+    }
+};
+
+void BM_ZlibInflateSameStreams(benchmark::State& state) {
+    const packed_streams packed(shared());
     for (auto _ : state)
-        for (size_t i = 0; i < streams.size(); i++) {
-            // A fresh block each time, as opening allocates each bitmap.
-            std::unique_ptr<Bytef[]> out(new Bytef[sizes[i]]);
-            uLongf size = sizes[i];
-            if (uncompress(out.get(), &size, streams[i].data(), uLong(streams[i].size())) != Z_OK)
-                state.SkipWithError("inflate failed");
+        for (size_t i = 0; i < packed.streams.size(); i++) {
+            // A new block each time, freed at once: the allocator hands the same memory back,
+            // warm in the cache.
+            std::unique_ptr<Bytef[]> out = packed.inflate(i, state);
             benchmark::DoNotOptimize(out.get());
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4 * layers);
 }
 BENCHMARK(BM_ZlibInflateSameStreams)->Unit(benchmark::kMillisecond);
+
+// The same, the blocks kept as an open document keeps its layers: all of one pass held until
+// the next pass has inflated its own, as opening reads a document whole before the one open
+// before it goes. Each pass writes into memory not touched just before, as opening does.
+void BM_ZlibInflateHeldStreams(benchmark::State& state) {
+    const packed_streams packed(shared());
+    std::vector<std::unique_ptr<Bytef[]>> before;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<Bytef[]>> blocks;
+        for (size_t i = 0; i < packed.streams.size(); i++) blocks.push_back(packed.inflate(i, state));
+        before = std::move(blocks);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 4 * layers);
+}
+BENCHMARK(BM_ZlibInflateHeldStreams)->Unit(benchmark::kMillisecond);
 
 void BM_UndoCaptureCurrentLayer(benchmark::State& state) {
     bench_document& d = shared();

@@ -183,6 +183,7 @@ if wanted("flatten", "view repaint"):
 if wanted("a 20-layer document"):
     doc = bench("document_bench", "Save|Open|Zlib")
     pair(doc, "open a 20-layer document / zlib inflating its streams", "BM_OpenDocument", "BM_ZlibInflateSameStreams")
+    pair(doc, "open a 20-layer document / zlib, its blocks kept", "BM_OpenDocument", "BM_ZlibInflateHeldStreams")
     pair(doc, "save a 20-layer document / zlib deflating its streams", "BM_SaveDocument", "BM_ZlibDeflateSameStreams")
 if wanted("hard dab"):
     dabs = bench("paint_bench", "DabHard|CairoCircle|PlainFill/200$")

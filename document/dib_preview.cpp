@@ -6,6 +6,8 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr BYTE checker_grey = 0xC0;
@@ -67,6 +69,11 @@ dib* dib_checkerboard(LONG width, LONG height, LONG cell) {
     BYTE* bits = dib_bits(board);
     for (LONG y = 0; y < height; y++) {
         BYTE* p = dib_pixel_ptr_in(board, bits, 0, y);
+        // A row two cells down repeats this one.
+        if (y >= 2 * cell) {
+            std::memcpy(p, dib_pixel_ptr_in(board, bits, 0, y - 2 * cell), size_t(width) * 3);
+            continue;
+        }
         for (LONG x = 0; x < width; x++, p += 3)
             if ((y / cell + x / cell) % 2 == 0) p[0] = p[1] = p[2] = checker_grey;
     }

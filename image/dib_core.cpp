@@ -67,19 +67,27 @@ void fill_pixels(dib* d, COLORREF colour, int left, int top, int right, int bott
 
 } // namespace
 
-void* mem_alloc_counted(size_t size) {
+namespace {
+
+void* alloc_counted(size_t size, bool zero_filled) {
     if (size == 0) size = 1;
     if (allocations_until_failure.load(std::memory_order_relaxed) >= 0 &&
         allocations_until_failure.fetch_sub(1, std::memory_order_relaxed) <= 0) {
         allocations_until_failure.store(0, std::memory_order_relaxed);
         return nullptr;
     }
-    void* block = std::calloc(1, size);
+    void* block = zero_filled ? std::calloc(1, size) : std::malloc(size);
     if (!block) return nullptr;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
     live_bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
     return block;
 }
+
+} // namespace
+
+void* mem_alloc_counted(size_t size) { return alloc_counted(size, true); }
+
+void* mem_alloc_counted_unfilled(size_t size) { return alloc_counted(size, false); }
 
 void mem_free_counted(void* block) {
     if (!block) return;

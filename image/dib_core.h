@@ -39,6 +39,9 @@ constexpr size_t DIB_MAX_PIXEL_BYTES = size_t(1) << 30;
 // Counted heap blocks. Every image allocation goes through these, so that the live block and
 // byte counters stay true; the counters are atomic because worker threads allocate too.
 void* mem_alloc_counted(size_t size); // zero-filled, or null
+// Not zero-filled (no pass over the block, which may be reused memory), or null: for a block
+// the caller writes whole before anything reads it.
+void* mem_alloc_counted_unfilled(size_t size);
 void mem_free_counted(void* block);   // null is ignored
 // For tests of out-of-memory paths: after `count` more counted allocations succeed, every
 // further one fails until this is called again; a negative count (the default) never fails.

@@ -19,7 +19,7 @@ constexpr size_t zlib_min_stream = 8; // 2 header bytes, an empty block, 4 check
 // A counted block of `size` bytes read from the file, or null.
 uint8_t* read_counted(FILE* file, size_t size) {
     if (size > io_bytes_left(file)) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted(size ? size : 1));
+    uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted_unfilled(size ? size : 1));
     if (!block) return nullptr;
     if (!io_read_bytes(file, block, size)) {
         mem_free_counted(block);
@@ -34,7 +34,7 @@ dib* read_packed_dib(FILE* file, size_t size) {
     if (size < DIB_HEADER_SIZE || size > io_bytes_left(file)) return nullptr;
     if (!io_read_bytes(file, header, sizeof header)) return nullptr;
     if (dib_packed_size_from_header(header) != size) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted(size));
+    uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted_unfilled(size));
     if (!block) return nullptr;
     std::memcpy(block, header, sizeof header);
     if (!io_read_bytes(file, block + sizeof header, size - sizeof header)) {
@@ -246,7 +246,8 @@ dib* dib_block_read_zlib(FILE* file) {
         while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
         if (stream.avail_out == 0 && (status == Z_OK || status == Z_STREAM_END) &&
             dib_packed_size_from_header(header) == unpacked) {
-            uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted(unpacked));
+            // Inflated over whole (or freed), so not zero-filled first.
+            uint8_t* block = static_cast<uint8_t*>(mem_alloc_counted_unfilled(unpacked));
             if (block) {
                 std::memcpy(block, header, sizeof header);
                 // Every picture has rows after its header, so the stream cannot end here.

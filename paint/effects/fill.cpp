@@ -126,8 +126,9 @@ private:
     // A colour as stored (blue in the low byte) against the seed's.
     bool colour_passes(uint32_t colour) const {
         const int r = int(colour >> 16), g = int(colour >> 8 & 0xff), b = int(colour & 0xff);
-        return f_->squared_tolerance == 0 ? r == f_->reference[0] && g == f_->reference[1] && b == f_->reference[2]
-                                          : std::abs(rgb_to_grey(r, g, b) - f_->reference_grey) <= f_->squared_tolerance;
+        if (f_->squared_tolerance == 0)
+            return r == f_->reference[0] && g == f_->reference[1] && b == f_->reference[2];
+        return std::abs(rgb_to_grey(r, g, b) - f_->reference_grey) <= f_->squared_tolerance;
     }
 
     flood_fill* f_;
@@ -372,7 +373,10 @@ void paint_accepted_runs(flood_fill* f) {
             // The run's end, eight marks at a time while they all are accepted.
             constexpr uint64_t accepted8 = 0x0101010101010101ull * FLOOD_ACCEPTED;
             LONG end = x + 1;
-            for (uint64_t eight; end + 8 <= right && (std::memcpy(&eight, marks + end, 8), eight == accepted8);) end += 8;
+            for (uint64_t eight; end + 8 <= right; end += 8) {
+                std::memcpy(&eight, marks + end, 8);
+                if (eight != accepted8) break;
+            }
             while (end < right && marks[end] == FLOOD_ACCEPTED) ++end;
             painter.paint(y, x, end - 1);
             x = end;

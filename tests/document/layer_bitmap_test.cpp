@@ -203,6 +203,18 @@ TEST(PreviewDrawing, CheckerboardAndFilledRects) {
     } probes[] = {{0, 0, 0xC0C0C0}, {19, 19, 0xC0C0C0}, {20, 0, 0xFFFFFF}, {39, 19, 0xFFFFFF}, {40, 0, 0xC0C0C0},
                   {44, 19, 0xC0C0C0}, {0, 20, 0xFFFFFF}, {20, 24, 0xC0C0C0}, {44, 24, 0xFFFFFF}};
     for (const probe& p : probes) EXPECT_EQ(dib_get_pixel(board.get(), p.x, p.y), p.colour) << p.x << "," << p.y;
+    // Many cells down (rows past the first two cells are copies): every pixel by the formula.
+    for (int cell : {1, 3, 8}) {
+        dib_ptr tall(dib_checkerboard(29, 53, cell));
+        ASSERT_TRUE(tall);
+        int wrong = 0;
+        for (int y = 0; y < 53; ++y)
+            for (int x = 0; x < 29; ++x) {
+                const DWORD expected = (x / cell + y / cell) % 2 ? 0xFFFFFF : 0xC0C0C0;
+                wrong += dib_get_pixel(tall.get(), x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "cell " << cell;
+    }
     EXPECT_EQ(dib_checkerboard(0, 10, 20), nullptr);
     EXPECT_EQ(dib_checkerboard(10, 10, 0), nullptr);
 

@@ -65,11 +65,17 @@ TEST(dib_core, counters_follow_every_block) {
     dib* a = dib_create(10, 10, true, 0);
     dib* b = dib_clone(a);
     void* raw = mem_alloc_counted(100);
-    EXPECT_EQ(mem_live_blocks(), blocks + 3);
-    EXPECT_GE(mem_live_bytes(), bytes + 2 * int64_t(dib_total_size(a)) + 100);
+    void* unfilled = mem_alloc_counted_unfilled(300);
+    EXPECT_EQ(mem_live_blocks(), blocks + 4);
+    EXPECT_GE(mem_live_bytes(), bytes + 2 * int64_t(dib_total_size(a)) + 100 + 300);
     dib_free(a);
     dib_free(b);
     mem_free_counted(raw);
+    mem_free_counted(unfilled);
+    // Unfilled blocks fail as the others do when memory is pretended to run out.
+    mem_fail_after(0);
+    EXPECT_EQ(mem_alloc_counted_unfilled(8), nullptr);
+    mem_fail_after(-1);
     mem_free_counted(nullptr);
     EXPECT_EQ(dib_free(nullptr), 1);
     EXPECT_EQ(mem_live_blocks(), blocks);
