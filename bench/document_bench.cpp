@@ -45,14 +45,18 @@ struct bench_document {
         }
         doc.save(path.c_str());
     }
-    ~bench_document() {
+    void remove_file() const {
         std::remove(path.c_str());
         rmdir(folder.c_str());
     }
 };
 
+// Kept for the whole run (never destroyed, so no document outlives the memory it counts on);
+// its file and folder go when the program ends.
 bench_document& shared() {
-    static bench_document* d = new bench_document; // kept for the whole run
+    static bench_document* d = new bench_document;
+    static const bool removed_at_exit = std::atexit([] { d->remove_file(); }) == 0;
+    (void)removed_at_exit;
     return *d;
 }
 
