@@ -18,6 +18,7 @@
 #include "platform/window/win_window.h"
 #include "shell/startup/app_environment.h"
 #include "shell/services/services_dialogs.h"
+#include "shell/startup/shell_entry.h"
 
 #include <algorithm>
 
@@ -187,6 +188,8 @@ int start_splash() {
 void stop_splash() {
     if (!g_thread) return;
     // Start-up holds the splash up for a while only when there is a splash to see.
+    const bool held = g_window != nullptr;
+    if (held) developer_log("splash", "wait");
     while (g_window) {
         const DWORD shown = GetTickCount() - g_start;
         if (shown >= least_shown_ms) break;
@@ -206,6 +209,7 @@ void stop_splash() {
     g_start = 0;
     if (g_window) DestroyWindow(g_window);
     g_window = nullptr;
+    if (held) developer_log("splash", "done");
     delete g_logo;
     g_logo = nullptr;
     unregister_dialog_content_class(logo_class);

@@ -21,6 +21,7 @@ std::unique_ptr<platform_backend> g_backend;
 char g_instance_marker;
 
 platform_idle_driver g_driver = nullptr;
+platform_frame_observer g_frame_observer = nullptr;
 void* g_driver_context = nullptr;
 std::deque<std::pair<std::string, int>> g_file_answers;
 std::deque<int> g_dialog_answers;
@@ -110,6 +111,12 @@ void set_backend(platform_backend* backend) { g_backend.reset(backend); }
 }  // namespace platform_internal
 
 platform_backend* platform_current_backend() { return g_backend.get(); }
+
+void platform_observe_first_frames(platform_frame_observer observer) { g_frame_observer = observer; }
+
+void platform_first_frame_drawn(HWND window, int width, int height) {
+    if (g_frame_observer) g_frame_observer(window, width, height);
+}
 
 HINSTANCE platform_instance() { return reinterpret_cast<HINSTANCE>(&g_instance_marker); }
 

@@ -173,6 +173,14 @@ void platform_stop();
 // keeps it from waiting for input (the splash during start-up).
 void platform_flush_display();
 
+// Called once for each top-level window when the display has first been given its picture
+// (by the GTK backend, after the window's first draw), with the size drawn: how a developer's
+// record notes when a window first showed. Null stops the calls.
+using platform_frame_observer = void (*)(HWND window, int width, int height);
+void platform_observe_first_frames(platform_frame_observer observer);
+// The backend's report of a window's first drawn frame (calls the observer).
+void platform_first_frame_drawn(HWND window, int width, int height);
+
 // The module handle the program receives as its instance.
 HINSTANCE platform_instance();
 

@@ -688,6 +688,10 @@ private:
         cairo_rectangle(cr, r.left + b, r.top + b, width, height);
         cairo_fill(cr);
         cairo_surface_destroy(s);
+        if (!g_object_get_data(G_OBJECT(widget), "mox-drawn")) {
+            g_object_set_data(G_OBJECT(widget), "mox-drawn", widget);
+            platform_first_frame_drawn(w, width, height);
+        }
         return TRUE;
     }
 

@@ -2,6 +2,7 @@
 #include "framework/app_common.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
+#include "platform/backends/backend.h"
 #include "platform/text_format.h"
 #include "platform/system/win_error.h"
 #include "platform/system/win_file.h"
@@ -151,7 +152,16 @@ DWORD root_window_rect(RECT* out) {
     return WS_POPUP | WS_VISIBLE | WS_BORDER;
 }
 
+namespace {
+
+void note_first_frame(HWND window, int width, int height) {
+    if (window && window == g_env.main_hwnd) developer_log("frame", "main", width, height);
+}
+
+} // namespace
+
 int create_root_window() {
+    platform_observe_first_frames(note_first_frame);
     RECT r{};
     DWORD style = root_window_rect(&r);
     HWND window = CreateWindowExA(0, ROOT_WINDOW_CLASS, g_env.title, style, r.left, r.top, r.right, r.bottom, nullptr,

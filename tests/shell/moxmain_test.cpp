@@ -57,7 +57,11 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     for (const char* line : {"check-running=1", "second=0", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
                              "check-end=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
-    EXPECT_EQ(read_file(log), "open " + doc + "\ndocument " + doc + " 64x48\n");
+    EXPECT_EQ(developer_events(read_file(log)), "open " + doc + "\ndocument " + doc + " 64x48\n");
+    // Start-up held the splash, then the display showed the main window over the whole screen.
+    const std::string record = read_file(log);
+    for (const char* line : {"splash wait\nsplash done\n", "frame main 1920x1080\n"})
+        EXPECT_NE(record.find(line), std::string::npos) << line << "\n" << record;
 }
 
 // Under Xvfb, the real window of a copy holding a picture it has not saved (a modified
@@ -109,7 +113,7 @@ TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
                              "check-after=1", "close=0", "first-exit=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     const std::string save_question = "ask The picture has changed. Save it first?\nanswer -1\n";
-    EXPECT_EQ(read_file(log), "open " + picture + "\ndocument " + t.file("picture.mox") +
+    EXPECT_EQ(developer_events(read_file(log)), "open " + picture + "\ndocument " + t.file("picture.mox") +
                                   " 64x48\nask Quit Mox now?\nanswer 1\n" + save_question + "close refused\n" +
                                   save_question + "kept " + other + "\n");
 }

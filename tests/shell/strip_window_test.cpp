@@ -123,7 +123,7 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
     EXPECT_EQ(pixel(t.file("windowed.png"), 960, 540), "FFFFFF");
     EXPECT_EQ(pixel(t.file("windowed.png"), 100, 100), "000000");
     EXPECT_NE(pixel(t.file("full.png"), 100, 100), "000000");
-    EXPECT_EQ(read_file(log), "open " + doc + "\ndocument " + doc +
+    EXPECT_EQ(developer_events(read_file(log)), "open " + doc + "\ndocument " + doc +
                                   " 400x300\nask Quit Mox now?\nanswer 1\nask The picture has changed. Save it first?\n"
                                   "answer 1\nclose refused\n");
     // The failed save wrote nothing: the file the program opened is as it was.

@@ -68,3 +68,16 @@ std::string private_world(const temp_folder& folder) {
            folder.file("config") + "' XDG_RUNTIME_DIR='" + folder.file("run") + "' SANE_CONFIG_DIR='" + source_dir() +
            "/tests/support/sane/none' ";
 }
+
+std::string developer_events(const std::string& record) {
+    std::string kept;
+    size_t at = 0;
+    while (at < record.size()) {
+        size_t end = record.find('\n', at);
+        end = end == std::string::npos ? record.size() : end + 1;
+        const std::string line = record.substr(at, end - at);
+        if (line.rfind("splash ", 0) != 0 && line.rfind("frame ", 0) != 0) kept += line;
+        at = end;
+    }
+    return kept;
+}
