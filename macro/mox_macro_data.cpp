@@ -9,7 +9,8 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 
-#include <new>
+#include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -30,21 +31,23 @@ void append(char* out, size_t size, const char* text) {
 
 } // namespace
 
-mox_macro_data::mox_macro_data() : records(new (std::nothrow) macro_record[MACRO_MAX_RECORDS]) {
-    if (records) std::memset(records, 0, sizeof(macro_record) * MACRO_MAX_RECORDS);
-}
+// The slots come zeroed from calloc, which leaves the memory of slots never written untouched
+// (a store of 10 MB that a session which records nothing never makes resident).
+mox_macro_data::mox_macro_data() : records(static_cast<macro_record*>(std::calloc(MACRO_MAX_RECORDS, sizeof(macro_record)))) {}
 
 mox_macro_data::~mox_macro_data() {
     drop_player();
-    delete[] records;
+    std::free(records);
 }
 
 void mox_macro_data::clear() {
     drop_player();
     file_name[0] = 0;
     position = 0;
+    // Slots are read below the count only (and a new record clears its slot first), so the
+    // records held are all there is to clear.
+    if (records && count > 0) std::memset(records, 0, sizeof(macro_record) * size_t(count));
     count = 0;
-    if (records) std::memset(records, 0, sizeof(macro_record) * MACRO_MAX_RECORDS);
     valid = 0;
 }
 
