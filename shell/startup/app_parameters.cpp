@@ -8,6 +8,7 @@
 #include "shell/core/app_core.h"
 #include "shell/core/core_objects.h"
 #include "shell/startup/app_environment.h"
+#include "shell/startup/device_probes.h"
 #include "shell/services/services_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_library.h"
@@ -132,8 +133,8 @@ void load_parameters() {
     DWORD flags = 0;
     g_params.internet_connected = InternetGetConnectedState(&flags, 0) ? 1 : 0;
     g_params.printer_present = printer_probe();
-    g_params.scanner_present = TWScannerIsSupport();
-    g_params.audio_input_present = find_wavein_device() >= 0 ? 1 : 0;
+    g_params.scanner_present = scanner_probe_answer();
+    g_params.audio_input_present = audio_input_probe_answer();
     g_params.multi_touch = touch_api_bound() && (GetSystemMetrics(SM_DIGITIZER) & 0xC0) &&
                                    (GetSystemMetrics(SM_MAXIMUMTOUCHES) & 0xFF) > 1
                                ? 1

@@ -1,6 +1,7 @@
 // moxmain: the program. The code lives in the shell's libraries; this starts the display
 // backend, runs WinMain with the command line and returns its exit code.
 #include "platform/backends/backend.h"
+#include "shell/startup/device_probes.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdlib>
@@ -16,5 +17,10 @@ int main(int argc, char** argv) {
         switches_only = switches_only && known;
     }
     if (switches_only) setenv("MOX_BACKEND", "headless", 1);
-    return platform_run_program(argc, argv, WinMain);
+    // A start that may show the program asks about the devices while it starts (forking is
+    // safe here: the display has not started any thread yet).
+    if (!switches_only) start_device_probes();
+    const int code = platform_run_program(argc, argv, WinMain);
+    drop_device_probes();
+    return code;
 }
