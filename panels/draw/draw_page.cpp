@@ -47,7 +47,7 @@ int mox_paint_draw_page::make_common(app_win_body* body) {
     return common && common->build(body) ? 1 : 0;
 }
 
-int mox_paint_draw_page::build_with_buttons(app_win_body* body, const char* status, const button_spec* specs,
+int mox_paint_draw_page::build_with_buttons(app_win_body* body, const char* status, const button_look* looks,
                                             int count) {
     clear();
     if (!background || !background->load("draw")) return 0;
@@ -59,7 +59,7 @@ int mox_paint_draw_page::build_with_buttons(app_win_body* body, const char* stat
     for (int i = 0; i < count; ++i)
         if (!buttons[i]) return 0;
     for (int i = 0; i < count; ++i)
-        if (!buttons[i]->load(specs[i].picture, specs[i].mask, 0, specs[i].at.x, specs[i].at.y, 3)) return 0;
+        if (!buttons[i]->load(looks[i].picture, looks[i].mask, 0, looks[i].at.x, looks[i].at.y, 3)) return 0;
     built = 1;
     update_buttons(nullptr);
     leaf_ctrl_arrows = 1;

@@ -12,7 +12,7 @@ class mox_paint_draw_common;
 class mox_paint_draw_page : public mox_enum_class {
 public:
     // One of the page's buttons: its picture, its mask and its corner on the panel.
-    struct button_spec {
+    struct button_look {
         const char* picture;
         const char* mask;
         POINT at;
@@ -48,7 +48,7 @@ protected:
     // Builds a page with buttons: empties it, loads the background, shows the status text, makes
     // the common part and the buttons; then the page is built, its buttons show its state, and
     // Ctrl with the arrows and the window-size button are the page's. 0 when a part fails.
-    int build_with_buttons(app_win_body* body, const char* status, const button_spec* specs, int count);
+    int build_with_buttons(app_win_body* body, const char* status, const button_look* looks, int count);
     // Saves the common part's choices into the remembered settings, then drops it and the
     // buttons.
     void drop_parts();

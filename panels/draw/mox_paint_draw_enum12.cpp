@@ -43,10 +43,10 @@ void mox_paint_draw_enum12::clear() {
 }
 
 int mox_paint_draw_enum12::build(app_win_body* body) {
-    const button_spec specs[] = {{"Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", clear_at},
+    const button_look looks[] = {{"Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", clear_at},
                                  {"Rsame\\bok.jpg", "Rsame\\boka.bmp", ok_at},
                                  {"Rsame\\bend.jpg", "Rsame\\benda.bmp", end_at}};
-    return build_with_buttons(body, "paint_draw_bezier", specs, 3);
+    return build_with_buttons(body, "paint_draw_bezier", looks, 3);
 }
 
 void mox_paint_draw_enum12::update_buttons(HWND hwnd) {

@@ -32,9 +32,9 @@ void mox_paint_draw_enum2::clear() {
 }
 
 int mox_paint_draw_enum2::build(app_win_body* body) {
-    const button_spec specs[] = {{"Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", clear_at},
+    const button_look looks[] = {{"Rsame\\bclear.jpg", "Rsame\\bcleara.bmp", clear_at},
                                  {"Rsame\\bok.jpg", "Rsame\\boka.bmp", ok_at}};
-    return build_with_buttons(body, "paint_draw_polygon", specs, 2);
+    return build_with_buttons(body, "paint_draw_polygon", looks, 2);
 }
 
 void mox_paint_draw_enum2::update_buttons(HWND hwnd) {
