@@ -82,6 +82,26 @@ inline float within_range(BYTE m, float o) {
     return m == 0 ? 0.0f : clamped;
 }
 
+// The pen's colour at a pixel: the pattern's pixel there (tiled from the origin) or the pen colour.
+void pen_colour_at(const tex_brush* s, LONG px, LONG py, BYTE* r, BYTE* g, BYTE* b) {
+    if (!s->pattern) {
+        *r = s->r, *g = s->g, *b = s->b;
+        return;
+    }
+    const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
+                                     int(std::labs(py) % dib_height(s->pattern)));
+    *r = GetRValue(c), *g = GetGValue(c), *b = GetBValue(c);
+}
+
+// A mask byte's opacity at a pixel: the mask's times the pen's, times the paper's there.
+double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
+    double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
+    if (s->paper)
+        v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
+                                       int(std::labs(py) % dib_height(s->paper))));
+    return v;
+}
+
 // Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
 // whose pixels depend on what the stroke painted before): each pixel the mask covers (and the
 // selection holds) at the mask's opacity times the pen's and the paper's, in the colour the rule
@@ -138,16 +158,9 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                 painted[i] = m != 0 && (!s->selection || rgn_get_cell(s->selection, px, py, &cell));
                 if (!painted[i]) continue;
                 any = true;
-                BYTE cr = s->r, cg = s->g, cb = s->b;
-                if (s->pattern) {
-                    const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
-                                                     int(std::labs(py) % dib_height(s->pattern)));
-                    cr = GetRValue(c), cg = GetGValue(c), cb = GetBValue(c);
-                }
-                double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
-                if (s->paper)
-                    v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
-                                                   int(std::labs(py) % dib_height(s->paper))));
+                BYTE cr, cg, cb;
+                pen_colour_at(s, px, py, &cr, &cg, &cb);
+                const double v = dab_opacity_at(s, m, px, py);
                 opacities[i] = static_cast<float>(v);
                 BYTE* colour = colours + 3 * i;
                 if (rule == TEX_RULE_MULTIPLY) {
@@ -204,16 +217,9 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
                 DWORD cell = 0;
                 if (!rgn_get_cell(s->selection, px, py, &cell)) continue;
             }
-            BYTE cr = s->r, cg = s->g, cb = s->b;
-            if (s->pattern) {
-                const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
-                                                 int(std::labs(py) % dib_height(s->pattern)));
-                cr = GetRValue(c), cg = GetGValue(c), cb = GetBValue(c);
-            }
-            double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
-            if (s->paper)
-                v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
-                                               int(std::labs(py) % dib_height(s->paper))));
+            BYTE cr, cg, cb;
+            pen_colour_at(s, px, py, &cr, &cg, &cb);
+            const double v = dab_opacity_at(s, m, px, py);
             const float o = static_cast<float>(v);
             if (s->erasing) {
                 layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, o);
