@@ -5,6 +5,7 @@
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "paint/tips/dab_segment.h"
+#include "paint/tips/tip_opacity_rows.h"
 #include "platform/crt_random.h"
 
 #include <algorithm>
@@ -75,107 +76,190 @@ void build_shading(tex_brush* s, double x, double y, LONG left, LONG top) {
         }
 }
 
-// opacity_within_range(o) for a pixel the mask covers (m not 0), else 0; without branches, as
-// the values come from the paper's grain.
-inline float within_range(BYTE m, float o) {
-    const float clamped = std::min(std::max(0.0f, o), 1.0f); // not a number gives 0
-    return m == 0 ? 0.0f : clamped;
+// The opacity tables for the pen opacity of this segment, worked out again only when it changes.
+void prepare_opacities(tex_brush* s) {
+    tex_opacity_tables& t = s->opacities;
+    if (t.ready && t.opacity == s->opacity) return;
+    t.opacity = s->opacity;
+    for (int m = 0; m < 256; ++m) {
+        t.of_mask[m] = opacity_of(static_cast<BYTE>(m)) * s->opacity;
+        t.of_paper[m] = opacity_of(static_cast<BYTE>(m));
+    }
+    t.ready = 1;
 }
 
-// The pen's colour at a pixel: the pattern's pixel there (tiled from the origin) or the pen colour.
-void pen_colour_at(const tex_brush* s, LONG px, LONG py, BYTE* r, BYTE* g, BYTE* b) {
+// The paper's bytes under pixels x0 .. x0 + count - 1 of a paper row, the paper tiled from the
+// origin (x0 is not negative): the row itself where the run does not wrap round an 8-bit
+// paper, else the bytes put together in out (of a deeper paper, each pixel's first byte).
+const BYTE* paper_run(const dib* paper, const BYTE* paper_row, LONG x0, LONG count, BYTE* out) {
+    const int width = dib_width(paper), bytes = dib_bytes_per_pixel(paper);
+    LONG column = x0 % width;
+    if (bytes == 1) {
+        if (column + count <= width) return paper_row + column;
+        for (LONG i = 0; i < count; column = 0) {
+            const LONG n = std::min<LONG>(count - i, width - column);
+            std::memcpy(out + i, paper_row + column, size_t(n));
+            i += n;
+        }
+        return out;
+    }
+    for (LONG i = 0; i < count; ++i, column = column + 1 == width ? 0 : column + 1) out[i] = paper_row[column * bytes];
+    return out;
+}
+
+// The paper row under layer row py, or null without a paper.
+const BYTE* paper_row_at(const tex_brush* s, LONG py) {
+    return s->paper ? dib_pixel_ptr(s->paper, 0, int(std::labs(py) % dib_height(s->paper))) : nullptr;
+}
+
+// The pen's colours (blue, green, red) under pixels x0 .. x0 + count - 1 of row py: the
+// pattern's pixels there (tiled from the origin; x0 and py are not negative) or the pen colour.
+void pen_colour_run(const tex_brush* s, LONG x0, LONG py, LONG count, BYTE* colours) {
     if (!s->pattern) {
-        *r = s->r, *g = s->g, *b = s->b;
+        for (LONG i = 0; i < count; ++i) colours[3 * i] = s->b, colours[3 * i + 1] = s->g, colours[3 * i + 2] = s->r;
         return;
     }
-    const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(px) % dib_width(s->pattern)),
-                                     int(std::labs(py) % dib_height(s->pattern)));
-    *r = GetRValue(c), *g = GetGValue(c), *b = GetBValue(c);
+    const int width = dib_width(s->pattern), row = int(py % dib_height(s->pattern));
+    for (LONG i = 0, column = x0 % width; i < count; ++i, column = column + 1 == width ? 0 : column + 1) {
+        const COLORREF c = dib_get_pixel(s->pattern, int(column), row);
+        colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
+    }
 }
 
 // A mask byte's opacity at a pixel: the mask's times the pen's, times the paper's there.
 double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
-    double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
+    double v = s->opacities.of_mask[m];
     if (s->paper)
-        v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
-                                       int(std::labs(py) % dib_height(s->paper))));
+        v *= s->opacities.of_paper[*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
+                                                  int(std::labs(py) % dib_height(s->paper)))];
     return v;
 }
+
+// Leaves only the pixels the selection holds painted; returns whether any is.
+bool keep_selected(const rgn* selection, LONG x0, LONG py, LONG count, BYTE* painted) {
+    bool any = false;
+    for (LONG i = 0; i < count; ++i) {
+        if (!painted[i]) continue;
+        DWORD cell = 0;
+        painted[i] = !selection || rgn_get_cell(selection, x0 + i, py, &cell) ? 1 : 0;
+        any = any || painted[i];
+    }
+    return any;
+}
+
+constexpr LONG run_length = 256; // pixels a row is painted in at a time
 
 // Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
 // whose pixels depend on what the stroke painted before): each pixel the mask covers (and the
 // selection holds) at the mask's opacity times the pen's and the paper's, in the colour the rule
-// gives it from the pen colour, the pattern, the shading or the pixel itself.
+// gives it from the pen colour, the pattern, the shading or the pixel itself. Only the stretch
+// between the first and last pixel the mask covers is blended.
 void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LONG top, LONG x_from, LONG x_to,
                 LONG y_from, LONG y_to) {
-    constexpr LONG run = 256;
     const int t = s->tips.size;
     layer_bitmap* layer = s->layer;
-    BYTE colours[3 * run], painted[run];
-    float opacities[run];
-    // In the pen colour without a selection, a run is painted in one colour, from the opacity
-    // of each mask byte times the pen's (and the paper's) worked out from tables.
+    BYTE colour_run[3 * run_length], painted_run[run_length], paper_bytes[run_length];
+    float opacity_run[run_length];
+    // In the pen colour without a selection, a run is painted in one colour.
     const bool one_colour = rule == TEX_RULE_NORMAL && !s->pattern && !s->selection;
-    double opacity_of_mask[256], opacity_of_paper[256];
-    if (one_colour)
-        for (int m = 0; m < 256; ++m) {
-            opacity_of_mask[m] = opacity_of(static_cast<BYTE>(m)) * s->opacity;
-            opacity_of_paper[m] = opacity_of(static_cast<BYTE>(m));
-        }
-    const int paper_w = s->paper ? dib_width(s->paper) : 1, paper_h = s->paper ? dib_height(s->paper) : 1;
-    const int paper_bytes = s->paper ? dib_bytes_per_pixel(s->paper) : 0;
+    const tex_opacity_tables& tables = s->opacities;
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = mask + size_t(py - top) * t;
-        const BYTE* paper_row = s->paper ? dib_pixel_ptr(s->paper, 0, int(std::labs(py) % paper_h)) : nullptr;
-        for (LONG x0 = x_from; x0 < x_to; x0 += run) {
-            const LONG count = std::min(run, x_to - x0);
+        const BYTE* paper_row = paper_row_at(s, py);
+        for (LONG x0 = x_from; x0 < x_to; x0 += run_length) {
+            const LONG whole = std::min(run_length, x_to - x0);
+            const BYTE* paper_whole = paper_row ? paper_run(s->paper, paper_row, x0, whole, paper_bytes) : nullptr;
+            const tip_opacity_span span =
+                tip_opacity_row(tip_row + (x0 - left), paper_whole, s->opacity, whole, opacity_run, painted_run);
+            if (span.first < 0) continue;
+            const LONG x = x0 + span.first, count = span.last - span.first + 1;
+            const BYTE* m_row = tip_row + (x - left);
+            const BYTE* paper = paper_whole ? paper_whole + span.first : nullptr;
+            float* opacities = opacity_run + span.first;
+            BYTE* painted = painted_run + span.first;
             if (one_colour) {
-                const BYTE* m_row = tip_row + (x0 - left);
-                if (paper_row) {
-                    // The paper's column, stepping along with the pixel (x0 is not negative).
-                    for (LONG i = 0, column = x0 % paper_w; i < count; ++i, column = column + 1 == paper_w ? 0 : column + 1) {
-                        const BYTE m = m_row[i];
-                        opacities[i] = within_range(
-                            m, static_cast<float>(opacity_of_mask[m] * opacity_of_paper[paper_row[column * paper_bytes]]));
-                        painted[i] = m != 0;
-                    }
-                } else {
-                    for (LONG i = 0; i < count; ++i) {
-                        const BYTE m = m_row[i];
-                        opacities[i] = within_range(m, static_cast<float>(opacity_of_mask[m]));
-                        painted[i] = m != 0;
-                    }
-                }
-                layer_bitmap_blend_colour_row_at(layer, x0, py, s->r, s->g, s->b, opacities, painted, count);
+                // Without painted pixels at opacity 0, the opacities alone tell the painted ones.
+                layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities,
+                                                 span.painted_zero ? painted : nullptr, count);
                 continue;
             }
-            const BYTE* pixel = dib_pixel_ptr(layer->image, x0, py);
-            bool any = false;
-            for (LONG i = 0; i < count; ++i) {
-                const LONG px = x0 + i;
-                const int m = tip_row[px - left];
-                DWORD cell = 0;
-                painted[i] = m != 0 && (!s->selection || rgn_get_cell(s->selection, px, py, &cell));
-                if (!painted[i]) continue;
-                any = true;
-                BYTE cr, cg, cb;
-                pen_colour_at(s, px, py, &cr, &cg, &cb);
-                const double v = dab_opacity_at(s, m, px, py);
-                opacities[i] = static_cast<float>(v);
-                BYTE* colour = colours + 3 * i;
-                if (rule == TEX_RULE_MULTIPLY) {
-                    // The glaze darkens by the pen colour: each channel towards itself times the colour.
-                    auto glaze = [&](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
+            if (!keep_selected(s->selection, x, py, count, painted)) continue;
+            BYTE* colours = colour_run;
+            if (rule == TEX_RULE_SHADING) {
+                const COLORREF* shades = s->shading_cache + size_t(py - top) * 2 * t + (x - left);
+                for (LONG i = 0; i < count; ++i)
+                    colours[3 * i] = GetBValue(shades[i]), colours[3 * i + 1] = GetGValue(shades[i]),
+                                 colours[3 * i + 2] = GetRValue(shades[i]);
+            } else {
+                pen_colour_run(s, x, py, count, colours);
+            }
+            if (rule == TEX_RULE_MULTIPLY) {
+                // The glaze darkens by the pen colour: each channel towards itself times the colour.
+                const BYTE* pixel = dib_pixel_ptr(layer->image, x, py);
+                for (LONG i = 0; i < count; ++i) {
+                    if (!painted[i]) continue;
+                    double v = tables.of_mask[m_row[i]];
+                    if (paper) v *= tables.of_paper[paper[i]];
+                    auto glaze = [v](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
                     const BYTE* p = pixel + 3 * i;
-                    colour[0] = glaze(p[0], cb), colour[1] = glaze(p[1], cg), colour[2] = glaze(p[2], cr);
-                } else if (rule == TEX_RULE_SHADING) {
-                    const COLORREF c = s->shading_cache[size_t(py - top) * 2 * t + (px - left)];
-                    colour[0] = GetBValue(c), colour[1] = GetGValue(c), colour[2] = GetRValue(c);
-                } else {
-                    colour[0] = cb, colour[1] = cg, colour[2] = cr;
+                    BYTE* colour = colours + 3 * i;
+                    colour[0] = glaze(p[0], colour[0]), colour[1] = glaze(p[1], colour[1]), colour[2] = glaze(p[2], colour[2]);
                 }
             }
-            if (any) layer_bitmap_blend_row_at(layer, x0, py, colours, opacities, painted, count);
+            layer_bitmap_blend_row_at(layer, x, py, colours, opacities, painted, count);
+        }
+    }
+}
+
+// Watercolour a run of a row at a time: a pixel is painted once a stroke at its mask byte's
+// opacity (weak bytes raised to the threshold), unless a weak edge crosses a strongly painted
+// pixel, which then ends at the edge's strength over what the layer held when the stroke began.
+void paint_watercolour_rows(tex_brush* s, const BYTE* mask, LONG left, LONG top, LONG x_from, LONG x_to, LONG y_from,
+                            LONG y_to) {
+    const int t = s->tips.size;
+    layer_bitmap* layer = s->layer;
+    BYTE colour_run[3 * run_length], painted_run[run_length], paper_bytes[run_length], wet_run[run_length];
+    float opacity_run[run_length];
+    for (LONG py = y_from; py < y_to; ++py) {
+        const BYTE* tip_row = mask + size_t(py - top) * t;
+        const BYTE* paper_row = paper_row_at(s, py);
+        BYTE* coverage = s->coverage_scratch + size_t(py) * s->width;
+        for (LONG x0 = x_from; x0 < x_to; x0 += run_length) {
+            const LONG whole = std::min(run_length, x_to - x0);
+            const BYTE* m_row = tip_row + (x0 - left);
+            for (LONG i = 0; i < whole; ++i)
+                wet_run[i] = m_row[i] == 0 ? 0 : static_cast<BYTE>(std::max<int>(m_row[i], watercolour_threshold));
+            const BYTE* paper = paper_row ? paper_run(s->paper, paper_row, x0, whole, paper_bytes) : nullptr;
+            const tip_opacity_span span = tip_opacity_row(wet_run, paper, s->opacity, whole, opacity_run, painted_run);
+            if (span.first < 0) continue;
+            const LONG x = x0 + span.first, count = span.last - span.first + 1;
+            const BYTE* wet = wet_run + span.first;
+            float* opacities = opacity_run + span.first;
+            BYTE* painted = painted_run + span.first;
+            if (!keep_selected(s->selection, x, py, count, painted)) continue;
+            bool any = false;
+            for (LONG i = 0; i < count; ++i) {
+                if (!painted[i]) continue;
+                BYTE& q = coverage[x + i];
+                if (q == 0) {
+                    q = wet[i];
+                } else if (q > watercolour_threshold && wet[i] == watercolour_threshold) {
+                    layer_bitmap_copy_pixel(s->stroke_copy, x + i, py, layer);
+                    q = watercolour_threshold;
+                } else {
+                    painted[i] = 0;
+                }
+                any = any || painted[i];
+            }
+            if (!any) continue;
+            if (s->pattern) {
+                pen_colour_run(s, x, py, count, colour_run);
+                layer_bitmap_blend_row_at(layer, x, py, colour_run, opacities, painted, count);
+            } else {
+                for (LONG i = 0; i < count; ++i)
+                    if (!painted[i]) opacities[i] = 0.0f;
+                layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities, painted, count);
+            }
         }
     }
 }
@@ -199,44 +283,27 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
     // Only pixels of the layer under the tip are visited; their addresses come row by row.
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + t});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + t});
-    const bool watercolour = rule == TEX_RULE_WATERCOLOUR && !s->erasing;
-    if (!s->erasing && !watercolour) {
-        paint_rows(s, rule, mask, left, top, x_from, x_to, y_from, y_to);
+    prepare_opacities(s);
+    if (!s->erasing) {
+        if (rule == TEX_RULE_WATERCOLOUR)
+            paint_watercolour_rows(s, mask, left, top, x_from, x_to, y_from, y_to);
+        else
+            paint_rows(s, rule, mask, left, top, x_from, x_to, y_from, y_to);
         return;
     }
-    // Erasing, and watercolour, pixel by pixel.
+    // Erasing, pixel by pixel.
     for (LONG py = y_from; py < y_to; ++py) {
         BYTE* pixel = dib_pixel_ptr(layer->image, x_from, py);
         BYTE* alpha = layer->alpha ? dib_pixel_ptr(layer->alpha, x_from, py) : nullptr;
         const BYTE* tip_row = mask + size_t(py - top) * t;
         for (LONG px = x_from; px < x_to; ++px, pixel += 3, alpha = alpha ? alpha + 1 : nullptr) {
-            int m = tip_row[px - left];
+            const int m = tip_row[px - left];
             if (m == 0) continue;
-            if (watercolour) m = std::max(m, watercolour_threshold);
             if (s->selection) {
                 DWORD cell = 0;
                 if (!rgn_get_cell(s->selection, px, py, &cell)) continue;
             }
-            BYTE cr, cg, cb;
-            pen_colour_at(s, px, py, &cr, &cg, &cb);
-            const double v = dab_opacity_at(s, m, px, py);
-            const float o = static_cast<float>(v);
-            if (s->erasing) {
-                layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, o);
-                continue;
-            }
-            // Watercolour: a pixel is painted once a stroke, unless a weak edge crosses a strongly
-            // painted one.
-            BYTE& q = s->coverage_scratch[size_t(py) * s->width + px];
-            if (q == 0) {
-                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
-                q = static_cast<BYTE>(std::max(1, m));
-            } else if (q > watercolour_threshold && m == watercolour_threshold) {
-                // A weak edge crossing a strongly painted pixel: it ends at the edge's strength.
-                layer_bitmap_copy_pixel(s->stroke_copy, px, py, layer);
-                layer_bitmap_blend_pixel_at(layer, px, py, pixel, alpha, cr, cg, cb, o, true);
-                q = watercolour_threshold;
-            }
+            layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, static_cast<float>(dab_opacity_at(s, m, px, py)));
         }
     }
 }
@@ -312,9 +379,12 @@ const BYTE* tex_dab_mask(tex_tip_set* tips, int kind, double x, double y, double
         case 2:
         case 7:
         case 8:
-        case 13:
-            for (size_t i = 0; i < area; ++i) mask[i] = c2[c1[tip[i]]];
+        case 13: {
+            BYTE both[256]; // curve 2 after curve 1
+            for (int v = 0; v < 256; ++v) both[v] = c2[c1[v]];
+            for (size_t i = 0; i < area; ++i) mask[i] = both[tip[i]];
             break;
+        }
         default: return tip;
         }
         return mask;
@@ -330,7 +400,7 @@ const BYTE* tex_dab_mask(tex_tip_set* tips, int kind, double x, double y, double
         scaled = kind == 5 || kind == 11;
     }
     if (!scaled || unity) return tip;
-    for (size_t i = 0; i < area; ++i) tips->mask[i] = static_cast<BYTE>(tip[i] * scale);
+    tip_scale_bytes(tip, scale, static_cast<LONG>(area), tips->mask);
     return tips->mask;
 }
 

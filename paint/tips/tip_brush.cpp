@@ -6,6 +6,7 @@
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "paint/tips/dab_segment.h"
+#include "paint/tips/tip_opacity_rows.h"
 #include "platform/system/win_file.h"
 
 #include <algorithm>
@@ -36,56 +37,46 @@ void dab_rect(RECT* box, double x, double y, int n) {
 }
 
 // Paints the tip's pixels over the box a row at a time: each pixel the tip covers (its byte
-// scaled as `scaled` gives it; the selection holding it) at that byte's opacity times the
-// pen's, in the pen colour or the pattern's.
-void paint_rows(tip_brush* s, const BYTE* tip, const BYTE* scaled, LONG left, LONG top, LONG x_from, LONG x_to,
+// scaled by the dab's pressure; the selection holding it) at that byte's opacity times the pen's,
+// in the pen colour or the pattern's. Only the stretch between the first and last pixel the tip
+// covers is blended.
+void paint_rows(tip_brush* s, const BYTE* tip, double scale, bool unity, LONG left, LONG top, LONG x_from, LONG x_to,
                 LONG y_from, LONG y_to) {
     const int n = s->size;
-    const LONG count = x_to - x_from;
-    if (count <= 0) return;
-    BYTE colours[3 * TIP_BRUSH_MAX_SIDE], painted[TIP_BRUSH_MAX_SIDE];
-    float opacities[TIP_BRUSH_MAX_SIDE];
-    // The opacity of each tip byte, worked out once a dab: that of its scaled byte, 0 where that
-    // is 0 (not painted). A dab all of whose painted pixels have an opacity above 0 (within
-    // 0..1), in the pen colour and without a selection, is painted in one colour.
-    float opacity_of_tip[256];
-    bool one_colour = !s->selection && !s->pattern;
-    for (int c = 0; c < 256; ++c) {
-        const float o = static_cast<float>(opacity_of(scaled[c]) * s->opacity);
-        opacity_of_tip[c] = scaled[c] == 0 ? 0.0f : o;
-        if (scaled[c] != 0 && !(opacity_within_range(o) > 0.0f)) one_colour = false;
-    }
-    if (one_colour) {
-        for (int c = 0; c < 256; ++c) opacity_of_tip[c] = opacity_within_range(opacity_of_tip[c]);
-        for (LONG py = y_from; py < y_to; ++py) {
-            const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
-            for (LONG i = 0; i < count; ++i) opacities[i] = opacity_of_tip[tip_row[i]];
-            layer_bitmap_blend_colour_row_at(s->layer, x_from, py, s->r, s->g, s->b, opacities, nullptr, count);
-        }
-        return;
-    }
-    for (LONG i = 0; i < count; ++i) colours[3 * i] = s->b, colours[3 * i + 1] = s->g, colours[3 * i + 2] = s->r;
+    const LONG whole = x_to - x_from;
+    if (whole <= 0) return;
+    BYTE colours[3 * TIP_BRUSH_MAX_SIDE], painted_run[TIP_BRUSH_MAX_SIDE], scaled[TIP_BRUSH_MAX_SIDE];
+    float opacity_run[TIP_BRUSH_MAX_SIDE];
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
+        if (!unity) tip_scale_bytes(tip_row, scale, whole, scaled);
+        const tip_opacity_span span =
+            tip_opacity_row(unity ? tip_row : scaled, nullptr, s->opacity, whole, opacity_run, painted_run);
+        if (span.first < 0) continue;
+        const LONG x = x_from + span.first, count = span.last - span.first + 1;
+        float* opacities = opacity_run + span.first;
+        BYTE* painted = painted_run + span.first;
+        if (!s->selection && !s->pattern) {
+            // Without painted pixels at opacity 0, the opacities alone tell the painted ones.
+            layer_bitmap_blend_colour_row_at(s->layer, x, py, s->r, s->g, s->b, opacities,
+                                             span.painted_zero ? painted : nullptr, count);
+            continue;
+        }
         bool any = false;
         for (LONG i = 0; i < count; ++i) {
-            painted[i] = scaled[tip_row[i]] != 0;
-            opacities[i] = opacity_of_tip[tip_row[i]];
+            DWORD cell = 0;
+            if (painted[i] && s->selection && !rgn_get_cell(s->selection, x + i, py, &cell)) painted[i] = 0;
+            any = any || painted[i];
         }
-        if (s->selection)
-            for (LONG i = 0; i < count; ++i) {
-                DWORD cell = 0;
-                if (painted[i] && !rgn_get_cell(s->selection, x_from + i, py, &cell)) painted[i] = 0;
-            }
-        for (LONG i = 0; i < count && !any; ++i) any = painted[i] != 0;
         if (!any) continue;
-        if (s->pattern)
-            for (LONG i = 0; i < count; ++i) {
-                const COLORREF c = dib_get_pixel(s->pattern, int(std::labs(x_from + i) % dib_width(s->pattern)),
-                                                 int(std::labs(py) % dib_height(s->pattern)));
-                colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
-            }
-        layer_bitmap_blend_row_at(s->layer, x_from, py, colours, opacities, painted, count);
+        for (LONG i = 0; i < count; ++i) {
+            COLORREF c = RGB(s->r, s->g, s->b);
+            if (s->pattern)
+                c = dib_get_pixel(s->pattern, int(std::labs(x + i) % dib_width(s->pattern)),
+                                  int(std::labs(py) % dib_height(s->pattern)));
+            colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
+        }
+        layer_bitmap_blend_row_at(s->layer, x, py, colours, opacities, painted, count);
     }
 }
 
@@ -98,16 +89,14 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
     const RECT limit{-n, -n, s->width + n, s->height + n};
     if (!rect_intersect_into(&box, &limit)) return;
     rect_union_into(&s->dirty, &box);
-    // The coverage at the dab's pressure, byte for byte.
-    BYTE scaled[256];
+    // The coverage at the dab's pressure: the tip's bytes times the scale, or the tip itself.
     const bool unity = !(std::fabs(scale - 1.0) > scale_unity);
-    for (int c = 0; c < 256; ++c) scaled[c] = unity ? BYTE(c) : static_cast<BYTE>(c * scale);
     const BYTE* tip = s->coverage;
     layer_bitmap* layer = s->layer;
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + n});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + n});
     if (!s->erasing) {
-        paint_rows(s, tip, scaled, left, top, x_from, x_to, y_from, y_to);
+        paint_rows(s, tip, scale, unity, left, top, x_from, x_to, y_from, y_to);
         return;
     }
     for (LONG py = y_from; py < y_to; ++py) {
@@ -115,7 +104,7 @@ void tip_brush_dab(tip_brush* s, double x, double y, double pressure) {
         BYTE* alpha = layer->alpha ? dib_pixel_ptr(layer->alpha, x_from, py) : nullptr;
         const BYTE* tip_row = tip + size_t(py - top) * n;
         for (LONG px = x_from; px < x_to; ++px, pixel += 3, alpha = alpha ? alpha + 1 : nullptr) {
-            const BYTE b = scaled[tip_row[px - left]];
+            const BYTE b = unity ? tip_row[px - left] : static_cast<BYTE>(tip_row[px - left] * scale);
             if (b == 0) continue;
             if (s->selection) {
                 DWORD cell = 0;
