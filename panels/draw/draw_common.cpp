@@ -4,10 +4,10 @@
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_type.h"
 #include "panels/family/mox_list_class.h"
-#include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
+#include "panels/widgets/pen_controls_hint.h"
 #include "platform/window/win_window.h"
 
 #include <cmath>
@@ -87,19 +87,8 @@ int mox_paint_draw_common::current_pen(int* key, float* value) const {
 int mox_paint_draw_common::hint(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                 app_win* window) const {
     if (!built) return 0;
-    if (picker->count > 0) {
-        char key[64];
-        POINT anchor{0, 0};
-        if (picker->hint_at(POINT{x, y}, tool_body_offset(window), key, sizeof key, &anchor)) {
-            set_hint_text(text, key);
-            if (hint_x) *hint_x = anchor.x;
-            if (hint_y) *hint_y = anchor.y;
-            if (style) *style = 0;
-            return 1;
-        }
-    }
-    if (textures->tooltip(x, y, hint_x, hint_y, text, style)) return 1;
-    return size->hint_at(x, y, hint_x, hint_y, text, style);
+    return pen_controls_hint(*picker, tool_body_offset(window), *textures, *size, x, y, hint_x, hint_y, text,
+                             style);
 }
 
 int mox_paint_draw_common::press(HWND hwnd, int x, int y, app_win* window) {

@@ -8,11 +8,12 @@
 #include "paint/pen/pen_type.h"
 #include "platform/window/win_window.h"
 #include "panels/family/mox_list_class.h"
-#include "panels/family/panel_helpers.h"
+#include "panels/family/tool_page.h"
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
+#include "panels/widgets/pen_controls_hint.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
@@ -29,12 +30,6 @@ constexpr RECT slider_track{317, 52, 434, 52};
 constexpr RECT slider_label{223, 43, 293, 58};
 
 pen_category& category_of(int item) { return pen_categories[item >= 0 && item < PEN_CATEGORY_COUNT ? item : 0]; }
-
-POINT body_offset(app_win* window) {
-    RECT r{0, 0, 0, 0};
-    if (window) window->offset_to_body(&r);
-    return POINT{r.left, r.top};
-}
 
 } // namespace
 
@@ -134,19 +129,8 @@ int mox_paint_pen_engine::on_notify(HWND hwnd, DWORD key, DWORD) {
 int mox_paint_pen_engine::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                         app_win* window) {
     if (!built) return 0;
-    if (picker->loaded && picker->count > 0) {
-        POINT anchor{0, 0};
-        char key[64];
-        if (picker->hint_at(POINT{x, y}, body_offset(window), key, sizeof key, &anchor)) {
-            set_hint_text(text, key);
-            *hint_x = anchor.x;
-            *hint_y = anchor.y;
-            *style = 0;
-            return 1;
-        }
-    }
-    if (chooser->tooltip(x, y, hint_x, hint_y, text, style)) return 1;
-    return slider->hint_at(x, y, hint_x, hint_y, text, style);
+    return pen_controls_hint(*picker, tool_body_offset(window), *chooser, *slider, x, y, hint_x, hint_y, text,
+                             style);
 }
 
 int mox_paint_pen_engine::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
@@ -158,7 +142,7 @@ int mox_paint_pen_engine::panel_mouse_down(HWND hwnd, int x, int y, app_win* win
         if (panel_chain_epoch() != epoch) return 1;
         if (picker->choose(entry)) {
             RECT r;
-            picker->icon_rect(&r, body_offset(window));
+            picker->icon_rect(&r, tool_body_offset(window));
             InvalidateRect(hwnd, &r, FALSE);
         }
         return 1;
@@ -175,7 +159,7 @@ int mox_paint_pen_engine::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
 
 void mox_paint_pen_engine::panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) {
     if (!built) return;
-    picker->paint(target, clip, body_offset(window));
+    picker->paint(target, clip, tool_body_offset(window));
     chooser->paint(clip, target, reference, window);
     slider->paint(target, reference, clip, window);
 }
