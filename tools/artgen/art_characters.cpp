@@ -1,6 +1,7 @@
 // The stamp tool's characters: an orange tabby cat and a friendly robot, six actions each.
 // Each action is a short sequence that ends on a pose worth stamping.
 #include "tools/artgen/art_library.h"
+#include "tools/artgen/art_shapes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -266,7 +267,7 @@ void draw_robot(cairo_t* cr, const robot_pose& p) {
     for (int side = -1; side <= 1; side += 2) {
         const double fx = cx + side * 10 + side * p.step;
         limb(cr, cx + side * 9, hip - 6, fx, ground - 6, 7, steel_dark, steel_dark);
-        rounded_rect(cr, fx - 9, ground - 7, 18, 7, 3);
+        art_rounded_rect(cr, fx - 9, ground - 7, 18, 7, 3);
         fill_outline(cr, steel, ink, 1.8);
     }
     // Arms, behind the body at the shoulders.
@@ -279,9 +280,9 @@ void draw_robot(cairo_t* cr, const robot_pose& p) {
         limb(cr, sx, sy, ex, ey, 6, steel_dark, 0xffcf4a);
     }
     // Body with its chest panel.
-    rounded_rect(cr, cx - 21, body_top, 42, 36, 9);
+    art_rounded_rect(cr, cx - 21, body_top, 42, 36, 9);
     fill_outline(cr, steel, ink, 2.2);
-    rounded_rect(cr, cx - 13, body_top + 9, 26, 17, 4);
+    art_rounded_rect(cr, cx - 13, body_top + 9, 26, 17, 4);
     fill_outline(cr, steel_light, steel_dark, 1.4);
     const unsigned lamps[3] = {0xff5757, 0xffd23f, 0x4cd964};
     for (int i = 0; i < 3; i++) {
@@ -312,9 +313,9 @@ void draw_robot(cairo_t* cr, const robot_pose& p) {
         ellipse(cr, cx + side * 25, head_top + 18, 5, 7);
         fill_outline(cr, steel_dark, ink, 1.6);
     }
-    rounded_rect(cr, cx - 24, head_top, 48, 36, 11);
+    art_rounded_rect(cr, cx - 24, head_top, 48, 36, 11);
     fill_outline(cr, steel_light, ink, 2.2);
-    rounded_rect(cr, cx - 18, head_top + 6, 36, 23, 7);
+    art_rounded_rect(cr, cx - 18, head_top + 6, 36, 23, 7);
     fill_outline(cr, screen, steel_dark, 1.4);
     for (int side = -1; side <= 1; side += 2) {
         const double ex = cx + side * 8, ey = head_top + 15;

@@ -28,7 +28,6 @@ void colour(cairo_t* cr, unsigned rgb, double alpha = 1.0);
 // Fills the current path with one colour and outlines it with another.
 void fill_outline(cairo_t* cr, unsigned fill, unsigned outline, double width);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A five-pointed star around (cx, cy).
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, double turn);
 // A heart whose top dip is at (cx, cy), size s.
