@@ -132,6 +132,33 @@ std::string wav_bytes(int samples) {
     return "RIFF" + le32(uint32_t(body.size())) + body;
 }
 
+bitmap_ptr make_layer(bool with_alpha, LONG w, LONG h, LONG tw, LONG th) {
+    return bitmap_ptr(with_alpha ? layer_bitmap_create_alpha(w, h, tw, th) : layer_bitmap_create(w, h, tw, th));
+}
+
+bool same_bytes(const dib* a, const dib* b) {
+    if (!a || !b) return a == b;
+    return dib_total_size(a) == dib_total_size(b) &&
+           std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+}
+
+::testing::AssertionResult same_layer(const layer_bitmap* got, const layer_bitmap* want, bool with_thumbnail) {
+    if (!same_bytes(got->image, want->image)) return ::testing::AssertionFailure() << "the images differ";
+    if (!same_bytes(got->alpha, want->alpha)) return ::testing::AssertionFailure() << "the alpha planes differ";
+    if (with_thumbnail && !same_bytes(got->thumbnail, want->thumbnail))
+        return ::testing::AssertionFailure() << "the thumbnails differ";
+    RECT got_box, want_box;
+    layer_bitmap_painted_box(got, &got_box);
+    layer_bitmap_painted_box(want, &want_box);
+    if (got_box.left != want_box.left || got_box.top != want_box.top || got_box.right != want_box.right ||
+        got_box.bottom != want_box.bottom)
+        return ::testing::AssertionFailure()
+               << "painted box " << got_box.left << "," << got_box.top << "," << got_box.right << ","
+               << got_box.bottom << " against " << want_box.left << "," << want_box.top << "," << want_box.right
+               << "," << want_box.bottom;
+    return ::testing::AssertionSuccess();
+}
+
 void paint_rect(layer_bitmap* b, RECT r, BYTE red, BYTE green, BYTE blue, BYTE alpha) {
     dib_fill(b->image, RGB(red, green, blue), &r);
     if (b->alpha) dib_fill(b->alpha, alpha, &r);

@@ -1,9 +1,12 @@
 #pragma once
 // Shared helpers of the document tests: the shell services bound to a test's own folder and
 // texts, byte builders for files written field by field, and small pictures and animations.
+#include "document/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "library/formats/anim_node.h"
 #include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -68,6 +71,19 @@ std::string wav_bytes(int samples);
 // a red square, a hidden named layer with a green square at opacity 0.5, a third layer with a
 // blue stripe at opacity 0.75, the middle layer current, one placed animation and a sound.
 void build_three_layer_document(mox_file& doc, const std::string& wav_path);
+
+struct layer_bitmap_deleter {
+    void operator()(layer_bitmap* b) const { layer_bitmap_free(b); }
+};
+using bitmap_ptr = std::unique_ptr<layer_bitmap, layer_bitmap_deleter>;
+// A layer of w x h with an alpha plane or without, and a thumbnail of tw x th.
+bitmap_ptr make_layer(bool with_alpha, LONG w, LONG h, LONG tw, LONG th);
+
+// Whether two pictures hold the same bytes (two nulls are the same).
+bool same_bytes(const dib* a, const dib* b);
+// Whether two layers hold the same image and alpha bytes, the same thumbnail bytes (when asked)
+// and the same painted box; a failure names the part that differs.
+::testing::AssertionResult same_layer(const layer_bitmap* got, const layer_bitmap* want, bool with_thumbnail = true);
 
 // Paints a rectangle of a layer directly (image and alpha), then brings its painted box and
 // thumbnail up to date.

@@ -7,6 +7,7 @@
 #include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_border.h"
 #include "platform/crt_random.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@
 
 namespace {
 
-struct bitmap_deleter {
-    void operator()(layer_bitmap* b) const { layer_bitmap_free(b); }
-};
-using bitmap_ptr = std::unique_ptr<layer_bitmap, bitmap_deleter>;
+using doc_test::bitmap_ptr;
+using doc_test::make_layer;
+using doc_test::same_bytes;
+using doc_test::same_layer;
 
 const paint_row_loops every_loop[] = {paint_row_loops::best, paint_row_loops::baseline};
 
@@ -72,15 +73,6 @@ void fill_random(layer_bitmap* b, crt_random_state& random) {
                 a[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(random.next());
         }
     }
-}
-
-bool same_bytes(const dib* a, const dib* b) {
-    if (!a || !b) return a == b;
-    return std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
-}
-
-bitmap_ptr make(bool with_alpha, LONG w, LONG h, LONG tw, LONG th) {
-    return bitmap_ptr(with_alpha ? layer_bitmap_create_alpha(w, h, tw, th) : layer_bitmap_create(w, h, tw, th));
 }
 
 // Every byte pair (d, s) at many alpha bytes, with and without a destination alpha plane: rows
@@ -303,7 +295,7 @@ TEST(LayerBlendRow, EqualsBlendingPixelByPixel) {
     for (int round = 0; round < 40; round++) {
         const bool with_alpha = round % 2 == 0;
         const LONG w = 300, h = 9;
-        bitmap_ptr got = make(with_alpha, w, h, 40, 24), want = make(with_alpha, w, h, 40, 24);
+        bitmap_ptr got = make_layer(with_alpha, w, h, 40, 24), want = make_layer(with_alpha, w, h, 40, 24);
         crt_random_state fill;
         fill.seed(uint32_t(round));
         fill_random(got.get(), fill);
@@ -355,7 +347,7 @@ TEST(LayerMerge, EqualsMergingPixelByPixel) {
     random.seed(30);
     for (const size_case& size : sizes)
         for (bool dest_alpha : {false, true}) {
-            bitmap_ptr got = make(dest_alpha, size.w, size.h, size.tw, size.th);
+            bitmap_ptr got = make_layer(dest_alpha, size.w, size.h, size.tw, size.th);
             ASSERT_TRUE(got);
             bitmap_ptr want(layer_bitmap_clone(got.get()));
             const int layers = 6;
@@ -363,7 +355,7 @@ TEST(LayerMerge, EqualsMergingPixelByPixel) {
                 // Layers of both kinds and other sizes; painted boxes that cover part of them.
                 const bool source_alpha = i % 3 != 0;
                 const LONG sw = size.w + (i % 2 ? 9 : -3), sh = size.h + (i % 2 ? -2 : 5);
-                bitmap_ptr source = make(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8);
+                bitmap_ptr source = make_layer(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8);
                 ASSERT_TRUE(source);
                 fill_random(source.get(), random);
                 if (source_alpha) {
@@ -376,16 +368,7 @@ TEST(LayerMerge, EqualsMergingPixelByPixel) {
                                                 << " layer " << i << " opacity " << opacity);
                 layer_bitmap_merge(got.get(), source.get(), limit_w, limit_h, opacity, nullptr);
                 merge_pixel_by_pixel(want.get(), source.get(), limit_w, limit_h, opacity);
-                ASSERT_TRUE(same_bytes(got->image, want->image));
-                ASSERT_TRUE(same_bytes(got->alpha, want->alpha));
-                ASSERT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
-                RECT got_box, want_box;
-                layer_bitmap_painted_box(got.get(), &got_box);
-                layer_bitmap_painted_box(want.get(), &want_box);
-                ASSERT_EQ(got_box.left, want_box.left);
-                ASSERT_EQ(got_box.top, want_box.top);
-                ASSERT_EQ(got_box.right, want_box.right);
-                ASSERT_EQ(got_box.bottom, want_box.bottom);
+                ASSERT_TRUE(same_layer(got.get(), want.get()));
             }
         }
     opacity_table_free();
@@ -420,19 +403,9 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
     const place places[] = {{0, 0, 80, 48, 1.0f},  {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f},
                             {70, 40, 30, 30, 0.01f}, {0, 0, 1, 1, 1.0f},    {79, 47, 5, 3, 1.0f},
                             {-3, 20, 7, 1, 0.75f},  {5, 5, 17, 9, 1.0f},   {-90, 0, 10, 10, 1.0f}};
-    auto same_layers = [](const layer_bitmap* got, const layer_bitmap* want) {
-        EXPECT_TRUE(same_bytes(got->image, want->image));
-        EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
-        EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
-        RECT got_box, want_box;
-        layer_bitmap_painted_box(got, &got_box);
-        layer_bitmap_painted_box(want, &want_box);
-        EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top &&
-                    got_box.right == want_box.right && got_box.bottom == want_box.bottom);
-    };
     for (bool dest_alpha : {false, true})
         for (const place& at : places) {
-            bitmap_ptr got = make(dest_alpha, 80, 48, 30, 20);
+            bitmap_ptr got = make_layer(dest_alpha, 80, 48, 30, 20);
             ASSERT_TRUE(got);
             fill_random(got.get(), random);
             layer_bitmap_update_thumbnail(got.get());
@@ -440,7 +413,7 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
             layer_bitmap_set_box(got.get(), &box);
             bitmap_ptr want(layer_bitmap_clone(got.get()));
             bitmap_ptr by_rows(layer_bitmap_clone(got.get()));
-            bitmap_ptr source = make(true, at.w, at.h, 0, 0);
+            bitmap_ptr source = make_layer(true, at.w, at.h, 0, 0);
             fill_random(source.get(), random);
             // Alpha 0 and 255 at both ends of the first row.
             BYTE* first = dib_pixel_ptr(source->alpha, 0, 0);
@@ -453,14 +426,14 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
                                                     0, at.opacity, nullptr),
                       on_layer ? 1 : 0);
             paste_pixel_by_pixel(want.get(), at.x, at.y, source->image, source->alpha, at.opacity);
-            same_layers(got.get(), want.get());
+            EXPECT_TRUE(same_layer(got.get(), want.get()));
             paint_over_rows rows;
             paint_over_rows_prepare(&rows, std::min(at.opacity, 1.0f), paint_row_loops::best, true);
             for (LONG row = 0; row < at.h; row++)
                 layer_bitmap_paste_row_masked(by_rows.get(), &rows, at.x, at.y + row,
                                               dib_pixel_ptr(source->image, 0, row), dib_pixel_ptr(source->alpha, 0, row),
                                               at.w);
-            same_layers(by_rows.get(), want.get());
+            EXPECT_TRUE(same_layer(by_rows.get(), want.get()));
         }
     opacity_table_free();
 }
@@ -586,7 +559,7 @@ TEST(LayerMerge, MergingAllEqualsMergingEachInTurn) {
                                {5, 5, 0, 3, true},    {1, 9, 0, 0, false},  {300, 20, 0, 0, true}};
     for (const size_case& size : sizes)
         for (bool dest_alpha : {false, true}) {
-            bitmap_ptr got = make(dest_alpha, size.w, size.h, 0, 0);
+            bitmap_ptr got = make_layer(dest_alpha, size.w, size.h, 0, 0);
             ASSERT_TRUE(got);
             if (size.painted) {
                 fill_random(got.get(), random);
@@ -600,7 +573,7 @@ TEST(LayerMerge, MergingAllEqualsMergingEachInTurn) {
             for (int i = 0; i < count; i++) {
                 const bool source_alpha = i % 3 != 0;
                 const LONG sw = size.w + (i % 2 ? 9 : -3), sh = size.h + (i % 2 ? -2 : 5);
-                sources.push_back(make(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8));
+                sources.push_back(make_layer(source_alpha, std::max(sw, LONG(1)), std::max(sh, LONG(1)), 8, 8));
                 ASSERT_TRUE(sources.back());
                 fill_random(sources.back().get(), random);
                 if (source_alpha && i > 1) {
@@ -616,15 +589,7 @@ TEST(LayerMerge, MergingAllEqualsMergingEachInTurn) {
                 if (source.bitmap)
                     layer_bitmap_merge(want.get(), source.bitmap, size.limit_w, size.limit_h, source.opacity,
                                        nullptr);
-            EXPECT_TRUE(same_bytes(got->image, want->image));
-            EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
-            RECT got_box, want_box;
-            layer_bitmap_painted_box(got.get(), &got_box);
-            layer_bitmap_painted_box(want.get(), &want_box);
-            EXPECT_EQ(got_box.left, want_box.left);
-            EXPECT_EQ(got_box.top, want_box.top);
-            EXPECT_EQ(got_box.right, want_box.right);
-            EXPECT_EQ(got_box.bottom, want_box.bottom);
+            EXPECT_TRUE(same_layer(got.get(), want.get(), false));
         }
     opacity_table_free();
 }

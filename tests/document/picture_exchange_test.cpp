@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 using namespace doc_test;
@@ -70,11 +69,6 @@ TEST(PictureExchange, LargePicturesOpenScaledToFitAndCentred) {
     }
 }
 
-bool same_bytes(const dib* a, const dib* b) {
-    if (!a || !b) return a == b;
-    return dib_total_size(a) == dib_total_size(b) && std::memcmp(dib_bits(a), dib_bits(b), dib_row_stride(a) * size_t(dib_height(a))) == 0;
-}
-
 // A PSD's layers come into the document a row at a time as their exchange PNGs are read: each
 // layer is what pasting the whole picture of its PNG into a new layer gives (the same image,
 // alpha, thumbnail and painted box). ImageMagick's file has an odd size, layers hanging over
@@ -103,27 +97,18 @@ TEST(PictureExchange, PsdLayersOpenAsTheirExchangePicturesPastedWhole) {
         SCOPED_TRACE("layer " + std::to_string(i));
         const layer_bitmap* got = doc.data->layer_bitmap(i);
         ASSERT_NE(got, nullptr);
-        layer_bitmap* want = i == 0 ? layer_bitmap_create(61, 37, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)
-                                    : layer_bitmap_create_alpha(61, 37, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
+        const bitmap_ptr want = make_layer(i != 0, 61, 37, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
         ASSERT_NE(want, nullptr);
         dib* alpha = nullptr;
         dib* picture = dib_load_file_masked((std::string(prefix) + "_" + std::to_string(i) + ".png").c_str(), &alpha);
         ASSERT_NE(picture, nullptr);
         ASSERT_NE(alpha, nullptr);
-        layer_bitmap_paste_dib_masked(want, 0, 0, picture, 0, 0, alpha, 0, 0, 61, 37, 1.0f, nullptr);
-        layer_bitmap_compute_painted_box(want);
-        layer_bitmap_update_thumbnail(want);
-        EXPECT_TRUE(same_bytes(got->image, want->image));
-        EXPECT_TRUE(same_bytes(got->alpha, want->alpha));
-        EXPECT_TRUE(same_bytes(got->thumbnail, want->thumbnail));
-        RECT got_box, want_box;
-        layer_bitmap_painted_box(got, &got_box);
-        layer_bitmap_painted_box(want, &want_box);
-        EXPECT_TRUE(got_box.left == want_box.left && got_box.top == want_box.top && got_box.right == want_box.right &&
-                    got_box.bottom == want_box.bottom);
+        layer_bitmap_paste_dib_masked(want.get(), 0, 0, picture, 0, 0, alpha, 0, 0, 61, 37, 1.0f, nullptr);
+        layer_bitmap_compute_painted_box(want.get());
+        layer_bitmap_update_thumbnail(want.get());
+        EXPECT_TRUE(same_layer(got, want.get()));
         dib_free(picture);
         dib_free(alpha);
-        layer_bitmap_free(want);
     }
 }
 
