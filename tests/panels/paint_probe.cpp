@@ -219,6 +219,8 @@ std::string xdo_click(probe_point p) {
 // about a minute). `ink X Y` waits (at most a minute) until a 5 x 5 square of the screen around
 // a point holds a dark pixel, `white X Y` until the pixel is white; `changed FILE SUM` until the
 // file's checksum differs from SUM. A busy machine may take long to start and to draw.
+namespace {
+
 const char* const settle_function =
     "settle() {\n"
     "  sleep 0.5; prev=''; same=0\n"
@@ -243,5 +245,32 @@ const char* const settle_function =
     "changed() {\n"
     "  for i in $(seq 120); do [ \"$(md5sum < \"$1\")\" != \"$2\" ] && return; sleep 0.5; done; echo \"$1 unchanged\"\n"
     "}\n";
+
+} // namespace
+
+bool paint_probe::run_window(const std::string& document, probe_point blank, const std::string& actions,
+                             std::string* output) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    write_file(file("x.sh"),
+               "set -u\n" + std::string(settle_function) + "M='" + bin("moxmain") +
+                   "'\n"
+                   "\"$M\" '" + document + "' & first=$!\n"
+                   "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                   "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); "
+                   "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+                   "white " + at(blank) + "\nsettle\n" + actions + "sum=$(md5sum < '" + document +
+                   "')\nxdotool key ctrl+s\nchanged '" + document + "' \"$sum\"\nsettle\n"
+                   "import -window root '" + file("window.png") + "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
+    std::string out;
+    bool ok = run_command(world() + "timeout 400 xvfb-run -a -s '-screen 0 " + size + "x24' bash '" + file("x.sh") +
+                              "' 2>&1",
+                          &out) == 0;
+    for (const char* waited : {"no ink", "not white", "unchanged"}) ok = ok && out.find(waited) == std::string::npos;
+    if (output) *output = out;
+    return ok;
+}
 
 std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }

@@ -47,6 +47,15 @@ public:
     std::string file(const std::string& name) const { return t.file(name); }
     // Runs the oracle script with arguments; its output (trailing newline removed).
     std::string oracle(const std::string& arguments);
+    // A real window under Xvfb on a screen of this size, driven by xdotool: starts the program on
+    // the document, waits until it answers, its window shows and the screen point `blank` is
+    // white, plays the actions (shell lines: xdotool and the functions described at xdo_click),
+    // saves with Ctrl+S and waits until the file changed, keeps a screenshot (window.png), asks
+    // the program to close and waits for it to end. The output holds "close=N" and "exit=N";
+    // false (the output tells why) when the session failed or waited in vain for ink, for white
+    // or for the save.
+    bool run_window(const std::string& document, probe_point blank, const std::string& actions,
+                    std::string* output);
 
     temp_folder t;
     int width, height;
@@ -68,9 +77,8 @@ std::vector<probe_point> json_points(const std::string& json);
 // The count of pixels that differ by more than the fuzz (ImageMagick compare -metric AE).
 long pixels_differing(const std::string& a, const std::string& b, const char* fuzz = "0");
 
-// Real windows under Xvfb driven by xdotool: a click followed by the wait until the panels stand
-// still; the shell functions settle, ink, white and changed those scripts use (paint_probe.cpp);
-// a point as "X Y".
+// Real windows (run_window): a click followed by the wait until the panels stand still (the
+// shell function settle); the shell functions settle, ink X Y, white X Y and changed FILE SUM are
+// described in paint_probe.cpp. A point as "X Y".
 std::string xdo_click(probe_point p);
-extern const char* const settle_function;
 std::string at(probe_point p);

@@ -124,31 +124,16 @@ TEST(stamp_window, two_clicks_stamp_two_actions_in_a_real_window) {
     paint_probe p(1920, 1080);
     const std::string doc = p.new_document("window.mox");
     const probe_point left = p.screen(180, 200), right = p.screen(420, 200);
-    write_file(p.file("x.sh"),
-               "set -u\n" + std::string(settle_function) + "M='" + bin("moxmain") +
-                   "'\n"
-                   "\"$M\" '" + doc + "' & first=$!\n"
-                   "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-                   "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] "
-                   "&& break; sleep 0.1; done\n"
-                   "white " + at(left) + "\nsettle\n" +
-                   xdo_click(p.group_on_second_page(stamp_group) ? p.scroll_down() : p.group_button(stamp_group)) +
-                   (p.group_on_second_page(stamp_group) ? xdo_click(p.group_button(stamp_group)) : std::string()) +
-                   xdo_click(p.item_button(stamp_group, 0)) + xdo_click(left) + "ink " + at(left) + "\n" +
-                   xdo_click(right) + "ink " + at(right) + "\nsettle\n" +
-                   "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
-                   "import -window root '" + p.file("window.png") + "'\n"
-                   "\"$M\" -close; echo \"close=$?\"\n"
-                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-                   "wait $first; echo \"exit=$?\"\n");
+    const bool second_page = p.group_on_second_page(stamp_group);
     std::string out;
-    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
-                              "' 2>&1",
-                          &out),
-              0)
+    ASSERT_TRUE(p.run_window(doc, left,
+                             xdo_click(second_page ? p.scroll_down() : p.group_button(stamp_group)) +
+                                 (second_page ? xdo_click(p.group_button(stamp_group)) : std::string()) +
+                                 xdo_click(p.item_button(stamp_group, 0)) + xdo_click(left) + "ink " + at(left) +
+                                 "\n" + xdo_click(right) + "ink " + at(right) + "\nsettle\n",
+                             &out))
         << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
-    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
     // Both stamps are in the layer: the cat's orange fur around each click, white between them.
     const std::string layer = p.layer_png(doc, "layer.png");
     auto orange_near = [&](int x, int y) {

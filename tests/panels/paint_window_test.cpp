@@ -21,32 +21,15 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
                 std::to_string(from.y + (to.y - from.y) * i / 6) + "\nsleep 0.1\n";
     // The rectangle's top edge halfway along shows before the next click.
     drag += "xdotool mouseup 1\nink " + at(p.screen(300, 100)) + "\nsettle\n";
-    const std::string bin = build_dir() + "/bin/";
-    write_file(p.file("x.sh"),
-               "set -u\n" + std::string(settle_function) +
-               "M='" + bin + "moxmain'\n"
-               "\"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "white " + at(inside) + "\nsettle\n" +
-                   xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) + drag +
-                   xdo_click(p.scroll_up()) + xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) +
-                   xdo_click(inside) + "ink " + at({inside.x + 80, inside.y + 50}) + "\n" +
-                   "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
-                   "import -window root '" + p.file("window.png") + "'\n"
-                   "\"$M\" -close; echo \"close=$?\"\n"
-                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
-                              "' 2>&1",
-                          &out),
-              0)
+    const std::string actions = xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) +
+                                xdo_click(p.item_button(4, 1)) + drag + xdo_click(p.scroll_up()) +
+                                xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) + xdo_click(inside) +
+                                "ink " + at({inside.x + 80, inside.y + 50}) + "\n";
+    ASSERT_TRUE(p.run_window(doc, inside, actions, &out))
         << out;
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
-    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
     // The layer: the rectangle from (150, 100) to (450, 300), filled with the foreground colour.
     const std::string layer = p.layer_png(doc, "layer.png");
     std::istringstream box(p.oracle("bbox '" + layer + "' 128"));
@@ -87,28 +70,12 @@ TEST(paint_window, a_quick_zigzag_keeps_every_turn) {
             moves += " mousemove " + at(s);
             if (k == 0 && i == 0) moves += " mousedown 1";
         }
-    const std::string bin = build_dir() + "/bin/";
-    write_file(p.file("x.sh"),
-               "set -u\n" + std::string(settle_function) +
-               "M='" + bin + "moxmain'\n"
-               "\"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "white " + at(p.screen(300, 200)) + "\nsettle\n"
-               "xdotool" + moves + " mouseup 1\n"
-               "ink " + at(p.screen(turns.back().x, turns.back().y)) + "\nsettle\n"
-               "sum=$(md5sum < '" + doc + "')\nxdotool key ctrl+s\nchanged '" + doc + "' \"$sum\"\nsettle\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(p.world() + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + p.file("x.sh") +
-                              "' 2>&1",
-                          &out),
-              0)
+    ASSERT_TRUE(p.run_window(doc, p.screen(300, 200),
+                             "xdotool" + moves + " mouseup 1\nink " + at(p.screen(turns.back().x, turns.back().y)) +
+                                 "\nsettle\n",
+                             &out))
         << out;
-    for (const char* waited : {"no ink", "not white", "unchanged"}) EXPECT_EQ(out.find(waited), std::string::npos) << out;
     const std::string layer = p.layer_png(doc, "layer.png");
     for (const probe_point& turn : turns) {
         std::string dark;
