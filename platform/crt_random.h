@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The program's one source of randomness: the classic Windows C runtime sequence, so that
@@ -21,3 +22,6 @@ struct crt_random_state {
 // The shared generator that stands in for srand() and rand() (UI thread only, as on Windows).
 void crt_srand(uint32_t seed);
 int crt_rand();
+// n values of the shared generator into out, as n calls of crt_rand() give them (eight at a
+// time in vector lanes where the processor has them).
+void crt_rand_fill(uint16_t* out, size_t n);

@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -32,6 +38,8 @@ void clear_stroke(tex_brush* s) {
     s->coverage_scratch = nullptr;
     layer_bitmap_free(s->stroke_copy);
     s->stroke_copy = nullptr;
+    // A paper may change under the same address between strokes: worked out again each stroke.
+    s->paper_opacities_of = nullptr;
 }
 
 double hue_to_channel(double p, double q, double t) {
@@ -88,28 +96,48 @@ void prepare_opacities(tex_brush* s) {
     t.ready = 1;
 }
 
-// The paper's bytes under pixels x0 .. x0 + count - 1 of a paper row, the paper tiled from the
-// origin (x0 is not negative): the row itself where the run does not wrap round an 8-bit
-// paper, else the bytes put together in out (of a deeper paper, each pixel's first byte).
-const BYTE* paper_run(const dib* paper, const BYTE* paper_row, LONG x0, LONG count, BYTE* out) {
-    const int width = dib_width(paper), bytes = dib_bytes_per_pixel(paper);
+// Works out the paper's opacities once a stroke (or when the paper changes); without the memory
+// for them the runs below convert the paper's bytes as they go.
+void prepare_paper(tex_brush* s) {
+    if (!s->paper || s->paper_opacities_of == s->paper) return;
+    const int width = dib_width(s->paper), height = dib_height(s->paper), bytes = dib_bytes_per_pixel(s->paper);
+    const size_t needed = size_t(width) * height;
+    if (needed > s->paper_opacities_size) {
+        mem_free_counted(s->paper_opacities);
+        s->paper_opacities = static_cast<float*>(mem_alloc_counted(needed * sizeof(float)));
+        s->paper_opacities_size = s->paper_opacities ? needed : 0;
+        s->paper_opacities_of = nullptr;
+        if (!s->paper_opacities) return;
+    }
+    for (int y = 0; y < height; ++y) {
+        const BYTE* row = dib_pixel_ptr(s->paper, 0, y);
+        float* out = s->paper_opacities + size_t(y) * width;
+        for (int x = 0; x < width; ++x) out[x] = opacity_of(row[size_t(x) * bytes]);
+    }
+    s->paper_opacities_of = s->paper;
+}
+
+// The paper's opacities under pixels x0 .. x0 + count - 1 of layer row py, the paper tiled from
+// the origin (x0 and py are not negative): its worked-out row itself where the run does not
+// wrap round, else put together in out; of a deeper paper, each pixel's first byte.
+const float* paper_run(const tex_brush* s, LONG x0, LONG py, LONG count, float* out) {
+    const int width = dib_width(s->paper), row = int(py % dib_height(s->paper));
     LONG column = x0 % width;
-    if (bytes == 1) {
-        if (column + count <= width) return paper_row + column;
+    if (s->paper_opacities_of == s->paper) {
+        const float* opacities = s->paper_opacities + size_t(row) * width;
+        if (column + count <= width) return opacities + column;
         for (LONG i = 0; i < count; column = 0) {
             const LONG n = std::min<LONG>(count - i, width - column);
-            std::memcpy(out + i, paper_row + column, size_t(n));
+            std::memcpy(out + i, opacities + column, size_t(n) * sizeof(float));
             i += n;
         }
         return out;
     }
-    for (LONG i = 0; i < count; ++i, column = column + 1 == width ? 0 : column + 1) out[i] = paper_row[column * bytes];
+    const BYTE* bytes = dib_pixel_ptr(s->paper, 0, row);
+    const int step = dib_bytes_per_pixel(s->paper);
+    for (LONG i = 0; i < count; ++i, column = column + 1 == width ? 0 : column + 1)
+        out[i] = opacity_of(bytes[column * step]);
     return out;
-}
-
-// The paper row under layer row py, or null without a paper.
-const BYTE* paper_row_at(const tex_brush* s, LONG py) {
-    return s->paper ? dib_pixel_ptr(s->paper, 0, int(std::labs(py) % dib_height(s->paper))) : nullptr;
 }
 
 // The pen's colours (blue, green, red) under pixels x0 .. x0 + count - 1 of row py: the
@@ -135,18 +163,21 @@ double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
     return v;
 }
 
-// Leaves only the pixels the selection holds painted; returns whether any is.
+// Leaves only the pixels the selection holds painted; returns whether any is (without a
+// selection, the stretch given holds a painted pixel).
 bool keep_selected(const rgn* selection, LONG x0, LONG py, LONG count, BYTE* painted) {
+    if (!selection) return true;
     bool any = false;
     for (LONG i = 0; i < count; ++i) {
         if (!painted[i]) continue;
         DWORD cell = 0;
-        painted[i] = !selection || rgn_get_cell(selection, x0 + i, py, &cell) ? 1 : 0;
+        painted[i] = rgn_get_cell(selection, x0 + i, py, &cell) ? 1 : 0;
         any = any || painted[i];
     }
     return any;
 }
 
+static const bool getenv_noblend = getenv("NOBLEND") != nullptr;
 constexpr LONG run_length = 256; // pixels a row is painted in at a time
 
 // Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
@@ -158,27 +189,29 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                 LONG y_from, LONG y_to) {
     const int t = s->tips.size;
     layer_bitmap* layer = s->layer;
-    BYTE colour_run[3 * run_length], painted_run[run_length], paper_bytes[run_length];
-    float opacity_run[run_length];
+    BYTE colour_run[3 * run_length], painted_run[run_length];
+    float opacity_run[run_length], paper_opacities[run_length];
     // In the pen colour without a selection, a run is painted in one colour.
     const bool one_colour = rule == TEX_RULE_NORMAL && !s->pattern && !s->selection;
     const tex_opacity_tables& tables = s->opacities;
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = mask + size_t(py - top) * t;
-        const BYTE* paper_row = paper_row_at(s, py);
         for (LONG x0 = x_from; x0 < x_to; x0 += run_length) {
             const LONG whole = std::min(run_length, x_to - x0);
-            const BYTE* paper_whole = paper_row ? paper_run(s->paper, paper_row, x0, whole, paper_bytes) : nullptr;
-            const tip_opacity_span span =
-                tip_opacity_row(tip_row + (x0 - left), paper_whole, s->opacity, whole, opacity_run, painted_run);
+            const float* paper_whole = s->paper ? paper_run(s, x0, py, whole, paper_opacities) : nullptr;
+            // One colour needs which pixels are painted only where some paint at opacity 0.
+            const tip_opacity_span span = tip_opacity_row(tip_row + (x0 - left), paper_whole, s->opacity, whole,
+                                                          opacity_run, one_colour ? nullptr : painted_run);
             if (span.first < 0) continue;
             const LONG x = x0 + span.first, count = span.last - span.first + 1;
             const BYTE* m_row = tip_row + (x - left);
-            const BYTE* paper = paper_whole ? paper_whole + span.first : nullptr;
+            const float* paper = paper_whole ? paper_whole + span.first : nullptr;
             float* opacities = opacity_run + span.first;
             BYTE* painted = painted_run + span.first;
             if (one_colour) {
                 // Without painted pixels at opacity 0, the opacities alone tell the painted ones.
+                if (span.painted_zero) tip_painted_row(m_row, count, painted);
+                if (getenv_noblend) continue;
                 layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities,
                                                  span.painted_zero ? painted : nullptr, count);
                 continue;
@@ -199,7 +232,7 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                 for (LONG i = 0; i < count; ++i) {
                     if (!painted[i]) continue;
                     double v = tables.of_mask[m_row[i]];
-                    if (paper) v *= tables.of_paper[paper[i]];
+                    if (paper) v *= paper[i];
                     auto glaze = [v](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
                     const BYTE* p = pixel + 3 * i;
                     BYTE* colour = colours + 3 * i;
@@ -211,6 +244,71 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
     }
 }
 
+// Watercolour's rule over a run of pixels the mask covers (painted): a pixel not yet painted this
+// stroke (coverage 0) takes the wet byte; a weak edge (the threshold) crossing a strongly
+// painted one (above it) is marked crossing and ends at the threshold; the others are left
+// unpainted, at opacity 0. Returns whether any pixel is painted; any_crossing tells whether
+// one crosses.
+bool wet_rule(BYTE* coverage, const BYTE* wet, BYTE* painted, float* opacities, BYTE* crossing, LONG count,
+              bool* any_crossing) {
+    constexpr BYTE threshold = watercolour_threshold;
+    LONG i = 0;
+    bool any = false, crosses = false;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1), weak = _mm_set1_epi8(char(threshold));
+    const __m128i above = _mm_set1_epi8(char(threshold + 1));
+    __m128i any_lanes = zero, crossing_lanes = zero;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wet + i));
+        const __m128i covered =
+            _mm_andnot_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + i)), zero),
+                             _mm_set1_epi8(-1));
+        const __m128i fresh = _mm_and_si128(covered, _mm_cmpeq_epi8(q, zero));
+        const __m128i strong = _mm_cmpeq_epi8(_mm_max_epu8(q, above), q); // q > threshold
+        const __m128i cross = _mm_and_si128(_mm_and_si128(covered, strong), _mm_cmpeq_epi8(w, weak));
+        const __m128i paints = _mm_or_si128(fresh, cross);
+        const __m128i kept = _mm_andnot_si128(paints, q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(coverage + i),
+                         _mm_or_si128(kept, _mm_or_si128(_mm_and_si128(fresh, w), _mm_and_si128(cross, weak))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(painted + i), _mm_and_si128(paints, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(crossing + i), _mm_and_si128(cross, one));
+        // The paints lanes widened to the opacities' four vectors of four.
+        const __m128i low = _mm_unpacklo_epi8(paints, paints), high = _mm_unpackhi_epi8(paints, paints);
+        const __m128i widened[4] = {_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
+                                    _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps(opacities + i + 4 * k,
+                          _mm_and_ps(_mm_loadu_ps(opacities + i + 4 * k), _mm_castsi128_ps(widened[k])));
+        any_lanes = _mm_or_si128(any_lanes, paints);
+        crossing_lanes = _mm_or_si128(crossing_lanes, cross);
+    }
+    any = _mm_movemask_epi8(any_lanes) != 0;
+    crosses = _mm_movemask_epi8(crossing_lanes) != 0;
+#endif
+    for (; i < count; ++i) {
+        BYTE& q = coverage[i];
+        crossing[i] = 0;
+        if (!painted[i]) {
+            opacities[i] = 0.0f;
+            continue;
+        }
+        if (q == 0) {
+            q = wet[i];
+        } else if (q > threshold && wet[i] == threshold) {
+            crossing[i] = 1;
+            crosses = true;
+            q = threshold;
+        } else {
+            painted[i] = 0;
+            opacities[i] = 0.0f;
+        }
+        any = any || painted[i];
+    }
+    *any_crossing = crosses;
+    return any;
+}
+
 // Watercolour a run of a row at a time: a pixel is painted once a stroke at its mask byte's
 // opacity (weak bytes raised to the threshold), unless a weak edge crosses a strongly painted
 // pixel, which then ends at the edge's strength over what the layer held when the stroke began.
@@ -218,18 +316,17 @@ void paint_watercolour_rows(tex_brush* s, const BYTE* mask, LONG left, LONG top,
                             LONG y_to) {
     const int t = s->tips.size;
     layer_bitmap* layer = s->layer;
-    BYTE colour_run[3 * run_length], painted_run[run_length], paper_bytes[run_length], wet_run[run_length];
-    float opacity_run[run_length];
+    BYTE colour_run[3 * run_length], painted_run[run_length], wet_run[run_length];
+    float opacity_run[run_length], paper_opacities[run_length];
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = mask + size_t(py - top) * t;
-        const BYTE* paper_row = paper_row_at(s, py);
         BYTE* coverage = s->coverage_scratch + size_t(py) * s->width;
         for (LONG x0 = x_from; x0 < x_to; x0 += run_length) {
             const LONG whole = std::min(run_length, x_to - x0);
             const BYTE* m_row = tip_row + (x0 - left);
             for (LONG i = 0; i < whole; ++i)
                 wet_run[i] = m_row[i] == 0 ? 0 : static_cast<BYTE>(std::max<int>(m_row[i], watercolour_threshold));
-            const BYTE* paper = paper_row ? paper_run(s->paper, paper_row, x0, whole, paper_bytes) : nullptr;
+            const float* paper = s->paper ? paper_run(s, x0, py, whole, paper_opacities) : nullptr;
             const tip_opacity_span span = tip_opacity_row(wet_run, paper, s->opacity, whole, opacity_run, painted_run);
             if (span.first < 0) continue;
             const LONG x = x0 + span.first, count = span.last - span.first + 1;
@@ -237,27 +334,16 @@ void paint_watercolour_rows(tex_brush* s, const BYTE* mask, LONG left, LONG top,
             float* opacities = opacity_run + span.first;
             BYTE* painted = painted_run + span.first;
             if (!keep_selected(s->selection, x, py, count, painted)) continue;
-            bool any = false;
-            for (LONG i = 0; i < count; ++i) {
-                if (!painted[i]) continue;
-                BYTE& q = coverage[x + i];
-                if (q == 0) {
-                    q = wet[i];
-                } else if (q > watercolour_threshold && wet[i] == watercolour_threshold) {
-                    layer_bitmap_copy_pixel(s->stroke_copy, x + i, py, layer);
-                    q = watercolour_threshold;
-                } else {
-                    painted[i] = 0;
-                }
-                any = any || painted[i];
-            }
-            if (!any) continue;
+            BYTE crossing[run_length];
+            bool any_crossing = false;
+            if (!wet_rule(coverage + x, wet, painted, opacities, crossing, count, &any_crossing)) continue;
+            if (any_crossing)
+                for (LONG i = 0; i < count; ++i)
+                    if (crossing[i]) layer_bitmap_copy_pixel(s->stroke_copy, x + i, py, layer);
             if (s->pattern) {
                 pen_colour_run(s, x, py, count, colour_run);
                 layer_bitmap_blend_row_at(layer, x, py, colour_run, opacities, painted, count);
             } else {
-                for (LONG i = 0; i < count; ++i)
-                    if (!painted[i]) opacities[i] = 0.0f;
                 layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities, painted, count);
             }
         }
@@ -306,6 +392,12 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
             layer_bitmap_erase_pixel_at(layer, px, py, pixel, alpha, static_cast<float>(dab_opacity_at(s, m, px, py)));
         }
     }
+}
+
+// A grid mask through curve 1 and curve 2 with holes where a draw by the modulus is 0 or 1.
+template <int Modulus>
+void holed_mask(const uint16_t* draws, const BYTE* tip, const BYTE* c1, const BYTE* c2, size_t n, BYTE* mask) {
+    for (size_t i = 0; i < n; ++i) mask[i] = c2[draws[i] % Modulus <= 1 ? 0 : c1[tip[i]]];
 }
 
 } // namespace
@@ -369,10 +461,16 @@ const BYTE* tex_dab_mask(tex_tip_set* tips, int kind, double x, double y, double
             break;
         case 4:
         case 9: {
-            const int modulus = kind == 4 ? 11 : 13;
-            for (size_t i = 0; i < area; ++i) {
-                const BYTE m = crt_rand() % modulus <= 1 ? 0 : c1[tip[i]];
-                mask[i] = c2[m];
+            // Holes at random: a pixel whose draw of the shared generator leaves 0 or 1 by the
+            // kind's modulus is not painted.
+            uint16_t draws[1024];
+            for (size_t i = 0; i < area; i += std::size(draws)) {
+                const size_t n = std::min(std::size(draws), area - i);
+                crt_rand_fill(draws, n);
+                if (kind == 4)
+                    holed_mask<11>(draws, tip + i, c1, c2, n, mask + i);
+                else
+                    holed_mask<13>(draws, tip + i, c1, c2, n, mask + i);
             }
             break;
         }
@@ -462,6 +560,7 @@ int tex_brush_segment(layer_bitmap* layer, tex_brush* s, double x, double y, COL
         return 0;
     if (s->coverage_scratch && (layer->width != s->width || layer->height != s->height)) return 0;
     s->paper = s->info->uses_paper && dib_is_valid(paper) && dib_bits_per_pixel(paper) >= 8 ? paper : nullptr;
+    prepare_paper(s);
     return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->tips.size - 1) * s->spacing,
                        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
 }
@@ -479,6 +578,7 @@ void tex_brush_reset(tex_brush* s) {
 void tex_brush_free(tex_brush* s) {
     if (!s) return;
     clear_stroke(s);
+    mem_free_counted(s->paper_opacities);
     tex_tip_set_free(&s->tips);
     mem_free_counted(s->shading_cache);
     *s = tex_brush{};

@@ -49,6 +49,11 @@ struct tex_brush {
     int has_pressure;
     dab_walk_state walk;
     tex_opacity_tables opacities;
+    // The paper's opacities (each pixel's first byte / 255), rows top-down, for the paper they
+    // were worked out from this stroke (null: none yet).
+    float* paper_opacities;
+    size_t paper_opacities_size; // floats allocated
+    const dib* paper_opacities_of;
 };
 
 // Builds the state for a tip kind (1..13) and pen size (at least 2) from the tip folder; 1 when

@@ -50,14 +50,18 @@ void paint_rows(tip_brush* s, const BYTE* tip, double scale, bool unity, LONG le
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = tip + size_t(py - top) * n + (x_from - left);
         if (!unity) tip_scale_bytes(tip_row, scale, whole, scaled);
+        const BYTE* coverage = unity ? tip_row : scaled;
+        // One colour needs which pixels are painted only where some paint at opacity 0.
+        const bool one_colour = !s->selection && !s->pattern;
         const tip_opacity_span span =
-            tip_opacity_row(unity ? tip_row : scaled, nullptr, s->opacity, whole, opacity_run, painted_run);
+            tip_opacity_row(coverage, nullptr, s->opacity, whole, opacity_run, one_colour ? nullptr : painted_run);
         if (span.first < 0) continue;
         const LONG x = x_from + span.first, count = span.last - span.first + 1;
         float* opacities = opacity_run + span.first;
         BYTE* painted = painted_run + span.first;
-        if (!s->selection && !s->pattern) {
+        if (one_colour) {
             // Without painted pixels at opacity 0, the opacities alone tell the painted ones.
+            if (span.painted_zero) tip_painted_row(coverage + span.first, count, painted);
             layer_bitmap_blend_colour_row_at(s->layer, x, py, s->r, s->g, s->b, opacities,
                                              span.painted_zero ? painted : nullptr, count);
             continue;

@@ -26,6 +26,22 @@ void cover(tip_opacity_span* span, LONG i, BYTE m, float o) {
     span->painted_zero = span->painted_zero || !(o > 0.0f);
 }
 
+float opacity_at(BYTE mask, const float* paper, LONG i, double opacity) {
+    if (mask == 0) return 0.0f;
+    return within_range(static_cast<float>(paper ? opacity_of(mask) * opacity * double(paper[i])
+                                                 : opacity_of(mask) * opacity));
+}
+
+// Pixels from `from` on, one at a time.
+void opacity_pixels(const BYTE* mask, const float* paper, double opacity, LONG from, LONG count, float* out,
+                    BYTE* painted, tip_opacity_span* span) {
+    for (LONG i = from; i < count; ++i) {
+        out[i] = opacity_at(mask[i], paper, i, opacity);
+        if (painted) painted[i] = mask[i] != 0;
+        cover(span, i, mask[i], out[i]);
+    }
+}
+
 #ifdef TIP_OPACITY_HAVE_WIDE
 bool has_wide() {
     static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -61,15 +77,15 @@ WIDE __m256 times_pen(__m256 a, __m256 b, __m256d pen) {
 // Steps of eight pixels; returns the pixels done. With a pen opacity of 1 the double product
 // of two floats is exact, so its rounding to float is the float product.
 template <bool Paper, bool FullPen>
-WIDE LONG opacity_steps(const BYTE* mask, const BYTE* paper, double opacity, LONG count, float* out, BYTE* painted,
+WIDE LONG opacity_steps(const BYTE* mask, const float* paper, double opacity, LONG count, float* out, BYTE* painted,
                         tip_opacity_span* span) {
     const __m256d pen = _mm256_set1_pd(opacity);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     __m256 zeros = zero;
-    LONG i = 0;
+    LONG i = 0, first = -1, last = -1;
     for (; i + 8 <= count; i += 8) {
         const __m256i m = lanes_of(mask + i);
-        const __m256 a = opacities_of(m), b = Paper ? opacities_of(lanes_of(paper + i)) : one;
+        const __m256 a = opacities_of(m), b = Paper ? _mm256_loadu_ps(paper + i) : one;
         __m256 o = FullPen ? (Paper ? _mm256_mul_ps(a, b) : a) : times_pen<Paper>(a, b, pen);
         // Within 0..1 (max gives its second operand for not a number), 0 where not covered.
         const __m256 covered = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(m, _mm256_setzero_si256()),
@@ -82,22 +98,29 @@ WIDE LONG opacity_steps(const BYTE* mask, const BYTE* paper, double opacity, LON
                              _mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)), _mm_set1_epi8(1)));
         const int bits = _mm256_movemask_ps(covered);
         if (bits == 0) continue;
-        if (span->first < 0) span->first = i + __builtin_ctz(unsigned(bits));
-        span->last = i + 31 - __builtin_clz(unsigned(bits));
+        if (first < 0) first = i + __builtin_ctz(unsigned(bits));
+        last = i + 31 - __builtin_clz(unsigned(bits));
         zeros = _mm256_or_ps(zeros, _mm256_and_ps(covered, _mm256_cmp_ps(o, zero, _CMP_NGT_UQ)));
     }
+    // Kept in registers through the loop: painted may alias the span.
+    span->first = first;
+    span->last = last;
     span->painted_zero = _mm256_movemask_ps(zeros) != 0;
     return i;
 }
 
-__attribute__((target("avx2,fma"))) LONG opacity_steps_wide(const BYTE* mask, const BYTE* paper, double opacity,
-                                                            LONG count, float* out, BYTE* painted,
-                                                            tip_opacity_span* span) {
+// The whole row: its steps of eight, then the pixels left one at a time.
+__attribute__((target("avx2,fma"))) void opacity_row_wide(const BYTE* mask, const float* paper, double opacity,
+                                                          LONG count, float* out, BYTE* painted,
+                                                          tip_opacity_span* span) {
+    LONG i;
     if (opacity == 1.0)
-        return paper ? opacity_steps<true, true>(mask, paper, opacity, count, out, painted, span)
-                     : opacity_steps<false, true>(mask, paper, opacity, count, out, painted, span);
-    return paper ? opacity_steps<true, false>(mask, paper, opacity, count, out, painted, span)
-                 : opacity_steps<false, false>(mask, paper, opacity, count, out, painted, span);
+        i = paper ? opacity_steps<true, true>(mask, paper, opacity, count, out, painted, span)
+                  : opacity_steps<false, true>(mask, paper, opacity, count, out, painted, span);
+    else
+        i = paper ? opacity_steps<true, false>(mask, paper, opacity, count, out, painted, span)
+                  : opacity_steps<false, false>(mask, paper, opacity, count, out, painted, span);
+    opacity_pixels(mask, paper, opacity, i, count, out, painted, span);
 }
 
 __attribute__((target("avx2,fma"))) LONG scale_steps_wide(const BYTE* in, double scale, LONG count, BYTE* out) {
@@ -117,28 +140,26 @@ __attribute__((target("avx2,fma"))) LONG scale_steps_wide(const BYTE* in, double
 
 } // namespace
 
-float tip_opacity(BYTE mask, double opacity) {
-    return mask == 0 ? 0.0f : within_range(static_cast<float>(opacity_of(mask) * opacity));
-}
+float tip_opacity(BYTE mask, double opacity) { return opacity_at(mask, nullptr, 0, opacity); }
 
-float tip_paper_opacity(BYTE mask, BYTE paper, double opacity) {
-    return mask == 0 ? 0.0f : within_range(static_cast<float>(opacity_of(mask) * opacity * opacity_of(paper)));
-}
+float tip_paper_opacity(BYTE mask, float paper, double opacity) { return opacity_at(mask, &paper, 0, opacity); }
 
-tip_opacity_span tip_opacity_row(const BYTE* mask, const BYTE* paper, double opacity, LONG count, float* out,
+tip_opacity_span tip_opacity_row(const BYTE* mask, const float* paper, double opacity, LONG count, float* out,
                                  BYTE* painted) {
     tip_opacity_span span;
     if (!mask || !out || count <= 0) return span;
-    LONG i = 0;
 #ifdef TIP_OPACITY_HAVE_WIDE
-    if (has_wide()) i = opacity_steps_wide(mask, paper, opacity, count, out, painted, &span);
-#endif
-    for (; i < count; ++i) {
-        out[i] = paper ? tip_paper_opacity(mask[i], paper[i], opacity) : tip_opacity(mask[i], opacity);
-        if (painted) painted[i] = mask[i] != 0;
-        cover(&span, i, mask[i], out[i]);
+    if (has_wide()) {
+        opacity_row_wide(mask, paper, opacity, count, out, painted, &span);
+        return span;
     }
+#endif
+    opacity_pixels(mask, paper, opacity, 0, count, out, painted, &span);
     return span;
+}
+
+void tip_painted_row(const BYTE* mask, LONG count, BYTE* painted) {
+    for (LONG i = 0; i < count; ++i) painted[i] = mask[i] != 0;
 }
 
 void tip_scale_bytes(const BYTE* in, double scale, LONG count, BYTE* out) {

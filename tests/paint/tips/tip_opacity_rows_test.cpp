@@ -1,7 +1,7 @@
 // A dab's opacities a row at a time (in vector lanes where the processor has them) against the
-// arithmetic written out pixel by pixel: every mask byte over every paper byte at pen opacities
-// within and beyond 0..1, rows of lengths that are no multiple of the lanes, and the covered
-// stretch and its pixels at opacity 0; the pressure scaling of tip bytes likewise.
+// arithmetic written out pixel by pixel: every mask byte over every paper byte's opacity at pen
+// opacities within and beyond 0..1, rows of lengths that are no multiple of the lanes, and the
+// covered stretch and its pixels at opacity 0; the pressure scaling of tip bytes likewise.
 #include "paint/tips/tip_opacity_rows.h"
 
 #include "image/regions/rgn_border.h"
@@ -41,12 +41,13 @@ TEST(TipOpacityRows, EveryMaskOverEveryPaperByteMatchesTheArithmetic) {
                 // 261 pixels: the mask byte m among zeros at both ends, over every paper byte.
                 constexpr int n = 261;
                 std::vector<BYTE> mask(n, BYTE(m)), paper_bytes(n);
+                std::vector<float> paper_opacities(n);
                 mask[0] = mask[1] = mask[n - 1] = 0;
-                for (int i = 0; i < n; ++i) paper_bytes[i] = BYTE(i * 7);
+                for (int i = 0; i < n; ++i) paper_bytes[i] = BYTE(i * 7), paper_opacities[i] = float(paper_bytes[i]) / 255.0f;
                 std::vector<float> out(n, -1.0f);
                 std::vector<BYTE> painted(n, 9);
                 const tip_opacity_span span =
-                    tip_opacity_row(mask.data(), paper ? paper_bytes.data() : nullptr, pen, n, out.data(), painted.data());
+                    tip_opacity_row(mask.data(), paper ? paper_opacities.data() : nullptr, pen, n, out.data(), painted.data());
                 bool zero = false;
                 for (int i = 0; i < n; ++i) {
                     const float want = expected(mask[i], paper_bytes[i], pen, paper);
@@ -80,7 +81,8 @@ TEST(TipOpacityRows, SpansOfScatteredBytesAndShortRows) {
         EXPECT_FALSE(span.painted_zero);
     }
     // A covered pixel over paper byte 0 paints at opacity 0.
-    const BYTE mask[9] = {0, 0, 0, 0, 0, 0, 0, 0, 255}, paper[9] = {9, 9, 9, 9, 9, 9, 9, 9, 0};
+    const BYTE mask[9] = {0, 0, 0, 0, 0, 0, 0, 0, 255};
+    const float paper[9] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f};
     float out[9];
     EXPECT_TRUE(tip_opacity_row(mask, paper, 1.0, 9, out, nullptr).painted_zero);
 }
