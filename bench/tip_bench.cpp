@@ -1,20 +1,25 @@
 // The dab engines' stroke cost per pixel of travel: every textured-tip and bitmap-tip pen at the
 // smallest, middle and largest slider size, and beside each tip size the raster brush with a dab
-// of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side).
+// of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side),
+// and what blending alone costs at each pen's diameter and spacing.
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "paint/brush/mp_engine.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_resources.h"
+#include "paint/tips/dab_walk.h"
 #include "platform/system/platform_clock.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -95,6 +100,33 @@ void raster_stroke(benchmark::State& state, int diameter) {
     set_counters(state, diameter);
 }
 
+// The least a tip pen can cost: a disc of its diameter blended in the pen colour at one
+// opacity, a dab every `step` pixels of travel as the pen spaces them, with no tip, paper or
+// opacity of its own to work out: the blending alone.
+void blend_floor(benchmark::State& state, int diameter, double step) {
+    std::vector<float> opacities(size_t(diameter), 0.5f);
+    const double r = diameter / 2.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench_layer l;
+        state.ResumeTiming();
+        for (double x = start_x; x <= end_x; x += step)
+            for (int row = 0; row < diameter; ++row) {
+                const double dy = row + 0.5 - r, half = std::sqrt(std::max(0.0, r * r - dy * dy));
+                const LONG from = LONG(x - half), to = LONG(x + half);
+                if (to > from)
+                    layer_bitmap_blend_colour_row_at(l.layer, from, LONG(mid_y - r) + row, 0xC0, 0x40, 0x20,
+                                                     opacities.data(), nullptr, to - from);
+            }
+        state.PauseTiming();
+        {
+            bench_layer discard;
+        }
+        state.ResumeTiming();
+    }
+    set_counters(state, diameter);
+}
+
 // "Gpenpat\mp" is "<stock>/GLIB/penpat/mp".
 void stock_resolver(char* out, const char* name) {
     std::string path = g_stock + "GLIB/" + (name[0] ? name + 1 : name);
@@ -114,8 +146,13 @@ void register_strokes() {
             const int diameter = row.engine == PEN_ENGINE_TEXTURED_TIP ? engine.tex_state.tips.size
                                                                        : engine.tip_state.size;
             diameters.insert(diameter);
-            const std::string name = std::string("TipStroke/") + row.name + "/" + std::to_string(diameter);
-            benchmark::RegisterBenchmark(name.c_str(), tip_stroke, row.key, value)->Unit(benchmark::kMicrosecond);
+            const std::string name = row.name + std::string("/") + std::to_string(diameter);
+            benchmark::RegisterBenchmark(("TipStroke/" + name).c_str(), tip_stroke, row.key, value)
+                ->Unit(benchmark::kMicrosecond);
+            const double step = row.engine == PEN_ENGINE_TEXTURED_TIP ? (diameter - 1) * engine.tex_state.spacing
+                                                                      : (diameter - 1) * engine.tip_state.spacing;
+            benchmark::RegisterBenchmark(("BlendFloor/" + name).c_str(), blend_floor, diameter, std::max(step, DAB_MIN_STEP))
+                ->Unit(benchmark::kMicrosecond);
         }
     }
     for (int d : diameters)
