@@ -177,7 +177,6 @@ bool keep_selected(const rgn* selection, LONG x0, LONG py, LONG count, BYTE* pai
     return any;
 }
 
-static const bool getenv_noblend = getenv("NOBLEND") != nullptr;
 constexpr LONG run_length = 256; // pixels a row is painted in at a time
 
 // Paints the tip's pixels over the box a run of a row at a time (every rule but watercolour,
@@ -211,7 +210,6 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
             if (one_colour) {
                 // Without painted pixels at opacity 0, the opacities alone tell the painted ones.
                 if (span.painted_zero) tip_painted_row(m_row, count, painted);
-                if (getenv_noblend) continue;
                 layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities,
                                                  span.painted_zero ? painted : nullptr, count);
                 continue;
