@@ -47,7 +47,7 @@ __attribute__((target("avx2"))) size_t fill_wide(crt_random_state& g, uint16_t* 
         const __m256i v = _mm256_and_si256(_mm256_srli_epi32(state, 16), low15);
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), words);
-        if (i + 8 == n || i + 16 > n) {
+        if (i + 16 > n) {
             // The generator ends on the last lane's state.
             g.state = uint32_t(_mm256_extract_epi32(state, 7));
             i += 8;

@@ -84,18 +84,6 @@ void build_shading(tex_brush* s, double x, double y, LONG left, LONG top) {
         }
 }
 
-// The opacity tables for the pen opacity of this segment, worked out again only when it changes.
-void prepare_opacities(tex_brush* s) {
-    tex_opacity_tables& t = s->opacities;
-    if (t.ready && t.opacity == s->opacity) return;
-    t.opacity = s->opacity;
-    for (int m = 0; m < 256; ++m) {
-        t.of_mask[m] = opacity_of(static_cast<BYTE>(m)) * s->opacity;
-        t.of_paper[m] = opacity_of(static_cast<BYTE>(m));
-    }
-    t.ready = 1;
-}
-
 // Works out the paper's opacities once a stroke (or when the paper changes); without the memory
 // for them the runs below convert the paper's bytes as they go.
 void prepare_paper(tex_brush* s) {
@@ -156,10 +144,10 @@ void pen_colour_run(const tex_brush* s, LONG x0, LONG py, LONG count, BYTE* colo
 
 // A mask byte's opacity at a pixel: the mask's times the pen's, times the paper's there.
 double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
-    double v = s->opacities.of_mask[m];
+    double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
     if (s->paper)
-        v *= s->opacities.of_paper[*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
-                                                  int(std::labs(py) % dib_height(s->paper)))];
+        v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
+                                       int(std::labs(py) % dib_height(s->paper))));
     return v;
 }
 
@@ -192,7 +180,6 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
     float opacity_run[run_length], paper_opacities[run_length];
     // In the pen colour without a selection, a run is painted in one colour.
     const bool one_colour = rule == TEX_RULE_NORMAL && !s->pattern && !s->selection;
-    const tex_opacity_tables& tables = s->opacities;
     for (LONG py = y_from; py < y_to; ++py) {
         const BYTE* tip_row = mask + size_t(py - top) * t;
         for (LONG x0 = x_from; x0 < x_to; x0 += run_length) {
@@ -229,7 +216,7 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                 const BYTE* pixel = dib_pixel_ptr(layer->image, x, py);
                 for (LONG i = 0; i < count; ++i) {
                     if (!painted[i]) continue;
-                    double v = tables.of_mask[m_row[i]];
+                    double v = opacity_of(m_row[i]) * s->opacity;
                     if (paper) v *= paper[i];
                     auto glaze = [v](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
                     const BYTE* p = pixel + 3 * i;
@@ -367,7 +354,6 @@ void tex_brush_dab(tex_brush* s, double x, double y, double pressure) {
     // Only pixels of the layer under the tip are visited; their addresses come row by row.
     const LONG x_from = std::max<LONG>({box.left, 0, left}), x_to = std::min<LONG>({box.right, s->width, left + t});
     const LONG y_from = std::max<LONG>({box.top, 0, top}), y_to = std::min<LONG>({box.bottom, s->height, top + t});
-    prepare_opacities(s);
     if (!s->erasing) {
         if (rule == TEX_RULE_WATERCOLOUR)
             paint_watercolour_rows(s, mask, left, top, x_from, x_to, y_from, y_to);

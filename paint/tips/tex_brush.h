@@ -7,15 +7,6 @@ struct dib;
 struct layer_bitmap;
 struct rgn;
 
-// A mask byte's and a paper byte's opacities for the pen opacity they were worked out for, for
-// the rules that work a pixel out at a time (the glaze and erasing).
-struct tex_opacity_tables {
-    int ready;
-    double opacity;       // the pen opacity the tables hold
-    double of_mask[256];  // a mask byte's opacity times the pen's
-    double of_paper[256]; // a paper byte's opacity
-};
-
 // The textured-tip engine: the state the pen engine holds for the thirteen textured-tip pens.
 // A stroke stamps the kind's tip along its segments, each dab's coverage shaped by the pressure
 // through the tip set's tone curves or scaling, and blends it by the kind's rule: plain
@@ -48,7 +39,6 @@ struct tex_brush {
     int active;
     int has_pressure;
     dab_walk_state walk;
-    tex_opacity_tables opacities;
     // The paper's opacities (each pixel's first byte / 255), rows top-down, for the paper they
     // were worked out from this stroke (null: none yet).
     float* paper_opacities;

@@ -140,10 +140,6 @@ __attribute__((target("avx2,fma"))) LONG scale_steps_wide(const BYTE* in, double
 
 } // namespace
 
-float tip_opacity(BYTE mask, double opacity) { return opacity_at(mask, nullptr, 0, opacity); }
-
-float tip_paper_opacity(BYTE mask, float paper, double opacity) { return opacity_at(mask, &paper, 0, opacity); }
-
 tip_opacity_span tip_opacity_row(const BYTE* mask, const float* paper, double opacity, LONG count, float* out,
                                  BYTE* painted) {
     tip_opacity_span span;

@@ -7,13 +7,9 @@ struct tip_opacity_span {
     bool painted_zero = false;  // a covered pixel has an opacity of 0 or less (or not a number)
 };
 
-// The opacity of a mask byte (over a paper whose opacity there is given): the mask's opacity
-// (byte / 255) times the pen's, times the paper's, worked out in double and rounded to float,
-// within 0..1 (not a number gives 0); 0 for mask byte 0.
-float tip_opacity(BYTE mask, double opacity);
-float tip_paper_opacity(BYTE mask, float paper, double opacity);
-
-// The same for a row of mask bytes over the paper's opacities under them (paper null: none).
+// The opacities of a row of mask bytes over the paper's opacities under them (paper null:
+// none): the mask's opacity (byte / 255) times the pen's, times the paper's, worked out in
+// double and rounded to float, within 0..1 (not a number gives 0); 0 for mask byte 0.
 // painted (when given) gets 1 where the mask byte is not 0. Pixels at opacity 0 the mask covers
 // still count as painted: only painted[] tells them from the others.
 tip_opacity_span tip_opacity_row(const BYTE* mask, const float* paper, double opacity, LONG count, float* out,
