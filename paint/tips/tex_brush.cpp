@@ -6,6 +6,7 @@
 #include "image/regions/rgn_record.h"
 #include "paint/tips/dab_segment.h"
 #include "paint/tips/tip_opacity_rows.h"
+#include "paint/tips/tip_row_pixels.h"
 #include "platform/crt_random.h"
 
 #include <algorithm>
@@ -128,20 +129,6 @@ const float* paper_run(const tex_brush* s, LONG x0, LONG py, LONG count, float* 
     return out;
 }
 
-// The pen's colours (blue, green, red) under pixels x0 .. x0 + count - 1 of row py: the
-// pattern's pixels there (tiled from the origin; x0 and py are not negative) or the pen colour.
-void pen_colour_run(const tex_brush* s, LONG x0, LONG py, LONG count, BYTE* colours) {
-    if (!s->pattern) {
-        for (LONG i = 0; i < count; ++i) colours[3 * i] = s->b, colours[3 * i + 1] = s->g, colours[3 * i + 2] = s->r;
-        return;
-    }
-    const int width = dib_width(s->pattern), row = int(py % dib_height(s->pattern));
-    for (LONG i = 0, column = x0 % width; i < count; ++i, column = column + 1 == width ? 0 : column + 1) {
-        const COLORREF c = dib_get_pixel(s->pattern, int(column), row);
-        colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
-    }
-}
-
 // A mask byte's opacity at a pixel: the mask's times the pen's, times the paper's there.
 double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
     double v = opacity_of(static_cast<BYTE>(m)) * s->opacity;
@@ -149,20 +136,6 @@ double dab_opacity_at(const tex_brush* s, int m, LONG px, LONG py) {
         v *= opacity_of(*dib_pixel_ptr(s->paper, int(std::labs(px) % dib_width(s->paper)),
                                        int(std::labs(py) % dib_height(s->paper))));
     return v;
-}
-
-// Leaves only the pixels the selection holds painted; returns whether any is (without a
-// selection, the stretch given holds a painted pixel).
-bool keep_selected(const rgn* selection, LONG x0, LONG py, LONG count, BYTE* painted) {
-    if (!selection) return true;
-    bool any = false;
-    for (LONG i = 0; i < count; ++i) {
-        if (!painted[i]) continue;
-        DWORD cell = 0;
-        painted[i] = rgn_get_cell(selection, x0 + i, py, &cell) ? 1 : 0;
-        any = any || painted[i];
-    }
-    return any;
 }
 
 constexpr LONG run_length = 256; // pixels a row is painted in at a time
@@ -201,7 +174,7 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                                                  span.painted_zero ? painted : nullptr, count);
                 continue;
             }
-            if (!keep_selected(s->selection, x, py, count, painted)) continue;
+            if (!tip_keep_selected(s->selection, x, py, count, painted)) continue;
             BYTE* colours = colour_run;
             if (rule == TEX_RULE_SHADING) {
                 const COLORREF* shades = s->shading_cache + size_t(py - top) * 2 * t + (x - left);
@@ -209,7 +182,7 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                     colours[3 * i] = GetBValue(shades[i]), colours[3 * i + 1] = GetGValue(shades[i]),
                                  colours[3 * i + 2] = GetRValue(shades[i]);
             } else {
-                pen_colour_run(s, x, py, count, colours);
+                tip_colour_run(s->pattern, s->r, s->g, s->b, x, py, count, colours);
             }
             if (rule == TEX_RULE_MULTIPLY) {
                 // The glaze darkens by the pen colour: each channel towards itself times the colour.
@@ -318,7 +291,7 @@ void paint_watercolour_rows(tex_brush* s, const BYTE* mask, LONG left, LONG top,
             const BYTE* wet = wet_run + span.first;
             float* opacities = opacity_run + span.first;
             BYTE* painted = painted_run + span.first;
-            if (!keep_selected(s->selection, x, py, count, painted)) continue;
+            if (!tip_keep_selected(s->selection, x, py, count, painted)) continue;
             BYTE crossing[run_length];
             bool any_crossing = false;
             if (!wet_rule(coverage + x, wet, painted, opacities, crossing, count, &any_crossing)) continue;
@@ -326,7 +299,7 @@ void paint_watercolour_rows(tex_brush* s, const BYTE* mask, LONG left, LONG top,
                 for (LONG i = 0; i < count; ++i)
                     if (crossing[i]) layer_bitmap_copy_pixel(s->stroke_copy, x + i, py, layer);
             if (s->pattern) {
-                pen_colour_run(s, x, py, count, colour_run);
+                tip_colour_run(s->pattern, s->r, s->g, s->b, x, py, count, colour_run);
                 layer_bitmap_blend_row_at(layer, x, py, colour_run, opacities, painted, count);
             } else {
                 layer_bitmap_blend_colour_row_at(layer, x, py, s->r, s->g, s->b, opacities, painted, count);

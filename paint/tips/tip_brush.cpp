@@ -7,6 +7,7 @@
 #include "image/regions/rgn_record.h"
 #include "paint/tips/dab_segment.h"
 #include "paint/tips/tip_opacity_rows.h"
+#include "paint/tips/tip_row_pixels.h"
 #include "platform/system/win_file.h"
 
 #include <algorithm>
@@ -66,20 +67,8 @@ void paint_rows(tip_brush* s, const BYTE* tip, double scale, bool unity, LONG le
                                              span.painted_zero ? painted : nullptr, count);
             continue;
         }
-        bool any = false;
-        for (LONG i = 0; i < count; ++i) {
-            DWORD cell = 0;
-            if (painted[i] && s->selection && !rgn_get_cell(s->selection, x + i, py, &cell)) painted[i] = 0;
-            any = any || painted[i];
-        }
-        if (!any) continue;
-        for (LONG i = 0; i < count; ++i) {
-            COLORREF c = RGB(s->r, s->g, s->b);
-            if (s->pattern)
-                c = dib_get_pixel(s->pattern, int(std::labs(x + i) % dib_width(s->pattern)),
-                                  int(std::labs(py) % dib_height(s->pattern)));
-            colours[3 * i] = GetBValue(c), colours[3 * i + 1] = GetGValue(c), colours[3 * i + 2] = GetRValue(c);
-        }
+        if (!tip_keep_selected(s->selection, x, py, count, painted)) continue;
+        tip_colour_run(s->pattern, s->r, s->g, s->b, x, py, count, colours);
         layer_bitmap_blend_row_at(s->layer, x, py, colours, opacities, painted, count);
     }
 }
