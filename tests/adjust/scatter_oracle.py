@@ -8,33 +8,19 @@ to the right and below, and the number of pixels that changed.
 """
 import sys
 
+from adjust_oracle import read_ppm
 
-def read_ppm(path):
-    data = open(path, "rb").read()
-    fields = []
-    i = 0
-    while len(fields) < 4:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b"#":
-            while data[i:i + 1] not in (b"\n", b""):
-                i += 1
-            continue
-        start = i
-        while not data[i:i + 1].isspace():
-            i += 1
-        fields.append(data[start:i])
-    if fields[0] != b"P6" or int(fields[3]) != 255:
-        sys.exit(path + ": not an 8-bit P6 picture")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[i + 1:]
-    rows = [[pixels[(y * width + x) * 3:(y * width + x) * 3 + 3] for x in range(width)] for y in range(height)]
-    return width, height, rows
+
+def pixel_rows(path):
+    """Width, height and rows of (r, g, b) byte triples of a binary PPM, read by adjust_oracle."""
+    width, height, pixels = read_ppm(path)
+    return width, height, [[bytes(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+                           for y in range(height)]
 
 
 def main():
-    bw, bh, before = read_ppm(sys.argv[1])
-    aw, ah, after = read_ppm(sys.argv[2])
+    bw, bh, before = pixel_rows(sys.argv[1])
+    aw, ah, after = pixel_rows(sys.argv[2])
     reach = int(sys.argv[3])
     if (bw, bh) != (aw, ah):
         sys.exit("the pictures differ in size")
