@@ -19,6 +19,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ const std::string item_point = at(body_x + 95, body_y + 52);
 const std::string exit_point = at(body_x + 163, body_y + 20);
 
 void set_ad_host(const temp_folder& t, const std::string& host) { set_ad_host_setting(t.file("config"), host); }
+
+// Serves `list` as the ad list (www/appw/ad.aspx in t, the requests logged to requests.log) and
+// points the program's ad host at the server; null when the folder or the server cannot be made.
+std::unique_ptr<ad_server> serve_ad_list(const temp_folder& t, const std::string& list) {
+    const std::string www = t.file("www");
+    if (run_command("mkdir -p '" + www + "/appw'") != 0) return nullptr;
+    write_file(www + "/appw/ad.aspx", list);
+    auto server = std::make_unique<ad_server>(www, t.file("requests.log"));
+    if (server->port() <= 0) return nullptr;
+    set_ad_host(t, server->host());
+    return server;
+}
 
 // A value of a dump, by a python expression over it (d).
 std::string query(const std::string& dump, const std::string& expression) {
@@ -208,19 +221,15 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
 // rotate by their own display times, and its picture ad's link opens the stock page.
 TEST(ads, an_oversized_list_or_no_host_gives_the_shipped_list) {
     temp_folder t;
-    const std::string www = t.file("www");
-    ASSERT_EQ(run_command("mkdir -p '" + www + "/appw'"), 0);
     std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>1</num>\n</info>\n<!-- " +
                        std::string(70 * 1024, 'x') +
                        " -->\n<ad0>\n<kind>text</kind>\n<title>big</title>\n<info>too big</info>\n</ad0>\n</mox>\n";
-    write_file(www + "/appw/ad.aspx", list);
-    ad_server server(www, t.file("requests.log"));
-    ASSERT_GT(server.port(), 0);
-    set_ad_host(t, server.host());
+    const auto server = serve_ad_list(t, list);
+    ASSERT_TRUE(server);
     std::string out;
     ASSERT_EQ(probe_chs(t, opening + "wait 800\ndump " + t.file("big.json") + "\nquit\n", &out), 0) << out;
     EXPECT_EQ(read_file(t.file("requests.log")), "/appw/ad.aspx\n");
-    EXPECT_EQ(query(t.file("big.json"), "d['ads']['list_url']"), "http://" + server.host() + "/appw/ad.aspx");
+    EXPECT_EQ(query(t.file("big.json"), "d['ads']['list_url']"), "http://" + server->host() + "/appw/ad.aspx");
     EXPECT_EQ(query(t.file("big.json"), "[e['title'] for e in d['ads']['panel']['entries']]"), shipped_titles);
     EXPECT_FALSE(file_exists(t.file("data/mox/TEMP/ad/ad.xml")));
 
@@ -248,8 +257,6 @@ TEST(ads, a_list_of_more_than_sixty_four_entries_offers_the_first_sixty_four) {
     for (const int count : {65, 70}) {
         SCOPED_TRACE(count);
         temp_folder t;
-        const std::string www = t.file("www");
-        ASSERT_EQ(run_command("mkdir -p '" + www + "/appw'"), 0);
         std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>" + std::to_string(count) +
                            "</num>\n</info>\n";
         for (int i = 0; i < count; ++i) {
@@ -260,10 +267,8 @@ TEST(ads, a_list_of_more_than_sixty_four_entries_offers_the_first_sixty_four) {
         }
         list += "</mox>\n";
         ASSERT_LT(list.size(), 64u * 1024u);
-        write_file(www + "/appw/ad.aspx", list);
-        ad_server server(www, t.file("requests.log"));
-        ASSERT_GT(server.port(), 0);
-        set_ad_host(t, server.host());
+        const auto server = serve_ad_list(t, list);
+        ASSERT_TRUE(server);
         std::string out;
         ASSERT_EQ(probe_chs(t, opening + "wait 800\ndump " + t.file("list.json") + "\nquit\n", &out), 0) << out;
         const std::string dump = t.file("list.json");
