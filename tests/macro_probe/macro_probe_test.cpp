@@ -4,7 +4,9 @@
 // document through Ctrl+S. Loaded on a new document of the same size and played through the
 // panel, it gives the recorded layer byte for byte, as moxtool macro play does (100 runs alike);
 // on a larger document every action lands shifted by half the difference in size. The file is
-// read back by the independent python reader.
+// read back by the independent python reader. Recording again after a stop keeps what was
+// recorded before, and an adjustment panel that changed nothing records nothing. Character
+// stamps replay where they were stamped, through the panel and through moxtool alike.
 #include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
 
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -39,6 +42,11 @@ constexpr int doc_x = 440, doc_y = 250;
 constexpr int adjust_tab_x = 67, adjust_tab_y = 718;
 constexpr int invert_x = 6 + 36 + 17, invert_y = 280 + 3 * 36 + 17;
 constexpr int rest_x = 1200, rest_y = 780;
+// The stamp group is on the second page of the paint tab's groups (the board's scroll-down
+// button shows it); its first item opens the stock cat.
+constexpr int group_scroll_x = 84, group_scroll_y = 616;
+constexpr int stamp_group_button_x = 71, stamp_group_button_y = 653;
+constexpr int stamp_item_x = 24 + 17, stamp_item_y = 280 + 17;
 
 struct spot {
     int x, y;
@@ -226,6 +234,108 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
     for (int i = 1; i <= 100; ++i) distinct.insert(pixels(p + "tool" + std::to_string(i) + ".png"));
     EXPECT_EQ(distinct.size(), 1u);
     EXPECT_EQ(differing(p + "tool1.png", played_layer), 0);
+}
+
+// The actions of a script recorded from the record button on, stopped, the macro saved as MACRO
+// through the save button and the document with Ctrl+S, in a world of its own.
+void record_in_program(const std::string& p, const std::string& actions, const std::string& macro,
+                       const std::string& document) {
+    const std::string script = "wait 1000\n" + click_button(record_button) + actions + click_button(stop_button) +
+                               "answer-file " + p + macro + "\n" + click_button(save_button) + "move " +
+                               at(rest_x, rest_y) + "\n" + ctrl("S") + "quit\n";
+    temp_folder world;
+    std::string out;
+    ASSERT_EQ(run_probe(world, p + "record.txt", script, p + document, &out), 0) << out;
+}
+
+// The macro loaded into the panel, played on the document and the document saved, in a world of
+// its own.
+void play_in_program(const std::string& p, const std::string& macro, const std::string& document) {
+    const std::string script = "wait 1000\nanswer-file " + p + macro + "\n" + click_button(load_button) +
+                               click_button(play_button) + "move " + at(rest_x, rest_y) + "\nwait 1000\n" +
+                               ctrl("S") + "quit\n";
+    temp_folder world;
+    std::string out;
+    ASSERT_EQ(run_probe(world, p + "play.txt", script, p + document, &out), 0) << out;
+}
+
+// The records as the python reader reads them, "kind/sub" and the words asked for, in order.
+std::string steps_of(const std::string& macro, const std::vector<std::string>& words = {}) {
+    std::string steps;
+    for (const auto& row : read_with_python(macro)) {
+        if (!row.count("kind")) continue;
+        steps += " " + row.at("kind") + "/" + row.at("sub");
+        for (const std::string& w : words) steps += " " + w + " " + row.at(w);
+    }
+    return steps;
+}
+
+std::string moxtool_play(const std::string& macro, const std::string& in, const std::string& out) {
+    std::string output;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + macro + "' '" + in + "' '" + out + "'", &output), 0)
+        << output;
+    return out;
+}
+
+// Invert and grey, stop; record again: invert, and the colour-range panel opened and closed
+// with OK without a move. Every action of both recordings is kept, the range panel (which
+// changed nothing) records nothing, and the macro replays through the panel and through
+// moxtool to the recorded layer, whose block of exactly black pixels (the range's key) the
+// range left black.
+TEST(macro_probe, recording_again_keeps_every_action_and_a_range_ok_without_a_move_records_nothing) {
+    temp_folder t;
+    const std::string p = t.path() + "/", picture = p + "original.png";
+    ASSERT_EQ(run_command("convert -size 300x200 xc: -sparse-color bilinear "
+                          "'0,0 #D23C28 299,0 #F0D250 0,199 #2846B4 299,199 #3CC878' -fill black "
+                          "-draw 'rectangle 40,40 59,59' PNG24:'" + picture + "'"),
+              0);
+    for (const char* name : {"recorded", "played"})
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox import '" + picture + "' '" + p + name + ".mox'"), 0);
+    // The adjust group's grey and colour-range items, and the OK button of a leaf (its body's
+    // corner at (255, 710), OK at (380, 30) of it).
+    const int grey_x = invert_x, grey_y = invert_y - 36, range_x = invert_x - 36, range_y = grey_y;
+    const int ok_x = 255 + 380 + 22, ok_y = 710 + 30 + 13;
+    std::string actions = click(adjust_tab_x, adjust_tab_y) + "wait 1000\n" + click(invert_x, invert_y) +
+                          click(grey_x, grey_y) + click_button(stop_button) + click_button(record_button);
+    actions += click(invert_x, invert_y) + click(range_x, range_y) + "wait 1000\n" + click(ok_x, ok_y);
+    record_in_program(p, actions, "again.mxm", "recorded.mox");
+    EXPECT_EQ(steps_of(p + "again.mxm"), " 10/8 10/6 10/8");
+
+    play_in_program(p, "again.mxm", "played.mox");
+    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
+    EXPECT_GT(differing(recorded_layer, picture), 50000);
+    EXPECT_EQ(differing(layer_of(t, p + "played.mox", "played"), recorded_layer), 0);
+    EXPECT_EQ(differing(moxtool_play(p + "again.mxm", picture, p + "tool.png"), recorded_layer), 0);
+}
+
+// Two clicks of the stamp tool (the stock cat's first two actions, each played before it lands)
+// recorded through the panel: played through the panel on a new document they land where they
+// were stamped, and moxtool macro play stamps them alike.
+TEST(macro_probe, stamps_play_back_through_moxtool_as_through_the_panel) {
+    temp_folder t;
+    const std::string p = t.path() + "/";
+    for (const char* name : {"recorded", "played", "fresh"})
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'"), 0);
+    std::string actions = click(group_scroll_x, group_scroll_y) + "wait 1500\n" +
+                          click(stamp_group_button_x, stamp_group_button_y) + "wait 1500\n" +
+                          click(stamp_item_x, stamp_item_y) + "wait 1500\n";
+    actions += click(doc_x + 120, doc_y + 100) + "wait 3000\n" + click(doc_x + 280, doc_y + 200) + "wait 3000\n";
+    record_in_program(p, actions, "stamps.mxm", "recorded.mox");
+    EXPECT_EQ(steps_of(p + "stamps.mxm", {"x", "y"}), " 7/0 x 120 y 100 7/0 x 280 y 200");
+
+    play_in_program(p, "stamps.mxm", "played.mox");
+    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
+    const std::string panel_layer = layer_of(t, p + "played.mox", "played");
+    EXPECT_GT(differing(panel_layer, layer_of(t, p + "fresh.mox", "fresh")), 5000);
+    // The player blends a frame through its coverage runs, the stamp tool through the mask made
+    // of them: an edge may differ by a level.
+    std::string out;
+    ASSERT_EQ(run_command("convert '" + panel_layer + "' '" + recorded_layer +
+                              "' -compose difference -composite -format '%[fx:round(maxima*255)]' info:",
+                          &out),
+              0);
+    EXPECT_LE(std::atoi(out.c_str()), 1) << out;
+    EXPECT_EQ(differing(moxtool_play(p + "stamps.mxm", p + "fresh.mox", p + "tool.png"), panel_layer), 0);
 }
 
 } // namespace
