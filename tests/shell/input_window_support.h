@@ -1,8 +1,8 @@
 #pragma once
-// What the real-window input tests share: a shell script run under Xvfb on a 1920 x 1080 screen
+// What the real-window input tests share: a shell script run under Xvfb on a 1280 x 800 screen
 // with the GTK backend, driven by xdotool, optionally with a window manager (openbox, for the
 // focus changes and key bindings only a window manager makes). The program runs on a white
-// 400 x 300 picture in the middle of the screen (760..1160, 390..690), keeps the developer's
+// 400 x 300 picture in the middle of the screen (440..840, 250..550), keeps the developer's
 // record, and the script's own functions wait for what it shows and records.
 #include "tests/support/test_paths.h"
 
@@ -66,7 +66,7 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
          "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
          "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-         "logged 'document .*' 1\nwhite 960 540\nsettle\n";
+         "logged 'document .*' 1\nwhite 640 400\nsettle\n";
     return s;
 }
 
@@ -94,7 +94,7 @@ inline std::string finish(bool window_manager) {
 inline bool run(const temp_folder& t, const std::string& script, int seconds, std::string* out) {
     write_file(t.file("x.sh"), script);
     return run_command(private_world(t) + "timeout " + std::to_string(seconds) +
-                           " xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") + "' 2>&1",
+                           " xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") + "' 2>&1",
                        out) == 0;
 }
 

@@ -27,13 +27,13 @@ TEST(input_window, after_saving_through_the_chooser_a_plain_x_leaves_the_stroke)
     temp_folder t;
     const std::string picture = white_picture(t), saved = t.file("saved.mox");
     std::string script = start(t, picture, false);
-    script += drag(900, 500, 1020, 560) + "dark 960 530 && echo stroke\n";
+    script += drag(580, 360, 700, 420) + "dark 640 390 && echo stroke\n";
     script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsleep 1\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
               "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsleep 0.3\nxdotool key Return\n"
               "for i in $(seq 300); do [ -s '" + saved + "' ] && break; sleep 0.1; done; [ -s '" + saved +
               "' ] && echo saved\n"
               "sleep 1\nxdotool key x\nlogged 'key 88' 1 && echo x-received\nsettle\nshot '" + t.file("after_x.png") + "'\n"
-              "dark 960 530 && echo stroke-kept\n";
+              "dark 640 390 && echo stroke-kept\n";
     script += finish(false);
     std::string out;
     ASSERT_TRUE(run(t, script, 110, &out)) << out;
@@ -47,21 +47,21 @@ TEST(input_window, the_first_click_after_a_cancelled_chooser_opens_the_menu) {
     // A saved document, so that Open asks nothing before the chooser.
     const std::string document = white_document(t);
     std::string script = start(t, document, false);
-    // File (570, 17) and its Open row (620, 70); with the menu open the row's place shows the
+    // File (250, 17) and its Open row (290, 70); with the menu open the row's place shows the
     // popup instead of the desktop.
     script += "shot '" + t.file("closed.png") + "'\n"
-              "xdotool mousemove 570 17 click 1\nsleep 1\nxdotool mousemove 620 70 click 1\n"
+              "xdotool mousemove 250 17 click 1\nsleep 1\nxdotool mousemove 290 70 click 1\n"
               "windows 2 && echo chooser\nsleep 1\nxdotool key Escape\n"
               "for i in $(seq 300); do [ \"$(xdotool search --onlyvisible --pid $first 2>/dev/null | wc -l)\" = 1 ] && break; "
               "sleep 0.1; done\nsettle\nshot '" + t.file("cancelled.png") + "'\n"
-              "xdotool mousemove 570 17 click 1\nsettle\nshot '" + t.file("clicked.png") + "'\n";
+              "xdotool mousemove 250 17 click 1\nsettle\nshot '" + t.file("clicked.png") + "'\n";
     script += finish(false);
     std::string out;
     ASSERT_TRUE(run(t, script, 110, &out)) << out;
     expect_lines(out, {"chooser", "exit=0"});
     auto pixel = [&](const char* name) {
         std::string hex;
-        run_command("convert '" + t.file(name) + "' -alpha off -format '%[hex:p{660,70}]' info:", &hex);
+        run_command("convert '" + t.file(name) + "' -alpha off -format '%[hex:p{330,70}]' info:", &hex);
         return hex;
     };
     EXPECT_EQ(pixel("cancelled.png"), pixel("closed.png"));
@@ -75,16 +75,14 @@ TEST(input_window, after_alt_tab_away_and_back_a_drag_paints) {
     const std::string picture = white_picture(t);
     std::string script = start(t, picture, true);
     script += "xdotool windowactivate --sync $win\nsleep 0.5\n"
-              "xmessage -geometry 300x80+100+100 other & other=$!\n"
+              "xmessage -geometry 300x80+40+600 other & other=$!\n"
               "for i in $(seq 300); do [ \"$(xdotool getactivewindow)\" != \"$win\" ] && break; sleep 0.1; done\n"
               "xdotool windowactivate --sync $win\nsleep 0.5\n"
-              // Away: Alt goes down in the program's window, Tab is the window manager's.
-              "xdotool keydown alt\nsleep 0.3\nxdotool key Tab\nsleep 0.3\nxdotool keyup alt\nsleep 1\n"
-              "[ \"$(xdotool getactivewindow)\" != \"$win\" ] && echo away\n"
-              // Back, the same way from the other window.
-              "xdotool keydown alt\nsleep 0.3\nxdotool key Tab\nsleep 0.3\nxdotool keyup alt\nsleep 1\n"
-              "[ \"$(xdotool getactivewindow)\" = \"$win\" ] && echo back\n" +
-              drag(900, 500, 1020, 560) + "dark 960 530 && echo painted\nshot '" + t.file("painted.png") + "'\n"
+              // Alt goes down in the focused window, Tab is the window manager's: away, then back.
+              "alt_tab() { xdotool keydown alt; sleep 0.3; xdotool key Tab; sleep 0.3; xdotool keyup alt; sleep 1; }\n"
+              "alt_tab\n[ \"$(xdotool getactivewindow)\" != \"$win\" ] && echo away\n"
+              "alt_tab\n[ \"$(xdotool getactivewindow)\" = \"$win\" ] && echo back\n" +
+              drag(580, 360, 700, 420) + "dark 640 390 && echo painted\nshot '" + t.file("painted.png") + "'\n"
               "kill $other 2>/dev/null\n";
     script += finish(true);
     std::string out;
@@ -134,11 +132,11 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
     const std::string picture = white_picture(t);
     std::string script = start(t, picture, false);
     // The pointer rests on the desktop, away from every panel and the picture.
-    script += "xdotool mousemove 960 1000\nxdotool windowfocus --sync $win\nsleep 0.5\nsettle\n"
+    script += "xdotool mousemove 640 780\nxdotool windowfocus --sync $win\nsleep 0.5\nsettle\n"
               "shot '" + t.file("before.png") + "'\n"
-              "for i in 1 2 3 4 5; do xdotool key bracketright; sleep 0.2; done\nlogged 'key 221' 5\nsettle\n"
+              "for i in 1 2 3 4 5; do xdotool key bracketright; sleep 0.2; done\nsettle\n"
               "shot '" + t.file("bigger.png") + "'\n"
-              "for i in 1 2 3 4 5; do xdotool key bracketleft; sleep 0.2; done\nlogged 'key 219' 5\nsettle\n"
+              "for i in 1 2 3 4 5; do xdotool key bracketleft; sleep 0.2; done\nsettle\n"
               "shot '" + t.file("back.png") + "'\n"
               ": > \"$L\"\n";
     std::string wanted;
@@ -153,7 +151,7 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
         wanted += "key " + std::to_string(code) + "\n";
         ++count;
     }
-    script += "for i in $(seq 300); do [ \"$(grep -c '^key ' \"$L\")\" -ge " + std::to_string(count) +
+    script += "for i in $(seq 100); do [ \"$(grep -c '^key ' \"$L\")\" -ge " + std::to_string(count) +
               " ] && break; sleep 0.1; done\n";
     script += finish(false);
     std::string out;
