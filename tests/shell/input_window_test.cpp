@@ -28,8 +28,9 @@ TEST(input_window, after_saving_through_the_chooser_a_plain_x_leaves_the_stroke)
     const std::string picture = white_picture(t), saved = t.file("saved.mox");
     std::string script = start(t, picture, false);
     script += drag(580, 360, 700, 420) + "dark 640 390 && echo stroke\n";
-    script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsleep 1\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
-              "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsleep 0.3\nxdotool key Return\n"
+    script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsleep 2\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
+              "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsleep 0.5\nshot '" + t.file("chooser.png") +
+              "'\nxdotool key Return\n"
               "for i in $(seq 300); do [ -s '" + saved + "' ] && break; sleep 0.1; done; [ -s '" + saved +
               "' ] && echo saved\n"
               "sleep 1\nxdotool key x\nlogged 'key 88' 1 && echo x-received\nsettle\nshot '" + t.file("after_x.png") + "'\n"
@@ -134,15 +135,16 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
     // The pointer rests on the desktop, away from every panel and the picture.
     script += "xdotool mousemove 640 780\nxdotool windowfocus --sync $win\nsleep 0.5\nsettle\n"
               "shot '" + t.file("before.png") + "'\n"
-              "for i in 1 2 3 4 5; do xdotool key bracketright; sleep 0.2; done\nsettle\n"
+              "xdotool key --delay 200 bracketright bracketright bracketright bracketright bracketright\nsettle\n"
               "shot '" + t.file("bigger.png") + "'\n"
-              "for i in 1 2 3 4 5; do xdotool key bracketleft; sleep 0.2; done\nsettle\n"
+              "xdotool key --delay 200 bracketleft bracketleft bracketleft bracketleft bracketleft\nsettle\n"
               "shot '" + t.file("back.png") + "'\n"
               ": > \"$L\"\n";
     std::string wanted;
     int count = 0;
+    script += "xdotool key --delay 100";
     for (const auto& [name, code] : keys) {
-        script += "xdotool key " + name + "\nsleep 0.1\n";
+        script += " " + name;
         // A key that needs Shift (a brace) comes after the Shift key's own press.
         if (name.rfind("brace", 0) == 0) {
             wanted += "key 16\n";
@@ -151,7 +153,7 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
         wanted += "key " + std::to_string(code) + "\n";
         ++count;
     }
-    script += "for i in $(seq 100); do [ \"$(grep -c '^key ' \"$L\")\" -ge " + std::to_string(count) +
+    script += "\nfor i in $(seq 100); do [ \"$(grep -c '^key ' \"$L\")\" -ge " + std::to_string(count) +
               " ] && break; sleep 0.1; done\n";
     script += finish(false);
     std::string out;

@@ -7,8 +7,8 @@ focus to, starts moxmain on a white 400 x 300 picture in a world of its own, and
 random events into it with xdotool: keys with and without Shift, Ctrl or Alt, the focus moved
 away and back (by the window manager's Alt+Tab and by activating the other window), clicks and
 quick double presses and drags on the picture, and the file chooser opened with Ctrl+O and
-cancelled. Shortcuts that end the session or leave the program's window for good (quit, print,
-help, New, Open and Save outside the chooser event, the menus' Alt letters, the strip's window
+cancelled (Ctrl+S on the imported picture, Escape). Shortcuts that end the session or leave the program's window for good (quit, print,
+help, New, Open, and Save outside the chooser event, the menus' Alt letters, the strip's window
 buttons) are not played.
 
 Then, with every key let go and the layer filled white again (Ctrl+D, Ctrl+Del), it checks that
@@ -80,8 +80,10 @@ class session:
                                         stderr=open(os.path.join(self.folder, "stderr.txt"), "w"))
         wait_for(lambda: self.windows() >= 1 and "document " in self.log(), 120)
         self.win = self.window_ids()[-1]
-        self.other_win = wait_for(lambda: (xdo("search", "--onlyvisible", "--pid", str(self.other.pid)).stdout.split()
+        self.other_win = wait_for(lambda: (xdo("search", "--onlyvisible", "--class", "Xmessage").stdout.split()
                                            or [None])[0], 30)
+        if not self.other_win:
+            raise SystemExit("the other window did not show")
         wait_for(lambda: pixel(960, 540) == "FFFFFF", 60)
         time.sleep(2)
 
@@ -190,9 +192,12 @@ def play(s, rng, count):
                     xdo("keyup", "alt")
                     time.sleep(0.3)
             elif kind == "chooser":
+                # The picture came from a PNG: saving it asks where, in the file chooser (while
+                # there are changes to save).
                 before = s.windows()
-                xdo("key", "ctrl+o")
-                if wait_for(lambda: s.windows() > before, 20):
+                xdo("key", "ctrl+s")
+                if wait_for(lambda: s.windows() > before, 5):
+                    played["chooser shown"] = played.get("chooser shown", 0) + 1
                     time.sleep(0.5)
                     xdo("key", "Escape")
                     wait_for(lambda: s.windows() <= before, 20)
