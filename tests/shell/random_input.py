@@ -248,17 +248,22 @@ def main():
         xdo("key", "ctrl+Delete")
         time.sleep(2)
         before = dark_pixels(*PICTURE)
+        run("import", "-window", "root", os.path.join(folder, "before_drag.png"))
         xdo("mousemove", "820", "450", "mousedown", "1", "sleep", "0.05", "mousemove", "900", "500", "sleep", "0.05",
             "mousemove", "1000", "560", "sleep", "0.05", "mousemove", "1100", "630", "sleep", "0.05", "mouseup", "1")
+        # The pointer leaves the picture, so that the image cursor is not counted as ink.
+        xdo("mousemove", "960", "1050")
         time.sleep(2)
         painted = dark_pixels(*PICTURE)
+        run("import", "-window", "root", os.path.join(folder, "after_drag.png"))
         if painted <= before + 50:
             failures.append("a plain drag painted nothing (%d dark pixels before, %d after)" % (before, painted))
         keys_before = s.log().count("key 88\n")
-        xdo("mousemove", "960", "1050", "key", "x", "sleep", "0.5", "key", "z")
+        xdo("key", "x", "sleep", "0.5", "key", "z")
         wait_for(lambda: s.log().count("key 88\n") > keys_before, 10)
         time.sleep(2)
         after_letters = dark_pixels(*PICTURE)
+        run("import", "-window", "root", os.path.join(folder, "after_letters.png"))
         if after_letters < painted - 20:
             failures.append("a plain x or z took the stroke away (%d dark pixels, %d before)" % (after_letters, painted))
         if s.log().count("key 88\n") <= keys_before:
