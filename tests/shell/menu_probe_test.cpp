@@ -20,6 +20,8 @@ constexpr int bar_y = 17;
 int bar_x(int menu) { return 250 + 40 * menu; }
 int row_y(int k) { return 48 + 22 * k; }
 int row_x(int menu) { return 290 + 40 * menu; }
+// A second-level popup hangs 11 left of the right edge of its 250-wide first-level popup.
+int sub_row_x(int menu) { return 230 + 40 * menu + 250 - 11 + 60; }
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 
@@ -275,8 +277,8 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
     // File > Recent pictures > second entry (b), by pointer.
     s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
     s += "move " + std::to_string(row_x(0)) + " " + std::to_string(row_y(3)) + "\n";
-    s += "move 460 " + std::to_string(row_y(3) + 22) + "\ndown 460 " + std::to_string(row_y(3) + 22) + "\nup 460 " +
-         std::to_string(row_y(3) + 22) + "\n" + dump_step(t, 1);
+    const std::string second_entry = std::to_string(sub_row_x(0)) + " " + std::to_string(row_y(3) + 22);
+    s += "move " + second_entry + "\ndown " + second_entry + "\nup " + second_entry + "\n" + dump_step(t, 1);
     // The list is now b, c, a: the third entry (a), with the menu clicked open and walked by keys.
     for (const std::pair<int, int>& at : {std::pair<int, int>{bar_x(0), bar_y}, std::pair<int, int>{row_x(0), row_y(3)}}) {
         const std::string xy = std::to_string(at.first) + " " + std::to_string(at.second);

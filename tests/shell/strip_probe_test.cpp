@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,36 @@ TEST(strip_probe, the_rotate_dial_follows_the_keys_and_the_slider) {
     EXPECT_EQ(value(t, 21, "d['view']['rotation'], d['strip']['dial']['angle']"), "180 180");
     EXPECT_EQ(value(t, 22, "d['view']['rotation'], d['strip']['dial']['angle']"), "0 0");
     EXPECT_EQ(value(t, 23, "d['tool_mode'], d['strip']['view_tool']"), "0 -1");
+}
+
+// The dial's angle is written on the dial's own picture: turning from 0 to -180 changes the
+// screen's top band (the dial hangs at (300, 30) in the strip's body) only inside that
+// picture, and its number at the right end changes with it.
+TEST(strip_probe, the_dial_writes_its_angle_on_its_own_picture) {
+    temp_folder t;
+    std::string s = "wait 2000\n" + click(view_button_x(1), view_button_y) + "move 640 790\nwait 1000\nshot " +
+                    t.file("zero.png") + "\n";
+    for (int i = 0; i < 12; ++i) s += "key LEFT\nkeyup LEFT\n";
+    s += "wait 1000\nshot " + t.file("half.png") + "\n" + dump(t, 0) + "quit\n";
+    probe(t, s);
+    ASSERT_EQ(value(t, 0, "d['strip']['dial']['angle']"), "-180");
+    std::string size, box;
+    ASSERT_EQ(run_command("identify -format '%w %h' '" + build_dir() + "/share/mox/RES/desktop/canvas/rback.jpg'", &size), 0);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
+    // Where the two frames differ in the band above the document: its bounding box.
+    ASSERT_EQ(run_command("convert '" + t.file("zero.png") + "' '" + t.file("half.png") +
+                              "' -compose difference -composite -crop 1280x90+0+0 +repage -threshold 0 -format '%@' info:",
+                          &box),
+              0);
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << box;
+    const int dial_x = strip_x + 300, dial_y = 30;
+    EXPECT_GE(x, dial_x) << box;
+    EXPECT_GE(y, dial_y) << box;
+    EXPECT_LE(x + w, dial_x + width) << box << ": the number is written outside the dial";
+    EXPECT_LE(y + h, dial_y + height) << box;
+    EXPECT_GT(x + w, dial_x + 160) << box << ": the number did not change";
 }
 
 // Scale: a click zooms in about the point, Ctrl+click out (from 1 to -2); reset fits the
