@@ -3,7 +3,8 @@
 
 // Where tests find things, and a scratch folder of their own.
 
-// The build folder (holding bin/, lib/, share/mox/) and the source tree.
+// The build folder (holding bin/, lib/, share/mox/), found from the test program's own place in
+// its bin/, and the source tree the build was made from; neither depends on the working folder.
 std::string build_dir();
 std::string source_dir();
 
