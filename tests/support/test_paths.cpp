@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -77,6 +78,12 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+size_t distinct_contents(const std::vector<std::string>& paths) {
+    std::set<std::string> contents;
+    for (const std::string& path : paths) contents.insert(read_file(path));
+    return contents.size();
+}
 
 std::string private_world(const temp_folder& folder) {
     ::mkdir(folder.file("run").c_str(), 0700);
