@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Where tests find things, and a scratch folder of their own.
 
-// The build folder (holding bin/, lib/, share/mox/) and the source tree.
+// The build folder (holding bin/, lib/, share/mox/), found from the test program's own place in
+// its bin/, and the source tree the build was made from; neither depends on the working folder.
 std::string build_dir();
 std::string source_dir();
 
@@ -33,6 +35,8 @@ std::string read_file(const std::string& path);
 std::string developer_events(const std::string& record);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// How many different contents the files hold (a missing file counts as empty).
+size_t distinct_contents(const std::vector<std::string>& paths);
 
 // The start of a command line ("env HOME=... XDG_...=... ") that puts every folder the
 // program uses (data, settings, runtime) into the folder's own subfolders, and gives it a SANE
