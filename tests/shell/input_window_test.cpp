@@ -28,8 +28,12 @@ TEST(input_window, after_saving_through_the_chooser_a_plain_x_leaves_the_stroke)
     const std::string picture = white_picture(t), saved = t.file("saved.mox");
     std::string script = start(t, picture, false);
     script += drag(580, 360, 700, 420) + "dark 640 390 && echo stroke\n";
-    script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsleep 2\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
-              "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsleep 0.5\nshot '" + t.file("chooser.png") +
+    // The chooser is drawn whole and has the keyboard before the path is typed: on a busy machine
+    // it can take seconds to list its folder, and keys sent before that are lost.
+    script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsettle\n"
+              "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | tail -1)\n"
+              "xdotool windowfocus --sync \"$chooser\"\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
+              "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsettle\nshot '" + t.file("chooser.png") +
               "'\nxdotool key Return\n"
               "for i in $(seq 300); do [ -s '" + saved + "' ] && break; sleep 0.1; done; [ -s '" + saved +
               "' ] && echo saved\n"
