@@ -89,6 +89,10 @@ inline std::string finish(bool window_manager) {
     return s;
 }
 
+// The bound of one script: about 40 s on an idle machine in the sanitizer build; the margin is
+// for a machine busy with other tests (the file chooser alone can take seconds to appear there).
+constexpr int script_seconds = 180;
+
 // Runs the script under Xvfb in the world of the folder, within the time limit; true when it
 // ran to its end, the output kept.
 inline bool run(const temp_folder& t, const std::string& script, int seconds, std::string* out) {

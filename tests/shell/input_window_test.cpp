@@ -41,7 +41,7 @@ TEST(input_window, after_saving_through_the_chooser_a_plain_x_leaves_the_stroke)
               "dark 640 390 && echo stroke-kept\n";
     script += finish(false);
     std::string out;
-    ASSERT_TRUE(run(t, script, 110, &out)) << out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"stroke", "chooser", "saved", "x-received", "stroke-kept", "exit=0"});
 }
 
@@ -62,7 +62,7 @@ TEST(input_window, the_first_click_after_a_cancelled_chooser_opens_the_menu) {
               "xdotool mousemove 250 17 click 1\nsettle\nshot '" + t.file("clicked.png") + "'\n";
     script += finish(false);
     std::string out;
-    ASSERT_TRUE(run(t, script, 110, &out)) << out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"chooser", "exit=0"});
     auto pixel = [&](const char* name) {
         std::string hex;
@@ -91,7 +91,7 @@ TEST(input_window, after_alt_tab_away_and_back_a_drag_paints) {
               "kill $other 2>/dev/null\n";
     script += finish(true);
     std::string out;
-    ASSERT_TRUE(run(t, script, 110, &out)) << out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"away", "back", "painted", "exit=0"});
 }
 
@@ -112,7 +112,7 @@ TEST(input_window, after_alt_f4_the_quit_question_answers_escape_and_return) {
               "kill -0 $first 2>/dev/null || echo ended\n";
     script += finish(true);
     std::string out;
-    ASSERT_TRUE(run(t, script, 110, &out)) << out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"asked", "escaped", "running=1", "asked-again", "returned", "ended", "exit=0"});
 }
 
@@ -161,7 +161,7 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
               " ] && break; sleep 0.1; done\n";
     script += finish(false);
     std::string out;
-    ASSERT_TRUE(run(t, script, 110, &out)) << out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"exit=0"});
     std::string received;
     for (size_t at = 0, end; (end = read_file(record(t)).find('\n', at)) != std::string::npos; at = end + 1) {
