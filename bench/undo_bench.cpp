@@ -3,10 +3,11 @@
 // 1920x1080, 4000x4000 and 8000x8000, beside copying the whole layer once, which is what every
 // stroke's step cost while steps held whole layers. Each row reports the bytes the undo ring
 // holds after an iteration (`ring_MB`) and the bytes undo holds besides the layers in all
-// (`undo_MB`: the ring and whatever else undo keeps).
+// (`undo_MB`: the ring and the kept copy of the layer being changed).
 // Compares: BM_StrokeStep at every size with itself at 1920x1080 (aim: at most 2 times) and with
-// BM_WholeLayerCopy of the same size; BM_AddLayerTo19 with BM_WholeLayerCopy (one new layer is
-// what the change makes).
+// BM_WholeLayerCopy of the same size; BM_FirstStrokeOnAnotherLayer (a stroke after choosing
+// another layer, which makes undo's kept copy of it) with BM_WholeLayerCopy; BM_AddLayerTo19
+// with BM_WholeLayerCopy (one new layer is what the change makes).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "document/undo_ring.h"
@@ -52,30 +53,53 @@ void report_memory(benchmark::State& state, const mox_file& doc, int64_t layers_
     state.counters["undo_MB"] = double(mem_live_bytes() - layers_bytes) / megabyte;
 }
 
-// A short stroke (100 pixels of travel, a dab of 24 pixels) on the middle of the top layer,
-// its step pushed first and undone after, as a painter's stroke and undo.
+bool load_brush(benchmark::State& state, mp_engine& engine) {
+    if (engine.init() && engine.load_brush("experimental$soft", (g_stock + "GLIB/penpat/mp").c_str())) return true;
+    state.SkipWithError("the raster brush cannot be read (is the stock tree built?)");
+    return false;
+}
+
+// A short stroke (100 pixels of travel, a dab of 24 pixels) on the middle of the current
+// layer, its step pushed first and undone after, as a painter's stroke and undo.
+void stroke_and_undo(benchmark::State& state, mp_engine& engine, mox_file& doc) {
+    const float x0 = doc.width() / 2.0f - stroke_travel / 2, y = doc.height() / 2.0f;
+    if (!doc.push_undo(UNDO_CURRENT_LAYER)) state.SkipWithError("push failed");
+    layer_bitmap* layer = doc.current_layer_bitmap();
+    engine.set_paint(colour, 1.0f, stroke_diameter / 2.0f, nullptr, nullptr, 0);
+    engine.begin_stroke(x0, y, 0.8f);
+    for (float x = x0 + stroke_segment; x <= x0 + stroke_travel; x += stroke_segment) {
+        RECT d;
+        engine.stroke_to(layer, x, y, 0.8f, 0.016f, nullptr, &d);
+        doc.data->mark_dirty_rect(&d, false);
+    }
+    engine.stroke_started = 0;
+    if (!doc.undo()) state.SkipWithError("undo failed");
+}
+
+// Strokes on one layer, one after the other (the first, outside the timing, makes undo's
+// kept copy of the layer).
 void BM_StrokeStep(benchmark::State& state) {
     mp_engine engine;
-    if (!engine.init() || !engine.load_brush("experimental$soft", (g_stock + "GLIB/penpat/mp").c_str())) {
-        state.SkipWithError("the raster brush cannot be read (is the stock tree built?)");
-        return;
-    }
-    const int width = side_width(state), height = side_height(state);
-    std::unique_ptr<mox_file> doc = make_document(width, height, 2);
+    if (!load_brush(state, engine)) return;
+    std::unique_ptr<mox_file> doc = make_document(side_width(state), side_height(state), 2);
     const int64_t layers_bytes = mem_live_bytes();
-    const float x0 = width / 2.0f - stroke_travel / 2, y = height / 2.0f;
+    stroke_and_undo(state, engine, *doc);
+    for (auto _ : state) stroke_and_undo(state, engine, *doc);
+    report_memory(state, *doc, layers_bytes);
+}
+
+// The first stroke after another layer was chosen: undo copies that layer once, to follow it.
+void BM_FirstStrokeOnAnotherLayer(benchmark::State& state) {
+    mp_engine engine;
+    if (!load_brush(state, engine)) return;
+    std::unique_ptr<mox_file> doc = make_document(side_width(state), side_height(state), 3);
+    const int64_t layers_bytes = mem_live_bytes();
     for (auto _ : state) {
-        if (!doc->push_undo(UNDO_CURRENT_LAYER)) state.SkipWithError("push failed");
-        layer_bitmap* layer = doc->current_layer_bitmap();
-        engine.set_paint(colour, 1.0f, stroke_diameter / 2.0f, nullptr, nullptr, 0);
-        engine.begin_stroke(x0, y, 0.8f);
-        for (float x = x0 + stroke_segment; x <= x0 + stroke_travel; x += stroke_segment) {
-            RECT d;
-            engine.stroke_to(layer, x, y, 0.8f, 0.016f, nullptr, &d);
-            doc->data->mark_dirty_rect(&d, false);
-        }
-        engine.stroke_started = 0;
-        if (!doc->undo()) state.SkipWithError("undo failed");
+        state.PauseTiming();
+        doc->push_undo(UNDO_LAYER_ATTRIBUTES);
+        doc->data->current = doc->data->current == 1 ? 2 : 1;
+        state.ResumeTiming();
+        stroke_and_undo(state, engine, *doc);
     }
     report_memory(state, *doc, layers_bytes);
 }
@@ -113,16 +137,14 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_StrokeStep)->Apply(sizes);
+BENCHMARK(BM_FirstStrokeOnAnotherLayer)->Apply(sizes);
 BENCHMARK(BM_AddLayerTo19)->Apply(sizes)->Iterations(4);
 BENCHMARK(BM_WholeLayerCopy)->Apply(sizes);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    char program[4096];
-    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
-    const std::string folder = n > 0 ? std::string(program, static_cast<size_t>(n)) : std::string();
-    g_stock = folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
+    g_stock = bench_stock_folder();
     opacity_table_init();
     platform_clock_set_virtual(7);
     benchmark::Initialize(&argc, argv);
