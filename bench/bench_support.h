@@ -7,6 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+// The stock tree beside the build's programs ("<build>/share/mox/"), where the benchmarks read
+// brushes and tips from.
+inline std::string bench_stock_folder() {
+    char program[4096];
+    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
+    const std::string folder = n > 0 ? std::string(program, static_cast<size_t>(n)) : std::string();
+    return folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
+}
 
 // A photo-like 24-bit picture: smooth gradients with some detail, the same on every run.
 inline dib* bench_photo_picture(int width, int height) {

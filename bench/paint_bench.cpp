@@ -3,6 +3,7 @@
 // the same run (bench/paint_dab_ratio.sh prints the ratios: the engine's work per pixel over
 // the memory's); a hard dab beside cairo's anti-aliased circle of the same radius and opacity
 // on a 32-bit picture; and one whole stroke with every raster pen.
+#include "bench/bench_support.h"
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
@@ -202,10 +203,7 @@ BENCHMARK(BM_PenStroke)->Apply(pen_arguments)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    char program[4096];
-    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
-    std::string folder = n > 0 ? std::string(program, static_cast<size_t>(n)) : std::string();
-    g_stock = folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
+    g_stock = bench_stock_folder();
     pen_set_resource_resolver(stock_resolver);
     opacity_table_init();
     benchmark::Initialize(&argc, argv);

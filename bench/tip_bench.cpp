@@ -2,6 +2,7 @@
 // smallest, middle and largest slider size, and beside each tip size the raster brush with a dab
 // of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side),
 // and what blending alone costs at each pen's diameter and spacing.
+#include "bench/bench_support.h"
 #include "document/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
@@ -163,10 +164,7 @@ void register_strokes() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char program[4096];
-    const ssize_t n = readlink("/proc/self/exe", program, sizeof program - 1);
-    const std::string folder = n > 0 ? std::string(program, static_cast<size_t>(n)) : std::string();
-    g_stock = folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
+    g_stock = bench_stock_folder();
     pen_set_resource_resolver(stock_resolver);
     opacity_table_init();
     register_strokes();

@@ -121,6 +121,8 @@ layer_bitmap* layer_bitmap_clone(const layer_bitmap* source) {
     layer_bitmap* copy = new_record();
     if (!copy) return nullptr;
     *copy = *source;
+    copy->sharers = 0;
+    copy->written = RECT{0, 0, 0, 0};
     copy->image = source->image ? dib_clone(source->image) : nullptr;
     copy->alpha = source->alpha ? dib_clone(source->alpha) : nullptr;
     copy->thumbnail = source->thumbnail ? dib_clone(source->thumbnail) : nullptr;
@@ -133,8 +135,17 @@ layer_bitmap* layer_bitmap_clone(const layer_bitmap* source) {
     return copy;
 }
 
+layer_bitmap* layer_bitmap_share(layer_bitmap* bitmap) {
+    if (bitmap) bitmap->sharers++;
+    return bitmap;
+}
+
 void layer_bitmap_free(layer_bitmap* bitmap) {
     if (!bitmap) return;
+    if (bitmap->sharers > 0) {
+        bitmap->sharers--;
+        return;
+    }
     dib_free(bitmap->image);
     dib_free(bitmap->alpha);
     dib_free(bitmap->thumbnail);
@@ -182,6 +193,7 @@ int layer_bitmap_copy_pixels(const layer_bitmap* source, layer_bitmap* destinati
     if (source->alpha && !dib_copy_into(source->alpha, destination->alpha)) return 0;
     if (source->thumbnail && destination->thumbnail) dib_copy_into(source->thumbnail, destination->thumbnail);
     destination->painted_box = source->painted_box;
+    layer_bitmap_note_written_all(destination);
     return 1;
 }
 
@@ -191,6 +203,7 @@ int layer_bitmap_set_image(layer_bitmap* bitmap, dib* image) {
     bitmap->image = image;
     layer_bitmap_bind(bitmap);
     layer_bitmap_update_thumbnail(bitmap);
+    layer_bitmap_note_written_all(bitmap);
     return 1;
 }
 
@@ -280,7 +293,13 @@ void layer_bitmap_bind(layer_bitmap* bitmap) {
     }
 }
 
+void layer_bitmap_note_written_all(layer_bitmap* bitmap) {
+    if (bitmap) layer_bitmap_note_written(bitmap, 0, 0, bitmap->width, bitmap->height);
+}
+
 void layer_bitmap_update_thumbnail(layer_bitmap* bitmap) {
+    // Writers renew the whole thumbnail after changing pixels in bulk.
+    layer_bitmap_note_written_all(bitmap);
     if (!bitmap || bitmap->thumb_width <= 0 || bitmap->thumb_height <= 0) return;
     if (!bitmap->thumbnail) {
         bitmap->thumbnail = dib_create(bitmap->thumb_width, bitmap->thumb_height, true, RGB(255, 255, 255));
@@ -307,6 +326,8 @@ void layer_bitmap_update_thumbnail(layer_bitmap* bitmap) {
 }
 
 void layer_bitmap_thumb_set_rgba(layer_bitmap* bitmap, LONG x, LONG y, const BYTE* rgba) {
+    // Writers call this for the pixels they changed.
+    if (bitmap) layer_bitmap_note_written(bitmap, x, y, x + 1, y + 1);
     if (!bitmap || !bitmap->thumbnail || !rgba) return;
     const LONG step_x = static_cast<LONG>(bitmap->scale_x), step_y = static_cast<LONG>(bitmap->scale_y);
     if ((step_x > 1 && x % step_x != 0) || (step_y > 1 && y % step_y != 0)) return;
@@ -362,12 +383,14 @@ int layer_bitmap_clip_to_painted_box(RECT* rect, const layer_bitmap* bitmap, boo
 }
 
 void layer_bitmap_extend_box_point(layer_bitmap* bitmap, LONG x, LONG y) {
+    if (bitmap) layer_bitmap_note_written(bitmap, x, y, x + 1, y + 1);
     if (!bitmap || bitmap->kind != LAYER_KIND_ALPHA || !layer_bitmap_contains(bitmap, x, y)) return;
     RECT pixel{x, y, x + 1, y + 1};
     rect_union_into(&bitmap->painted_box, &pixel);
 }
 
 void layer_bitmap_extend_box(layer_bitmap* bitmap, const RECT* rect) {
+    if (bitmap && rect) layer_bitmap_note_written(bitmap, rect->left, rect->top, rect->right, rect->bottom);
     if (!bitmap || bitmap->kind != LAYER_KIND_ALPHA || !rect) return;
     RECT added = *rect;
     layer_bitmap_clip_rect(bitmap, &added);
@@ -376,6 +399,7 @@ void layer_bitmap_extend_box(layer_bitmap* bitmap, const RECT* rect) {
 }
 
 void layer_bitmap_set_box(layer_bitmap* bitmap, const RECT* rect) {
+    if (bitmap && rect) layer_bitmap_note_written(bitmap, rect->left, rect->top, rect->right, rect->bottom);
     if (!bitmap || bitmap->kind != LAYER_KIND_ALPHA || !rect) return;
     RECT clipped = *rect;
     layer_bitmap_clip_rect(bitmap, &clipped);
@@ -422,6 +446,8 @@ int layer_bitmap_exact_box(const layer_bitmap* bitmap, RECT* out) {
 
 void layer_bitmap_compute_painted_box(layer_bitmap* bitmap) {
     if (!bitmap) return;
+    // Writers recompute the box after changing pixels in bulk.
+    layer_bitmap_note_written_all(bitmap);
     bitmap->painted_box = RECT{0, 0, bitmap->width, bitmap->height};
     if (bitmap->kind != LAYER_KIND_ALPHA) return;
     RECT exact;
@@ -476,6 +502,7 @@ float layer_bitmap_pixel_opacity(const layer_bitmap* bitmap, LONG x, LONG y) {
 
 int layer_bitmap_clear(layer_bitmap* bitmap, BYTE r, BYTE g, BYTE b) {
     if (!bitmap || !bitmap->image) return 0;
+    layer_bitmap_note_written_all(bitmap);
     if (bitmap->kind == LAYER_KIND_ALPHA && bitmap->alpha) {
         dib_fill(bitmap->image, RGB(255, 255, 255), nullptr);
         dib_fill(bitmap->alpha, 0, nullptr);

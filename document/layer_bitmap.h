@@ -35,7 +35,29 @@ struct layer_bitmap {
     dib* thumbnail; // 24-bit, thumb_width x thumb_height
     BYTE* thumbnail_bits;
     RECT painted_box; // every pixel with non-zero alpha lies inside; the whole bitmap for kind 0
+    // Undo's bookkeeping, never stored: the holders besides the first (undo steps share a layer
+    // instead of copying it, and the last free frees it), and a box around the pixels written
+    // since undo last compared the layer with its kept copy (it may be larger; empty when none).
+    LONG sharers;
+    RECT written;
 };
+
+// Grows the box of pixels written (the rect may reach outside the bitmap). Every operation
+// below that changes pixels notes what it changes; a writer that changes pixels by address
+// notes them too, or reports them to the document (mox_file_data::mark_dirty_rect), so that
+// undo finds every change.
+inline void layer_bitmap_note_written(layer_bitmap* bitmap, LONG left, LONG top, LONG right, LONG bottom) {
+    RECT& w = bitmap->written;
+    if (w.left >= w.right || w.top >= w.bottom) {
+        w = RECT{left, top, right, bottom};
+        return;
+    }
+    if (left < w.left) w.left = left;
+    if (top < w.top) w.top = top;
+    if (right > w.right) w.right = right;
+    if (bottom > w.bottom) w.bottom = bottom;
+}
+void layer_bitmap_note_written_all(layer_bitmap* bitmap);
 
 // Creation, copies and storage.
 // Opaque: image white, painted box the whole bitmap, thumbnail built. Null for a size that is
@@ -45,6 +67,8 @@ layer_bitmap* layer_bitmap_create(LONG width, LONG height, LONG thumb_width, LON
 layer_bitmap* layer_bitmap_create_alpha(LONG width, LONG height, LONG thumb_width, LONG thumb_height);
 // A deep copy; null for null or when memory runs out (nothing is left half-made).
 layer_bitmap* layer_bitmap_clone(const layer_bitmap* bitmap);
+// One more holder of the same bitmap (no copy); each holder frees it once, the last one for good.
+layer_bitmap* layer_bitmap_share(layer_bitmap* bitmap);
 void layer_bitmap_free(layer_bitmap* bitmap);
 // A new bitmap of the same kind and thumbnail size stretched to the size (bilinear when
 // smooth); painted box recomputed; the source is kept. Null when it cannot be made.

@@ -360,6 +360,8 @@ int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LO
     if (!can_merge(destination, source)) return 0;
     RECT area;
     if (!merge_area(source, width, height, &area)) return 0;
+    // A bottom layer keeps no painted box for its rows to extend.
+    layer_bitmap_note_written(destination, area.left, area.top, area.right, area.bottom);
     const rgn* sel = layer_bitmap_effective_selection_full(destination, selection);
     if (!sel) {
         // Every pixel is selected: painting row by row over the destination with the source's
@@ -406,6 +408,8 @@ int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* 
             if (!can_merge(destination, source) ||
                 !fast_merge_area(destination, source, width, height, &areas[i]))
                 areas[i] = RECT{0, 0, 0, 0};
+            else
+                layer_bitmap_note_written(destination, areas[i].left, areas[i].top, areas[i].right, areas[i].bottom);
         }
         // The pictures are stored bottom-up: rows from the bottom read every plane forward.
         for (LONG y = destination->height - 1; y >= 0; y--) {

@@ -78,6 +78,12 @@ layer_record* layer_record_clone(const layer_record* source, bool with_bitmap) {
     return copy;
 }
 
+layer_record* layer_record_share(const layer_record* source) {
+    layer_record* copy = layer_record_clone(source, false);
+    if (copy) copy->bitmap = layer_bitmap_share(source->bitmap);
+    return copy;
+}
+
 void layer_record_swap_attributes(layer_record* a, layer_record* b) {
     if (!a || !b) return;
     std::swap(a->visible, b->visible);
@@ -133,12 +139,14 @@ int layer_record_write(const layer_record* record, FILE* file, bool with_name) {
 
 // ---- lists ----------------------------------------------------------------------------------
 
-layer_record* layer_list_clone(const layer_record* list, bool with_bitmaps, bool* complete) {
+namespace {
+
+template <typename Copy> layer_record* copy_list(const layer_record* list, bool* complete, Copy copy_record) {
     layer_record* head = nullptr;
     layer_record* tail = nullptr;
     bool all = true;
     for (const layer_record* r = list; r; r = r->next) {
-        layer_record* copy = layer_record_clone(r, with_bitmaps);
+        layer_record* copy = copy_record(r);
         if (!copy) {
             all = false;
             break;
@@ -148,6 +156,16 @@ layer_record* layer_list_clone(const layer_record* list, bool with_bitmaps, bool
     }
     if (complete) *complete = all;
     return head;
+}
+
+} // namespace
+
+layer_record* layer_list_clone(const layer_record* list, bool with_bitmaps, bool* complete) {
+    return copy_list(list, complete, [&](const layer_record* r) { return layer_record_clone(r, with_bitmaps); });
+}
+
+layer_record* layer_list_share(const layer_record* list, bool* complete) {
+    return copy_list(list, complete, layer_record_share);
 }
 
 int layer_list_swap_attributes(layer_record* a, layer_record* b) {

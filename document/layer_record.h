@@ -24,6 +24,9 @@ layer_record* layer_record_create(layer_bitmap* bitmap, LONG visible, float opac
 // Visible, opacity and name copied, and a copy of the bitmap when asked; not linked. Null when
 // memory runs out (nothing is left half-made).
 layer_record* layer_record_clone(const layer_record* record, bool with_bitmap);
+// Visible, opacity and name copied, the same bitmap shared (layer_bitmap_share): what undo
+// steps keep of a layer. Null when memory runs out.
+layer_record* layer_record_share(const layer_record* record);
 void layer_record_swap_attributes(layer_record* a, layer_record* b);
 // Exchanges visible, opacity, name and bitmap; the panel pictures stay where they are.
 void layer_record_swap(layer_record* a, layer_record* b);
@@ -45,6 +48,9 @@ int layer_record_write(const layer_record* record, FILE* file, bool with_name);
 // A copy of the list record by record; when memory runs out it returns the part copied so far
 // and, when asked, reports through *complete whether every record was copied.
 layer_record* layer_list_clone(const layer_record* list, bool with_bitmaps, bool* complete = nullptr);
+// A copy of the list record by record, each record sharing its bitmap; when memory runs out
+// it returns the part copied so far and, when asked, reports through *complete.
+layer_record* layer_list_share(const layer_record* list, bool* complete = nullptr);
 // Exchanges visible, opacity and name index by index; 0 when the lengths differ.
 int layer_list_swap_attributes(layer_record* a, layer_record* b);
 void layer_list_free(layer_record* list);

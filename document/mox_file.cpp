@@ -11,6 +11,8 @@
 #include "platform/utf8_text.h"
 #include "platform/system/win_system.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -39,6 +41,7 @@ void mox_file::release() {
     selection_region = nullptr;
     undo_ring_free(undo_steps);
     undo_steps = nullptr;
+    undo_watch_reset(&watch_);
     if (copy_buffer) {
         copy_buffer_clear(copy_buffer);
         delete copy_buffer;
@@ -87,6 +90,7 @@ void mox_file::reset_history() {
     }
     undo_ring_free(undo_steps);
     undo_steps = nullptr;
+    undo_watch_reset(&watch_);
     size_undo_ring();
     replace_copy_buffer();
 }
@@ -264,10 +268,75 @@ undo_step mox_file::live_state(uint16_t kind) const {
     return live;
 }
 
+namespace {
+
+bool holds_pixels(uint16_t kind) { return kind != UNDO_LAYER_ATTRIBUTES && kind != UNDO_SELECTION; }
+
+[[maybe_unused]] void report_unfollowed_change(const char* what) {
+    std::fprintf(stderr,
+                 "undo: %s; a writer changed layer pixels that it neither noted (layer_bitmap_note_written and "
+                 "the layer operations) nor reported (mox_file_data::mark_dirty_rect), or wrote a layer other "
+                 "than the current one without mox_file::follow_layer\n",
+                 what);
+    std::abort();
+}
+
+} // namespace
+
+void mox_file::settle_changes() {
+    if (!data) return;
+    const RECT reported = data->take_reported_changes();
+    const int kept = undo_watch_settle(&watch_, undo_steps, reported);
+#ifdef MOX_UNDO_CHECKS
+    if (!undo_watch_in_step(&watch_)) report_unfollowed_change("the layer undo follows changed outside the area seen");
+#endif
+    if (!kept) {
+        undo_ring_drop_holding(undo_steps, watch_.layer);
+        error_ = "not enough memory to keep the change's undo step";
+    }
+    // A layer undo did not follow changed: the steps holding it no longer match it.
+    for (layer_record* r = data->layers; r; r = r->next) {
+        layer_bitmap* b = r->bitmap;
+        if (!b || b == watch_.layer || rect_is_empty(&b->written)) continue;
+        b->written = RECT{0, 0, 0, 0};
+        if (undo_ring_nearest_undo(undo_steps, b) < 0 && undo_ring_nearest_redo(undo_steps, b) < 0) continue;
+#ifdef MOX_UNDO_CHECKS
+        report_unfollowed_change("a layer that undo steps hold changed while undo followed another");
+#endif
+        undo_ring_drop_holding(undo_steps, b);
+    }
+    // The change just finished may have taken the ring past its bound: the oldest steps make
+    // room, and a change that cannot be kept even alone is told as one too large to undo.
+    if (undo_ring_fit(undo_steps, undo_watch_bytes(&watch_)) && undo_steps->oldest == -1) {
+        error_ = "the change is too large to be undone: there is not enough memory to keep its undo step";
+        if (!dropped_undo_told_) dropped_undo_pending_ = true;
+    }
+}
+
+int mox_file::follow_layer(layer_bitmap* layer) {
+    if (watch_.layer == layer) return UNDO_WATCH_FOLLOWING;
+    settle_changes();
+    const int followed = undo_watch_follow(&watch_, layer, undo_steps ? undo_steps->byte_limit : 0);
+    if (followed != UNDO_WATCH_FOLLOWING)
+        undo_ring_drop_holding(undo_steps, layer);
+    else
+        undo_ring_fit(undo_steps, undo_watch_bytes(&watch_));
+    return followed;
+}
+
 int mox_file::push_undo(uint16_t kind) {
     if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
-    undo_step live = live_state(kind);
-    const int pushed = undo_ring_push(undo_steps, &live);
+    // The change before this one is finished; whatever had been undone can no longer be redone.
+    settle_changes();
+    undo_ring_end_redo(undo_steps);
+    const int followed = follow_layer(current_layer_bitmap());
+    int pushed = UNDO_PUSH_STORED;
+    if (followed != UNDO_WATCH_FOLLOWING && holds_pixels(kind)) {
+        pushed = followed == UNDO_WATCH_TOO_LARGE ? UNDO_PUSH_TOO_LARGE : UNDO_PUSH_NO_MEMORY;
+    } else {
+        undo_step live = live_state(kind);
+        pushed = undo_ring_push(undo_steps, &live, undo_watch_bytes(&watch_));
+    }
     // The change goes on either way; only its undo step is missing, and the caller is told why.
     if (pushed == UNDO_PUSH_TOO_LARGE) {
         error_ = "the change is too large to be undone: there is not enough memory to keep its undo step";
@@ -288,7 +357,8 @@ void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
     // its memory can be reused by another layer.
     if (working_layer_ && working_layer_index() < 0) forget_working_layer();
     selection_region = live->selection;
-    if (live->redraw) data->mark_dirty_layer(-1, true);
+    // Undo wrote the pixels itself and the kept copy followed: only the view is to redraw.
+    if (live->redraw) data->mark_dirty_layer(-1, true, false);
     if (doc_running()) {
         modified = 1;
         for (DWORD key : {NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS, NOTIFY_UNDO, NOTIFY_HISTORY}) doc_notify(key);
@@ -298,18 +368,21 @@ void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
     // fresh resize would.
     if (exchanged_kind == UNDO_CANVAS_SIZE) {
         replace_copy_buffer();
-        data->mark_dirty_layer(-1, false);
+        data->mark_dirty_layer(-1, false, false);
         validate_selection();
     }
 }
 
 int mox_file::undo() {
-    if (!is_open || !data || !data->has_layers() || !undo_steps || undo_steps->oldest == -1) return 0;
+    if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
+    settle_changes();
+    if (undo_steps->oldest == -1) return 0;
     undo_ring* ring = undo_steps;
     undo_step live = live_state(ring->slots[ring->cursor].kind);
     if (ring->redo_limit == -1) ring->redo_limit = ring->cursor;
     const uint16_t kind = ring->slots[ring->cursor].kind;
     undo_ring_swap(ring->cursor, ring, &live);
+    undo_watch_after_exchange(&watch_, ring->slots[ring->cursor].deltas);
     if (ring->cursor == ring->oldest)
         ring->oldest = -1;
     else
@@ -320,6 +393,7 @@ int mox_file::undo() {
 
 int mox_file::redo() {
     if (!is_open || !data || !data->has_layers() || !undo_steps) return 0;
+    settle_changes();
     undo_ring* ring = undo_steps;
     if (ring->redo_limit == -1 || (ring->oldest != -1 && ring->cursor == ring->redo_limit)) return 0;
     if (ring->oldest == -1)
@@ -329,6 +403,7 @@ int mox_file::redo() {
     const uint16_t kind = ring->slots[ring->cursor].kind;
     undo_step live = live_state(kind);
     undo_ring_swap(ring->cursor, ring, &live);
+    undo_watch_after_exchange(&watch_, ring->slots[ring->cursor].deltas);
     apply_exchange(&live, kind);
     return 1;
 }

@@ -2,6 +2,7 @@
 #include "document/mox_file_canvas.h"
 #include "document/mox_file_data.h"
 #include "document/undo_ring.h"
+#include "document/undo_watch.h"
 #include "document/view_drawing.h"
 
 struct rgn;
@@ -83,6 +84,15 @@ public:
     int take_dropped_undo_notice();
     int undo();
     int redo();
+    // Undo follows the pixels of the layer that changes: the current layer at each push, or a
+    // layer a change writes besides it, named here before it is written (a merge). One of the
+    // UNDO_WATCH_* results; when the layer cannot be followed the steps holding it are dropped.
+    int follow_layer(layer_bitmap* layer);
+    // Finishes the changes made since undo last looked: the steps get the tiles the changes
+    // replaced (run by push, undo and redo).
+    void settle_changes();
+    // The layer undo follows now (identity only), null when none.
+    const layer_bitmap* followed_layer() const { return watch_.layer; }
 
     // Repaint: composes what changed, draws it through the view into the desktop's back buffer
     // and the selection's marching ants over it (the rectangle in screen coordinates, null for
@@ -189,6 +199,8 @@ private:
     LONG undo_generation_ = 0;
     // The generation right after a float's lift step; -1 while no float is open.
     LONG float_generation_ = -1;
+    // The kept copy of the layer being changed.
+    undo_watch watch_{};
     friend class working_layer_aside;
     void release();
     void drop_selection();

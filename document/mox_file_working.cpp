@@ -76,6 +76,8 @@ int mox_file::merge_working_layer() {
     layer_bitmap* working = current_layer_bitmap();
     layer_bitmap* below = data->layer_bitmap(data->current - 1);
     if (!below) return 0;
+    // The layer below changes while the paste's or float's step shares it: undo follows it.
+    follow_layer(below);
     layer_bitmap_merge(below, working, data->width, data->height, 1.0f, selection_region);
     layer_bitmap_update_thumbnail(below);
     forget_working_layer();
@@ -99,7 +101,7 @@ int mox_file::cancel_working_layer() {
     if (!working_layer_open()) return 0;
     forget_working_layer();
     data->delete_current_layer();
-    data->mark_dirty_layer(-1, true);
+    data->mark_dirty_layer(-1, true, false);
     return 1;
 }
 
@@ -112,6 +114,7 @@ int mox_file::float_selection(COLORREF background) {
     }
     show_selection();
     // The working layer comes first: when it cannot be made, no pixel has been erased.
+    follow_layer(layer);
     if (!add_working_layer()) return 0;
     layer_bitmap_erase_selection(layer, selection_region, GetRValue(background), GetGValue(background),
                                  GetBValue(background));

@@ -4,9 +4,11 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 
+#include <algorithm>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,7 @@ void undo_step_clear(undo_step* step) {
     if (!step) return;
     layer_list_free(step->layers);
     rgn_free(step->selection);
+    layer_delta_free(step->deltas);
     *step = undo_step{};
 }
 
@@ -71,12 +74,12 @@ int undo_ring_store_at(int slot, undo_ring* ring, const undo_step* live) {
     if (stores_all_layers(live->kind)) {
         made.width = live->width;
         made.height = live->height;
-        made.layers = layer_list_clone(live->layers, true, &ok);
+        made.layers = layer_list_share(live->layers, &ok);
     } else if (live->kind == UNDO_LAYER_ATTRIBUTES) {
         made.layers = layer_list_clone(live->layers, false, &ok);
     } else if (stores_current_layer(live->kind)) {
         if (const layer_record* current = layer_list_at(live->layers, live->current)) {
-            made.layers = layer_record_clone(current, true);
+            made.layers = layer_record_share(current);
             ok = made.layers != nullptr;
         }
     } else if (live->kind != UNDO_SELECTION) {
@@ -102,6 +105,7 @@ void undo_step_exchange(undo_step* a, undo_step* b) {
     undo_step t = *a;
     *a = *b;
     *b = t;
+    std::swap(a->deltas, b->deltas);
 }
 
 void undo_step_swap_layer(undo_step* live, undo_step* stored) {
@@ -118,6 +122,11 @@ void undo_step_swap_layer(undo_step* live, undo_step* stored) {
 void undo_ring_swap(int slot, undo_ring* ring, undo_step* live) {
     if (!ring || !live || slot < 0 || slot >= ring->capacity) return;
     undo_step* stored = &ring->slots[slot];
+    // The pixels first: the layers a step shares take the step's state of their tiles.
+    const bool holds_layers = stores_all_layers(stored->kind) ? stored->layers != nullptr
+                                                              : stores_current_layer(stored->kind);
+    if (holds_layers)
+        for (layer_delta* d = stored->deltas; d; d = d->next) layer_delta_exchange(d);
     switch (stored->kind) {
     case UNDO_ALL_LAYERS:
     case UNDO_CANVAS_SIZE:
@@ -147,14 +156,10 @@ void undo_ring_swap(int slot, undo_ring* ring, undo_step* live) {
 
 namespace {
 
-uint64_t dib_bytes(const dib* d) {
-    return d ? uint64_t(dib_stride_for(dib_width(d), dib_bits_per_pixel(d))) * uint64_t(dib_height(d)) : 0;
-}
+uint64_t dib_bytes(const dib* d) { return d ? dib_total_size(d) : 0; }
 
-uint64_t layer_bytes(const layer_record* layer) {
-    if (!layer || !layer->bitmap) return 0;
-    const layer_bitmap* b = layer->bitmap;
-    return dib_bytes(b->image) + dib_bytes(b->alpha) + dib_bytes(b->thumbnail);
+uint64_t layer_bytes(const layer_bitmap* b) {
+    return b ? sizeof(layer_bitmap) + dib_bytes(b->image) + dib_bytes(b->alpha) + dib_bytes(b->thumbnail) : 0;
 }
 
 uint64_t selection_bytes(const rgn* selection) {
@@ -164,18 +169,24 @@ uint64_t selection_bytes(const rgn* selection) {
            uint64_t(selection->border_count > 0 ? selection->border_count : 0) * sizeof(rgn_border_cell);
 }
 
-// A stored step of kinds 3 and 4 holds the one layer itself; a live state holds the whole list
-// and its current index names the layer a step would store.
-uint64_t step_bytes(const undo_step* step, bool live) {
+// What a step keeps of its own; a live state holds no deltas yet.
+uint64_t own_bytes(const undo_step* step) {
     if (!step) return 0;
     uint64_t bytes = 0;
-    if (stores_all_layers(step->kind)) {
-        for (const layer_record* l = step->layers; l; l = l->next) bytes += layer_bytes(l);
-    } else if (stores_current_layer(step->kind)) {
-        bytes += layer_bytes(live ? layer_list_at(step->layers, step->current) : step->layers);
-    }
+    for (const layer_delta* d = step->deltas; d; d = d->next) bytes += layer_delta_bytes(d);
     if (stores_selection(step->kind)) bytes += selection_bytes(step->selection);
     return bytes;
+}
+
+// Calls f(layer) for every layer the step holds, as often as it holds it.
+template <typename F> void for_held_layers(const undo_step* step, F f) {
+    if (stores_all_layers(step->kind)) {
+        for (const layer_record* l = step->layers; l; l = l->next)
+            if (l->bitmap) f(l->bitmap);
+    } else if (stores_current_layer(step->kind) && step->layers && step->layers->bitmap) {
+        f(step->layers->bitmap);
+    }
+    for (const layer_delta* d = step->deltas; d; d = d->next) f(d->layer);
 }
 
 // Whether the slot holds a step that can still be undone.
@@ -183,6 +194,27 @@ bool in_history(const undo_ring* ring, LONG slot) {
     if (ring->oldest == -1) return false;
     const LONG span = (ring->cursor - ring->oldest + ring->capacity) % ring->capacity;
     return (slot - ring->oldest + ring->capacity) % ring->capacity <= span;
+}
+
+// The bytes the steps hold, the slot `left_out` (-1: none) not counted: their own, and once
+// each the layers that no holder outside those steps shares any more.
+uint64_t ring_bytes(const undo_ring* ring, LONG left_out) {
+    uint64_t bytes = 0;
+    std::vector<const layer_bitmap*> held;
+    for (LONG i = 0; i < ring->capacity; i++) {
+        if (i == left_out) continue;
+        bytes += own_bytes(&ring->slots[i]);
+        for_held_layers(&ring->slots[i], [&](const layer_bitmap* b) { held.push_back(b); });
+    }
+    std::sort(held.begin(), held.end());
+    for (size_t i = 0; i < held.size();) {
+        size_t n = 1;
+        while (i + n < held.size() && held[i + n] == held[i]) n++;
+        // Every holder of a layer is counted in its sharers; all of them here: only steps.
+        if (LONG(n) == held[i]->sharers + 1) bytes += layer_bytes(held[i]);
+        i += n;
+    }
+    return bytes;
 }
 
 // Frees the steps that can no longer be undone (those undone, once redo has ended).
@@ -199,32 +231,88 @@ void drop_oldest(undo_ring* ring) {
         ring->oldest = (ring->oldest + 1) % ring->capacity;
 }
 
+LONG next_slot(const undo_ring* ring, LONG slot) { return (slot + 1) % ring->capacity; }
+LONG previous_slot(const undo_ring* ring, LONG slot) { return slot == 0 ? ring->capacity - 1 : slot - 1; }
+
 } // namespace
 
-uint64_t undo_step_bytes(const undo_step* step) { return step_bytes(step, false); }
+uint64_t undo_step_bytes(const undo_step* step) { return own_bytes(step); }
 
-uint64_t undo_ring_bytes(const undo_ring* ring) {
-    uint64_t bytes = 0;
-    if (ring)
-        for (LONG i = 0; i < ring->capacity; i++) bytes += step_bytes(&ring->slots[i], false);
-    return bytes;
+uint64_t undo_ring_bytes(const undo_ring* ring) { return ring ? ring_bytes(ring, -1) : 0; }
+
+bool undo_step_holds(const undo_step* step, const layer_bitmap* layer) {
+    if (!step || !layer) return false;
+    bool found = false;
+    for_held_layers(step, [&](const layer_bitmap* b) { found = found || b == layer; });
+    return found;
 }
 
-int undo_ring_push(undo_ring* ring, const undo_step* live) {
-    if (!ring || !live) return UNDO_PUSH_NO_MEMORY;
-    // Whatever had been undone can no longer be redone, whether the step is kept or not.
+LONG undo_ring_nearest_undo(const undo_ring* ring, const layer_bitmap* layer) {
+    if (!ring || ring->oldest == -1) return -1;
+    for (LONG slot = ring->cursor;; slot = previous_slot(ring, slot)) {
+        if (undo_step_holds(&ring->slots[slot], layer)) return slot;
+        if (slot == ring->oldest) return -1;
+    }
+}
+
+LONG undo_ring_nearest_redo(const undo_ring* ring, const layer_bitmap* layer) {
+    if (!ring || ring->redo_limit == -1) return -1;
+    LONG slot = ring->cursor;
+    if (ring->oldest != -1) {
+        if (ring->cursor == ring->redo_limit) return -1;
+        slot = next_slot(ring, slot);
+    }
+    for (;; slot = next_slot(ring, slot)) {
+        if (undo_step_holds(&ring->slots[slot], layer)) return slot;
+        if (slot == ring->redo_limit) return -1;
+    }
+}
+
+void undo_ring_end_redo(undo_ring* ring) {
+    if (!ring) return;
     ring->redo_limit = -1;
     drop_unreachable(ring);
+}
+
+void undo_ring_drop_holding(undo_ring* ring, const layer_bitmap* layer) {
+    if (!ring || !layer) return;
+    if (undo_ring_nearest_redo(ring, layer) >= 0) undo_ring_end_redo(ring);
+    const LONG newest = undo_ring_nearest_undo(ring, layer);
+    if (newest < 0) return;
+    for (;;) {
+        const LONG dropped = ring->oldest;
+        drop_oldest(ring);
+        if (dropped == newest || ring->oldest == -1) break;
+    }
+}
+
+bool undo_ring_fit(undo_ring* ring, uint64_t reserved) {
+    if (!ring || ring->byte_limit == 0) return false;
+    bool dropped = false;
+    while (ring->oldest != -1 && ring_bytes(ring, -1) + reserved > ring->byte_limit) {
+        drop_oldest(ring);
+        dropped = true;
+    }
+    if (ring->redo_limit != -1 && ring_bytes(ring, -1) + reserved > ring->byte_limit) {
+        undo_ring_end_redo(ring);
+        dropped = true;
+    }
+    return dropped;
+}
+
+int undo_ring_push(undo_ring* ring, const undo_step* live, uint64_t reserved) {
+    if (!ring || !live) return UNDO_PUSH_NO_MEMORY;
+    // Whatever had been undone can no longer be redone, whether the step is kept or not.
+    undo_ring_end_redo(ring);
     if (ring->byte_limit > 0) {
-        const uint64_t need = step_bytes(live, true);
+        const uint64_t need = own_bytes(live) + reserved;
         if (need > ring->byte_limit) return UNDO_PUSH_TOO_LARGE;
         // The oldest steps go until the new one fits; a full ring's oldest slot is the one the
         // new step takes, so its bytes do not count.
         for (;;) {
             if (ring->oldest == -1) break;
             const bool full = (ring->cursor + 1) % ring->capacity == ring->oldest;
-            const uint64_t kept = undo_ring_bytes(ring) - (full ? step_bytes(&ring->slots[ring->oldest], false) : 0);
-            if (kept + need <= ring->byte_limit) break;
+            if (ring_bytes(ring, full ? ring->oldest : -1) + need <= ring->byte_limit) break;
             drop_oldest(ring);
         }
     }

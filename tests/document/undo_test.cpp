@@ -193,65 +193,74 @@ TEST(Undo, StepsThatRunOutOfMemoryAreDroppedWhole) {
     EXPECT_GT(dropped, 3);
 }
 
-// The ring keeps at most a quarter of the physical memory: each new step of the whole stack
-// first drops the oldest steps it has no room beside, and a step larger than the whole bound is
-// not stored, with a reason, while the change itself goes on and the older steps still undo.
+// The ring and the kept copy of the layer being changed hold at most a quarter of the physical
+// memory together: a finished change first drops the oldest steps it has no room beside, a
+// layer too large to keep a copy of cannot be followed, and a change that turns out larger than
+// the whole bound keeps no step; each time with a reason, while the change itself goes on.
 TEST(Undo, TheRingIsBoundedByBytes) {
     bound_shell shell;
-    // What a stored layer takes, measured from the outside as memory a push holds: the opaque
-    // bottom layer and a layer with alpha.
-    int64_t opaque = 0, alpha = 0;
+    // Twelve tiles of undo's, so that a small change takes a part of what a whole one takes.
+    constexpr LONG width = 256, height = 192;
+    const RECT all{0, 0, width, height};
+    auto make = [&](mox_file& doc) {
+        doc.init();
+        doc.new_document(width, height);
+        doc.data->add_layer(true);
+    };
+    // What undo holds, measured from the outside: the kept copy of a layer with alpha, and the
+    // step of a change that replaced every pixel of it, once the change is finished.
+    int64_t kept = 0, whole = 0;
     {
         mox_file doc;
-        doc.init();
-        doc.data->add_layer(true);
-        for (int layer : {0, 1}) {
-            doc.data->current = layer;
-            const int64_t before = mem_live_bytes();
-            ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
-            (layer == 0 ? opaque : alpha) = mem_live_bytes() - before;
-        }
+        make(doc);
+        int64_t before = mem_live_bytes();
+        ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+        kept = mem_live_bytes() - before;
+        paint_rect(doc.data->layer_bitmap(1), all, 10, 20, 30, 255);
+        before = mem_live_bytes();
+        ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
+        whole = mem_live_bytes() - before;
     }
-    ASSERT_GT(opaque, 0);
-    ASSERT_GT(alpha, opaque);
+    ASSERT_GT(kept, int64_t(width) * height * 4);
+    ASSERT_GT(whole, int64_t(width) * height * 4);
     struct machine_pretence {
         explicit machine_pretence(uint64_t physical) { mem_pretend_machine(physical, physical); }
         ~machine_pretence() { mem_pretend_machine(0, 0); }
     };
+    auto colour_at = [](const mox_file& doc) { return layer_bitmap_get_argb(doc.data->layer_bitmap(1), 5, 5); };
     {
-        // Steps of the whole stack of 1 .. 6 layers (the bottom one opaque): room for the newest
-        // two (6 + 5 layers) and half a layer more, not for three.
-        const uint64_t room = uint64_t(2 * opaque + 9 * alpha + alpha / 2);
+        // Room for the kept copy, two such steps and half of one more: of four changes of every
+        // pixel the newest two can be undone.
+        const uint64_t room = uint64_t(kept + 2 * whole + whole / 2);
         machine_pretence machine(4 * room);
         mox_file doc;
-        doc.init();
+        make(doc);
         mox_file_data* d = doc.data;
         ASSERT_EQ(doc.undo_steps->byte_limit, room);
         ASSERT_GE(doc.undo_steps->capacity, 3);
-        for (int layers = 1; layers <= 6; layers++) {
-            ASSERT_EQ(d->count, layers);
-            ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);
-            ASSERT_EQ(d->add_layer(true), 1);
-            EXPECT_LE(undo_ring_bytes(doc.undo_steps), doc.undo_steps->byte_limit);
+        for (BYTE shade = 1; shade <= 4; shade++) {
+            ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+            EXPECT_LE(undo_ring_bytes(doc.undo_steps) + uint64_t(kept), doc.undo_steps->byte_limit);
+            paint_rect(d->layer_bitmap(1), all, shade, 0, 0, 255);
         }
         EXPECT_EQ(doc.undo(), 1);
-        EXPECT_EQ(d->count, 6);
+        EXPECT_EQ(colour_at(doc), 0xFF000003u);
         EXPECT_EQ(doc.undo(), 1);
-        EXPECT_EQ(d->count, 5);
+        EXPECT_EQ(colour_at(doc), 0xFF000002u);
         EXPECT_EQ(doc.undo(), 0);
-        EXPECT_EQ(d->count, 5);
+        EXPECT_EQ(colour_at(doc), 0xFF000002u);
         // Redo still reaches the newest state.
         EXPECT_EQ(doc.redo(), 1);
         EXPECT_EQ(doc.redo(), 1);
-        EXPECT_EQ(d->count, 7);
+        EXPECT_EQ(colour_at(doc), 0xFF000004u);
+        EXPECT_EQ(doc.take_dropped_undo_notice(), 0);
     }
     {
-        // Room for half a layer: a step of the whole stack cannot be kept.
-        machine_pretence machine(2 * uint64_t(alpha));
+        // Room for half a layer: no copy of the layer can be kept, so its change keeps no step.
+        machine_pretence machine(2 * uint64_t(kept));
         mox_file doc;
-        doc.init();
+        make(doc);
         mox_file_data* d = doc.data;
-        d->add_layer(true);
         d->set_layer_opacity(1, 0.5f);
         ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
         d->set_layer_opacity(1, 0.75f);
@@ -266,6 +275,25 @@ TEST(Undo, TheRingIsBoundedByBytes) {
         EXPECT_EQ(doc.undo(), 1);
         EXPECT_EQ(d->layer_opacity(1), 0.5f);
         EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
+    }
+    {
+        // Room for the kept copy and half a change of every pixel: that change, once finished,
+        // keeps no step, and the user is told once; the next change has its step again.
+        machine_pretence machine(4 * uint64_t(kept + whole / 2));
+        mox_file doc;
+        make(doc);
+        mox_file_data* d = doc.data;
+        ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+        paint_rect(d->layer_bitmap(1), all, 7, 0, 0, 255);
+        EXPECT_EQ(doc.take_dropped_undo_notice(), 0);
+        ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+        EXPECT_NE(std::string(doc.last_error()).find("too large"), std::string::npos) << doc.last_error();
+        EXPECT_EQ(doc.take_dropped_undo_notice(), 1);
+        paint_rect(d->layer_bitmap(1), RECT{1, 1, 5, 5}, 0, 9, 0, 255);
+        EXPECT_EQ(doc.undo(), 1);
+        EXPECT_EQ(colour_at(doc), 0xFF000007u);
+        EXPECT_EQ(doc.undo(), 0);
+        EXPECT_EQ(doc.take_dropped_undo_notice(), 0);
     }
 }
 

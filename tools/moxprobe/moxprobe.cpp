@@ -229,6 +229,10 @@ private:
             std::string why;
             if (!target_->dump(c.text, &why)) fail(c, why);
             return false;
+        } else if (n == "stack") {
+            std::string why;
+            if (!target_->stack_bytes(c.text, &why)) fail(c, why);
+            return false;
         } else if (n == "selection" || n == "layer") {
             std::string why;
             const bool ok = n == "selection" ? target_->selection_picture(c.text, &why)

@@ -9,10 +9,13 @@
 #include "shell/services/services_dialogs.h"
 #include "shell/core/shell_constants.h"
 #include "shell/startup/shell_entry.h"
+#include "shell/core/app_core.h"
 #include "shell/core/state_dump.h"
+#include "document/mox_file.h"
 #include "tools/moxprobe/probe_target.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -22,6 +25,41 @@ namespace {
 constexpr UINT_PTR dialog_timer = 0x4D50;
 std::string g_dialog_request;
 std::string g_failure;
+
+void put32(std::string* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out->push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// A picture's pixel rows from the top, without the padding of its rows.
+void put_rows(std::string* out, const dib* d) {
+    if (!d) return;
+    const size_t row = size_t(dib_width(d)) * size_t(dib_bits_per_pixel(d) / 8);
+    for (int y = 0; y < dib_height(d); ++y) out->append(reinterpret_cast<const char*>(dib_pixel_ptr(d, 0, y)), row);
+}
+
+// The layer stack byte for byte: what undo and redo must give back exactly.
+std::string stack_of(const mox_file* doc) {
+    std::string s;
+    const mox_file_data* d = doc->data;
+    for (LONG v : {d->count, d->current, d->width, d->height}) put32(&s, uint32_t(v));
+    for (int i = 0; i < d->count; ++i) {
+        const layer_record* r = d->layer_at(i);
+        uint32_t opacity;
+        std::memcpy(&opacity, &r->opacity, 4);
+        put32(&s, uint32_t(r->visible));
+        put32(&s, opacity);
+        s.append(r->name, ::strnlen(r->name, LAYER_NAME_SIZE));
+        s.push_back(0);
+        const layer_bitmap* b = r->bitmap;
+        for (LONG v : {LONG(b->kind), b->width, b->height, b->painted_box.left, b->painted_box.top,
+                       b->painted_box.right, b->painted_box.bottom})
+            put32(&s, uint32_t(v));
+        put_rows(&s, b->image);
+        put_rows(&s, b->alpha);
+        put_rows(&s, b->thumbnail);
+    }
+    return s;
+}
 
 void open_requested_dialog(HWND window, UINT, UINT_PTR id, DWORD) {
     KillTimer(window, id);
@@ -63,6 +101,20 @@ public:
 
     bool layer_picture(long index, const std::string& path, std::string* error) override {
         return shell_layer_picture(int(index), path.c_str(), error);
+    }
+
+    bool stack_bytes(const std::string& path, std::string* error) override {
+        const mox_file* doc = g_core.document;
+        if (!doc || !doc->is_open || !doc->has_layers()) {
+            *error = "no document with layers";
+            return false;
+        }
+        const std::string bytes = stack_of(doc);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (f) ok = std::fclose(f) == 0 && ok;
+        if (!ok) *error = "cannot write " + path;
+        return ok;
     }
 
     bool open_dialog(const std::string& request, std::string* error) override {

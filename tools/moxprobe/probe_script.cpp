@@ -139,7 +139,7 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
             if (w.size() < 3 || !numbers(1, 1) || c.numbers[0] < 0) return fail("layer takes N FILE.png");
             c.text = rest_of(line, 2);
         } else if (n == "char" || n == "drop" || n == "clip-image" || n == "answer-file" || n == "shot" || n == "dump" ||
-                   n == "selection") {
+                   n == "selection" || n == "stack") {
             c.text = rest_of(line, 1);
             if (c.text.empty() && n != "answer-file") return fail(n + " needs its text");
         } else if (n == "quit" || n == "close" || n == "online") {

@@ -23,6 +23,11 @@ public:
         *error = "this target has no document";
         return false;
     }
+    // Writes the document's layer stack byte for byte; false with a reason.
+    virtual bool stack_bytes(const std::string&, std::string* error) {
+        *error = "this target has no document";
+        return false;
+    }
     // Opens a dialog by name inside the running program once it next dispatches; the answer is
     // printed on standard output. False with a reason when the target has no such dialogs.
     virtual bool open_dialog(const std::string& request, std::string* error) {
