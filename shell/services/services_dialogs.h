@@ -74,7 +74,8 @@ void close_print_window(HWND window);
 int print_window_continue();
 
 // Prints the picture (24-bit, the caller's) on one page of the printer the user chooses; 1
-// when the job ran (also when cancelled), 0 when nothing was printed. Menu command 103.
+// when the job ran (also when cancelled), 0 when nothing was printed, -1 when the printer
+// refused the job. Menu command 103.
 int print_picture(const dib* picture, HWND owner);
 
 // The standard file boxes; paths of 512 bytes.

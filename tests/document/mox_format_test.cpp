@@ -218,8 +218,11 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
              EXPECT_STREQ(d->layer_name(1), "Layer 1");
              EXPECT_EQ(d->animation_count(), 1);
          }},
-        {"tag 1048 with 25 layers keeps 20, current 24 becomes 19", many_layers, 40, 30, 20, 19,
-         [](const mox_file_data* d) { EXPECT_STREQ(d->layer_name(19), "L19"); }},
+        {"tag 1048 with 25 layers keeps 20 and leaves 5 out, current 24 becomes 19", many_layers, 40, 30, 20, 19,
+         [](const mox_file_data* d) {
+             EXPECT_STREQ(d->layer_name(19), "L19");
+             EXPECT_EQ(d->layers_left_out, 5);
+         }},
         {"tag 1048: a name without terminator is cut to 64 bytes",
          header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, long_name) + le32(0) +
              le32(0),
@@ -283,7 +286,11 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
         EXPECT_EQ(doc.data->height, r.height);
         EXPECT_EQ(doc.data->count, r.count);
         EXPECT_EQ(doc.data->current, r.current);
-        EXPECT_EQ(doc.modified, 0);
+        // A file with layers left out opens as a changed document that is not the file's own, so
+        // that a plain save cannot replace the file with fewer layers.
+        const bool whole = doc.layers_left_out() == 0;
+        EXPECT_EQ(doc.modified, whole ? 0 : 1);
+        EXPECT_EQ(doc.path_is_document, whole ? 1 : 0);
         r.check(doc.data);
         // What was read is written back in a form the reader takes again.
         const std::string again = shell.temp_file("again.mox");
