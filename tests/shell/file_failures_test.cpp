@@ -125,7 +125,8 @@ TEST(file_failures, every_write_into_a_folder_that_is_a_file_is_told_and_loses_n
 
 // Into a folder the user may not write (run as an unprivileged user, since root writes
 // anywhere): every command says so, the document stays modified and every file that was in the
-// folder keeps its bytes, also those a command was told to replace.
+// folder keeps its bytes, also those a command was told to replace; the same for the
+// wallpaper's picture in the user's tree.
 TEST(file_failures, every_write_into_a_read_only_folder_is_told_and_earlier_files_stay) {
     temp_folder t;
     const std::string shut = t.file("shut");
@@ -154,11 +155,26 @@ TEST(file_failures, every_write_into_a_read_only_folder_is_told_and_earlier_file
     std::string listing;
     run_command("ls -A '" + shut + "'", &listing);
     EXPECT_EQ(listing.find(".moxsave"), std::string::npos) << listing;
+
+    // The wallpaper's picture goes into the user's own tree: made read-only after the run that
+    // made it, with an earlier picture in it.
+    const std::string tree = t.file("data/mox"), wallpaper = tree + "/moxwall.bmp";
+    write_file(wallpaper, "earlier wallpaper");
+    ASSERT_EQ(run_command("chown 65534:65534 '" + wallpaper + "' && chmod 0555 '" + tree + "' && rm -f '" + tree +
+                          "/TEMP/developer.log'"),
+              0);
+    ASSERT_EQ(probe(t, "wait 2000\nmove 640 400\n" + answer_ok + answer_ok + menu_row(file_menu, 12) + "wait 200\nquit\n",
+                    &out, "", as_user),
+              0)
+        << out;
+    const std::vector<std::string> told = asked(t);
+    ASSERT_EQ(told.size(), 2u) << out;
+    EXPECT_EQ(told[1], failure_text("moxwall.bmp", "you may not write into its folder."));
+    EXPECT_EQ(read_file(wallpaper), "earlier wallpaper");
 }
 
-// The wallpaper's picture cannot be written when a folder has its name: the user is told why,
-// and the desktop's wallpaper is not changed. In the Chinese interface the text is the Chinese
-// one.
+// The wallpaper's picture cannot be written when a folder has its name (which fails for every
+// user): the user is told why, in the Chinese interface in Chinese.
 TEST(file_failures, a_wallpaper_that_cannot_be_written_is_told_in_the_interface_language) {
     for (const bool chinese : {false, true}) {
         SCOPED_TRACE(chinese ? "chs" : "enu");
@@ -173,4 +189,27 @@ TEST(file_failures, a_wallpaper_that_cannot_be_written_is_told_in_the_interface_
         EXPECT_EQ(boxes[1], chinese ? "无法写入“moxwall.bmp”：已有同名的文件夹。 图画仍然打开，所有更改都还在；原有的同名文件没有改动。"
                                     : failure_text("moxwall.bmp", "a folder of that name is in the way."));
     }
+}
+
+// Onto a full disk (a small file system of the test's own in a mount namespace, filled up): Ctrl+S
+// of the document opened from it says the disk is full, the document stays modified and the file
+// keeps its bytes.
+TEST(file_failures, a_save_onto_a_full_disk_is_told_and_keeps_the_file) {
+    temp_folder t;
+    if (run_command("unshare -rm true") != 0) GTEST_SKIP() << "no mount namespace can be made on this machine";
+    const std::string disk = t.file("disk"), original = t.file("picture.mox");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+    std::string out;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + original + "'", &out), 0) << out;
+    write_file(t.file("script.txt"), "wait 2000\nmove 640 400\n" + modify + answer_ok + ctrl_s + "wait 200\ndump " +
+                                          t.file("d.json") + "\nquit\n");
+    const std::string inside = "mount -t tmpfs -o size=1m tmpfs '" + disk + "' && cp '" + original + "' '" + disk +
+                               "/' && { dd if=/dev/zero of='" + disk + "/filler' bs=4k 2>/dev/null; true; } && '" +
+                               bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "' '" + disk +
+                               "/picture.mox' && cmp -s '" + original + "' '" + disk + "/picture.mox' && echo kept";
+    ASSERT_EQ(run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C unshare -rm sh -c \"" + inside + "\"", &out), 0)
+        << out;
+    EXPECT_NE(out.find("kept"), std::string::npos) << out;
+    EXPECT_EQ(asked(t), std::vector<std::string>{failure_text("picture.mox", "the disk is full.")});
+    EXPECT_EQ(number_field(read_file(t.file("d.json")), "modified"), 1);
 }
