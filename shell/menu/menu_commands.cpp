@@ -93,7 +93,7 @@ void open_address(HWND window) {
     if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     repaint(window);
     if (!opened) message("internet", window);
-    else if (g_core.document->layers_left_out() > 0) tell_layers_left_out(window, int(g_core.document->layers_left_out()));
+    else tell_open_result(window, opened);
 }
 
 // Shift+V: the system clipboard's picture into the current layer. Its size is checked against
