@@ -176,7 +176,6 @@ void layer_command(HWND window, int id) {
         break;
     default:
         scroll = 0;
-        doc->push_undo(UNDO_CURRENT_LAYER);
         scanner_start(window, 1);
         break;
     }
