@@ -216,10 +216,9 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
     EXPECT_EQ(query(t.file("ad4.json"), "d['ads']['panel']['item']['offset']"), "20");
 }
 
-// A small file may state a huge picture: a PNG of 16000 x 16000 pixels (one bit each, so a file
-// of some 40 KB, far under the download cap) is refused by the size its header states, before
-// any of it is decoded: the image core's peak of live bytes never comes near the 256 MB of its
-// pixels. A good picture beside it shows; each picture is decoded once however often its ad
+// A small file may state a huge picture: a PNG of 16000 x 16000 grey pixels (a file of some
+// 250 KB, far under the download cap) is refused by the size its header states, before any of it
+// is decoded: the image core's peak of live bytes never comes near the 256 MB of its pixels. A good picture beside it shows; each picture is decoded once however often its ad
 // comes round.
 TEST(ads, a_huge_picture_is_refused_before_decoding_and_each_picture_is_decoded_once) {
     temp_folder t;
@@ -231,9 +230,9 @@ TEST(ads, a_huge_picture_is_refused_before_decoding_and_each_picture_is_decoded_
                "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
                "side = 16000\n"
                "packer = zlib.compressobj(9)\n"
-               "row = bytes(1 + side // 8)\n"
+               "row = bytes(1 + side)\n"
                "data = b''.join(packer.compress(row) for _ in range(side)) + packer.flush()\n"
-               "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 1, 0, 0, 0, 0))\n"
+               "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0))\n"
                "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
                "open(sys.argv[1], 'wb').write(png)\n");
     ASSERT_EQ(run_command("python3 '" + t.file("huge.py") + "' '" + www + "/huge.png'"), 0);

@@ -283,6 +283,7 @@ TEST(sound_recording, a_sound_that_cannot_be_written_is_told_and_the_old_sound_s
         EXPECT_NE(box.find(told), std::string::npos) << box;
         EXPECT_NE(read_file(t.file("after.json")).find("\"dialogs\": []"), std::string::npos);
         // The saved document still carries the old sound, byte for byte.
-        EXPECT_EQ(read_file(sound_of(t, saved, std::string("kept-") + std::to_string(r.kib) + ".wav")), first) << out;
+        const std::string kept = read_file(sound_of(t, saved, std::string("kept-") + std::to_string(r.kib) + ".wav"));
+        EXPECT_TRUE(kept == first) << "the saved sound has " << kept.size() << " bytes, the old one " << first.size();
     }
 }
