@@ -83,11 +83,11 @@ void run_placement(benchmark::State& state, Place place) {
     int64_t image_peak = 0, resident = 0;
     for (auto _ : state) {
         const int64_t before = mem_live_bytes();
-        mem_reset_peak_live_bytes();
+        mem_reset_peak();
         reset_resident_peak();
         dib* picture = place(path.c_str());
         if (!picture) state.SkipWithError("the file could not be read");
-        image_peak = mem_peak_live_bytes() - before;
+        image_peak = mem_peak_bytes() - before;
         resident = resident_peak();
         dib_free(picture);
     }

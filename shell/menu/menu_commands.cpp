@@ -178,7 +178,6 @@ void layer_command(HWND window, int id) {
         break;
     default:
         scroll = 0;
-        doc->push_undo(UNDO_CURRENT_LAYER);
         scanner_start(window, 1);
         break;
     }
@@ -207,10 +206,16 @@ void mail_picture(HWND window) {
     build_resource_path(g_env.cd_path, folder, g_env.install_path, nullptr, "HT");
     // The copy keeps the picture's name for the recipient, so it goes only into the user's
     // private temporary folder, where no other user can read it or put anything in its place.
-    if (!path[0] || !make_folder_private(folder)) return;
-    delete_file_if_exists(path);
-    doc->export_document(path, false);
-    if (file_exists(path)) show_mail_dialog(window, path);
+    // A copy that cannot be written there (a full disk, a folder that is not the user's own)
+    // is told, and nothing is mailed.
+    if (path[0] && make_folder_private(folder)) {
+        delete_file_if_exists(path);
+        if (doc->export_document(path, false) && file_exists(path)) {
+            show_mail_dialog(window, path);
+            return;
+        }
+    }
+    message("mail_nocopy", window);
 }
 
 void choose_background(int id) {

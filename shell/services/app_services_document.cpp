@@ -57,6 +57,14 @@ int told_write(const mox_file* doc, int ok, HWND owner, const char* path) {
     return ok;
 }
 
+// A scanned picture that could not become a document or be placed (no picture in the bytes,
+// too large, no memory): the user is told; nothing was changed.
+void tell_scan_unused() {
+    char text[text_size];
+    config_text(sizeof text, text, "msg", "scan_nouse");
+    show_message_box(text, g_env.main_hwnd, MESSAGE_BOX_OK);
+}
+
 } // namespace
 
 void reset_input_state() {
@@ -244,17 +252,23 @@ void scan_finished() {
             GlobalUnlock(image);
         }
         mox_file* doc = g_core.document;
+        bool used = false;
         if (picture && doc && doc->is_open) {
             if (mode == 1) {
+                // One scan, one undo step (the scan commands push none of their own).
                 doc->push_undo(UNDO_LAYER_AND_SELECTION);
-                doc->place_image(picture, nullptr);
-            } else {
+                used = doc->place_image(picture, nullptr) != 0;
+            } else if (doc->data->load_image(picture)) {
+                // A new document that exists only in memory, as a picture opened as new: quitting
+                // asks before it goes.
                 doc->reset_history();
-                doc->data->load_image(picture);
+                doc->modified = 1;
+                used = true;
             }
         }
         dib_free(picture);
         GlobalFree(image);
+        if (!used) tell_scan_unused();
     }
     if (g_env.main_hwnd) {
         InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

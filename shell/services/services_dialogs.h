@@ -100,6 +100,7 @@ std::string dialogs_state_json();
 class app_queue;
 class app_common_button_simple;
 class mox_ad_one;
+class ad_picture_cache;
 
 // The ad panel: content of PANEL_AD, created once the ad list is ready (dialogs/ads/). It
 // rotates through the entries of the ad list, one item on show at a time, on timer 1.
@@ -135,6 +136,7 @@ public:
     int32_t current_total = 0;                 // how long it stays, ms
     uint32_t last_animation = 0;
     int32_t current_act = 0;                   // its animation interval, ms
+    ad_picture_cache* pictures = nullptr;      // the pictures decoded so far
 
 private:
     void release();

@@ -114,6 +114,7 @@ void start_main_mode(HWND window) {
     reset_board();
     notify_post(NOTIFY_FULL_REFRESH, 0);
     InvalidateRect(window, nullptr, FALSE);
+    tell_damaged_settings(window);
     if (g_env.command_path[0]) {
         char path[SHELL_PATH_SIZE];
         copy_bounded(path, sizeof path, g_env.command_path);

@@ -95,12 +95,12 @@ TEST(ComposeFile, AThousandLayersMergeAsReadWithTheMemoryOfTwo) {
     for (const bool with_alpha : {false, true}) {
         SCOPED_TRACE(with_alpha ? "over transparency" : "over white");
         const int64_t before = mem_live_bytes();
-        mem_reset_peak_live_bytes();
+        mem_reset_peak();
         dib* alpha = nullptr;
         const char* error = nullptr;
         dib_ptr streamed(mox_compose_file(path.c_str(), false, with_alpha ? &alpha : nullptr, &error));
         dib_ptr streamed_alpha(alpha);
-        const int64_t peak = mem_peak_live_bytes() - before;
+        const int64_t peak = mem_peak_bytes() - before;
         ASSERT_NE(streamed, nullptr) << error;
         EXPECT_LT(peak, 3 * layer_bytes()) << "peak " << peak << " bytes, a layer " << layer_bytes();
 
@@ -113,13 +113,13 @@ TEST(ComposeFile, AThousandLayersMergeAsReadWithTheMemoryOfTwo) {
 
     // What reading every layer first took, for comparison: all of them at once.
     const int64_t before = mem_live_bytes();
-    mem_reset_peak_live_bytes();
+    mem_reset_peak();
     {
         mox_file_disk all;
         ASSERT_EQ(all.read(path.c_str()), 1);
         EXPECT_EQ(all.count, 1000);
     }
-    EXPECT_GT(mem_peak_live_bytes() - before, 500 * layer_bytes());
+    EXPECT_GT(mem_peak_bytes() - before, 500 * layer_bytes());
 }
 
 // A file that cannot be read is no picture, with the reason; a file whose layers stop short

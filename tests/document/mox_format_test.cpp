@@ -628,15 +628,21 @@ TEST(MoxFormat, SoundIsAttachedDetachedAndExportedWithoutLosingFiles) {
     EXPECT_EQ(read_file(d->sound_path), wav_bytes(100));
     EXPECT_EQ(d->export_sound(target.c_str()), 1);
     EXPECT_EQ(read_file(target), wav_bytes(100));
+    // A new sound that cannot be copied in (a missing source, none given) leaves the sound the
+    // document has, unmodified.
+    doc.modified = 0;
+    for (const std::string& source : {shell.temp_file("absent.wav"), std::string()}) {
+        EXPECT_EQ(d->attach_sound(1, source.c_str()), 0);
+        EXPECT_EQ(d->has_sound, 1);
+        EXPECT_EQ(read_file(d->sound_path), wav_bytes(100));
+    }
+    EXPECT_EQ(doc.modified, 0);
     // A sound whose temporary file went missing is saved without sound.
     std::filesystem::remove(d->sound_path);
     const std::string path = shell.temp_file("nosound.mox");
     ASSERT_EQ(doc.save(path.c_str()), 1);
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), le32(0));
-    // A missing source leaves no sound rather than a broken one.
-    EXPECT_EQ(d->attach_sound(1, shell.temp_file("absent.wav").c_str()), 0);
-    EXPECT_EQ(d->has_sound, 0);
     EXPECT_EQ(d->attach_sound(1, wav.c_str()), 1);
     d->detach_sound();
     EXPECT_FALSE(file_exists(shell.temp_file("{audiofile}.wav")));
