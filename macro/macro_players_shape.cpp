@@ -181,8 +181,10 @@ int mox_macro_girl::execute(HWND window, const macro_record* r) {
     const int action = r->i32(macro_at::girl_action), frame = r->i32(macro_at::girl_frame);
     layer_bitmap* layer = current_layer();
     if (!layer || !girl_frame_valid(set, action, frame)) return 0;
-    // The record holds the frame's centre in the document.
+    // The record holds the frame's centre in the document; a centre far off the layer stamps
+    // nothing (and keeps the frame's corner within range).
     const LONG x = shift_x(r, r->i32(macro_at::x)), y = shift_y(r, r->i32(macro_at::y));
+    if (!near_layer(x, y)) return 0;
     RECT dirty{0, 0, 0, 0};
     const int painted = layer_bitmap_stamp_shape(layer, x - set->frame_widths[action] / 2,
                                                  y - set->frame_heights[action] / 2, set->images[action][frame],

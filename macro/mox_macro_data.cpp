@@ -44,6 +44,7 @@ void mox_macro_data::clear() {
     drop_player();
     file_name[0] = 0;
     position = 0;
+    at_recorded_end_ = false;
     // Slots are read below the count only (and a new record clears its slot first), so the
     // records held are all there is to clear.
     if (records && count > 0) std::memset(records, 0, sizeof(macro_record) * size_t(count));
@@ -84,14 +85,21 @@ void mox_macro_data::drop_player() {
     status[0] = 0;
 }
 
+void mox_macro_data::reset_player() {
+    drop_player();
+    at_recorded_end_ = false;
+}
+
 void mox_macro_data::go_home() {
     if (!valid) return;
+    at_recorded_end_ = false;
     position = 0;
     if (count > 0) drop_player();
 }
 
 void mox_macro_data::go_end() {
     if (!valid) return;
+    at_recorded_end_ = false;
     if (count <= 0) {
         position = 0;
         return;
@@ -102,6 +110,7 @@ void mox_macro_data::go_end() {
 
 void mox_macro_data::set_position(int index) {
     if (!valid) return;
+    at_recorded_end_ = false;
     if (count <= 0) {
         position = 0;
         return;
@@ -112,16 +121,15 @@ void mox_macro_data::set_position(int index) {
 
 void mox_macro_data::truncate_at_position() {
     if (!valid) return;
-    if (count > 0) {
-        count = position > 0 ? (position < count ? position : count) : 0;
-        position = count > 0 ? count - 1 : 0;
-    }
+    if (count > 0 && !at_recorded_end_) count = position > 0 ? (position < count ? position : count) : 0;
+    position = count > 0 ? count - 1 : 0;
     drop_player();
 }
 
 void mox_macro_data::park_at_end() {
     position = count < 2 ? 0 : count - 1;
     drop_player();
+    at_recorded_end_ = true;
 }
 
 int mox_macro_data::get_status(char* out, size_t size) const {
@@ -180,4 +188,5 @@ void mox_macro_data::count_in() {
     count++;
     position = count - 1;
     drop_player();
+    at_recorded_end_ = true;
 }

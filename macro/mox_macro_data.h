@@ -46,18 +46,23 @@ public:
     int save(const char* path);
     const char* last_error() const { return error_; }
 
-    // Position operations (nothing while the store is not valid).
+    // Position operations (nothing while the store is not valid). Each is a move of the user's:
+    // a later recording starts at the new position.
     void go_home();
     void go_end();
     void set_position(int index);
-    // Before recording: discards the record at the position and every one after it.
+    // Before recording: discards the record at the position and every one after it, unless the
+    // position rests on the last record because recording or a full playback left it there;
+    // then every record is kept and the new ones follow them.
     void truncate_at_position();
     // Parks the position on the last record after a full playback.
     void park_at_end();
 
     // The current player goes; the next record played makes a new one.
     void drop_player();
-    void reset_player() { drop_player(); }
+    // Before playback: the player goes, and the position becomes playback's own (stopped
+    // midway, a recording continues after the records played).
+    void reset_player();
 
     // The display name of the action last played: 1 when it is not empty (copied to out when
     // given). set_status: 1 when the text differed (ignoring case) and replaced it.
@@ -97,6 +102,9 @@ public:
 
 private:
     const char* error_ = "";
+    // The position rests on the last record as the last recording or a full playback left it;
+    // false once the user or a playback moves it.
+    bool at_recorded_end_ = false;
     void fill_header(macro_record* record) const;
 };
 

@@ -70,6 +70,7 @@ int mox_dark_adjust_panel::build(app_win_body* body) {
 void mox_dark_adjust_panel::take_backup() {
     layer_bitmap_free(backup);
     backup = layer_bitmap_clone(tool_layer());
+    shown = false;
     const adjust_panel_layout& look = layout();
     const dark_adjust_row& row = settings_row(item_index);
     for (int i = 0; i < look.roll_count; ++i)
@@ -120,6 +121,7 @@ void mox_dark_adjust_panel::preview(HWND hwnd) {
     layer_bitmap* layer = tool_layer();
     if (neutral(values)) layer_bitmap_update_thumbnail(layer);
     else adjust(layer, tool_selection(), values);
+    shown = true;
     announce_pixels(true);
     invalidate_document();
     tool_invalidate_all(hwnd);
@@ -128,7 +130,10 @@ void mox_dark_adjust_panel::preview(HWND hwnd) {
 void mox_dark_adjust_panel::commit(HWND hwnd) {
     int values[3];
     read_values(values);
-    macro_record_adjust(get_macro_data(), layout().sub_kind, values[0], values[1], values[2]);
+    // Values never shown (the range panel at rest: a tolerance of 0 would still replace the
+    // foreground colour itself) left the layer as it was, and so must the macro.
+    if (shown || neutral(values))
+        macro_record_adjust(get_macro_data(), layout().sub_kind, values[0], values[1], values[2]);
     tool_invalidate_all(hwnd);
     request_close();
 }

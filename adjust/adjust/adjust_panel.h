@@ -33,7 +33,8 @@ struct adjust_panel_layout {
 // A panel of the adjustment group: rollers, OK and Cancel. Opening it pushes one undo step
 // and keeps a backup of the current layer; every release of a roller shows the adjustment on
 // the layer, computed from the backup (never accumulated); OK keeps what is shown and records
-// it, Cancel puts the backup back. Nothing is previewed while a thumb is dragged.
+// it (a macro holds only what the panel did to the layer), Cancel puts the backup back. Nothing
+// is previewed while a thumb is dragged.
 class mox_dark_adjust_panel : public mox_enum_class {
   public:
     mox_dark_adjust_panel(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
@@ -53,7 +54,8 @@ class mox_dark_adjust_panel : public mox_enum_class {
     void read_values(int out[3]) const;
     // The backup copied back into the layer, the adjustment applied to it and shown.
     void preview(HWND hwnd);
-    // OK: the layer keeps what is shown; the values are recorded; the panel asks to close.
+    // OK: the layer keeps what is shown; the values are recorded when the layer shows them (or
+    // they are neutral and replay as no change); the panel asks to close.
     void commit(HWND hwnd);
     // Cancel: the backup back into the layer; nothing recorded; the panel asks to close.
     void cancel(HWND hwnd);
@@ -64,6 +66,8 @@ class mox_dark_adjust_panel : public mox_enum_class {
     mox_value_roll* rolls[3] = {};
     ok_cancel_buttons buttons;
     layer_bitmap* backup = nullptr;
+    // The layer shows the rollers' values: a preview ran since the backup was taken.
+    bool shown = false;
 
   protected:
     virtual const adjust_panel_layout& layout() const = 0;

@@ -97,29 +97,30 @@ layer_bitmap* work_layer_like(const layer_bitmap* layer) {
 
 LONG round_half_away(float v) { return v >= 0 ? LONG(v + 0.5f) : LONG(v - 0.5f); }
 
-// Sums of the samples of one output pixel. The colour is the weighted mean of the samples that
-// contributed, so that a flat picture stays flat even where samples fall outside the layer;
-// with alpha the alpha is the weighted mean over the samples that lie in the layer.
+// Sums of the samples of one output pixel, each weighed by a whole number. The colour is the
+// weighted mean of the samples that carry colour (any but a transparent one), the alpha the
+// weighted mean of every sample inside the layer, each rounded to the nearest level (halves
+// up): a flat picture stays flat, also where samples fall outside the layer.
 struct blur_sum {
-    double b = 0, g = 0, r = 0, a = 0, colour_weight = 0, alpha_weight = 0;
-    void add(const BYTE* bgra, double w) {
-        b += bgra[0] * w, g += bgra[1] * w, r += bgra[2] * w, a += bgra[3] * w;
-        colour_weight += w;
+    int b = 0, g = 0, r = 0, a = 0, colour_weight = 0, alpha_weight = 0;
+    void add(const BYTE* bgra, int w) {
+        a += bgra[3] * w;
         alpha_weight += w;
+        if (bgra[3] == 0) return;
+        b += bgra[0] * w, g += bgra[1] * w, r += bgra[2] * w;
+        colour_weight += w;
     }
-    void add_empty(double w) { alpha_weight += w; }
+    static BYTE mean(int sum, int weight) { return BYTE((2 * sum + weight) / (2 * weight)); }
     // Writes the result into the work layer; false when nothing was written.
     bool write(layer_bitmap* work, LONG x, LONG y, BYTE* out) const {
         if (colour_weight <= 0) return false;
-        const BYTE alpha = BYTE(std::lround(std::clamp(a / alpha_weight, 0.0, 255.0)));
-        if (work->alpha && alpha == 0) return false;
-        out[0] = BYTE(std::lround(std::clamp(b / colour_weight, 0.0, 255.0)));
-        out[1] = BYTE(std::lround(std::clamp(g / colour_weight, 0.0, 255.0)));
-        out[2] = BYTE(std::lround(std::clamp(r / colour_weight, 0.0, 255.0)));
-        out[3] = work->alpha ? alpha : 255;
+        const BYTE alpha = work->alpha ? mean(a, alpha_weight) : 255;
+        if (alpha == 0) return false;
+        out[0] = mean(b, colour_weight), out[1] = mean(g, colour_weight), out[2] = mean(r, colour_weight);
+        out[3] = alpha;
         BYTE* p = work->image_bits + size_t(work->height - 1 - y) * dib_row_stride(work->image) + size_t(x) * 3;
         p[0] = out[0], p[1] = out[1], p[2] = out[2];
-        if (work->alpha) work->alpha_bits[size_t(work->height - 1 - y) * dib_row_stride(work->alpha) + size_t(x)] = out[3];
+        if (work->alpha) work->alpha_bits[size_t(work->height - 1 - y) * dib_row_stride(work->alpha) + size_t(x)] = alpha;
         return true;
     }
 };
@@ -169,7 +170,6 @@ int motion_blur_apply(layer_bitmap* layer, const rgn* selection, int distance, i
     const layer_reader in = reader_of(layer);
     const float t = float(angle * pi_single / 180);
     const float cx = std::cos(t), cy = -std::sin(t);
-    const double w = 1.0 / (2 * n + 1);
     BYTE last[4] = {0, 0, 0, 0};
     LONG last_x = area.left, last_y = area.top;
     for (LONG y = area.top; y < area.bottom; ++y)
@@ -180,16 +180,11 @@ int motion_blur_apply(layer_bitmap* layer, const rgn* selection, int distance, i
                 const LONG sx = x + round_half_away(ox), sy = y + round_half_away(oy);
                 BYTE sample[4];
                 if (!in.read(sx, sy, sample)) continue;
-                // Transparent samples near the last output repeat it, so a stroke's transparent
-                // surroundings (white) do not bleed into its smear.
-                if (layer->alpha && sample[3] == 0 &&
-                    std::hypot(double(sx - last_x), double(sy - last_y)) <= double(n)) {
-                    sum.add(last, w);
-                } else if (layer->alpha && sample[3] == 0) {
-                    sum.add_empty(w);
-                } else {
-                    sum.add(sample, w);
-                }
+                // Transparent samples near the last output repeat its colour and alpha, so that a
+                // stroke smears out into its transparent surroundings instead of thinning at once.
+                const bool repeat_last = layer->alpha && sample[3] == 0 &&
+                                         std::hypot(double(sx - last_x), double(sy - last_y)) <= double(n);
+                sum.add(repeat_last ? last : sample, 1); // every sample weighs the same
             }
             if (sum.write(work, x, y, last)) last_x = x, last_y = y;
         }
@@ -207,7 +202,6 @@ int spin_blur_apply(layer_bitmap* layer, const rgn* selection, int steps) {
     if (!work) return 0;
     const layer_reader in = reader_of(layer);
     const LONG centre_x = layer->width / 2, centre_y = layer->height / 2;
-    const double base = 1.0 / (n + 1);
     for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x) {
             const float p = vec_angle(int(x - centre_x), int(centre_y - y));
@@ -215,13 +209,11 @@ int spin_blur_apply(layer_bitmap* layer, const rgn* selection, int steps) {
             blur_sum sum;
             float ox = -n * cx, oy = -n * cy;
             for (int k = -n; k <= n; ++k, ox += cx, oy += cy) {
-                const double weight = (1 - double(std::abs(k)) / n) * base;
+                // The nearer the sample, the more it weighs: n - |k|, nothing at the ends.
+                const int weight = n - std::abs(k);
                 BYTE sample[4];
                 if (weight <= 0 || !in.read(x + round_half_away(ox), y + round_half_away(oy), sample)) continue;
-                if (layer->alpha && sample[3] == 0)
-                    sum.add_empty(weight);
-                else
-                    sum.add(sample, weight);
+                sum.add(sample, weight);
             }
             BYTE out[4];
             sum.write(work, x, y, out);

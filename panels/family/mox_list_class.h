@@ -62,7 +62,8 @@ class mox_list_class {
     virtual int canvas_lbutton_down(HWND, int /*x*/, int /*y*/) { return 0; }
     // The pointer moved over the canvas (every level sees it): 1 when a repaint is needed.
     virtual int canvas_mouse_move(HWND, int /*x*/, int /*y*/) { return 0; }
-    // The left button came up, a double click, the right button down and up: 1 when taken.
+    // The left button came up, a double click, the right button down and up: 1 when taken. A
+    // double click no level takes comes down the chain again as a press (the root's routing).
     virtual int canvas_lbutton_up(HWND, int /*x*/, int /*y*/) { return 0; }
     virtual int canvas_lbutton_dblclk(HWND, int /*x*/, int /*y*/) { return 0; }
     virtual int canvas_rbutton_down(HWND, int /*x*/, int /*y*/) { return 0; }

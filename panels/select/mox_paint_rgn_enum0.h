@@ -15,8 +15,6 @@ public:
     ~mox_paint_rgn_enum0() override;
 
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;
-    // The second press of a quick double click is a press like any other.
-    int canvas_lbutton_dblclk(HWND hwnd, int x, int y) override { return canvas_lbutton_down(hwnd, x, y); }
     int canvas_mouse_move(HWND hwnd, int x, int y) override;
     int canvas_lbutton_up(HWND hwnd, int x, int y) override;
     int canvas_key_down(HWND hwnd, int key) override;

@@ -12,8 +12,6 @@ public:
     ~mox_paint_rgn_enum2() override;
 
     int canvas_lbutton_down(HWND hwnd, int x, int y) override;
-    // The second press of a quick double click is a press like any other.
-    int canvas_lbutton_dblclk(HWND hwnd, int x, int y) override { return canvas_lbutton_down(hwnd, x, y); }
     int panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) override;
     int panel_mouse_down(HWND hwnd, int x, int y, app_win* window) override;
     int panel_mouse_move(HWND hwnd, int x, int y, app_win* window) override;

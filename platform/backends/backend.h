@@ -206,6 +206,16 @@ void platform_input_pen_device(const char* name);
 void platform_input_touch(DWORD id, int x, int y, int phase);
 // The application as a whole gained or lost the user's focus (WM_ACTIVATEAPP, WM_ACTIVATE).
 void platform_input_app_active(bool active);
+// The window lost the keyboard (another window, a grab or a native dialog took it): every key
+// and button believed held is released, as its release would be, since its real release will
+// go elsewhere.
+void platform_input_focus_lost();
+// The state read again from the display (focus came back, a nested native dialog returned):
+// held[vk] for each virtual-key code down now, buttons as platform_input_button numbers them
+// (bit 0 left, 1 right, 2 middle). Keys and buttons believed held that are up are released as
+// their releases would be; keys found held are taken as held without a press; buttons found
+// held are left to their own press.
+void platform_input_resync(const bool held[256], int buttons);
 // The screen's size or depth changed: WM_DISPLAYCHANGE to every top-level window.
 void platform_input_display_change();
 

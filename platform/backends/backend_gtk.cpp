@@ -4,6 +4,8 @@
 // file chooser), so the program keeps painting and ticking then.
 #include "platform/backends/backend.h"
 
+#include "platform/backends/gtk_keys.h"
+
 #include "platform/system/platform_clock.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
@@ -38,72 +40,7 @@ struct queue_source {
     GSource base;
 };
 
-int vk_of(const GdkEventKey* e) {
-    guint k = e->keyval;
-    switch (k) {
-    case GDK_KEY_BackSpace: return VK_BACK;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return VK_RETURN;
-    case GDK_KEY_Shift_L:
-    case GDK_KEY_Shift_R: return VK_SHIFT;
-    case GDK_KEY_Control_L:
-    case GDK_KEY_Control_R: return VK_CONTROL;
-    case GDK_KEY_Alt_L:
-    case GDK_KEY_Alt_R:
-    case GDK_KEY_Meta_L:
-    case GDK_KEY_Meta_R:
-    case GDK_KEY_ISO_Level3_Shift: return VK_MENU;
-    case GDK_KEY_Pause: return VK_PAUSE;
-    case GDK_KEY_Caps_Lock: return VK_CAPITAL;
-    case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_space: return VK_SPACE;
-    case GDK_KEY_Page_Up:
-    case GDK_KEY_KP_Page_Up: return VK_PRIOR;
-    case GDK_KEY_Page_Down:
-    case GDK_KEY_KP_Page_Down: return VK_NEXT;
-    case GDK_KEY_End:
-    case GDK_KEY_KP_End: return VK_END;
-    case GDK_KEY_Home:
-    case GDK_KEY_KP_Home: return VK_HOME;
-    case GDK_KEY_Left:
-    case GDK_KEY_KP_Left: return VK_LEFT;
-    case GDK_KEY_Up:
-    case GDK_KEY_KP_Up: return VK_UP;
-    case GDK_KEY_Right:
-    case GDK_KEY_KP_Right: return VK_RIGHT;
-    case GDK_KEY_Down:
-    case GDK_KEY_KP_Down: return VK_DOWN;
-    case GDK_KEY_Insert:
-    case GDK_KEY_KP_Insert: return VK_INSERT;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete: return VK_DELETE;
-    case GDK_KEY_KP_Multiply: return VK_MULTIPLY;
-    case GDK_KEY_KP_Add: return VK_ADD;
-    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
-    case GDK_KEY_KP_Decimal: return VK_DECIMAL;
-    case GDK_KEY_KP_Divide: return VK_DIVIDE;
-    case GDK_KEY_Num_Lock: return VK_NUMLOCK;
-    case GDK_KEY_minus: return VK_OEM_MINUS;
-    case GDK_KEY_plus:
-    case GDK_KEY_equal: return VK_OEM_PLUS;
-    case GDK_KEY_comma: return VK_OEM_COMMA;
-    case GDK_KEY_period: return VK_OEM_PERIOD;
-    default: break;
-    }
-    if (k >= GDK_KEY_F1 && k <= GDK_KEY_F12) return VK_F1 + static_cast<int>(k - GDK_KEY_F1);
-    if (k >= GDK_KEY_KP_0 && k <= GDK_KEY_KP_9) return VK_NUMPAD0 + static_cast<int>(k - GDK_KEY_KP_0);
-    // Letters and digits by the key's place on the first layout, so that Ctrl+V is Ctrl+V on
-    // any layout.
-    guint base = 0;
-    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_display_get_default()), e->hardware_keycode,
-                                        static_cast<GdkModifierType>(0), 0, &base, nullptr, nullptr, nullptr);
-    if (base == 0) base = k;
-    base = gdk_keyval_to_upper(base);
-    if ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) return static_cast<int>(base);
-    return 0;
-}
+int vk_of(const GdkEventKey* e) { return gtk_virtual_key(e->keyval, gtk_base_keyval(e->hardware_keycode)); }
 
 class gtk_backend : public platform_backend {
 public:
@@ -380,6 +317,9 @@ public:
         }
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
         bool ok = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+        // The chooser's loop kept the releases of keys and buttons (the click that opened it
+        // among them) from the program's window.
+        resync_input();
         if (ok) {
             gchar* name = gtk_file_chooser_get_filename(fc);
             ok = name != nullptr;
@@ -432,6 +372,7 @@ public:
         g_object_unref(settings);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
         const bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+        resync_input();
         GtkPrinter* printer = chosen ? gtk_print_unix_dialog_get_selected_printer(unix_dialog) : nullptr;
         if (printer) {
             auto* job = new print_target;
@@ -793,9 +734,13 @@ private:
             if (e->focus_change.in) {
                 gtk_im_context_set_client_window(self->im_, gtk_widget_get_window(widget));
                 gtk_im_context_focus_in(self->im_);
+                // What was pressed or let go while another window had the keyboard.
+                resync_input();
                 platform_input_app_active(true);
             } else {
                 gtk_im_context_focus_out(self->im_);
+                // The releases of what is held now go to whoever took the keyboard.
+                platform_input_focus_lost();
                 // The application loses the user only when none of its windows (the file
                 // chooser among them) has the focus once the change has settled.
                 g_idle_add([](gpointer) -> gboolean {
@@ -827,6 +772,22 @@ private:
         default:
             return FALSE;
         }
+    }
+
+    // Reads the keys and buttons held now from the display and lets the layer release what it
+    // still believes held.
+    static void resync_input() {
+        bool held[256];
+        if (!gtk_held_keys(held)) return;
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (!pointer || !root) return;
+        GdkModifierType mask = static_cast<GdkModifierType>(0);
+        gdk_device_get_state(pointer, root, nullptr, &mask);
+        const int buttons = ((mask & GDK_BUTTON1_MASK) ? 1 : 0) | ((mask & GDK_BUTTON3_MASK) ? 2 : 0) |
+                            ((mask & GDK_BUTTON2_MASK) ? 4 : 0);
+        platform_input_resync(held, buttons);
     }
 
     void pen_sample(GdkEvent* e, int sx, int sy, bool down) {

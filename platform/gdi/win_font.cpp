@@ -151,8 +151,10 @@ HFONT make_font(const LOGFONTA& lf) {
     double a, d, w, m;
     metrics_at(r->description, &a, &d, &w, &m);
     if (h > 0) {
-        r->ascent = static_cast<int>(std::lround(a0 * size / reference));
-        r->descent = std::max(0, static_cast<int>(h) - r->ascent);
+        // The cell keeps its height; its descent is rounded up, so that what reaches down to the
+        // font's descent (an underscore) stays inside the cell rather than below it.
+        r->descent = std::clamp(static_cast<int>(std::ceil(d0 * size / reference - 0.01)), 0, static_cast<int>(h));
+        r->ascent = static_cast<int>(h) - r->descent;
     } else {
         r->ascent = static_cast<int>(std::ceil(a - 0.01));
         r->descent = static_cast<int>(std::ceil(d - 0.01));

@@ -344,6 +344,37 @@ void platform_input_touch(DWORD id, int x, int y, int phase) {
 
 void platform_input_app_active(bool active) { set_app_active(active); }
 
+void platform_input_resync(const bool held[256], int buttons) {
+    // The left and right codes follow their generic key; the buttons have their own bits.
+    auto own_key = [](int vk) {
+        return vk != VK_LBUTTON && vk != VK_RBUTTON && vk != VK_MBUTTON && (vk < VK_LSHIFT || vk > VK_RMENU);
+    };
+    for (int vk = 1; vk < 256; ++vk) {
+        if (!own_key(vk)) continue;
+        const bool down = (g_async_keys[vk] & 0x80) != 0;
+        if (down && !held[vk]) {
+            platform_input_key(vk, false, "");
+        } else if (!down && held[vk]) {
+            // Held without a press: the toggle (Caps Lock and the like) stays as it was.
+            for (BYTE* keys : {g_keys, g_async_keys}) {
+                const BYTE toggle = keys[vk] & 0x01;
+                set_key(keys, vk, true);
+                keys[vk] = static_cast<BYTE>((keys[vk] & ~0x01) | toggle);
+            }
+        }
+    }
+    for (int button = 0; button < 3; ++button) {
+        if ((g_buttons & (1 << button)) && !(buttons & (1 << button))) {
+            platform_input_button(g_pointer.x, g_pointer.y, button, false);
+        }
+    }
+}
+
+void platform_input_focus_lost() {
+    const bool none[256] = {};
+    platform_input_resync(none, 0);
+}
+
 void platform_input_display_change() {
     platform_backend* b = platform_current_backend();
     if (!b) return;

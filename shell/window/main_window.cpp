@@ -171,6 +171,13 @@ void paint(HWND window) {
 int mouse_x(LPARAM lparam) { return LOWORD(static_cast<uintptr_t>(lparam)); }
 int mouse_y(LPARAM lparam) { return HIWORD(static_cast<uintptr_t>(lparam)); }
 
+// The developer's record of each key the root window receives, by its virtual-key code.
+void log_key(WPARAM key) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%u", static_cast<unsigned>(key & 0xFF));
+    developer_log("key", code);
+}
+
 void after_input(HWND window, int changed) {
     if (notify_dispatch(window) || changed) UpdateWindow(window);
     // A change too large to keep its undo step went on without one: the user is told once per
@@ -313,9 +320,12 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         after_input(window, g_core.main_mode ? route_lbutton_up(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
     case WM_LBUTTONDBLCLK:
+        // The second press of a double click is a press: it confines the cursor as the first did.
+        clip_cursor_to_client();
         after_input(window, g_core.main_mode ? route_lbutton_dblclk(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
         after_input(window, g_core.main_mode ? route_rbutton_down(window, mouse_x(lparam), mouse_y(lparam)) : 0);
         return 0;
     case WM_RBUTTONUP:
@@ -327,6 +337,7 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_KEYDOWN:
+        log_key(wparam);
         after_input(window, g_core.main_mode ? route_key_down(window, static_cast<int>(wparam)) : 0);
         return 0;
     case WM_KEYUP:
@@ -336,6 +347,7 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         after_input(window, g_core.main_mode ? route_char(window, static_cast<int>(wparam)) : 0);
         return 0;
     case WM_SYSKEYDOWN:
+        log_key(wparam);
         if (GetKeyState(VK_MENU) < 0)
             after_input(window, g_core.main_mode ? route_key_down(window, static_cast<int>(wparam)) : 0);
         break;

@@ -55,7 +55,13 @@ bool types_character(int key) {
 
 } // namespace
 
-int route_lbutton_down(HWND window, int x, int y) {
+namespace {
+
+// A left press down the chain; with second_of_double, the press came as a double click, which
+// a board page that gives it a meaning of its own (closing an outline, applying a curve) takes
+// as such and every other receiver takes as the press it is, so that a quick second press is
+// never lost.
+int route_press(HWND window, int x, int y, bool second_of_double) {
     if (g_env.modal_open) return 0;
     int changed = hide_tooltip();
     if (g_core.cursor && g_core.cursor->live && g_core.cursor->current >= 0 && g_core.cursor->invalidate_current(window))
@@ -64,9 +70,16 @@ int route_lbutton_down(HWND window, int x, int y) {
     if (mox_macro* macro = live_macro(); macro && macro->stop_on_input(window)) return 1;
     if (mox_tool* tool = live_tool(); tool && tool->on_canvas_down(window, x, y)) return 1;
     mox_board* board = board_taking_input();
+    if (board && second_of_double && board->list->dispatch_canvas_lbutton_dblclk(window, x, y)) return 1;
+    // The page that took the double click may have closed the board's list.
+    board = board_taking_input();
     if (board && board->on_canvas_lbutton_down(window, x, y)) return 1;
     return changed;
 }
+
+} // namespace
+
+int route_lbutton_down(HWND window, int x, int y) { return route_press(window, x, y, false); }
 
 int route_mouse_move(HWND window, int x, int y) {
     if (g_env.modal_open) {
@@ -93,11 +106,7 @@ int route_lbutton_up(HWND window, int x, int y) {
     return changed;
 }
 
-int route_lbutton_dblclk(HWND window, int x, int y) {
-    if (g_env.modal_open) return 0;
-    mox_list_class* list = board_list();
-    return list && list->dispatch_canvas_lbutton_dblclk(window, x, y) ? 1 : 0;
-}
+int route_lbutton_dblclk(HWND window, int x, int y) { return route_press(window, x, y, true); }
 
 int route_rbutton_down(HWND window, int x, int y) {
     if (g_env.modal_open) return 0;

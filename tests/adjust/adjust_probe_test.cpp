@@ -41,47 +41,51 @@ std::string roller_clicks(const roller_case& c) {
     return s;
 }
 
-TEST(adjust_probe, every_roller_panel_gives_the_formulas_result_as_one_undo_step) {
-    for (const roller_case& c : roller_cases) {
-        SCOPED_TRACE(c.name);
-        temp_folder folder;
-        const std::string doc = make_test_document(folder);
-        std::string script = open_dark_tab() + shot(folder, "before") + click_item(c.item) + roller_clicks(c);
-        script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
-        script += click(ok_x, ok_y) + "dump " + folder.file("closed.json") + "\n" + shot(folder, "ok");
-        script += undo() + shot(folder, "undone");
-        // Opened again and moved the same way, then Cancel.
-        script += click_item(c.item) + roller_clicks(c) + shot(folder, "moved_again");
-        script += click(cancel_x, cancel_y) + "dump " + folder.file("cancel_closed.json") + "\n" +
-                  shot(folder, "cancelled") + "quit\n";
-        ASSERT_TRUE(run_probe(folder, script, doc));
+// Each panel is a test of its own (a program run each), so that sharding spreads them.
+class adjust_roller : public ::testing::TestWithParam<roller_case> {};
 
-        const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
-        ASSERT_EQ(values.size(), c.clicks.size());
-        // Each click moved its roller off neutral.
-        for (int v : values) EXPECT_NE(v, 0);
-        std::vector<std::string> args;
-        for (int v : values) args.push_back(std::to_string(v));
-        if (std::string(c.oracle) == "replace-colour")
-            args = {"000000", "FFFFFF", std::to_string(values[0])}; // the board's two colours
-        // The expected layer, from the script and from moxtool.
-        ASSERT_TRUE(oracle_picture(folder, c.oracle, args, "expected.ppm"));
-        ASSERT_TRUE(moxtool_adjust_picture(folder, c.oracle, args, "moxtool.png"));
-        EXPECT_EQ(differing(folder.file("expected.ppm"), folder.file("moxtool.png")), 0);
-        const std::string shown = document_part(folder, "ok");
-        EXPECT_EQ(differing(shown, folder.file("expected.ppm")), 0);
-        // The result was shown before OK, and OK kept it.
-        EXPECT_EQ(differing(document_part(folder, "preview"), shown), 0);
-        EXPECT_GT(differing(document_part(folder, "before"), shown), 0);
-        // OK closed the panel; one undo step gives the original back exactly.
-        EXPECT_EQ(leaf_values(read_file(folder.file("closed.json"))).size(), 0u);
-        EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
-        // Cancel closes the panel and gives back the exact original from what it showed.
-        EXPECT_EQ(differing(document_part(folder, "moved_again"), shown), 0);
-        EXPECT_EQ(leaf_values(read_file(folder.file("cancel_closed.json"))).size(), 0u);
-        EXPECT_EQ(differing(document_part(folder, "cancelled"), folder.file("original.png")), 0);
-    }
+TEST_P(adjust_roller, gives_the_formulas_result_as_one_undo_step) {
+    const roller_case& c = GetParam();
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    std::string script = open_dark_tab() + shot(folder, "before") + click_item(c.item) + roller_clicks(c);
+    script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
+    script += click(ok_x, ok_y) + "dump " + folder.file("closed.json") + "\n" + shot(folder, "ok");
+    script += undo() + shot(folder, "undone");
+    // Opened again and moved the same way, then Cancel.
+    script += click_item(c.item) + roller_clicks(c) + shot(folder, "moved_again");
+    script += click(cancel_x, cancel_y) + "dump " + folder.file("cancel_closed.json") + "\n" +
+              shot(folder, "cancelled") + "quit\n";
+    ASSERT_TRUE(run_probe(folder, script, doc));
+
+    const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
+    ASSERT_EQ(values.size(), c.clicks.size());
+    // Each click moved its roller off neutral.
+    for (int v : values) EXPECT_NE(v, 0);
+    std::vector<std::string> args;
+    for (int v : values) args.push_back(std::to_string(v));
+    if (std::string(c.oracle) == "replace-colour")
+        args = {"000000", "FFFFFF", std::to_string(values[0])}; // the board's two colours
+    // The expected layer, from the script and from moxtool.
+    ASSERT_TRUE(oracle_picture(folder, c.oracle, args, "expected.ppm"));
+    ASSERT_TRUE(moxtool_adjust_picture(folder, c.oracle, args, "moxtool.png"));
+    EXPECT_EQ(differing(folder.file("expected.ppm"), folder.file("moxtool.png")), 0);
+    const std::string shown = document_part(folder, "ok");
+    EXPECT_EQ(differing(shown, folder.file("expected.ppm")), 0);
+    // The result was shown before OK, and OK kept it.
+    EXPECT_EQ(differing(document_part(folder, "preview"), shown), 0);
+    EXPECT_GT(differing(document_part(folder, "before"), shown), 0);
+    // OK closed the panel; one undo step gives the original back exactly.
+    EXPECT_EQ(leaf_values(read_file(folder.file("closed.json"))).size(), 0u);
+    EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
+    // Cancel closes the panel and gives back the exact original from what it showed.
+    EXPECT_EQ(differing(document_part(folder, "moved_again"), shown), 0);
+    EXPECT_EQ(leaf_values(read_file(folder.file("cancel_closed.json"))).size(), 0u);
+    EXPECT_EQ(differing(document_part(folder, "cancelled"), folder.file("original.png")), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(every_panel, adjust_roller, ::testing::ValuesIn(roller_cases),
+                         [](const ::testing::TestParamInfo<roller_case>& info) { return std::string(info.param.name); });
 
 TEST(adjust_probe, cancel_and_neutral_ok_leave_the_layer_exactly_as_it_was) {
     temp_folder folder;

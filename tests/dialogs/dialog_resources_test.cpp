@@ -105,13 +105,19 @@ TEST(dialog_resources, both_languages_hold_every_title_label_and_hint) {
     };
     std::vector<std::pair<std::string, std::string>> all = keys;
     for (int i = 0; i <= 6; ++i) all.push_back({"hotspot", "dlg_audiorec_but" + std::to_string(i)});
+    // One reading of each language file gives every value, one a line in the order asked.
+    std::string asked;
+    for (const auto& [section, key] : all) asked += " " + section + " " + key;
     for (const char* language : {"enu", "chs"}) {
         const std::string file = stock(std::string("LAN/") + language + "/config.xml");
+        std::string values;
+        EXPECT_EQ(run_command("'" + bin("moxtool") + "' xml get '" + file + "'" + asked, &values), 0) << values;
+        std::istringstream lines(values);
         for (const auto& [section, key] : all) {
             SCOPED_TRACE(std::string(language) + " " + section + "/" + key);
             std::string value;
-            EXPECT_EQ(run_command("'" + bin("moxtool") + "' xml get '" + file + "' " + section + " " + key, &value), 0);
-            EXPECT_FALSE(value.empty() || value == "\n");
+            EXPECT_TRUE(std::getline(lines, value));
+            EXPECT_FALSE(value.empty());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "library/formats/anim_stock.h"
 #include "library/formats/library_paths.h"
 #include "tests/library/lib_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -149,9 +150,9 @@ TEST(AnimStock, BuildsFromFramesWithTheDelayAndCachesWhenAskedTo) {
 TEST(AnimGif, ImportKeepsAHundredFramesAndWritesRecordAndThumbnail) {
     library_root root;
     run_command("mkdir -p " + root.folder.file("Glib/animme"));
-    // 150 frames of 20 x 10, made by ImageMagick.
+    // 150 frames of 20 x 10 without a delay, made by PIL.
     const std::string gif = root.folder.file("many.gif");
-    ASSERT_EQ(run_command("convert -size 20x10 xc:red xc:blue -duplicate 148 -loop 0 " + gif), 0);
+    ASSERT_TRUE(make_animated_gif(gif, 20, 10, 150, 0));
     ASSERT_EQ(anim_import_gif(61, 46, 7, gif.c_str()), 1);
     anim_ptr a(anim_read_pam_file(root.folder.file("Glib/animme/007.pam").c_str()));
     ASSERT_TRUE(a);

@@ -4,6 +4,7 @@
 // again it plays on the canvas while the animation group is open (its frames advance with the
 // clock) and stands still while only the library tab is open.
 #include "tests/library_tab/library_probe.h"
+#include "tests/support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,11 @@ int32_t field(const std::string& bytes, size_t at) {
                    uint32_t(uint8_t(bytes[at + 3])) << 24);
 }
 
-// A GIF of frames of 60 x 40, each a different colour with a white square moving across.
+// A GIF of frames of 60 x 40, each a different colour with a white square moving across, 100 ms
+// a frame.
 std::string make_gif(const temp_folder& t, int frames) {
-    std::string command = "convert -delay 10";
-    for (int i = 0; i < frames; ++i) {
-        const int x = (i * 4) % 50;
-        command += " \\( -size 60x40 xc:'rgb(" + std::to_string((i * 53) % 256) + "," + std::to_string((i * 97) % 256) +
-                   ",180)' -fill white -draw 'rectangle " + std::to_string(x) + ",10 " + std::to_string(x + 9) + ",19' \\)";
-    }
     const std::string gif = t.file("anim.gif");
-    command += " -loop 0 '" + gif + "'";
-    EXPECT_EQ(run_command(command), 0);
+    EXPECT_TRUE(make_animated_gif(gif, 60, 40, frames, 100));
     return gif;
 }
 

@@ -6,7 +6,11 @@
 
 #include "tests/macro/macro_fixture.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -136,24 +140,56 @@ TEST_F(MacroFiles, SavingWithoutTheExtensionNamesTheMacroWithIt) {
     EXPECT_STREQ(store->file_name, "");
 }
 
+// Saves that fail for every user, root included (as CI runs): into a folder that is a plain
+// file, into a folder that does not exist, and over an old file when the disk takes no more
+// bytes than the old file holds (a file-size limit, which binds root too). Each keeps the old
+// file as it was, the macro's name, and leaves nothing beside the old file.
 TEST_F(MacroFiles, AFailedSaveKeepsTheOldFileAndTheName) {
-    fill_open_macro(store.get());
-    const std::string locked = folder.file("locked");
-    ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
-    const std::string target = locked + "/macro.mxm";
-    write_file(target, "old contents");
-    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    const bool root = ::geteuid() == 0;
-    if (!root) {
-        EXPECT_EQ(store->save(target.c_str()), 0);
+    const std::string plain = folder.file("plain");
+    write_file(plain, "not a folder");
+    const std::string old_folder = folder.file("old");
+    ASSERT_EQ(::mkdir(old_folder.c_str(), 0755), 0);
+    const std::string old_file = old_folder + "/macro.mxm";
+    const std::string old_contents = "old contents";
+    struct failing_save {
+        const char* what;
+        std::string target;
+        bool disk_full;
+    };
+    for (const failing_save& f : {failing_save{"a folder that is a file", plain + "/macro.mxm", false},
+                                  failing_save{"no such folder", folder.file("no/such/folder/m.mxm"), false},
+                                  failing_save{"the disk takes no more than the old file", old_file, true}}) {
+        SCOPED_TRACE(f.what);
+        fill_open_macro(store.get());
+        write_file(old_file, old_contents);
+        int saved = -1;
+        if (f.disk_full) {
+            // Writes past the old file's length fail (EFBIG, with SIGXFSZ ignored) until the
+            // limit is lifted again, before anything else is written.
+            rlimit before{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            rlimit limited = before;
+            limited.rlim_cur = old_contents.size();
+            void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            saved = store->save(f.target.c_str());
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, was);
+        } else {
+            saved = store->save(f.target.c_str());
+        }
+        EXPECT_EQ(saved, 0);
         EXPECT_NE(std::string(store->last_error()), "");
         EXPECT_STREQ(store->file_name, "/somewhere/open.mxm");
-        EXPECT_EQ(read_file(target), "old contents");
+        EXPECT_EQ(read_file(plain), "not a folder");
+        EXPECT_EQ(read_file(old_file), old_contents);
+        std::vector<std::string> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(old_folder)) beside.push_back(entry.path().string());
+        EXPECT_EQ(beside, std::vector<std::string>{old_file});
     }
-    ::chmod(locked.c_str(), 0755);
-    // A folder that does not exist.
-    EXPECT_EQ(store->save(folder.file("no/such/folder/m.mxm").c_str()), 0);
-    EXPECT_STREQ(store->file_name, "/somewhere/open.mxm");
+    // The same save with the limit lifted succeeds: the macro is larger than the old file.
+    ASSERT_EQ(store->save(old_file.c_str()), 1) << store->last_error();
+    EXPECT_GT(read_file(old_file).size(), old_contents.size());
 }
 
 // An old-format record: the same header, a 192-byte payload.

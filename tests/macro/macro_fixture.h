@@ -4,12 +4,9 @@
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
 #include "macro/mox_macro_data.h"
-#include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
-#include "platform/utf8_text.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
 #include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/stock_tree.h"
 
 #include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
@@ -53,31 +50,17 @@ private:
     bool ready_ = false;
 };
 
-// The players' resources from the built stock tree (pens, tips, textures), the opacity table,
-// for the life of the object.
+// The players' resources from the built stock tree, found as the program finds it (pens, tips,
+// textures, character sets), and the opacity table, for the life of the object.
 class stock_resources {
 public:
-    stock_resources() {
-        base() = build_dir() + "/share/mox/";
-        utf8_copy_bounded(g_env.install_path, base().c_str(), sizeof g_env.install_path);
-        utf8_copy_bounded(g_env.cd_path, base().c_str(), sizeof g_env.cd_path);
-        pen_set_resource_resolver(
-            [](char* out, const char* name) { resolve_resource_path(base().c_str(), nullptr, out, name, base().c_str()); });
-        opacity_table_init();
-    }
-    ~stock_resources() {
-        opacity_table_free();
-        pen_set_resource_resolver(nullptr);
-        g_env.install_path[0] = g_env.cd_path[0] = 0;
-    }
+    stock_resources() { opacity_table_init(); }
+    ~stock_resources() { opacity_table_free(); }
     stock_resources(const stock_resources&) = delete;
     stock_resources& operator=(const stock_resources&) = delete;
 
 private:
-    static std::string& base() {
-        static std::string b;
-        return b;
-    }
+    moxtool_doc::stock_tree tree_;
 };
 
 // A point of a stroke: document position and pressure.

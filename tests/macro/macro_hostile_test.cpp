@@ -170,3 +170,42 @@ TEST(MacroHostile, StrokesAcrossTheFarthestPointsEndForEveryEngine) {
 }
 
 } // namespace
+
+namespace {
+
+// The stock cat (set 0, character 0) stamped by records at the farthest points and beyond the
+// layer's edges stamps nothing there and ends; the one at the layer's centre lands.
+TEST(MacroHostile, StampsAtTheFarthestPointsEndAndOneInsideLands) {
+    stock_resources resources;
+    macro_doc m(64, 48);
+    ASSERT_TRUE(m.ready());
+    const int32_t far_points[][2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, -5},
+                                     {-5, INT32_MIN},        {-70000, 70000},        {32, 24}};
+    int n = 0;
+    for (const auto& point : far_points) {
+        macro_record& r = m.store->records[n++];
+        r.clear();
+        r.set_u8(macro_at::kind, MACRO_KIND_GIRL);
+        r.set_i16(macro_at::doc_width, 64);
+        r.set_i16(macro_at::doc_height, 48);
+        r.set_f32(macro_at::opacity, 1.0f);
+        r.set_i32(macro_at::x, point[0]);
+        r.set_i32(macro_at::y, point[1]);
+    }
+    m.store->count = n;
+    m.store->go_home();
+    int painted = 0;
+    for (; m.store->position < m.store->count; m.store->position++) painted += m.store->execute_current(nullptr);
+    EXPECT_EQ(painted, 1);
+    const layer_bitmap* layer = m.doc.current_layer_bitmap();
+    int inked = 0;
+    for (LONG y = 0; y < 48; y++)
+        for (LONG x = 0; x < 64; x++) {
+            BYTE v[4];
+            layer_bitmap_get_pixel(layer, x, y, v);
+            inked += v[0] != 255 || v[1] != 255 || v[2] != 255;
+        }
+    EXPECT_GT(inked, 500);
+}
+
+} // namespace

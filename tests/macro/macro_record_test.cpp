@@ -173,6 +173,63 @@ TEST_F(MacroRecording, PositionOperationsKeepThePositionInsideTheRecords) {
     }
 }
 
+// Record, stop, record again: the new actions follow every kept one, after a stop and after a
+// full playback; a position moved back by the user (or by a playback stopped midway) still
+// discards the records from there on.
+TEST_F(MacroRecording, RecordingAgainAppendsUnlessThePositionWasMovedBack) {
+    mox_macro_data* s = m.store.get();
+    auto kinds = [&] {
+        std::string out;
+        for (int i = 0; i < s->count; i++) out += std::to_string(s->records[i].sub_kind()) + " ";
+        return out;
+    };
+    // As the panel's record button: discard from the position on, then record.
+    auto record_again = [&](int sub_kind) {
+        m.record(false);
+        s->truncate_at_position();
+        m.record(true);
+        macro_record_adjust(s, sub_kind, 0, 0, 0);
+    };
+    auto play = [&](int records) {
+        m.record(false);
+        s->reset_player();
+        for (int i = 0; i < records && s->position < s->count; i++, s->position++) s->execute_current(nullptr);
+        if (s->position >= s->count) s->park_at_end();
+    };
+    // Invert, grey, stop, record threshold.
+    macro_record_adjust(s, 8, 0, 0, 0);
+    macro_record_adjust(s, 6, 0, 0, 0);
+    record_again(7);
+    EXPECT_EQ(kinds(), "8 6 7 ");
+    EXPECT_EQ(s->position, 2);
+    // A stop without a record in between changes nothing.
+    record_again(8);
+    m.record(false);
+    s->truncate_at_position();
+    EXPECT_EQ(kinds(), "8 6 7 8 ");
+    // After a full playback.
+    play(99);
+    EXPECT_EQ(s->position, 3);
+    record_again(6);
+    EXPECT_EQ(kinds(), "8 6 7 8 6 ");
+    // A playback stopped after two records: recording continues after the records played.
+    s->go_home();
+    play(2);
+    EXPECT_EQ(s->position, 2);
+    record_again(7);
+    EXPECT_EQ(kinds(), "8 6 7 ");
+    // The slider on the second record, the end, then home: each discards from there.
+    s->set_position(1);
+    record_again(8);
+    EXPECT_EQ(kinds(), "8 8 ");
+    s->go_end();
+    record_again(6);
+    EXPECT_EQ(kinds(), "8 6 ");
+    s->go_home();
+    record_again(7);
+    EXPECT_EQ(kinds(), "7 ");
+}
+
 TEST_F(MacroRecording, EveryKindIsWrittenAsTheLayoutSays) {
     mox_macro_data* s = m.store.get();
     const LONG sx = m.screen_x(120, 80), sy = m.screen_y(120, 80);

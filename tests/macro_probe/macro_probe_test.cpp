@@ -1,10 +1,12 @@
 // A macro recorded in the running program, driven by moxprobe on the headless backend: the
 // record button, two strokes with different pens from tablet samples, a fade fill dragged on the
-// fill page and the invert of the adjustment tab, the stop button, the macro saved through the save button and the
-// document through Ctrl+S. Loaded on a new document of the same size and played through the
+// fill page and the invert of the adjustment tab, the stop button, the macro saved through the
+// save button and the document through Ctrl+S. Loaded on a new document of the same size and played through the
 // panel, it gives the recorded layer byte for byte, as moxtool macro play does (100 runs alike);
 // on a larger document every action lands shifted by half the difference in size. The file is
-// read back by the independent python reader.
+// read back by the independent python reader. Recording again after a stop keeps what was
+// recorded before, and an adjustment panel that changed nothing records nothing. Character
+// stamps replay where they were stamped, through the panel and through moxtool alike.
 #include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
 
@@ -12,9 +14,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ constexpr int doc_x = 440, doc_y = 250;
 constexpr int adjust_tab_x = 67, adjust_tab_y = 718;
 constexpr int invert_x = 6 + 36 + 17, invert_y = 280 + 3 * 36 + 17;
 constexpr int rest_x = 1200, rest_y = 780;
+// The stamp group is on the second page of the paint tab's groups (the board's scroll-down
+// button shows it); its first item opens the stock cat.
+constexpr int group_scroll_x = 84, group_scroll_y = 616;
+constexpr int stamp_group_button_x = 71, stamp_group_button_y = 653;
+constexpr int stamp_item_x = 24 + 17, stamp_item_y = 280 + 17;
 
 struct spot {
     int x, y;
@@ -123,30 +129,52 @@ int differing(const std::string& a, const std::string& b) {
     return int(std::strtol(out.c_str(), nullptr, 10));
 }
 
-TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_layer) {
-    temp_folder t;
-    const std::string p = t.path() + "/";
-    for (const char* name : {"recorded", "fresh", "played"})
-        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'"), 0);
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 480 360 '" + p + "big.mox'"), 0);
-
-    // Recording: two strokes with the pens of two pages, a fade fill dragged across the picture,
-    // the invert of the adjustment tab, the stop button; the macro saved, then the document.
-    std::string script = "wait 1000\n" + click_button(record_button) + "dump " + p + "recording.json\n";
-    script += click(pen_group_button_x, pen_group_button_y) + click_item(2) + "dump " + p + "first.json\n";
-    script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 90, 40);
-    script += click(fill_group_button_x, fill_group_button_y) + click_item(6) + "dump " + p + "fill.json\n";
-    script += drag(doc_x + 60, doc_y + 40, doc_x + 330, doc_y + 260);
-    script += click(pen_group_button_x, pen_group_button_y) + click_item(6) + "dump " + p + "second.json\n";
-    script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 200, -50);
-    script += click(adjust_tab_x, adjust_tab_y) + "wait 1000\n" + click(invert_x, invert_y);
-    script += click_button(stop_button) + "answer-file " + p + "demo.mxm\n" + click_button(save_button);
-    script += "move " + at(rest_x, rest_y) + "\n" + ctrl("S") + "dump " + p + "recorded.json\nquit\n";
-    std::string out;
-    {
+// The recording, made once for each program run of the tests below: two strokes with the pens
+// of two pages, a fade fill dragged across the picture, the invert of the adjustment tab, the
+// stop button; the macro saved (demo.mxm), then the document (recorded.mox).
+class macro_probe : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new temp_folder;
+        const std::string p = folder_->path() + "/";
+        for (const char* name : {"recorded", "fresh", "played"})
+            if (run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'") != 0) return;
+        if (run_command("'" + bin("moxtool") + "' mox new 480 360 '" + p + "big.mox'") != 0) return;
+        std::string script = "wait 1000\n" + click_button(record_button) + "dump " + p + "recording.json\n";
+        script += click(pen_group_button_x, pen_group_button_y) + click_item(2) + "dump " + p + "first.json\n";
+        script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 90, 40);
+        script += click(fill_group_button_x, fill_group_button_y) + click_item(6) + "dump " + p + "fill.json\n";
+        script += drag(doc_x + 60, doc_y + 40, doc_x + 330, doc_y + 260);
+        script += click(pen_group_button_x, pen_group_button_y) + click_item(6) + "dump " + p + "second.json\n";
+        script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 200, -50);
+        script += click(adjust_tab_x, adjust_tab_y) + "wait 1000\n" + click(invert_x, invert_y);
+        script += click_button(stop_button) + "answer-file " + p + "demo.mxm\n" + click_button(save_button);
+        script += "move " + at(rest_x, rest_y) + "\n" + ctrl("S") + "dump " + p + "recorded.json\nquit\n";
         temp_folder world;
-        ASSERT_EQ(run_probe(world, p + "record.txt", script, p + "recorded.mox", &out), 0) << out;
+        recorded_ = run_probe(world, p + "record.txt", script, p + "recorded.mox", &output_) == 0;
     }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(recorded_) << output_; }
+
+    static const temp_folder& t() { return *folder_; }
+    static std::string path() { return folder_->path() + "/"; }
+
+private:
+    static temp_folder* folder_;
+    static bool recorded_;
+    static std::string output_;
+};
+
+temp_folder* macro_probe::folder_ = nullptr;
+bool macro_probe::recorded_ = false;
+std::string macro_probe::output_;
+
+TEST_F(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_layer) {
+    const std::string p = path();
+    std::string out;
     EXPECT_EQ(field(read_file(p + "recording.json"), "macro", "recording"), 1);
     const std::string first = read_file(p + "first.json"), second = read_file(p + "second.json");
     std::smatch pen_of_first, pen_of_second;
@@ -197,15 +225,15 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
         EXPECT_EQ(field(json, "macro", "position"), int(rows.size()) - 2);
         EXPECT_EQ(field(json, "document_state", "undo_steps"), 1);
     }
-    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
-    const std::string played_layer = layer_of(t, p + "played.mox", "played");
-    EXPECT_NE(pixels(recorded_layer), pixels(layer_of(t, p + "fresh.mox", "fresh")));
+    const std::string recorded_layer = layer_of(t(), p + "recorded.mox", "recorded");
+    const std::string played_layer = layer_of(t(), p + "played.mox", "played");
+    EXPECT_NE(pixels(recorded_layer), pixels(layer_of(t(), p + "fresh.mox", "fresh")));
     EXPECT_EQ(pixels(played_layer), pixels(recorded_layer));
     // 40 and 30 pixels further right and down: the strokes and the fill's start (its drag vector
     // as it was) shifted alike, so the middle of the larger layer is the recorded layer. The
     // fill's gradient is worked out from the layer's own coordinates and may round a level
     // apart; a stroke a pixel off would differ by far more.
-    const std::string big_layer = layer_of(t, p + "big.mox", "big");
+    const std::string big_layer = layer_of(t(), p + "big.mox", "big");
     ASSERT_EQ(run_command("convert '" + big_layer + "[400x300+40+30]' -depth 8 rgba:'" + p + "big.rgba' && convert '" +
                           recorded_layer + "' -depth 8 rgba:'" + p + "recorded.rgba'"),
               0);
@@ -216,16 +244,136 @@ TEST(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_lay
               0)
         << out;
 
-    // moxtool plays the same file onto the same new document to the same bytes, every time.
-    ASSERT_EQ(run_command("for i in $(seq 100); do '" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p +
-                              "fresh.mox' '" + p + "tool'$i'.png' || exit 1; done",
+    // moxtool plays the same file onto the same new document to the same layer (a hundred runs
+    // alike: every_run_alike below).
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p + "fresh.mox' '" + p + "tool1.png'",
                           &out),
               0)
         << out;
-    std::set<std::string> distinct;
-    for (int i = 1; i <= 100; ++i) distinct.insert(pixels(p + "tool" + std::to_string(i) + ".png"));
-    EXPECT_EQ(distinct.size(), 1u);
     EXPECT_EQ(differing(p + "tool1.png", played_layer), 0);
 }
+
+// The actions of a script recorded from the record button on, stopped, the macro saved as MACRO
+// through the save button and the document with Ctrl+S, in a world of its own.
+void record_in_program(const std::string& p, const std::string& actions, const std::string& macro,
+                       const std::string& document) {
+    const std::string script = "wait 1000\n" + click_button(record_button) + actions + click_button(stop_button) +
+                               "answer-file " + p + macro + "\n" + click_button(save_button) + "move " +
+                               at(rest_x, rest_y) + "\n" + ctrl("S") + "quit\n";
+    temp_folder world;
+    std::string out;
+    ASSERT_EQ(run_probe(world, p + "record.txt", script, p + document, &out), 0) << out;
+}
+
+// The macro loaded into the panel, played on the document and the document saved, in a world of
+// its own.
+void play_in_program(const std::string& p, const std::string& macro, const std::string& document) {
+    const std::string script = "wait 1000\nanswer-file " + p + macro + "\n" + click_button(load_button) +
+                               click_button(play_button) + "move " + at(rest_x, rest_y) + "\nwait 1000\n" +
+                               ctrl("S") + "quit\n";
+    temp_folder world;
+    std::string out;
+    ASSERT_EQ(run_probe(world, p + "play.txt", script, p + document, &out), 0) << out;
+}
+
+// The records as the python reader reads them, "kind/sub" and the words asked for, in order.
+std::string steps_of(const std::string& macro, const std::vector<std::string>& words = {}) {
+    std::string steps;
+    for (const auto& row : read_with_python(macro)) {
+        if (!row.count("kind")) continue;
+        steps += " " + row.at("kind") + "/" + row.at("sub");
+        for (const std::string& w : words) steps += " " + w + " " + row.at(w);
+    }
+    return steps;
+}
+
+std::string moxtool_play(const std::string& macro, const std::string& in, const std::string& out) {
+    std::string output;
+    EXPECT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + macro + "' '" + in + "' '" + out + "'", &output), 0)
+        << output;
+    return out;
+}
+
+// Invert and grey, stop; record again: invert, and the colour-range panel opened and closed
+// with OK without a move. Every action of both recordings is kept, the range panel (which
+// changed nothing) records nothing, and the macro replays through the panel and through
+// moxtool to the recorded layer, whose block of exactly black pixels (the range's key) the
+// range left black.
+TEST(macro_probe_again, recording_again_keeps_every_action_and_a_range_ok_without_a_move_records_nothing) {
+    temp_folder t;
+    const std::string p = t.path() + "/", picture = p + "original.png";
+    ASSERT_EQ(run_command("convert -size 300x200 xc: -sparse-color bilinear "
+                          "'0,0 #D23C28 299,0 #F0D250 0,199 #2846B4 299,199 #3CC878' -fill black "
+                          "-draw 'rectangle 40,40 59,59' PNG24:'" + picture + "'"),
+              0);
+    for (const char* name : {"recorded", "played"})
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox import '" + picture + "' '" + p + name + ".mox'"), 0);
+    // The adjust group's grey and colour-range items, and the OK button of a leaf (its body's
+    // corner at (255, 710), OK at (380, 30) of it).
+    const int grey_x = invert_x, grey_y = invert_y - 36, range_x = invert_x - 36, range_y = grey_y;
+    const int ok_x = 255 + 380 + 22, ok_y = 710 + 30 + 13;
+    std::string actions = click(adjust_tab_x, adjust_tab_y) + "wait 1000\n" + click(invert_x, invert_y) +
+                          click(grey_x, grey_y) + click_button(stop_button) + click_button(record_button);
+    actions += click(invert_x, invert_y) + click(range_x, range_y) + "wait 1000\n" + click(ok_x, ok_y);
+    record_in_program(p, actions, "again.mxm", "recorded.mox");
+    EXPECT_EQ(steps_of(p + "again.mxm"), " 10/8 10/6 10/8");
+
+    play_in_program(p, "again.mxm", "played.mox");
+    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
+    EXPECT_GT(differing(recorded_layer, picture), 50000);
+    EXPECT_EQ(differing(layer_of(t, p + "played.mox", "played"), recorded_layer), 0);
+    EXPECT_EQ(differing(moxtool_play(p + "again.mxm", picture, p + "tool.png"), recorded_layer), 0);
+}
+
+// Two clicks of the stamp tool (the stock cat's first two actions, each played before it lands)
+// recorded through the panel: played through the panel on a new document they land where they
+// were stamped, and moxtool macro play stamps them alike.
+TEST(macro_probe_again, stamps_play_back_through_moxtool_as_through_the_panel) {
+    temp_folder t;
+    const std::string p = t.path() + "/";
+    for (const char* name : {"recorded", "played", "fresh"})
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'"), 0);
+    std::string actions = click(group_scroll_x, group_scroll_y) + "wait 1500\n" +
+                          click(stamp_group_button_x, stamp_group_button_y) + "wait 1500\n" +
+                          click(stamp_item_x, stamp_item_y) + "wait 1500\n";
+    actions += click(doc_x + 120, doc_y + 100) + "wait 3000\n" + click(doc_x + 280, doc_y + 200) + "wait 3000\n";
+    record_in_program(p, actions, "stamps.mxm", "recorded.mox");
+    EXPECT_EQ(steps_of(p + "stamps.mxm", {"x", "y"}), " 7/0 x 120 y 100 7/0 x 280 y 200");
+
+    play_in_program(p, "stamps.mxm", "played.mox");
+    const std::string recorded_layer = layer_of(t, p + "recorded.mox", "recorded");
+    const std::string panel_layer = layer_of(t, p + "played.mox", "played");
+    EXPECT_GT(differing(panel_layer, layer_of(t, p + "fresh.mox", "fresh")), 5000);
+    // The player blends a frame through its coverage runs, the stamp tool through the mask made
+    // of them: an edge may differ by a level.
+    std::string out;
+    ASSERT_EQ(run_command("convert '" + panel_layer + "' '" + recorded_layer +
+                              "' -compose difference -composite -format '%[fx:round(maxima*255)]' info:",
+                          &out),
+              0);
+    EXPECT_LE(std::atoi(out.c_str()), 1) << out;
+    EXPECT_EQ(differing(moxtool_play(p + "stamps.mxm", p + "fresh.mox", p + "tool.png"), panel_layer), 0);
+}
+
+// moxtool plays the recorded file onto the same new document to the same bytes every time: a
+// hundred runs in four parts of twenty-five (tests of their own, which sharding spreads), each
+// run's file byte for byte the part's first, which is the recorded layer pixel for pixel.
+class macro_probe_runs : public macro_probe, public ::testing::WithParamInterface<int> {};
+
+TEST_P(macro_probe_runs, every_run_alike) {
+    const std::string p = path(), runs = p + "runs" + std::to_string(GetParam()) + "/";
+    std::string out;
+    ASSERT_EQ(run_command("mkdir -p '" + runs + "' && for i in $(seq 25); do '" + bin("moxtool") + "' macro play '" + p +
+                              "demo.mxm' '" + p + "fresh.mox' '" + runs + "tool'$i'.png' || exit 1; done",
+                          &out),
+              0)
+        << out;
+    std::vector<std::string> files;
+    for (int i = 1; i <= 25; ++i) files.push_back(runs + "tool" + std::to_string(i) + ".png");
+    EXPECT_EQ(distinct_contents(files), 1u);
+    EXPECT_EQ(differing(runs + "tool1.png", layer_of(t(), p + "recorded.mox", "recorded")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(a_hundred_runs, macro_probe_runs, ::testing::Range(1, 5));
 
 } // namespace

@@ -33,11 +33,20 @@ double rmse(const std::string& a, const std::string& b) {
     return open == std::string::npos ? 1.0 : std::stod(output.substr(open + 1));
 }
 
-TEST(PenIcons, EveryIconIsItsPensStroke) {
+// The icons in four parts (every fourth icon, tests of their own, which sharding spreads); each
+// icon is also compared with the strokes of the next icon of its part.
+constexpr size_t icon_parts = 4;
+
+class PenIcons : public ::testing::TestWithParam<size_t> {};
+
+TEST(PenIcons, ThereAreFiftyThreeIcons) { EXPECT_EQ(icon_names().size(), 53u); }
+
+TEST_P(PenIcons, EveryIconIsItsPensStroke) {
     temp_folder folder;
     const std::string stock = build_dir() + "/share/mox";
-    const std::vector<std::string> names = icon_names();
-    ASSERT_EQ(names.size(), 53u);
+    std::vector<std::string> names;
+    for (size_t i = GetParam(); i < icon_names().size(); i += icon_parts) names.push_back(icon_names()[i]);
+    ASSERT_GE(names.size(), 2u);
     std::vector<std::string> strokes, assemble;
     for (const std::string& name : names) {
         const std::string dir = folder.file(name);
@@ -75,5 +84,7 @@ TEST(PenIcons, EveryIconIsItsPensStroke) {
         EXPECT_GT(other, own);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PenIcons, ::testing::Range(size_t(0), icon_parts));
 
 } // namespace

@@ -1,6 +1,7 @@
 // The layer panel in the running program, driven by moxprobe with clicks and keys: each step's
 // dump agrees with what the step did (names given through the layer-name dialog among them),
 // and the document saved at the end reads back with moxtool with the same layers.
+#include "tests/support/screen_pixels.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -245,12 +246,15 @@ TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
 namespace {
 
 // Under Xvfb with the GTK backend: xdotool adds two layers with the layer panel's add button
-// and hides the bottom one; the screenshot (layers.png in the test's folder) shows three cards,
-// the top one marked current, and the bottom one's eye shut.
+// and hides the bottom one, which holds the red picture; the screenshots (shown.png before the
+// eye's click, layers.png after it, in the test's folder) show three cards, the top one marked
+// current, and the red picture gone from the canvas once the bottom layer is hidden.
 TEST(layer_window, the_layer_panel_in_a_real_window) {
     temp_folder t;
     const std::string doc = t.file("window.mox");
-    ASSERT_EQ(run_command(tool("moxtool") + " mox new 300 200 " + doc), 0);
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#e01010' PNG24:'" + t.file("red.png") + "'"), 0);
+    write_file(t.file("make.txt"), "new 300 200\nimport " + t.file("red.png") + "\nsave " + doc + "\n");
+    ASSERT_EQ(run_command(tool("moxtool") + " doc run '" + t.file("make.txt") + "'"), 0);
     // A 1920 x 1080 screen: the layer panel's body at (1775, 214).
     const int bx = 1775, by = 214;
     const int add_x = bx + 21, add_y = by + 221;
@@ -281,6 +285,9 @@ TEST(layer_window, the_layer_panel_in_a_real_window) {
                "xdotool mousemove " + std::to_string(add_x) + " " + std::to_string(add_y) + " click 1\n"
                "marked " + stripe_y(2) + "\n"
                "sleep 0.6\n"
+               "xdotool mousemove 900 500\n"
+               "sleep 1\n"
+               "import -window root '" + t.file("shown.png") + "'\n"
                "xdotool mousemove " + std::to_string(eye_x) + " " + std::to_string(eye_y) + " click 1\n"
                "sleep 2\n"
                "xdotool mousemove 900 500\n"
@@ -311,6 +318,13 @@ TEST(layer_window, the_layer_panel_in_a_real_window) {
     EXPECT_GT(red(stripe_x, by + 175 - 64 + 12), 100);
     EXPECT_LT(red(stripe_x, by + 175 - 32 + 12), 60);
     EXPECT_LT(red(stripe_x, by + 175 + 12), 60);
+    // The 300 x 200 document is centred on the screen at (960, 540): red over all of it while
+    // the bottom layer shows, and nowhere once it is hidden (the layers above are empty).
+    for (const auto& [x, y] : {std::pair<int, int>{960, 540}, {815, 445}, {1105, 445}, {815, 635}, {1105, 635}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(pixel_hex(t.file("shown.png"), x, y), "E01010");
+        EXPECT_NE(pixel_hex(t.file("layers.png"), x, y), "E01010");
+    }
 }
 
 } // namespace

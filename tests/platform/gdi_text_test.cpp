@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -93,6 +94,36 @@ TEST_F(gdi, text_stays_inside_its_measured_extent_which_grows_with_the_height) {
         EXPECT_EQ(outside, 0);
         DeleteObject(font);
     }
+}
+
+// The interface's fonts are 12-pixel cells: an underscore, which reaches down to the font's
+// descent, is drawn inside the cell, in the columns between the letters around it.
+TEST_F(gdi, an_underscore_shows_inside_a_twelve_pixel_cell) {
+    HFONT font = make_font("DejaVu Sans", 12);
+    ASSERT_NE(font, nullptr);
+    canvas c(80, 40);
+    const int x = 10, y = 10;
+    const SIZE extent = draw_text(c, font, "a_b", x, y);
+    ASSERT_EQ(extent.cy, 12);
+    SIZE before{0, 0}, through{0, 0};
+    HGDIOBJ old = SelectObject(c.dc, font);
+    GetTextExtentPoint32A(c.dc, "a", 1, &before);
+    GetTextExtentPoint32A(c.dc, "a_", 2, &through);
+    SelectObject(c.dc, old);
+    const auto pixels = c.pixels();
+    int outside = 0, strongest = 0;
+    for (int py = 0; py < c.height; ++py) {
+        for (int px = 0; px < c.width; ++px) {
+            const int level = GetRValue(pixels[static_cast<size_t>(py) * c.width + px]);
+            if (!level) continue;
+            if (px < x || px >= x + extent.cx || py < y || py >= y + extent.cy) ++outside;
+            // The underscore's columns, clear of the letters' edges.
+            if (px > x + before.cx && px < x + through.cx - 1) strongest = std::max(strongest, level);
+        }
+    }
+    EXPECT_EQ(outside, 0) << "ink below the cell";
+    EXPECT_GE(strongest, 160) << "no underscore";
+    DeleteObject(font);
 }
 
 TEST_F(gdi, each_style_changes_the_pixels) {

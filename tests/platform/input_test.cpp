@@ -66,6 +66,43 @@ TEST_F(input, a_press_keeps_the_pointer_until_the_release) {
     }
 }
 
+// When the window loses the keyboard, what was held is let go as its release would be (the
+// window hears the releases); when the display is read again, keys it holds are held without a
+// press, and what it no longer holds is let go.
+TEST_F(input, keys_and_buttons_held_are_let_go_when_the_focus_goes_and_read_again_when_it_comes) {
+    make_window("rec", 0, 0, 400, 300);
+    platform_input_move(50, 50);
+    platform_input_key(VK_CONTROL, true, "");
+    platform_input_button(50, 50, 0, true);
+    pump();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
+    rec().log.clear();
+    platform_input_focus_lost();
+    pump();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(rec().only({WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_KEYUP, WM_LBUTTONUP}));
+    // The next press is a press, not noise after a press never released.
+    rec().log.clear();
+    platform_input_button(60, 60, 0, true);
+    platform_input_button(60, 60, 0, false);
+    pump();
+    EXPECT_EQ(rec().only({WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+    // Read again: Shift held now (no press heard), Alt believed held but up.
+    platform_input_key(VK_MENU, true, "");
+    pump();
+    rec().log.clear();
+    bool held[256] = {};
+    held[VK_SHIFT] = true;
+    platform_input_resync(held, 0);
+    pump();
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_EQ(rec().only({WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}), (std::vector<UINT>{WM_SYSKEYUP}));
+}
+
 TEST_F(input, dropped_files_reach_only_windows_that_accept_them) {
     HWND w = make_window("rec", 0, 0, 100, 100);
     pump();

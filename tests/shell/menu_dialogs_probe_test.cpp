@@ -119,7 +119,10 @@ TEST(menu_dialogs, ctrl_o_opens_a_png_that_saves_back_to_the_same_pixels) {
 // through the save box first; a save that fails, or a save box cancelled, keeps the document,
 // its changes and its name. Open's file box is answered before the command, so that a command
 // that went on when it should not would open the picture.
-TEST(menu_dialogs, new_open_and_open_from_address_ask_on_a_modified_document_and_the_answer_decides) {
+// Each command is a test of its own (six program runs each), which sharding spreads.
+class menu_dialogs_asking : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(menu_dialogs_asking, new_open_and_open_from_address_ask_on_a_modified_document_and_the_answer_decides) {
     temp_folder t;
     const std::string png = t.file("opened.png"), served = t.file("served.png");
     std::string out;
@@ -150,7 +153,6 @@ TEST(menu_dialogs, new_open_and_open_from_address_ask_on_a_modified_document_and
             {"open from address", third_file_row, "", "char " + address + "\nkey RETURN\nwait 300\n", {"", 37, 23}, 1},
         };
     };
-    const size_t command_count = commands("").size();
     struct answer_case {
         const char* name;
         bool titled;            // the document was opened from a file (else the start's untitled one)
@@ -172,46 +174,47 @@ TEST(menu_dialogs, new_open_and_open_from_address_ask_on_a_modified_document_and
          click_yes() + "key RETURN\nwait 300\n", false, ""},
         {"a save box cancelled keeps the document", false, "answer-file\n", click_yes(), false, ""},
     };
-    for (size_t k = 0; k < command_count; ++k) {
-        for (const answer_case& c : answers) {
-            // A server of its own for each run (a server ends two minutes after it starts).
-            http_test_server server;
-            ASSERT_TRUE(server.running());
-            const command_case command = commands(server.url("/file?p=" + served))[k];
-            SCOPED_TRACE(std::string(command.name) + ": " + c.name);
-            const std::string doc = t.file("kept.mox");
-            ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
-            for (const char* name : {"named.mox", "by_return.mox"}) std::remove(t.file(name).c_str());
-            const std::string before = read_file(doc);
-            probe(t, "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + c.save_box +
-                         command.queued + command.keys + c.answer + (c.goes_on ? command.go_on : "") + "dump " +
-                         t.file("after.json") + "\nquit\n",
-                  c.titled ? "'" + doc + "'" : "");
-            const std::string first = read_file(t.file("before.json")), d = read_file(t.file("after.json"));
-            const document_seen was = document_of(first), now = document_of(d);
-            EXPECT_EQ(number_field(first, "modified"), 1) << first;
-            EXPECT_TRUE(no_dialog_open(d)) << d;
-            if (c.goes_on) {
-                EXPECT_EQ(now.path, command.result.path) << d;
-                EXPECT_EQ(now.width, command.result.width) << d;
-                EXPECT_EQ(now.height, command.result.height) << d;
-                EXPECT_EQ(number_field(d, "modified"), command.modified) << d;
-            } else {
-                EXPECT_EQ(now.path, was.path) << d;
-                EXPECT_EQ(now.width, was.width) << d;
-                EXPECT_EQ(now.height, was.height) << d;
-                EXPECT_EQ(number_field(d, "modified"), 1) << d;
-            }
-            EXPECT_EQ(read_file(doc), before) << "the titled file is written only by a save";
-            if (*c.saved_as) {
-                const std::string info = mox_info(t.file(c.saved_as));
-                EXPECT_NE(info.find("size " + std::to_string(was.width) + " x " + std::to_string(was.height)),
-                          std::string::npos)
-                    << info;
-            }
-            EXPECT_FALSE(file_exists(locked + "/stuck.mox"));
+    const size_t k = GetParam();
+    for (const answer_case& c : answers) {
+        // A server of its own for each run (a server ends two minutes after it starts).
+        http_test_server server;
+        ASSERT_TRUE(server.running());
+        const command_case command = commands(server.url("/file?p=" + served))[k];
+        SCOPED_TRACE(std::string(command.name) + ": " + c.name);
+        const std::string doc = t.file("kept.mox");
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
+        for (const char* name : {"named.mox", "by_return.mox"}) std::remove(t.file(name).c_str());
+        const std::string before = read_file(doc);
+        probe(t, "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + c.save_box +
+                     command.queued + command.keys + c.answer + (c.goes_on ? command.go_on : "") + "dump " +
+                     t.file("after.json") + "\nquit\n",
+              c.titled ? "'" + doc + "'" : "");
+        const std::string first = read_file(t.file("before.json")), d = read_file(t.file("after.json"));
+        const document_seen was = document_of(first), now = document_of(d);
+        EXPECT_EQ(number_field(first, "modified"), 1) << first;
+        EXPECT_TRUE(no_dialog_open(d)) << d;
+        if (c.goes_on) {
+            EXPECT_EQ(now.path, command.result.path) << d;
+            EXPECT_EQ(now.width, command.result.width) << d;
+            EXPECT_EQ(now.height, command.result.height) << d;
+            EXPECT_EQ(number_field(d, "modified"), command.modified) << d;
+        } else {
+            EXPECT_EQ(now.path, was.path) << d;
+            EXPECT_EQ(now.width, was.width) << d;
+            EXPECT_EQ(now.height, was.height) << d;
+            EXPECT_EQ(number_field(d, "modified"), 1) << d;
         }
+        EXPECT_EQ(read_file(doc), before) << "the titled file is written only by a save";
+        if (*c.saved_as) {
+            const std::string info = mox_info(t.file(c.saved_as));
+            EXPECT_NE(info.find("size " + std::to_string(was.width) + " x " + std::to_string(was.height)),
+                      std::string::npos)
+                << info;
+        }
+        EXPECT_FALSE(file_exists(locked + "/stuck.mox"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(new_open_address, menu_dialogs_asking, ::testing::Range(size_t(0), size_t(3)));
 
 } // namespace

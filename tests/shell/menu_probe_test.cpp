@@ -2,12 +2,14 @@
 // open by click and by their Alt keys, hover moves between them, disabled rows and rows with a
 // second level run nothing, Escape closes; the menu tree of both languages is the command table;
 // and the commands do their work on real documents that moxtool reads back.
+#include "tests/support/screen_pixels.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ constexpr int bar_y = 17;
 int bar_x(int menu) { return 250 + 40 * menu; }
 int row_y(int k) { return 48 + 22 * k; }
 int row_x(int menu) { return 290 + 40 * menu; }
+// A second-level popup hangs 11 left of the right edge of its 250-wide first-level popup.
+int sub_row_x(int menu) { return 230 + 40 * menu + 250 - 11 + 60; }
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 
@@ -96,9 +100,22 @@ TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
     // pictures) run nothing and leave the menu open.
     click(bar_x(0), bar_y);
     click(row_x(0), row_y(5));
+    const int after_save = step;
     check({1, 1, 0, 0});
     click(row_x(0), row_y(3));
     check({1, 1, 6, 0});
+    s += "key ESCAPE\n";
+    const int after_escape = step;
+    check({0, 0, 0, 0});
+    // Edit > Invert selection is disabled without a selection; were it run, the whole picture
+    // would be selected with an undo step. Select all, the row above it, is live and stays the
+    // highlighted row while the pointer is on the disabled one.
+    click(bar_x(1), bar_y);
+    s += "move " + std::to_string(row_x(1)) + " " + std::to_string(row_y(8)) + "\n";
+    check({1, 2, 26, 0});
+    click(row_x(1), row_y(9));
+    const int after_invert = step;
+    check({1, 2, 26, 0});
     s += "key ESCAPE\n";
     check({0, 0, 0, 0});
     // Each menu by its Alt key, with its first row highlighted; Down moves on, Escape closes.
@@ -122,10 +139,12 @@ TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
         EXPECT_EQ(got.hot1, want.hot1);
         EXPECT_EQ(got.hot2, want.hot2);
     }
-    // Nothing was saved or changed by the rows that could not run (step 13: after Save).
-    EXPECT_EQ(number_field(read_step(t, 13), "modified"), 0);
-    EXPECT_EQ(number_field(read_step(t, 13), "menu_open"), 1);
-    EXPECT_EQ(number_field(read_step(t, 15), "menu_open"), 0);
+    // The disabled rows ran nothing: the menu stayed open, and nothing was selected or undoable.
+    EXPECT_EQ(number_field(read_step(t, after_save), "menu_open"), 1);
+    EXPECT_EQ(number_field(read_step(t, after_escape), "menu_open"), 0);
+    EXPECT_EQ(number_field(read_step(t, after_invert), "menu_open"), 1);
+    EXPECT_NE(read_step(t, after_invert).find("\"selection\": false"), std::string::npos);
+    EXPECT_EQ(number_field(read_step(t, after_invert), "undo_steps"), 0);
     EXPECT_EQ(number_field(read_step(t, static_cast<int>(expected.size()) - 1), "menu_open"), 1);
 }
 
@@ -275,8 +294,8 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
     // File > Recent pictures > second entry (b), by pointer.
     s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
     s += "move " + std::to_string(row_x(0)) + " " + std::to_string(row_y(3)) + "\n";
-    s += "move 460 " + std::to_string(row_y(3) + 22) + "\ndown 460 " + std::to_string(row_y(3) + 22) + "\nup 460 " +
-         std::to_string(row_y(3) + 22) + "\n" + dump_step(t, 1);
+    const std::string second_entry = std::to_string(sub_row_x(0)) + " " + std::to_string(row_y(3) + 22);
+    s += "move " + second_entry + "\ndown " + second_entry + "\nup " + second_entry + "\n" + dump_step(t, 1);
     // The list is now b, c, a: the third entry (a), with the menu clicked open and walked by keys.
     for (const std::pair<int, int>& at : {std::pair<int, int>{bar_x(0), bar_y}, std::pair<int, int>{row_x(0), row_y(3)}}) {
         const std::string xy = std::to_string(at.first) + " " + std::to_string(at.second);
@@ -298,22 +317,44 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
 
 namespace {
 
+// The command that prints the count of pixels in the document's red (within 10%) in the middle
+// of a 1920 x 1080 screenshot, where the 300 x 200 document is centred; the file as the shell
+// should see it (quoted, or "$1").
+std::string red_count(const std::string& shell_file) {
+    return "convert " + shell_file + " -crop 600x400+660+340 -alpha off -fuzz 10% -fill black +opaque '#e01010' "
+           "-fill white -opaque '#e01010' -format '%[fx:int(mean*w*h+0.5)]' info:";
+}
+
+long red_pixels(const std::string& picture) {
+    std::string out;
+    run_command(red_count("'" + picture + "'"), &out);
+    return std::strtol(out.c_str(), nullptr, 10);
+}
+
 // Under Xvfb with the GTK backend: the real window's menu bar, clicked open with xdotool, shows
-// the File menu (its item highlighted, its rows on the frame); choosing New closes it (and opens
-// the new-canvas dialog, which "-close" takes down with the program). The
-// screenshots are kept in the test's folder (menu.png, chosen.png).
+// the File menu (its item highlighted, its rows on the frame); choosing New closes it and opens
+// the new-canvas dialog, whose Enter replaces the red document on the screen by a new white one
+// of its size. The screenshots are kept in the test's folder (menu.png, chosen.png, new.png).
 TEST(menu_window, the_file_menu_in_a_real_window) {
     temp_folder t;
+    const std::string doc = t.file("red.mox");
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#e01010' PNG24:'" + t.file("red.png") + "'"), 0);
+    write_file(t.file("make.txt"), "new 300 200\nimport " + t.file("red.png") + "\nsave " + doc + "\n");
+    std::string made;
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("make.txt") + "'", &made), 0) << made;
     // A 1920 x 1080 screen: the tool strip's body at (490, 0), the menu bar at (550, 7).
     const int file_x = 570, new_x = 620, new_y = 48;
     write_file(t.file("x.sh"),
                "set -u\n"
                "M='" + bin("moxmain") + "'\n"
-               "\"$M\" & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "sleep 2\n"
+               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
+               "red() { " + red_count("\"$1\"") + "; }\n"
+               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
+               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+               // The red document on the screen.
+               "for i in $(seq 40); do sleep 0.25; import -window root '" + t.file("before.png") + "'; "
+               "[ \"$(red '" + t.file("before.png") + "')\" -gt 50000 ] && break; done\n"
+               "sleep 1\n"
                "xdotool mousemove " + std::to_string(file_x) + " 17 click 1\n"
                "xdotool mousemove " + std::to_string(new_x) + " " + std::to_string(new_y) + "\n"
                // A busy machine may take a while to show the menu: look again for up to 10 s.
@@ -327,6 +368,11 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
                "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
                "}]' info:)\" != FD9800 ] && "
                "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{553,10}]' info:)\" != FD9800 ] && break; done\n"
+               "sleep 1\n"
+               // Enter takes the dialog's size (the document's): the new document replaces the red one.
+               "xdotool key Return\n"
+               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("new.png") + "'; "
+               "[ \"$(red '" + t.file("new.png") + "')\" -lt 100 ] && break; done\n"
                "\"$M\" -close; echo \"close=$?\"\n"
                "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "wait $first; echo \"exit=$?\"\n");
@@ -338,19 +384,15 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
         << out;
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
-    auto pixel = [&](const std::string& picture, int x, int y) {
-        std::string hex;
-        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                        "}]' info:",
-                    &hex);
-        return hex;
-    };
-    // Open: the File item and the New row in the highlight colour.
-    EXPECT_EQ(pixel(t.file("menu.png"), 553, 10), "FD9800");
-    EXPECT_EQ(pixel(t.file("menu.png"), 555, new_y - 6), "FD9800");
+    // The red document before; open: the File item and the New row in the highlight colour.
+    EXPECT_GT(red_pixels(t.file("before.png")), 50000);
+    EXPECT_EQ(pixel_hex(t.file("menu.png"), 553, 10), "FD9800");
+    EXPECT_EQ(pixel_hex(t.file("menu.png"), 555, new_y - 6), "FD9800");
     // Chosen: the menu closed, the bar item plain again.
-    EXPECT_NE(pixel(t.file("chosen.png"), 553, 10), "FD9800");
-    EXPECT_NE(pixel(t.file("chosen.png"), 555, new_y - 6), "FD9800");
+    EXPECT_NE(pixel_hex(t.file("chosen.png"), 553, 10), "FD9800");
+    EXPECT_NE(pixel_hex(t.file("chosen.png"), 555, new_y - 6), "FD9800");
+    // New ran: the red document is gone from the screen.
+    EXPECT_LT(red_pixels(t.file("new.png")), 100);
 }
 
 } // namespace

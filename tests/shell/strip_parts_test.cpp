@@ -3,6 +3,7 @@
 // (nothing to paste, a copy buffer replaced during the paste, the current layer changed, twenty
 // layers, a save while it is open, running out of memory, and the keys that end it).
 #include "document/mox_file.h"
+#include "document/mox_file_canvas.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/backends/backend.h"
@@ -100,6 +101,29 @@ protected:
         ASSERT_EQ(doc->copy(), 1);
     }
     DWORD argb(int layer, int x, int y) { return layer_bitmap_get_argb(doc->data->layer_bitmap(layer), x, y); }
+    // Drags the open paste's move button by (dx, dy) screen pixels, as a user moves the pasted
+    // pixels; where they went in the document (the offset of the pasted region) comes back.
+    POINT drag_paste(int dx, int dy) {
+        mox_tool_paste* paste = tool->paste;
+        if (!paste || !paste->region) return POINT{0, 0};
+        const LONG region_x = paste->region->x, region_y = paste->region->y;
+        RECT r;
+        paste->buttons[0]->get_rect(&r);
+        LONG x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        canvas_area_to_screen(&x, &y);
+        platform_input_move(x, y);
+        platform_input_button(x, y, 0, true);
+        pump();
+        for (int step = 1; step <= 4; ++step) {
+            platform_input_move(x + dx * step / 4, y + dy * step / 4);
+            pump();
+        }
+        platform_input_button(x + dx, y + dy, 0, false);
+        pump();
+        platform_clock_advance(600);
+        return tool->paste && tool->paste->region ? POINT{tool->paste->region->x - region_x, tool->paste->region->y - region_y}
+                                                  : POINT{0, 0};
+    }
 
     mox_tool* tool = nullptr;
     mox_file* doc = nullptr;
@@ -234,12 +258,19 @@ TEST_F(strip_parts, the_paste_keeps_its_own_copy_and_its_own_layer) {
     ASSERT_EQ(tool->start_paste(), 1);
     ASSERT_EQ(g_core.tool_mode, TOOL_MODE_PASTE);
     ASSERT_EQ(doc->data->count, layers + 1);
-    // The copy buffer is replaced by other pixels and the current layer changed: a move still
-    // draws the red copy, and cancel removes the working layer, not the current one.
+    // The copy buffer is replaced by other pixels (the white bottom layer's) and the current
+    // layer changed: dragging the paste's move button still draws the red copy where it went,
+    // and nothing stays where it was; cancel removes the working layer, not the current one.
     doc->data->current = 0;
     ASSERT_EQ(doc->copy(), 1);
-    EXPECT_EQ(doc->lay_paste(30, 10, &tool->paste->source), 1);
-    EXPECT_EQ(argb(2, 135, 65) & 0xFFFFFF, 0x0000DCu);
+    const POINT moved = drag_paste(60, 16);
+    ASSERT_GE(moved.x, 45); // clear of where the square was
+    ASSERT_NE(tool->paste, nullptr);
+    const int working = doc->working_layer_index();
+    ASSERT_GE(working, 0);
+    EXPECT_EQ(argb(working, 100 + moved.x + 5, 50 + moved.y + 5) & 0xFFFFFF, 0x0000DCu);
+    EXPECT_EQ(argb(working, 100 + moved.x + 35, 50 + moved.y + 35) & 0xFFFFFF, 0x0000DCu);
+    EXPECT_EQ(argb(working, 120, 70) >> 24, 0u);
     press_key(VK_ESCAPE);
     EXPECT_EQ(g_core.tool_mode, TOOL_MODE_NORMAL);
     EXPECT_EQ(tool->paste, nullptr);
@@ -308,9 +339,16 @@ TEST_F(strip_parts, a_paste_at_twenty_layers_uses_a_twenty_first_and_every_save_
         ASSERT_EQ(run_command(r.reader + " '" + path + "'", &info), 0) << info;
         EXPECT_NE(info.find(r.expected), std::string::npos) << info;
     }
+    // Moved clear of the square it was copied from and committed: the copy is merged into the
+    // layer below where it went (a working layer dropped instead would leave only the square).
+    const POINT moved = drag_paste(60, 16);
+    ASSERT_GE(moved.x, 45);
+    EXPECT_EQ(argb(1, 100 + moved.x + 20, 50 + moved.y + 20) >> 24, 0u) << "not yet merged";
     press_key(VK_RETURN);
     EXPECT_EQ(doc->data->count, DOCUMENT_MAX_LAYERS);
+    EXPECT_EQ(doc->working_layer_index(), -1);
     EXPECT_EQ(argb(1, 120, 70) & 0xFFFFFF, 0x0000DCu);
+    EXPECT_EQ(argb(1, 100 + moved.x + 20, 50 + moved.y + 20) & 0xFFFFFF, 0x0000DCu);
 }
 
 // A paste whose allocations run out at any point, before or after its undo step was pushed

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,36 @@ TEST(strip_probe, the_rotate_dial_follows_the_keys_and_the_slider) {
     EXPECT_EQ(value(t, 23, "d['tool_mode'], d['strip']['view_tool']"), "0 -1");
 }
 
+// The dial's angle is written on the dial's own picture: turning from 0 to -180 changes the
+// screen's top band (the dial hangs at (300, 30) in the strip's body) only inside that
+// picture, and its number at the right end changes with it.
+TEST(strip_probe, the_dial_writes_its_angle_on_its_own_picture) {
+    temp_folder t;
+    std::string s = "wait 2000\n" + click(view_button_x(1), view_button_y) + "move 640 790\nwait 1000\nshot " +
+                    t.file("zero.png") + "\n";
+    for (int i = 0; i < 12; ++i) s += "key LEFT\nkeyup LEFT\n";
+    s += "wait 1000\nshot " + t.file("half.png") + "\n" + dump(t, 0) + "quit\n";
+    probe(t, s);
+    ASSERT_EQ(value(t, 0, "d['strip']['dial']['angle']"), "-180");
+    std::string size, box;
+    ASSERT_EQ(run_command("identify -format '%w %h' '" + build_dir() + "/share/mox/RES/desktop/canvas/rback.jpg'", &size), 0);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
+    // Where the two frames differ in the band above the document: its bounding box.
+    ASSERT_EQ(run_command("convert '" + t.file("zero.png") + "' '" + t.file("half.png") +
+                              "' -compose difference -composite -crop 1280x90+0+0 +repage -threshold 0 -format '%@' info:",
+                          &box),
+              0);
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << box;
+    const int dial_x = strip_x + 300, dial_y = 30;
+    EXPECT_GE(x, dial_x) << box;
+    EXPECT_GE(y, dial_y) << box;
+    EXPECT_LE(x + w, dial_x + width) << box << ": the number is written outside the dial";
+    EXPECT_LE(y + h, dial_y + height) << box;
+    EXPECT_GT(x + w, dial_x + 160) << box << ": the number did not change";
+}
+
 // Scale: a click zooms in about the point, Ctrl+click out (from 1 to -2); reset fits the
 // document on its release and leaves the scale tool open.
 TEST(strip_probe, scale_clicks_step_the_zoom_and_reset_fits) {
@@ -258,7 +289,8 @@ TEST(strip_probe, a_paste_dragged_and_committed_is_the_composite_at_the_offset) 
 
 // At twenty layers a paste works through a twenty-first working layer, and a commit leaves
 // twenty. Closing the program during such a paste, with its changes saved on the way, writes the
-// twenty layers of the document and never the working layer.
+// twenty layers of the document, the paste merged into the layer below as a commit would leave
+// it, and never the working layer as a layer of its own.
 TEST(strip_probe, a_paste_at_twenty_layers) {
     temp_folder t;
     const std::string picture = t.file("picture.png"), doc = t.file("twenty.mox");
@@ -266,33 +298,36 @@ TEST(strip_probe, a_paste_at_twenty_layers) {
     std::string layers = "layer 0\n";
     for (int i = 1; i < 20; ++i) layers = "layer add\n" + layers;
     make_document(t, picture, doc, layers);
-    const std::string paste = "key CONTROL\nkey A\nkeyup A\nkey C\nkeyup C\nkey V\nkeyup V\nkeyup CONTROL\nwait 50\n";
-    std::string s = "wait 2000\nmove 640 400\n" + dump(t, 0) + paste + dump(t, 1);
+    const std::string copy = "key CONTROL\nkey A\nkeyup A\nkey C\nkeyup C\nkeyup CONTROL\nwait 50\n";
+    const std::string paste = "key CONTROL\nkey V\nkeyup V\nkeyup CONTROL\nwait 50\n";
+    std::string s = "wait 2000\nmove 640 400\n" + dump(t, 0) + copy + paste + dump(t, 1);
     s += "key RETURN\nkeyup RETURN\nwait 50\n" + dump(t, 2) + "quit\n";
     probe(t, s, "'" + doc + "'");
     EXPECT_EQ(value(t, 0, "d['document_state']['layers'], d['document_state']['current_layer']"), "20 0");
     EXPECT_EQ(value(t, 1, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"), "3 21 1");
     EXPECT_EQ(value(t, 2, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"), "0 20 0");
-    // Fill the bottom layer with black (Alt+Del), paste it and close: quit? yes; save the changes
-    // first? yes.
+    // Copy the bottom layer's picture, fill that layer with black (Alt+Del), paste the picture
+    // over it and close: quit? yes; save the changes first? yes. The pasted picture differs
+    // from the black layer below, so the saved layer shows whether the paste was merged.
     make_document(t, picture, doc, layers);
-    s = "wait 2000\nmove 640 400\nkey MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\nwait 50\n" + paste + dump(t, 3);
+    s = "wait 2000\nmove 640 400\n" + copy + "key MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\nwait 50\n" + dump(t, 3) +
+        paste + dump(t, 4);
     s += "answer-dialog 6\nanswer-dialog 6\nclose\n";
     probe(t, s, "'" + doc + "'");
-    EXPECT_EQ(value(t, 3, "d['tool_mode'], d['document_state']['layers'], d['document_state']['working_layer']"), "3 21 1");
+    EXPECT_EQ(value(t, 3, "d['document_state']['modified']"), "1");
+    EXPECT_EQ(value(t, 4, "d['tool_mode'], d['document_state']['layers'], d['document_state']['working_layer']"), "3 21 1");
     std::string info;
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox info '" + doc + "'", &info), 0) << info;
     EXPECT_NE(info.find("layers 20\n"), std::string::npos) << info;
-    // The bottom layer holds the black fill, saved, and every layer above it is as empty as
-    // before the paste.
+    // Every layer above the bottom one is as empty as before the paste.
     for (int i = 1; i < 20; ++i)
         EXPECT_NE(info.find("layer " + std::to_string(i) + ": visible 1, opacity 1.000, name \"\", kind alpha, painted box 0,0,0,0\n"),
                   std::string::npos)
             << i << "\n" << info;
+    // The bottom layer holds the picture pasted over the black fill, exactly.
     write_file(t.file("export.txt"), "open " + doc + "\nlayer 0\nexport-layer " + t.file("layer0.png") + "\n");
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &info), 0) << info;
-    ASSERT_EQ(run_command("convert -size 800x600 xc:black PNG24:'" + t.file("black.png") + "'", &info), 0) << info;
-    run_command("compare -metric AE '" + t.file("black.png") + "' '" + t.file("layer0.png") + "' null: 2>&1", &info);
+    run_command("compare -metric AE '" + picture + "' '" + t.file("layer0.png") + "' null: 2>&1", &info);
     EXPECT_EQ(info, "0");
 }
 

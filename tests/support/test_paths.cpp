@@ -4,20 +4,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 std::string build_dir() {
-    const char* dir = std::getenv("MOX_BUILD_DIR");
-    return dir ? dir : ".";
+    // Every test program lives in <build>/bin, so the build is the folder above its own.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().parent_path().string();
 }
 
-std::string source_dir() {
-    const char* dir = std::getenv("MOX_SOURCE_DIR");
-    return dir ? dir : "..";
+std::string source_dir() { return MOX_TEST_SOURCE_TREE; }
+
+namespace {
+
+// The commands tests start find the tests' own tools first (support/bin: an xvfb-run that lets
+// programs started at once share the machine), and SANE sees no scanner unless a test names a
+// configuration of its own, however the test program itself was started.
+bool prepare_environment() {
+    const std::string tools = source_dir() + "/tests/support/bin";
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", (tools + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+    ::setenv("SANE_CONFIG_DIR", (source_dir() + "/tests/support/sane/none").c_str(), 1);
+    return true;
 }
+
+[[maybe_unused]] const bool environment_prepared = prepare_environment();
+
+}  // namespace
 
 int run_command(const std::string& command, std::string* output) {
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
@@ -62,6 +79,12 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
+size_t distinct_contents(const std::vector<std::string>& paths) {
+    std::set<std::string> contents;
+    for (const std::string& path : paths) contents.insert(read_file(path));
+    return contents.size();
+}
+
 std::string private_world(const temp_folder& folder) {
     ::mkdir(folder.file("run").c_str(), 0700);
     return "env HOME='" + folder.path() + "' XDG_DATA_HOME='" + folder.file("data") + "' XDG_CONFIG_HOME='" +
@@ -76,7 +99,7 @@ std::string developer_events(const std::string& record) {
         size_t end = record.find('\n', at);
         end = end == std::string::npos ? record.size() : end + 1;
         const std::string line = record.substr(at, end - at);
-        if (line.rfind("splash ", 0) != 0 && line.rfind("frame ", 0) != 0) kept += line;
+        if (line.rfind("splash ", 0) != 0 && line.rfind("frame ", 0) != 0 && line.rfind("key ", 0) != 0) kept += line;
         at = end;
     }
     return kept;

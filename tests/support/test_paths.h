@@ -1,9 +1,11 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Where tests find things, and a scratch folder of their own.
 
-// The build folder (holding bin/, lib/, share/mox/) and the source tree.
+// The build folder (holding bin/, lib/, share/mox/), found from the test program's own place in
+// its bin/, and the source tree the build was made from; neither depends on the working folder.
 std::string build_dir();
 std::string source_dir();
 
@@ -28,10 +30,13 @@ private:
 
 std::string read_file(const std::string& path);
 // A developer's record (MOX_DEVELOPER_LOG) without the lines that follow the display's pace
-// ("splash ..." and "frame ..."), whose place among the others is not fixed.
+// ("splash ..." and "frame ..."), whose place among the others is not fixed, and without the
+// keys received ("key ..."), which tests that want them read from the whole record.
 std::string developer_events(const std::string& record);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// How many different contents the files hold (a missing file counts as empty).
+size_t distinct_contents(const std::vector<std::string>& paths);
 
 // The start of a command line ("env HOME=... XDG_...=... ") that puts every folder the
 // program uses (data, settings, runtime) into the folder's own subfolders, and gives it a SANE

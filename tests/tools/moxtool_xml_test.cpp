@@ -46,6 +46,21 @@ TEST(moxtool_xml, get_of_a_missing_key_exits_1) {
     EXPECT_EQ(run_command(moxtool() + " xml frob"), 2);
 }
 
+// Several keys at once: one value a line in the order asked, an empty line for a missing one
+// (and then exit 1); a section without its key is a usage error.
+TEST(moxtool_xml, get_of_several_keys_prints_one_line_each) {
+    temp_folder folder;
+    std::string file = folder.file("settings.xml");
+    ASSERT_EQ(run_command(moxtool() + " xml set " + file + " app a 1"), 0);
+    ASSERT_EQ(run_command(moxtool() + " xml set " + file + " other b two"), 0);
+    std::string out;
+    EXPECT_EQ(run_command(moxtool() + " xml get " + file + " other b app a", &out), 0);
+    EXPECT_EQ(out, "two\n1\n");
+    EXPECT_EQ(run_command(moxtool() + " xml get " + file + " app a app b other b", &out), 1);
+    EXPECT_EQ(out, "1\n\ntwo\n");
+    EXPECT_EQ(run_command(moxtool() + " xml get " + file + " app a other"), 2);
+}
+
 // A file the reader stops in before its end is not rewritten: the set fails with the line it
 // stopped at, and the file keeps every byte, whatever followed that line.
 TEST(moxtool_xml, a_file_with_an_unreadable_line_is_left_as_it_was) {

@@ -4,14 +4,12 @@
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
 #include "macro/mox_macro_data.h"
-#include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
 #include "shell/core/shell_constants.h"
 #include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/stock_tree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -145,29 +143,13 @@ int dump(const char* path) {
     return 0;
 }
 
-// The stock tree beside this program serves the textures, pens and tips, as the program's own
-// does when nothing of the user's replaces them.
-std::string& stock_base() {
-    static std::string base;
-    return base;
-}
-
-void stock_resolver(char* out, const char* short_name) {
-    resolve_resource_path(stock_base().c_str(), nullptr, out, short_name, stock_base().c_str());
-}
-
 int play(const char* macro_path, const char* in, const char* out) {
     auto store = std::make_unique<mox_macro_data>();
     if (int failed = load_or_fail(store.get(), macro_path)) return failed;
 
-    char program[4096];
-    const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
-    std::string folder(program, n);
-    stock_base() = folder.substr(0, folder.find_last_of('/') + 1) + "../share/mox/";
-    utf8_copy_bounded(g_env.install_path, stock_base().c_str(), sizeof g_env.install_path);
-    utf8_copy_bounded(g_env.cd_path, stock_base().c_str(), sizeof g_env.cd_path);
-    pen_set_resource_resolver(stock_resolver);
-
+    // Pens, tips, textures and character sets from the stock tree, as the program finds them.
+    const moxtool_doc::stock_tree stock;
+    if (!stock.found()) return moxtool_fail("cannot find the stock tree beside the program");
     moxtool_doc::desktop desktop(frame_width, frame_height);
     if (!desktop.ready()) return moxtool_fail("cannot make the frame");
     opacity_table_init();
@@ -198,7 +180,6 @@ int play(const char* macro_path, const char* in, const char* out) {
         }
     }
     opacity_table_free();
-    pen_set_resource_resolver(nullptr);
     return result;
 }
 

@@ -15,7 +15,9 @@ int run_xml(int argc, char** argv);
 
 const moxtool_command xml_command{
     "xml",
-    "  moxtool xml get FILE SECTION KEY         print the value under the root element \"mox\"\n"
+    "  moxtool xml get FILE SECTION KEY [SECTION KEY]...\n"
+    "                                           print each value under the root element \"mox\",\n"
+    "                                           one a line (an empty line and exit 1 for a missing one)\n"
     "  moxtool xml set FILE SECTION KEY VALUE   set it and write the file back\n",
     run_xml};
 
@@ -34,13 +36,18 @@ const xml_key* find_key(const app_xmlobj& tree, const char* section_name, const 
 }
 
 int run_xml(int argc, char** argv) {
-    if (std::strcmp(argv[0], "get") == 0 && argc == 4) {
+    if (std::strcmp(argv[0], "get") == 0 && argc >= 4 && argc % 2 == 0) {
         app_xmlobj tree;
         if (!tree.load_file(argv[1])) return moxtool_fail("cannot read the settings file");
-        const xml_key* key = find_key(tree, argv[2], argv[3]);
-        if (!key) return 1;
-        std::printf("%s\n", key->value);
-        return 0;
+        int missing = 0;
+        for (int i = 2; i + 1 < argc; i += 2) {
+            const xml_key* key = find_key(tree, argv[i], argv[i + 1]);
+            if (!key) ++missing;
+            // A single missing key prints nothing, as it always has; among several an empty line
+            // keeps the others in their places.
+            if (key || argc > 4) std::printf("%s\n", key ? key->value : "");
+        }
+        return missing ? 1 : 0;
     }
     if (std::strcmp(argv[0], "set") == 0 && argc == 5) {
         app_xmlobj tree;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,4 +189,80 @@ TEST(filters, blurs_keep_a_flat_picture_flat) {
     EXPECT_EQ(motion_blur_apply(l.layer, nullptr, 3, 181), 0);
     EXPECT_EQ(motion_blur_apply(l.layer, nullptr, 3, -1), 0);
     EXPECT_EQ(spin_blur_apply(l.layer, nullptr, 0), 0);
+}
+
+namespace {
+
+// A transparent layer with a stroke of rising alpha near its top-left corner, a diagonal band
+// of opaque colours and seeded speckles of every alpha: the blurs meet transparent samples at
+// the start of their run, half-covered pixels and the layer's edges.
+layer_bitmap* make_stroke_picture(LONG w, LONG h) {
+    layer_bitmap* l = layer_bitmap_create_alpha(w, h, 40, 24);
+    crt_random_state random;
+    random.seed(5);
+    for (LONG y = 0; y < h; ++y)
+        for (LONG x = 0; x < w; ++x) {
+            BYTE* p = dib_pixel_ptr(l->image, x, y);
+            BYTE* a = dib_pixel_ptr(l->alpha, x, y);
+            if (x >= 2 && x < 16 && y >= 1 && y < 5) {
+                p[0] = 30, p[1] = BYTE(40 + 10 * x), p[2] = 200, *a = BYTE(40 + 15 * x);
+            } else if (std::abs(int(x - y) - 12) < 3) {
+                p[0] = BYTE(x * 5), p[1] = 90, p[2] = BYTE(255 - y * 6), *a = 255;
+            } else if (random.next() % 11 == 0) {
+                p[0] = BYTE(random.next() % 256), p[1] = BYTE(random.next() % 256), p[2] = 60;
+                *a = BYTE(random.next() % 256);
+            }
+        }
+    layer_bitmap_compute_painted_box(l);
+    layer_bitmap_update_thumbnail(l);
+    return l;
+}
+
+} // namespace
+
+// The blurs as the weighted means the independent script works out (its description says how),
+// on an opaque picture and on a stroke with transparent surroundings, whole and inside a
+// rectangle selection, exactly.
+TEST(filters, blurs_equal_an_independent_weighted_mean) {
+    struct blur_case {
+        const char* kind;
+        bool alpha;
+        int n, angle;
+        std::vector<LONG> select; // x1 y1 x2 y2, or none
+    };
+    const blur_case cases[] = {
+        {"motion", false, 1, 0, {}},          {"motion", false, 7, 33, {}},
+        {"motion", false, 4, 90, {}},         {"motion", false, 9, 180, {}},
+        {"motion", false, 5, 135, {6, 4, 30, 25}},
+        {"motion", true, 5, 0, {}},           {"motion", true, 6, 45, {}},
+        {"motion", true, 3, 160, {0, 0, 20, 12}},
+        {"spin", false, 2, 0, {}},            {"spin", false, 9, 0, {}},
+        {"spin", false, 4, 0, {10, 8, 40, 30}},
+        {"spin", true, 5, 0, {}},             {"spin", true, 1, 0, {}},
+    };
+    temp_folder folder;
+    const std::string before = folder.file("before.png"), after = folder.file("after.png");
+    for (const blur_case& c : cases) {
+        const std::string name = std::string(c.kind) + " " + std::to_string(c.n) + " at " + std::to_string(c.angle) +
+                                 (c.alpha ? " with alpha" : "") + (c.select.empty() ? "" : " selected");
+        SCOPED_TRACE(name);
+        layer_owner l(c.alpha ? make_stroke_picture(48, 36) : make_picture(48, 36));
+        ASSERT_TRUE(dib_save_png(before.c_str(), l.layer->image, l.layer->alpha));
+        rgn* selection = c.select.empty() ? nullptr : rgn_create_rect(c.select[0], c.select[2], c.select[1], c.select[3]);
+        const int done = std::string(c.kind) == "motion" ? motion_blur_apply(l.layer, selection, c.n, c.angle)
+                                                         : spin_blur_apply(l.layer, selection, c.n);
+        rgn_free(selection);
+        ASSERT_EQ(done, 1);
+        ASSERT_TRUE(dib_save_png(after.c_str(), l.layer->image, l.layer->alpha));
+        std::string arguments = std::string(c.kind) + " " + std::to_string(c.n);
+        if (std::string(c.kind) == "motion") arguments += " " + std::to_string(c.angle);
+        for (LONG v : c.select) arguments += " " + std::to_string(v);
+        std::string out;
+        ASSERT_EQ(run_command("/usr/bin/python3 " + source_dir() + "/tests/paint/effects/blur_oracle.py " + before +
+                                  " " + after + " " + arguments,
+                              &out),
+                  0)
+            << out;
+        EXPECT_EQ(out.substr(0, 2), "0\n") << out;
+    }
 }

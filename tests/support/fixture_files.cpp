@@ -1,0 +1,17 @@
+#include "tests/support/fixture_files.h"
+
+#include "tests/support/test_paths.h"
+
+#include <cstdio>
+
+bool make_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms) {
+    // The system's python, which has PIL.
+    const std::string python = file_exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string out;
+    const int status = run_command(python + " '" + source_dir() + "/tests/support/gif_frames.py' '" + path + "' " +
+                                       std::to_string(width) + " " + std::to_string(height) + " " +
+                                       std::to_string(frames) + " " + std::to_string(delay_ms),
+                                   &out);
+    if (status != 0) std::fprintf(stderr, "gif_frames.py: %s\n", out.c_str());
+    return status == 0;
+}
