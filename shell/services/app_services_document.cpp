@@ -57,14 +57,6 @@ int told_write(const mox_file* doc, int ok, HWND owner, const char* path) {
     return ok;
 }
 
-// A scanned picture that could not become a document or be placed (no picture in the bytes,
-// too large, no memory): the user is told; nothing was changed.
-void tell_scan_unused() {
-    char text[text_size];
-    config_text(sizeof text, text, "msg", "scan_nouse");
-    show_message_box(text, g_env.main_hwnd, MESSAGE_BOX_OK);
-}
-
 } // namespace
 
 void reset_input_state() {
@@ -268,7 +260,7 @@ void scan_finished() {
         }
         dib_free(picture);
         GlobalFree(image);
-        if (!used) tell_scan_unused();
+        if (!used) tell_scan_unused(g_env.main_hwnd);
     }
     if (g_env.main_hwnd) {
         InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

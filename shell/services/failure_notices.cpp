@@ -65,3 +65,5 @@ void tell_open_result(HWND owner, int opened) {
 void tell_print_failure(HWND owner) { tell_key("noprint", owner); }
 
 void tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
+
+void tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }

@@ -23,3 +23,6 @@ void tell_open_result(HWND owner, int opened);
 void tell_print_failure(HWND owner);
 // The desktop did not take the picture as its wallpaper (its picture file was written).
 void tell_wallpaper_refused(HWND owner);
+// A scanned picture could not become a document or be placed (no picture in the bytes, too
+// large, no memory); nothing was changed.
+void tell_scan_unused(HWND owner);
