@@ -76,14 +76,15 @@ public:
         start_tick = GetTickCount();
         path[0] = 0;
         make_temporary_file();
-        mox_file* doc = g_core.document;
-        has_sound = path[0] && doc && doc->data && doc->data->export_sound(path) ? 1 : 0;
+        take_document_sound();
         set_button_states();
+        // Told once the dialog is up.
+        failure_pending = working_copy ? 0 : 1;
     }
 
     void on_destroy() {
         play_sound(nullptr);
-        stop_recording();
+        stop_recording(true);
         if (path[0]) delete_file_if_exists(path);
         path[0] = 0;
         callback = nullptr;
@@ -140,8 +141,18 @@ public:
 
     int on_timer(HWND hwnd) override {
         if (!initialised) return 0;
+        if (failure_pending) {
+            failure_pending = 0;
+            tell_write_failure();
+        }
         if (recording) {
-            if (GetTickCount() - start_tick > limit_ms && buttons[BUT_STOP]->state != BUTTON_DISABLED) {
+            // A recording that cannot be written any more (the disk is full) ends at once.
+            if (recorder && recorder->write_failed) {
+                play_sound(nullptr);
+                stop_recording();
+                recording = 0;
+                set_button_states();
+            } else if (GetTickCount() - start_tick > limit_ms && buttons[BUT_STOP]->state != BUTTON_DISABLED) {
                 play_sound(nullptr);
                 stop_recording();
                 recording = 0;
@@ -201,6 +212,24 @@ private:
         if (!create_private_temp_file(folder, "{audiorec}", ".wav", path, sizeof path)) path[0] = 0;
     }
 
+    // The working copy starts as the document's sound. When it cannot be made the dialog shows
+    // no sound, and keeping changes the document's sound only after the user records, adds or
+    // deletes one.
+    void take_document_sound() {
+        const mox_file* doc = g_core.document;
+        const bool document_sound = doc && doc->data && doc->data->has_sound && doc->data->sound_file_exists();
+        has_sound = path[0] && document_sound && doc->data->export_sound(path) ? 1 : 0;
+        working_copy = path[0] && has_sound == (document_sound ? 1 : 0) ? 1 : 0;
+    }
+
+    // A sound file that could not be written: the user is told; the document's sound is as it
+    // was.
+    void tell_write_failure() {
+        char text[DIALOG_TEXT_SIZE];
+        dialog_text(text, sizeof text, "msg", "sound_nowrite");
+        show_message_box(text, dialog, MESSAGE_BOX_OK);
+    }
+
     void act(HWND content, int which) {
         play_sound(nullptr);
         switch (which) {
@@ -210,6 +239,8 @@ private:
         case BUT_RECORD:
             stop_recording();
             if (path[0]) delete_file_if_exists(path);
+            has_sound = 0;
+            working_copy = 0;
             recorder = new mox_audiorec;
             recorder->init();
             if (path[0] && recorder->open(callback, path)) {
@@ -218,6 +249,7 @@ private:
             } else {
                 delete recorder;
                 recorder = nullptr;
+                tell_write_failure();
             }
             recording = 1;
             break;
@@ -228,20 +260,38 @@ private:
         case BUT_DELETE:
             if (path[0]) delete_file_if_exists(path);
             has_sound = 0;
+            working_copy = path[0] ? 1 : 0;
             break;
         case BUT_ADD: {
             char chosen[DIALOG_TEXT_SIZE] = {};
-            if (path[0] && choose_file_to_add("wav", content, chosen, 0) && chosen[0] && copy_file_over(chosen, path))
+            if (!path[0] || !choose_file_to_add("wav", content, chosen, 0) || !chosen[0]) break;
+            if (copy_file_over(chosen, path)) {
                 has_sound = 1;
+                working_copy = 1;
+            } else {
+                tell_write_failure();
+            }
             break;
         }
         case BUT_CANCEL:
             dlg_base_class::end_with(content, IDOK);
             break;
-        case BUT_EXIT:
-            if (mox_file* doc = g_core.document; doc && doc->data) doc->data->attach_sound(has_sound, path);
+        case BUT_EXIT: {
+            // A recording still running is finished first, so that all of it is kept.
+            if (recorder) {
+                stop_recording();
+                recording = 0;
+            }
+            mox_file* doc = g_core.document;
+            if (working_copy && doc && doc->data && !doc->data->attach_sound(has_sound, path)) {
+                // The new sound could not be copied in: the document keeps its sound, and the
+                // dialog stays with the new one for another try or a cancel.
+                tell_write_failure();
+                break;
+            }
             dlg_base_class::end_with(content, IDOK);
             break;
+        }
         default:
             break;
         }
@@ -249,12 +299,23 @@ private:
         InvalidateRect(content, nullptr, FALSE);
     }
 
-    void stop_recording() {
+    // Ends a running recording; one whose file could not be written whole is dropped and the
+    // user told (unless the dialog is closing).
+    void stop_recording(bool closing = false) {
         if (!recorder) return;
         recorder->stop();
+        const bool whole = !recorder->write_failed;
         delete recorder;
         recorder = nullptr;
-        if (path[0] && file_exists(path)) has_sound = 1;
+        if (whole && path[0] && file_exists(path)) {
+            has_sound = 1;
+            working_copy = 1;
+            return;
+        }
+        if (path[0]) delete_file_if_exists(path);
+        has_sound = 0;
+        working_copy = 0;
+        if (!whole && !closing) tell_write_failure();
     }
 
     void set_state(int which, int state) {
@@ -284,6 +345,10 @@ public:
     app_common_button_move* buttons[BUTTON_COUNT] = {};
     int32_t pressed = -1;
     int32_t has_sound = 0;
+    // The temporary file holds what the dialog shows (the document's sound, or what the user
+    // recorded, added or deleted since), so keeping may hand it to the document.
+    int32_t working_copy = 0;
+    int32_t failure_pending = 0; // the working copy could not be made: told on the first tick
     HWND callback = nullptr;
     char path[DIALOG_TEXT_SIZE] = {};
     uint32_t limit_ms = recording_limit_ms;

@@ -5,6 +5,7 @@
 
 #include "adapters/mail/mm_mail.h"
 #include "framework/app_system.h"
+#include "platform/devices/win_mapi.h"
 #include "platform/gdi/win_font.h"
 #include "platform/system/win_shell.h"
 #include "platform/window/win_dialog.h"
@@ -13,6 +14,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
+#include "shell/services/app_services.h"
 #include "shell/services/services_dialogs.h"
 
 #include <cstring>
@@ -30,6 +32,25 @@ constexpr RECT labels_at[edit_count] = {{10, 51, 68, 67}, {10, 79, 68, 95}, {10,
 constexpr const char* label_keys[edit_count] = {"info0", "info1", "info2"};
 constexpr int field_limit = static_cast<int>(DIALOG_TEXT_SIZE - 1);
 constexpr int attachment_stride = 512;
+// The root window's timer that watches the mail program after the dialog has closed.
+constexpr UINT_PTR mail_watch_timer = 0x4D41;
+constexpr UINT mail_watch_ms = 250;
+
+void tell_mail_failure(HWND owner) {
+    char message[DIALOG_TEXT_SIZE];
+    dialog_text(message, sizeof message, "msg", "mailfail");
+    show_message_box(message, owner, MESSAGE_BOX_OK);
+}
+
+// The mail program has the message and runs on while the window stays live; when it gives up,
+// the user is told as soon as no dialog is open and no stroke or menu is under way. The watch
+// ends with the last run.
+void watch_mail_program(HWND window, UINT, UINT_PTR id, DWORD) {
+    if (g_env.modal_open || !ui_is_idle()) return;
+    const mapi_send_outcome outcome = mapi_take_send_outcome();
+    if (outcome.running == 0) KillTimer(window, id);
+    if (outcome.failed > 0) tell_mail_failure(window);
+}
 
 // The texts of the last message sent, which fill the fields at every opening.
 char* remembered(int index) {
@@ -61,8 +82,9 @@ public:
         return 1;
     }
 
-    // Sends the message; 1 when the mail program took it. An address without "@" is selected
-    // for mending; a message that could not be handed over is reported, and the fields stay.
+    // Sends the message; 1 when the mail program has it (it then runs on its own, watched from
+    // the root window). An address without "@" is selected for mending; a message that could
+    // not be handed over is reported, and the fields stay.
     int send() {
         char address[DIALOG_TEXT_SIZE] = {};
         GetWindowTextA(edits[0], address, sizeof address);
@@ -79,10 +101,11 @@ public:
         copy_bounded(remembered(2), DIALOG_TEXT_SIZE, text);
         char path[attachment_stride] = {};
         copy_bounded(path, sizeof path, attachment_path);
-        if (Mail_SendMail(subject, text, address, 1, attachment_stride, path)) return 1;
-        char message[DIALOG_TEXT_SIZE];
-        dialog_text(message, sizeof message, "msg", "mailfail");
-        show_message_box(message, dialog, MESSAGE_BOX_OK);
+        if (Mail_SendMail(subject, text, address, 1, attachment_stride, path)) {
+            if (g_env.main_hwnd) SetTimer(g_env.main_hwnd, mail_watch_timer, mail_watch_ms, watch_mail_program);
+            return 1;
+        }
+        tell_mail_failure(dialog);
         focus_edit_all(edits[0]);
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "shell/core/app_core.h"
+#include "shell/core/state_dump.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/shell_entry.h"
 
@@ -49,6 +50,8 @@ void dlg_msg_class::end_with(HWND content, int answer) {
     if (answer == IDCANCEL) answered_no = 1;
     end_dialog_from_content(content, answer);
 }
+
+std::string dlg_msg_class::state_json() const { return ", \"text\": " + json_text(text); }
 
 void dlg_msg_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) {
     if (!initialised) return;

@@ -13,6 +13,8 @@ public:
     void paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) override;
     // The No button is told apart from Escape: it answers 0 rather than MESSAGE_BOX_CANCEL.
     void end_with(HWND content, int answer) override;
+    // Its text, for the state dump.
+    std::string state_json() const override;
 
     // Loads the skin and buttons and copies the text (its first 511 bytes); 0 when a picture
     // is missing.

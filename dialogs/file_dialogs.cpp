@@ -10,6 +10,7 @@
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
 #include "shell/core/app_core.h"
+#include "shell/services/failure_notices.h"
 #include "shell/startup/app_environment.h"
 #include "shell/window/app_modal.h"
 #include "shell/services/services_dialogs.h"
@@ -244,12 +245,11 @@ dib* pick_image(HWND owner, dib** alpha) {
     if (g_env.system_cursor_shown) before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
     dib* picture = nullptr;
     if (ends_with_ignoring_case(path, ".mox")) {
-        mox_file_disk reader;
-        if (reader.read(path)) {
-            const mox_file* open = g_core.document;
-            const bool animations = open && open->has_layers() && open->show_animations;
-            picture = reader.compose_preview(animations, nullptr);
-        }
+        // Each layer is merged into the picture as it is read: a file of many layers takes the
+        // memory of two.
+        const mox_file* open = g_core.document;
+        const bool animations = open && open->has_layers() && open->show_animations;
+        picture = mox_compose_file(path, animations, nullptr, nullptr);
     } else {
         picture = dib_load_file_masked(path, alpha);
         if (picture && !dib_is_24bit(picture)) {
@@ -264,6 +264,8 @@ dib* pick_image(HWND owner, dib** alpha) {
         }
     }
     if (g_env.system_cursor_shown) SetCursor(before);
+    // A file that was chosen but cannot be read is told, as File > Open tells it.
+    if (!picture) tell_open_failure(owner);
     return picture;
 }
 

@@ -44,6 +44,7 @@ mox_audiorec::~mox_audiorec() {
 
 void mox_audiorec::init() {
     ready = 0;
+    write_failed = 0;
     recording = 0;
     callback = nullptr;
     device_id = -1;
@@ -149,7 +150,7 @@ int mox_audiorec::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void mox_audiorec::write_header_bytes(const WAVEHDR* header) {
     const LONG count = LONG(std::min(header->dwBytesRecorded, header->dwBufferLength));
-    if (file && count > 0) mmioWrite(file, header->lpData, count);
+    if (file && count > 0 && mmioWrite(file, header->lpData, count) != count) write_failed = 1;
 }
 
 void mox_audiorec::on_data(WAVEHDR* header) {
@@ -213,8 +214,7 @@ int mox_audiorec::create_wav() {
 
 void mox_audiorec::close_wav() {
     if (!file) return;
-    mmioAscend(file, &sub_chunk, 0);
-    mmioAscend(file, &riff_chunk, 0);
-    mmioClose(file, 0);
+    const bool sized = mmioAscend(file, &sub_chunk, 0) == 0 && mmioAscend(file, &riff_chunk, 0) == 0;
+    if (mmioClose(file, 0) != 0 || !sized) write_failed = 1;
     file = nullptr;
 }

@@ -36,6 +36,8 @@ public:
     void set_format(int bits);
 
     int32_t ready = 0;
+    // A write to the WAV file failed (a full disk): what it holds is not the whole recording.
+    int32_t write_failed = 0;
     HWND callback = nullptr;
     int32_t recording = 0;
     int32_t device_id = -1;

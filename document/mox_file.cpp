@@ -216,10 +216,26 @@ void mox_file::after_open(const char* file_path) {
          {NOTIFY_DOC_INFO, NOTIFY_VIEW, NOTIFY_UNDO, NOTIFY_HISTORY, NOTIFY_DOCUMENT, NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS})
         doc_notify(key);
     set_path(file_path);
+    // Fewer layers than the file holds: a save must not replace the file, so the document is
+    // not the file's own (saving asks for a name) and differs from it.
+    if (data->layers_left_out > 0) {
+        path_is_document = 0;
+        modified = 1;
+    }
+}
+
+void mox_file::begin_write_command() {
+    error_ = "";
+    failed_file_[0] = 0;
+}
+
+int mox_file::end_write_command(int ok, const char* file_path) {
+    if (!ok && file_path) utf8_copy_bounded(failed_file_, file_path, sizeof failed_file_);
+    return ok;
 }
 
 int mox_file::save(const char* file_path) {
-    error_ = "";
+    begin_write_command();
     if (!is_open || !data || !data->has_layers()) {
         error_ = "there is no document to save";
         return 0;
@@ -234,7 +250,7 @@ int mox_file::save(const char* file_path) {
     if (!ok) error_ = data->last_error();
     // The path saved to carries the extension the save may have added.
     else if (recent) recent->add(path);
-    return ok;
+    return end_write_command(ok, file_path);
 }
 
 // ---- undo and redo --------------------------------------------------------------------------

@@ -48,8 +48,12 @@ public:
     int crop_canvas(LONG x, LONG y, LONG width, LONG height);
     // Opens a document file, a PSD or a picture. On failure nothing of the open document changes
     // (its layers, history, path and modified flag stay) and the result is 0; last_error() says
-    // why.
+    // why. A file with more layers than a document holds opens with the first 20, modified and
+    // not as a document of its own (saving asks for a name), so that a plain save cannot replace
+    // the file with fewer layers; layers_left_out() says how many were left.
     int open(const char* path);
+    // Layers the file last opened had past the 20th (0 after any other open or a new document).
+    LONG layers_left_out() const { return data ? data->layers_left_out : 0; }
     // As open, then untitled and modified.
     int open_as_new(const char* path);
     int save(const char* path);
@@ -72,6 +76,9 @@ public:
     // Why the last open, save or export failed (a fixed English text; users see the language
     // file's).
     const char* last_error() const { return error_; }
+    // The file the last failed save, export or wallpaper could not write; empty when it failed
+    // before a file was written (no document, no memory, or the desktop refused the wallpaper).
+    const char* failed_file() const { return failed_file_; }
 
     // Undo and redo.
     void size_undo_ring();
@@ -188,6 +195,11 @@ public:
 
 private:
     const char* error_ = "";
+    char failed_file_[MOX_PATH_SIZE] = {};
+    // Starts a command that writes a file: clears the error and the failed file.
+    void begin_write_command();
+    // Ends it: on failure the file it could not write is kept for failed_file().
+    int end_write_command(int ok, const char* file_path);
     // A change of this document was too large to undo: whether the user is still to be told,
     // and whether it was told already (once per document).
     bool dropped_undo_pending_ = false;

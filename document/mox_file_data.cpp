@@ -323,6 +323,7 @@ void mox_file_data::reset(LONG w, LONG h) {
     reported_changes = RECT{0, 0, 0, 0};
     animations = anim_list_free(animations);
     detach_sound();
+    layers_left_out = 0;
 }
 
 void mox_file_data::start_single_layer(LONG w, LONG h, layer_record* bottom) {
@@ -561,10 +562,38 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
     }
 }
 
+::layer_bitmap* flatten_begin(LONG w, LONG h, bool with_alpha) {
+    return with_alpha ? layer_bitmap_create_alpha(w, h, 0, 0) : layer_bitmap_create(w, h, 0, 0);
+}
+
+void flatten_animations(::layer_bitmap* work, const anim_node* animations) {
+    for (const anim_node* a = animations; work && a; a = a->next) {
+        if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count) continue;
+        const dib* image = a->images[a->current_frame];
+        const dib* mask = a->masks[a->current_frame];
+        if (image && mask)
+            layer_bitmap_paste_dib_masked(work, a->x, a->y, image, 0, 0, mask, 0, 0, a->width, a->height, 1.0f, nullptr);
+    }
+}
+
+dib* flatten_finish(::layer_bitmap* work, dib** out_alpha) {
+    if (out_alpha) *out_alpha = nullptr;
+    if (!work) return nullptr;
+    // The work bitmap's planes become the result.
+    dib* result = work->image;
+    work->image = nullptr;
+    if (out_alpha) {
+        *out_alpha = work->alpha;
+        work->alpha = nullptr;
+    }
+    layer_bitmap_free(work);
+    return result;
+}
+
 dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* animations, dib** out_alpha) {
     if (out_alpha) *out_alpha = nullptr;
     if (!list) return nullptr;
-    ::layer_bitmap* work = out_alpha ? layer_bitmap_create_alpha(w, h, 0, 0) : layer_bitmap_create(w, h, 0, 0);
+    ::layer_bitmap* work = flatten_begin(w, h, out_alpha != nullptr);
     if (!work) return nullptr;
     // The visible layers, bottom first, merged band by band a group at a time.
     constexpr int group = 32;
@@ -577,22 +606,8 @@ dib* flatten_layers(const layer_record* list, LONG w, LONG h, const anim_node* a
             n = 0;
         }
     }
-    for (const anim_node* a = animations; a; a = a->next) {
-        if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count) continue;
-        const dib* image = a->images[a->current_frame];
-        const dib* mask = a->masks[a->current_frame];
-        if (image && mask)
-            layer_bitmap_paste_dib_masked(work, a->x, a->y, image, 0, 0, mask, 0, 0, a->width, a->height, 1.0f, nullptr);
-    }
-    // The work bitmap's planes become the result.
-    dib* result = work->image;
-    work->image = nullptr;
-    if (out_alpha) {
-        *out_alpha = work->alpha;
-        work->alpha = nullptr;
-    }
-    layer_bitmap_free(work);
-    return result;
+    flatten_animations(work, animations);
+    return flatten_finish(work, out_alpha);
 }
 
 dib* mox_file_data::flatten(dib** out_alpha) const {

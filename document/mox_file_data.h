@@ -126,8 +126,8 @@ public:
     // Movie export: each visible layer above the bottom one becomes a frame over the bottom
     // layer (or the only visible layer is the one frame), written as an AVI, an animated GIF or
     // numbered PNG files by the options. 0 for no owner, layers, options or visible layer, a
-    // negative kind, or a movie that could not be written (then no file is left changed, but
-    // for the PNG files written before the one that failed).
+    // negative kind, or a movie that could not be written (then no file is left changed; the
+    // PNG files of a sequence are put in place only once all of them are written).
     int export_movie(const movie_options* options, const char* path);
     // Whether the bottom layer shows: visible and its opacity more than 0.01 above 0.
     LONG background_shows() const;
@@ -183,6 +183,9 @@ public:
     anim_node* animations = nullptr;
     LONG has_sound = 0;
     char sound_path[MOX_PATH_SIZE] = {};
+    // Layers of the file last opened that the stack could not take (past the 20th): 0 after
+    // any other open.
+    LONG layers_left_out = 0;
 
 private:
     void set_modified();
@@ -229,6 +232,8 @@ public:
     layer_record* layers = nullptr;
     anim_node* animations = nullptr;
     LONG has_sound = 0;
+    // Layer records past the 20th that were read and dropped (without keep_all_layers).
+    LONG left_out = 0;
 };
 
 // Reads the placed-animation section (count and records) and appends what it reads to the
@@ -240,6 +245,12 @@ int read_animation_list(FILE* file, anim_node** list, bool build_shapes);
 // out_alpha the layers go over transparency and the alpha plane is handed out too.
 dib* flatten_layers(const layer_record* layers, LONG width, LONG height, const anim_node* animations,
                     dib** out_alpha);
+// The steps of a flattening, for readers that merge layers as they read them: a working bitmap
+// of the size (over transparency with an alpha plane, or opaque white); the shown animations
+// pasted in; the working bitmap turned into the picture (and its alpha when asked), freed.
+::layer_bitmap* flatten_begin(LONG width, LONG height, bool with_alpha);
+void flatten_animations(::layer_bitmap* work, const anim_node* animations);
+dib* flatten_finish(::layer_bitmap* work, dib** out_alpha);
 
 // Reads the file's tag, header, layers and placed animations (and, when sound_path is given,
 // the sound into that file) into a preview record. keep_all_layers keeps records past the 20th;
@@ -247,3 +258,10 @@ dib* flatten_layers(const layer_record* layers, LONG width, LONG height, const a
 // 1 on success; 0 with *error set and the record cleared otherwise.
 int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
                       const char* sound_path, const char** error);
+
+// A document file flattened as it is read: each visible layer is merged into the picture as soon
+// as it is read and freed at once, so that a file of any number of layers takes the memory of
+// two (the picture and the layer being read). The same pixels as reading every layer and
+// flattening them (mox_file_disk::compose_preview), with the shown animations when asked; null
+// with *error set when the file cannot be read.
+dib* mox_compose_file(const char* path, bool with_animations, dib** out_alpha, const char** error);

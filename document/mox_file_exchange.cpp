@@ -34,6 +34,7 @@ constexpr const char* image_file_library = "m_file.dll";
 constexpr LONG min_placed_span = 3;
 
 using file_psd_function = int (*)(FilePsdInfo*, const char*, const char*);
+using file_psd_counted_function = int (*)(FilePsdInfo*, const char*, const char*, int32_t*);
 
 // The image-file library bound for one exchange and freed afterwards.
 class psd_library {
@@ -43,6 +44,10 @@ public:
         if (!module_) return;
         exporter_ = reinterpret_cast<file_psd_function>(GetProcAddress(module_, "FilePsd_Export"));
         importer_ = reinterpret_cast<file_psd_function>(GetProcAddress(module_, "FilePsd_Import"));
+        // A library without the counting export still exchanges layers; it only cannot say how
+        // many it left out.
+        counted_exporter_ =
+            reinterpret_cast<file_psd_counted_function>(GetProcAddress(module_, "FilePsd_ExportCounted"));
         if (!exporter_ || !importer_) {
             FreeLibrary(module_);
             module_ = nullptr;
@@ -54,8 +59,11 @@ public:
     psd_library(const psd_library&) = delete;
     psd_library& operator=(const psd_library&) = delete;
     bool loaded() const { return module_ != nullptr; }
-    int export_layers(FilePsdInfo* info, const char* psd, const char* prefix) const {
-        return module_ ? exporter_(info, psd, prefix) : 0;
+    // With layers_in_file: the file's layer count too (0 when the library cannot tell).
+    int export_layers(FilePsdInfo* info, const char* psd, const char* prefix, int32_t* layers_in_file) const {
+        *layers_in_file = 0;
+        if (!module_) return 0;
+        return counted_exporter_ ? counted_exporter_(info, psd, prefix, layers_in_file) : exporter_(info, psd, prefix);
     }
     int import_layers(FilePsdInfo* info, const char* psd, const char* prefix) const {
         return module_ ? importer_(info, psd, prefix) : 0;
@@ -65,6 +73,7 @@ private:
     HMODULE module_ = nullptr;
     file_psd_function exporter_ = nullptr;
     file_psd_function importer_ = nullptr;
+    file_psd_counted_function counted_exporter_ = nullptr;
 };
 
 // "<prefix path>_<i>.png": the name the library forms from the prefix by "%s_%d.png".
@@ -192,13 +201,14 @@ int mox_file_data::open_psd(const char* path) {
     doc_build_path(prefix, psd_load_prefix);
     FilePsdInfo info;
     std::memset(&info, 0, sizeof info);
+    int32_t layers_in_file = 0;
     {
         psd_library library;
         if (!library.loaded()) {
             error_ = "the image-file library (m_file) is missing";
             return 0;
         }
-        if (!prefix[0] || !library.export_layers(&info, path, prefix)) {
+        if (!prefix[0] || !library.export_layers(&info, path, prefix, &layers_in_file)) {
             error_ = "the PSD file cannot be read";
             return 0;
         }
@@ -230,6 +240,8 @@ int mox_file_data::open_psd(const char* path) {
     layers = list;
     count = n;
     current = info.target_layer < 0 ? 0 : info.target_layer >= n ? n - 1 : info.target_layer;
+    // Layers past the 20th that the exchange could not carry.
+    if (n == DOCUMENT_MAX_LAYERS && layers_in_file > n) layers_left_out = layers_in_file - n;
     return 1;
 }
 
@@ -424,7 +436,7 @@ int mox_file_data::export_layer(const char* path) {
 // ---- the document's entry points --------------------------------------------------------
 
 int mox_file::export_document(const char* file_path, bool add_to_recent) {
-    error_ = "";
+    begin_write_command();
     if (!is_open || !has_layers()) {
         error_ = "there is no document to export";
         return 0;
@@ -438,11 +450,11 @@ int mox_file::export_document(const char* file_path, bool add_to_recent) {
     const int ok = data->export_by_extension(file_path);
     if (!ok) error_ = data->last_error();
     else if (add_to_recent && recent) recent->add(file_path);
-    return ok;
+    return end_write_command(ok, file_path);
 }
 
 int mox_file::export_layer(const char* file_path) {
-    error_ = "";
+    begin_write_command();
     if (!is_open || !has_layers()) {
         error_ = "there is no layer to export";
         return 0;
@@ -455,7 +467,7 @@ int mox_file::export_layer(const char* file_path) {
     }
     const int ok = data->export_layer(file_path);
     if (!ok) error_ = data->last_error();
-    return ok;
+    return end_write_command(ok, file_path);
 }
 
 int mox_file::place_image(const dib* picture, const dib* alpha) {

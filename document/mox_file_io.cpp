@@ -39,14 +39,20 @@ long bytes_left(FILE* file) {
     return end < here ? -1 : end - here;
 }
 
-// The least memory reading these layers takes: each holds at least its 24-bit picture, and
-// past the kept ones one more is read and dropped at a time.
-uint64_t least_layer_memory(int32_t n, bool keep_all_layers, LONG width, LONG height) {
-    const uint64_t kept = keep_all_layers || n <= DOCUMENT_MAX_LAYERS ? uint64_t(n) : uint64_t(DOCUMENT_MAX_LAYERS) + 1;
-    return kept * dib_stride_for(width, 24) * uint64_t(height);
+// What a reader does with the layer records it reads: keeps the first 20 (reading and dropping
+// the rest), keeps them all, or merges each visible one into a picture and drops it.
+enum class layer_use { keep_twenty, keep_all, merge };
+
+// The least memory reading these layers takes: each held layer holds at least its 24-bit
+// picture, and past the kept ones one more is read and dropped at a time; a merge holds its
+// picture and the layer being read.
+uint64_t least_layer_memory(int32_t n, layer_use use, LONG width, LONG height) {
+    const uint64_t held = use == layer_use::merge                                   ? 2
+                          : use == layer_use::keep_all || n <= DOCUMENT_MAX_LAYERS ? uint64_t(n)
+                                                                                     : uint64_t(DOCUMENT_MAX_LAYERS) + 1;
+    return held * dib_stride_for(width, 24) * uint64_t(height);
 }
 
-// The records past the 20th of a document are read (to reach what follows) and dropped.
 layer_record* read_layer(FILE* file, uint16_t tag, LONG width, LONG height) {
     switch (tag) {
     case MOX_TAG_NAMED: return layer_record_read_v3(file, width, height);
@@ -55,17 +61,21 @@ layer_record* read_layer(FILE* file, uint16_t tag, LONG width, LONG height) {
     }
 }
 
-} // namespace
-
-int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
-                      const char* sound_path, const char** error) {
+// Reads the file into the record, the layers as `use` says. With layer_use::merge, *merged
+// receives the working picture (over transparency when merge_alpha) with every visible layer
+// merged into it, and the record's layer list stays empty (its count is that of the layers
+// read).
+int read_document(FILE* file, mox_file_disk* into, layer_use use, bool build_shapes, const char* sound_path,
+                  const char** error, bool merge_alpha, ::layer_bitmap** merged) {
     static const char* ignored;
     if (!error) error = &ignored;
     *error = "";
     if (!into) return 0;
     into->clear();
+    ::layer_bitmap* work = nullptr;
     auto fail = [&](const char* why) {
         into->clear();
+        layer_bitmap_free(work);
         *error = why;
         return 0;
     };
@@ -89,17 +99,31 @@ int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, boo
     if (left >= 0 && uint64_t(n) * min_layer_record_bytes > uint64_t(left))
         return fail("the file is cut short or damaged (it cannot hold its layers)");
     const uint64_t machine = mem_machine_total_bytes();
-    if (machine > 0 && least_layer_memory(n, keep_all_layers, width, height) > machine)
+    if (machine > 0 && least_layer_memory(n, use, width, height) > machine)
         return fail("not enough memory: the document's layers need more memory than this machine has");
 
+    if (use == layer_use::merge && !(work = flatten_begin(width, height, merge_alpha)))
+        return fail("not enough memory for the picture of the document");
     into->width = width;
     into->height = height;
     layer_record* tail = nullptr;
     for (int32_t i = 0; i < n; i++) {
         layer_record* record = read_layer(file, tag, width, height);
         if (!record) return fail("a layer is damaged, cut short or not of the document's size");
-        if (!keep_all_layers && into->count >= DOCUMENT_MAX_LAYERS) {
+        if (use == layer_use::merge) {
+            // Merged at once and dropped: the next layer is read into the memory it leaves.
+            if (record->visible) {
+                const layer_merge_source source{record->bitmap, record->opacity};
+                layer_bitmap_merge_all(work, &source, 1, width, height);
+            }
             layer_record_free(record);
+            into->count++;
+            continue;
+        }
+        // Past the 20th, records are read (to reach what follows) and dropped.
+        if (use == layer_use::keep_twenty && into->count >= DOCUMENT_MAX_LAYERS) {
+            layer_record_free(record);
+            into->left_out++;
             continue;
         }
         (tail ? tail->next : into->layers) = record;
@@ -116,7 +140,28 @@ int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, boo
     if (intact && tag != MOX_TAG_OLDEST && io_read_le32(file, &sound_flag) && sound_flag != 0 && sound_path &&
         sound_path[0])
         into->has_sound = extract_packed_file(file, sound_path) ? 1 : 0;
+    if (merged) *merged = work;
     return 1;
+}
+
+} // namespace
+
+int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
+                      const char* sound_path, const char** error) {
+    return read_document(file, into, keep_all_layers ? layer_use::keep_all : layer_use::keep_twenty, build_shapes,
+                         sound_path, error, false, nullptr);
+}
+
+dib* mox_compose_file(const char* path, bool with_animations, dib** out_alpha, const char** error) {
+    if (out_alpha) *out_alpha = nullptr;
+    FILE* file = path && path[0] ? crt_fopen(path, "rb") : nullptr;
+    mox_file_disk read;
+    ::layer_bitmap* work = nullptr;
+    const int ok = read_document(file, &read, layer_use::merge, false, nullptr, error, out_alpha != nullptr, &work);
+    if (file) std::fclose(file);
+    if (!ok) return nullptr;
+    if (with_animations) flatten_animations(work, read.animations);
+    return flatten_finish(work, out_alpha);
 }
 
 // ---- preview record -------------------------------------------------------------------------
@@ -132,6 +177,7 @@ void mox_file_disk::clear() {
     width = 0;
     height = 0;
     has_sound = 0;
+    left_out = 0;
 }
 
 int mox_file_disk::read(const char* path) {
@@ -178,6 +224,7 @@ int mox_file_data::read(const char* path) {
     layers = staged.layers;
     count = staged.count;
     current = staged.current;
+    layers_left_out = staged.left_out;
     animations = staged.animations;
     staged.layers = nullptr;
     staged.animations = nullptr;

@@ -137,27 +137,20 @@ void mox_file_data::detach_sound() {
 }
 
 int mox_file_data::attach_sound(LONG sound, const char* wav_path) {
-    int result = 1;
-    if (sound && wav_path && wav_path[0]) {
-        // The copy replaces the temporary file only once it is whole; a copy that fails leaves
-        // the document without sound rather than with a broken one.
-        if (copy_file_over(wav_path, sound_path)) {
-            has_sound = 1;
-        } else {
-            delete_file_if_exists(sound_path);
-            has_sound = 0;
-            result = 0;
-        }
+    if (sound) {
+        // The copy replaces the temporary file only once it is whole. A copy that fails (a full
+        // disk, nothing to copy) leaves the document's sound as it was, unmodified.
+        if (!wav_path || !wav_path[0] || !copy_file_over(wav_path, sound_path)) return 0;
+        has_sound = 1;
     } else {
         delete_file_if_exists(sound_path);
         has_sound = 0;
-        result = sound ? 0 : 1;
     }
     if (doc_running()) {
         if (owner) owner->modified = 1;
         doc_notify(NOTIFY_DOC_INFO);
     }
-    return result;
+    return 1;
 }
 
 int mox_file_data::export_sound(const char* path) const {

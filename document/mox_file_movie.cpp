@@ -10,6 +10,7 @@
 #include "platform/text_format.h"
 #include "platform/devices/win_avi.h"
 #include "platform/system/win_error.h"
+#include "platform/system/win_file.h"
 
 #include <cstring>
 #include <memory>
@@ -136,6 +137,10 @@ int mox_file_data::export_movie(const movie_options* options, const char* path) 
     }
 
     if (kind == MOVIE_KIND_PNG) {
+        // The sequence is put in place only once every picture of it is written: a failure
+        // leaves every file of an earlier sequence as it was.
+        replacing_file_set sequence;
+        std::vector<BYTE> bytes;
         int number = 1;
         for (int index : frames) {
             char name[MOX_PATH_SIZE + 16];
@@ -150,11 +155,19 @@ int mox_file_data::export_movie(const movie_options* options, const char* path) 
                 error_ = "not enough memory for the movie";
                 return 0;
             }
-            // Files written before a failure stay: each is a whole picture of its own.
-            if (!dib_save_png(name, frame->image, frame->alpha)) {
+            if (!dib_encode_png(frame->image, frame->alpha, &bytes)) {
+                error_ = "not enough memory for the movie";
+                return 0;
+            }
+            SetFileAttributesA(name, FILE_ATTRIBUTE_NORMAL);
+            if (!sequence.add(name, bytes.data(), bytes.size())) {
                 error_ = "a picture of the sequence could not be written";
                 return 0;
             }
+        }
+        if (!sequence.commit()) {
+            error_ = "the pictures of the sequence could not be put in place";
+            return 0;
         }
         return 1;
     }
@@ -245,7 +258,7 @@ int mox_file_data::export_movie(const movie_options* options, const char* path) 
 }
 
 int mox_file::export_movie(const movie_options* options, const char* file_path) {
-    error_ = "";
+    begin_write_command();
     if (!is_open || !has_layers() || !options) {
         error_ = "there is no document to export";
         return 0;
@@ -258,5 +271,5 @@ int mox_file::export_movie(const movie_options* options, const char* file_path) 
     }
     const int ok = data->export_movie(options, file_path);
     if (!ok) error_ = data->last_error();
-    return ok;
+    return end_write_command(ok, file_path);
 }

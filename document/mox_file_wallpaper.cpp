@@ -30,7 +30,7 @@ std::string wallpaper_path() {
 } // namespace
 
 int mox_file::set_as_wallpaper() {
-    error_ = "";
+    begin_write_command();
     if (!is_open || !has_layers()) {
         error_ = "there is no document";
         return 0;
@@ -67,7 +67,7 @@ int mox_file::set_as_wallpaper() {
     dib_free(screen);
     if (!written) {
         error_ = drawn ? "the wallpaper picture could not be written" : "not enough memory for the wallpaper picture";
-        return 0;
+        return end_write_command(0, drawn ? path.c_str() : nullptr);
     }
     if (!SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
                                SPIF_UPDATEINIFILE | SPIF_SENDCHANGE)) {

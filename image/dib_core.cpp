@@ -13,6 +13,8 @@ namespace {
 
 std::atomic<int64_t> live_blocks{0};
 std::atomic<int64_t> live_bytes{0};
+// The most live bytes there have been since the start (or the last reset).
+std::atomic<int64_t> peak_bytes{0};
 // Allocations left before the simulated exhaustion of memory; negative: never.
 std::atomic<int64_t> allocations_until_failure{-1};
 
@@ -79,7 +81,11 @@ void* alloc_counted(size_t size, bool zero_filled) {
     void* block = zero_filled ? std::calloc(1, size) : std::malloc(size);
     if (!block) return nullptr;
     live_blocks.fetch_add(1, std::memory_order_relaxed);
-    live_bytes.fetch_add(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+    const int64_t size_now = static_cast<int64_t>(malloc_usable_size(block));
+    const int64_t live = live_bytes.fetch_add(size_now, std::memory_order_relaxed) + size_now;
+    int64_t peak = peak_bytes.load(std::memory_order_relaxed);
+    while (live > peak && !peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
     return block;
 }
 
@@ -123,6 +129,8 @@ void mem_fail_after(int64_t count) { allocations_until_failure.store(count < 0 ?
 
 int64_t mem_live_blocks() { return live_blocks.load(std::memory_order_relaxed); }
 int64_t mem_live_bytes() { return live_bytes.load(std::memory_order_relaxed); }
+int64_t mem_peak_bytes() { return peak_bytes.load(std::memory_order_relaxed); }
+void mem_reset_peak() { peak_bytes.store(live_bytes.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 size_t dib_stride_for(LONG width, int bits_per_pixel) {
     if (width <= 0 || bits_per_pixel <= 0) return 0;

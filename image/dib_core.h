@@ -48,6 +48,10 @@ void mem_free_counted(void* block);   // null is ignored
 void mem_fail_after(int64_t count);
 int64_t mem_live_blocks();
 int64_t mem_live_bytes();
+// The most live bytes there have been since the start or the last reset (which starts it
+// again from the bytes live now): what a piece of work cost at its worst.
+int64_t mem_peak_bytes();
+void mem_reset_peak();
 // The machine's memory in bytes, as plans for large allocations take it: its physical memory,
 // and all it can give (physical memory and swap). 0 when unknown. For tests, a machine of
 // other sizes can be pretended (0, 0 returns to the real one).

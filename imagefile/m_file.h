@@ -82,6 +82,10 @@ enum psd_status : int {
 
 // PSD exchange with the main program.
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix);
+// FilePsd_Export that also counts the file's layers (group records not counted), so that the
+// caller can tell how many the exchange left out past the 20th; the count is 0 on failure.
+MFILE_API int FilePsd_ExportCounted(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
+                                    int32_t* layers_in_file);
 MFILE_API int FilePsd_Import(FilePsdInfo* info, const char* psd_path, const char* png_prefix);
 
 // Documents the caller holds.

@@ -43,6 +43,12 @@ bool needs_merged(const psd_document* doc) {
 }  // namespace
 
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix) {
+    return FilePsd_ExportCounted(info, psd_path, png_prefix, nullptr);
+}
+
+MFILE_API int FilePsd_ExportCounted(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
+                                    int32_t* layers_in_file) {
+    if (layers_in_file) *layers_in_file = 0;
     if (!info || !psd_path || !png_prefix) return 0;
     std::memset(info, 0, sizeof *info);
     // The layers alone: the merged image (a second decoding of the same picture) and the
@@ -69,6 +75,10 @@ MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char
         if (doc->res.target_layer_present && doc->res.target_layer == i) target = written;
         ++written;
     }
+    // Every layer with pixels of its own counts, also those past the 20th and those refused.
+    if (layers_in_file)
+        for (int i = 0; i < doc->layer_count; ++i)
+            if (doc->layers[i].kind != PSD_LAYER_DIVIDER && doc->layers[i].kind != PSD_LAYER_FOLDER) ++*layers_in_file;
     if (written > 0) {
         info->width = doc->width;
         info->height = doc->height;

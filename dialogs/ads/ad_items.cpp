@@ -13,6 +13,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
+#include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
 
 #include <algorithm>
@@ -159,81 +160,110 @@ void mox_ad_texthor::paint(HDC target, HDC reference, const RECT& clip, POINT or
 
 // ---- the picture ----
 
-mox_ad_img::~mox_ad_img() { free_frames(); }
+namespace {
 
-void mox_ad_img::free_frames() {
-    dib_free(frames);
-    dib_free(frame_masks);
-    dib_strip_free(mask_strip);
-    frames = frame_masks = nullptr;
-    mask_strip = nullptr;
-    has_mask = 0;
-    current_frame = 0;
-    frame_count = 0;
+// What the cache may hold of decoded pictures.
+constexpr size_t cache_budget_bytes = 16u << 20;
+
+size_t picture_bytes(const ad_picture& p) {
+    return (p.frames ? dib_total_size(p.frames) : 0) + (p.frame_masks ? dib_total_size(p.frame_masks) : 0);
 }
 
-int mox_ad_img::load_gif(const char* path) {
+bool decode_gif(const char* path, ad_picture* out) {
     gif_anim* gif = gif_open(path);
-    if (!gif) return 0;
+    if (!gif) return false;
     const int count = gif_frame_count(gif);
     if (count < 1 || count > max_cells) {
         gif_close(gif);
-        return 0;
+        return false;
     }
-    frames = dib_create(count * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
-    frame_masks = dib_create(count * AD_CELL_W, AD_CELL_H, false, RGB(255, 255, 255));
-    if (!frames || !frame_masks) {
+    out->frames = dib_create(count * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
+    out->frame_masks = dib_create(count * AD_CELL_W, AD_CELL_H, false, RGB(255, 255, 255));
+    if (!out->frames || !out->frame_masks) {
         gif_close(gif);
-        return 0;
+        return false;
     }
-    has_mask = 1;
+    out->has_mask = 1;
     for (int i = 0; i < count; ++i) {
         dib* frame = gif_frame_to_dib(gif);
         dib* mask = gif_frame_mask(gif);
-        if (frame) dib_blit(frames, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, frame, 0, 0, dib_width(frame), dib_height(frame), true);
-        if (mask) dib_blit(frame_masks, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
+        if (frame) dib_blit(out->frames, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, frame, 0, 0, dib_width(frame), dib_height(frame), true);
+        if (mask) dib_blit(out->frame_masks, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
         dib_free(frame);
         dib_free(mask);
         gif_next_frame(gif);
     }
     gif_close(gif);
-    frame_count = count;
-    return 1;
+    out->frame_count = count;
+    return true;
 }
 
-int mox_ad_img::load_still(const char* path, int frames_in_picture) {
-    if (frames_in_picture < 1 || frames_in_picture > max_cells) return 0;
+bool decode_still(const char* path, int frames_in_picture, ad_picture* out) {
+    if (frames_in_picture < 1 || frames_in_picture > max_cells) return false;
     dib* mask = nullptr;
     dib* read = dib_load_file_masked(path, &mask);
     dib* picture = read && !dib_is_24bit(read) ? dib_to_24bit(read) : read;
     if (picture != read) dib_free(read);
     if (!picture) {
         dib_free(mask);
-        return 0;
+        return false;
     }
-    frame_count = frames_in_picture;
-    frames = dib_create(frame_count * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
-    bool ok = frames && dib_copy_scaled(frames, picture, true);
+    out->frame_count = frames_in_picture;
+    out->frames = dib_create(frames_in_picture * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
+    bool ok = out->frames && dib_copy_scaled(out->frames, picture, true);
     if (ok && mask) {
-        frame_masks = dib_create(frame_count * AD_CELL_W, AD_CELL_H, false, 0);
-        ok = frame_masks && dib_copy_scaled(frame_masks, mask, true);
-        has_mask = ok ? 1 : 0;
+        out->frame_masks = dib_create(frames_in_picture * AD_CELL_W, AD_CELL_H, false, 0);
+        ok = out->frame_masks && dib_copy_scaled(out->frame_masks, mask, true);
+        out->has_mask = ok ? 1 : 0;
     }
     dib_free(picture);
     dib_free(mask);
-    return ok ? 1 : 0;
+    return ok;
+}
+
+} // namespace
+
+ad_picture::~ad_picture() {
+    dib_free(frames);
+    dib_free(frame_masks);
+    dib_strip_free(mask_strip);
+}
+
+std::shared_ptr<const ad_picture> decode_ad_picture(const char* path, int cells) {
+    // The size the header states decides before any pixel is decoded: a small file may state a
+    // picture that would take all memory.
+    LONG width = 0, height = 0;
+    if (!path || !dib_file_picture_size(path, &width, &height) || width > AD_PICTURE_MAX_SIDE ||
+        height > AD_PICTURE_MAX_SIDE)
+        return nullptr;
+    auto picture = std::make_shared<ad_picture>();
+    const bool ok = ends_with_nocase(".GIF", path) ? decode_gif(path, picture.get())
+                                                   : decode_still(path, cells, picture.get());
+    if (!ok) return nullptr;
+    if (picture->has_mask && picture->frame_count <= STRIP_MAX_FRAMES)
+        picture->mask_strip = dib_strip_build(picture->frame_masks, picture->frame_count);
+    return picture;
+}
+
+std::shared_ptr<const ad_picture> ad_picture_cache::get(const char* path, int cells) {
+    const std::string key = path ? path : "";
+    for (const slot& s : slots_)
+        if (s.path == key && s.cells == cells) return s.picture;
+    ++decodes_;
+    std::shared_ptr<const ad_picture> picture = decode_ad_picture(path, cells);
+    const size_t bytes = picture ? picture_bytes(*picture) : 0;
+    if (bytes_ + bytes <= cache_budget_bytes) {
+        slots_.push_back(slot{key, cells, picture});
+        bytes_ += bytes;
+    }
+    return picture;
 }
 
 int mox_ad_img::load(const ad_entry& entry, app_win*) {
-    free_frames();
-    // A picture that cannot be read leaves the item empty for its turn; the file stays.
-    const bool ok = ends_with_nocase(".GIF", entry.img) ? load_gif(entry.img) : load_still(entry.img, entry.frame);
-    if (!ok) {
-        free_frames();
-        return 0;
-    }
-    if (has_mask && frame_count <= STRIP_MAX_FRAMES) mask_strip = dib_strip_build(frame_masks, frame_count);
+    // A picture that cannot be shown leaves the item empty for its turn; the file stays.
+    picture = owner && owner->pictures ? owner->pictures->get(entry.img, entry.frame) : decode_ad_picture(entry.img, entry.frame);
     current_frame = 0;
+    if (!picture) return 0;
     ready = 1;
     return 1;
 }
@@ -245,18 +275,18 @@ int mox_ad_img::tooltip(int x, int y, int* hint_x, int* hint_y, char* out, int* 
 int mox_ad_img::click(int x, int y) { return area_click(AD_PICTURE_CELL, x, y); }
 
 int mox_ad_img::animate() {
-    if (frame_count <= 1) return 0;
-    current_frame = (current_frame + 1) % frame_count;
+    if (frame_count() <= 1) return 0;
+    current_frame = (current_frame + 1) % frame_count();
     return 1;
 }
 
 void mox_ad_img::paint(HDC target, HDC reference, const RECT& clip, POINT origin) {
     const RECT cell = moved(AD_PICTURE_CELL, origin);
-    if (!ready || !frames || !meets(cell, clip)) return;
-    if (mask_strip) {
-        draw_masked(reference, clip, target, frames, mask_strip, current_frame, cell.left, cell.top);
+    if (!ready || !picture || !picture->frames || !meets(cell, clip)) return;
+    if (picture->mask_strip) {
+        draw_masked(reference, clip, target, picture->frames, picture->mask_strip, current_frame, cell.left, cell.top);
     } else {
-        dib_draw_part(frames, target, cell.left, cell.top, AD_CELL_W, AD_CELL_H, current_frame * AD_CELL_W, 0,
+        dib_draw_part(picture->frames, target, cell.left, cell.top, AD_CELL_W, AD_CELL_H, current_frame * AD_CELL_W, 0,
                       AD_CELL_W, AD_CELL_H);
     }
 }

@@ -2,6 +2,10 @@
 #include "dialogs/ads/ad_entry.h"
 #include "platform/win_types.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 struct dib;
 struct dib_strip;
 class app_win;
@@ -90,26 +94,60 @@ public:
     RECT area{0, 0, 0, 0};
 };
 
-class mox_ad_img : public mox_ad_one {
-public:
-    ~mox_ad_img() override;
-    int load(const ad_entry& entry, app_win* window) override;
-    int tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) override;
-    int click(int x, int y) override;
-    int animate() override;
-    void paint(HDC target, HDC reference, const RECT& clip, POINT origin) override;
+// An ad picture decoded for showing: its cells side by side with their coverage.
+struct ad_picture {
+    ad_picture() = default;
+    ~ad_picture();
+    ad_picture(const ad_picture&) = delete;
+    ad_picture& operator=(const ad_picture&) = delete;
 
     dib* frames = nullptr;      // the cells side by side, 24-bit
     dib* frame_masks = nullptr; // the same as 8-bit coverage, or null
     dib_strip* mask_strip = nullptr;
     int32_t has_mask = 0;
-    int32_t current_frame = 0;
     int32_t frame_count = 0;
+};
+
+// The largest picture an ad may be, a side, as its file's header states it: larger ones are
+// refused before anything is decoded.
+constexpr LONG AD_PICTURE_MAX_SIDE = 2048;
+
+// Decodes the picture of an ad (an animated GIF, or a still picture of `cells` cells side by
+// side); null when it cannot be shown: unreadable, or larger than AD_PICTURE_MAX_SIDE a side.
+std::shared_ptr<const ad_picture> decode_ad_picture(const char* path, int cells);
+
+// The ad pictures decoded so far, so that an ad coming round again is not decoded again (nor a
+// picture that cannot be shown tried again). Pictures are kept while they fit a budget of bytes;
+// one past it is decoded again on its next turn.
+class ad_picture_cache {
+public:
+    // The picture of the file cut into `cells` cells, decoded on the first call.
+    std::shared_ptr<const ad_picture> get(const char* path, int cells);
+    // How many pictures were decoded (for the state dump).
+    int decodes() const { return decodes_; }
 
 private:
-    void free_frames();
-    int load_gif(const char* path);
-    int load_still(const char* path, int frames_in_picture);
+    struct slot {
+        std::string path;
+        int cells;
+        std::shared_ptr<const ad_picture> picture; // null: cannot be shown
+    };
+    std::vector<slot> slots_;
+    size_t bytes_ = 0;
+    int decodes_ = 0;
+};
+
+class mox_ad_img : public mox_ad_one {
+public:
+    int load(const ad_entry& entry, app_win* window) override;
+    int tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) override;
+    int click(int x, int y) override;
+    int animate() override;
+    void paint(HDC target, HDC reference, const RECT& clip, POINT origin) override;
+    int32_t frame_count() const { return picture ? picture->frame_count : 0; }
+
+    std::shared_ptr<const ad_picture> picture; // shared with the panel's cache
+    int32_t current_frame = 0;
 };
 
 // A new item of the kind (ignoring case), or null for another kind.

@@ -50,6 +50,8 @@ void mox_ad::release() {
     exit_button = nullptr;
     delete entries;
     entries = nullptr;
+    delete pictures;
+    pictures = nullptr;
     initialised = 0;
     paused = 1;
     current_index = entry_count = 0;
@@ -66,7 +68,8 @@ int mox_ad::create(app_win*, app_win_body* body) {
     release();
     exit_button = new (std::nothrow) app_common_button_simple(body);
     entries = new (std::nothrow) app_queue(sizeof(ad_entry));
-    if (!exit_button || !entries || !exit_button->load_bitmap(3, "Rwin\\ad\\exit.jpg", 0, 153, 10)) return 0;
+    pictures = new (std::nothrow) ad_picture_cache;
+    if (!exit_button || !entries || !pictures || !exit_button->load_bitmap(3, "Rwin\\ad\\exit.jpg", 0, 153, 10)) return 0;
     ad_entry entry;
     if (!display_is_capable(design_w, design_h)) {
         entry.clear();
@@ -215,6 +218,7 @@ std::string ad_panel_state_json() {
     std::string j = "{\"enabled\": " + std::to_string(g_core.win_manager->is_enabled(PANEL_AD)) +
                     ", \"initialised\": " + std::to_string(ad->initialised) + ", \"paused\": " +
                     std::to_string(ad->paused) + ", \"current\": " + std::to_string(ad->current_index) +
+                    ", \"picture_decodes\": " + std::to_string(ad->pictures ? ad->pictures->decodes() : 0) +
                     ", \"entries\": [";
     for (int i = 0; ad->entries && i < ad->entry_count; ++i) {
         const auto* e = static_cast<const ad_entry*>(ad->entries->get_at(i));
@@ -232,7 +236,8 @@ std::string ad_panel_state_json() {
     if (const auto* notice = dynamic_cast<const mox_ad_screen*>(item)) j += ", \"text\": " + json_text(notice->text);
     if (const auto* picture = dynamic_cast<const mox_ad_img*>(item))
         j += ", \"frame\": " + std::to_string(picture->current_frame) + ", \"frames\": " +
-             std::to_string(picture->frame_count) + ", \"masked\": " + std::to_string(picture->mask_strip ? 1 : 0);
+             std::to_string(picture->frame_count()) + ", \"masked\": " +
+             std::to_string(picture->picture && picture->picture->mask_strip ? 1 : 0);
     if (const auto* line = dynamic_cast<const mox_ad_texthor*>(item))
         j += ", \"offset\": " + std::to_string(line->offset) + ", \"text_width\": " + std::to_string(line->text_width) +
              ", \"phase\": " + std::to_string(line->colour_phase);

@@ -17,6 +17,11 @@ dib* dib_load_file_masked(const char* path, dib** mask);
 // in *mask when one is asked for. For tools that report what a file holds.
 dib* dib_load_file_native(const char* path, dib** mask);
 
+// The width and height the file's header states, read by extension without decoding the
+// pixels; false for an unknown extension, a file that cannot be opened or a header that is not
+// of its kind. For a caller that refuses pictures by size before it lets a reader allocate.
+bool dib_file_picture_size(const char* path, LONG* width, LONG* height);
+
 // Reads the next piece of a counted stretch: when the chunk length is below the remaining
 // count, the remaining count shrinks by it; otherwise the chunk takes what remains and *end is
 // set. Then one chunk of that length is read into the buffer. Returns 0.

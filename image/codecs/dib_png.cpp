@@ -357,22 +357,31 @@ int dib_read_png_rows(FILE* file, dib_png_rows* rows) {
     return read_into(file, &target);
 }
 
-int dib_save_png(const char* path, const dib* picture, const dib* alpha) {
+int dib_encode_png(const dib* picture, const dib* alpha, std::vector<BYTE>* bytes) {
     dib_set_error("");
-    if (!path || !dib_is_24bit(picture)) return 0;
+    if (!bytes || !dib_is_24bit(picture)) return 0;
+    bytes->clear();
     if (alpha && (dib_bytes_per_pixel(alpha) != 1 || dib_width(alpha) != dib_width(picture) ||
                   dib_height(alpha) != dib_height(picture))) {
         dib_set_error("the alpha does not fit the picture");
         return 0;
     }
-    std::vector<BYTE> bytes;
     BYTE* row = static_cast<BYTE*>(mem_alloc_counted(size_t(dib_width(picture)) * 4));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_text, png_warning_ignored);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const int ok = row && png && info && write_under_jump(png, info, &bytes, picture, alpha, row);
+    const int ok = row && png && info && write_under_jump(png, info, bytes, picture, alpha, row);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     mem_free_counted(row);
-    if (!ok) return 0;
+    return ok;
+}
+
+int dib_save_png(const char* path, const dib* picture, const dib* alpha) {
+    if (!path) {
+        dib_set_error("");
+        return 0;
+    }
+    std::vector<BYTE> bytes;
+    if (!dib_encode_png(picture, alpha, &bytes)) return 0;
     SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
     if (!write_file_replacing(path, bytes.data(), bytes.size())) {
         dib_set_error("the file cannot be written");

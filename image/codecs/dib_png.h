@@ -2,6 +2,7 @@
 #include "image/dib_core.h"
 
 #include <cstdio>
+#include <vector>
 
 // PNG files through libpng, 8-bit samples only: grey and palette pictures become 8-bit blocks
 // (a paletted one keeps exactly the file's palette), RGB becomes 24-bit, RGBA 24-bit plus its
@@ -33,3 +34,6 @@ int dib_read_png_rows(FILE* file, dib_png_rows* rows);
 // Writes RGB, or RGBA when an 8-bit alpha of the picture's size is given; the file is replaced
 // only once everything is written. 1, or 0 for a bad picture or alpha or a write error.
 int dib_save_png(const char* path, const dib* picture, const dib* alpha);
+// The same PNG file as bytes in memory (for a caller that writes several files as one); 1, or 0
+// for a bad picture or alpha.
+int dib_encode_png(const dib* picture, const dib* alpha, std::vector<BYTE>* bytes);

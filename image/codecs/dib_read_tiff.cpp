@@ -1,6 +1,7 @@
 // TIFF: the first directory of a little- ("II") or big-endian ("MM") file, strips uncompressed
 // or PackBits, bilevel, 4- and 8-bit grey or palette, RGB and RGBA with 8-bit samples.
 #include "image/codecs/dib_read_other.h"
+#include "image/codecs/picture_size.h"
 
 #include "image/codecs/codec_io.h"
 #include "image/dib_error.h"
@@ -125,57 +126,73 @@ private:
     uint8_t value_ = 0;
 };
 
-dib* read_tiff(FILE* file) {
-    tiff_file t{file, false, 0};
-    size_t left = io_bytes_left(file);
-    if (left == SIZE_MAX || left > 0xFFFFFFFFu) return fail("TIFF: the file is not a readable regular file");
-    t.size = left;
-    uint8_t h[8];
-    if (!io_read_bytes(file, h, sizeof h)) return fail("not a TIFF file");
-    if (h[0] == 'I' && h[1] == 'I')
-        t.big_endian = false;
-    else if (h[0] == 'M' && h[1] == 'M')
-        t.big_endian = true;
-    else
-        return fail("not a TIFF file");
-    if (t.u16(h + 2) != 42) return fail("not a TIFF file");
-    const uint32_t directory = t.u32(h + 4);
-    uint8_t count_bytes[2];
-    if (directory > t.size - 2 || std::fseek(file, static_cast<long>(directory), SEEK_SET) != 0 ||
-        !io_read_bytes(file, count_bytes, 2))
-        return fail("TIFF: the directory lies outside the file");
-    const uint16_t entry_count = t.u16(count_bytes);
-    if (size_t(entry_count) * 12 > t.size - directory - 2) return fail("TIFF: the directory is cut short");
-    std::vector<uint8_t> entries(size_t(entry_count) * 12);
-    if (!io_read_bytes(file, entries.data(), entries.size())) return fail("TIFF: the directory is cut short");
+// The entries of the first directory that the reader uses.
+struct tiff_directory {
+    tiff_entry width, height, bits, compression, photometric, offsets, orientation, samples, rows, counts, planar,
+        predictor, map;
+};
 
-    tiff_entry width_e, height_e, bits_e, compression_e, photometric_e, offsets_e, orientation_e, samples_e, rows_e,
-        counts_e, planar_e, predictor_e, map_e;
+// Reads the header and the first directory from the file's current position; null, or why the
+// file is not one this reader can take.
+const char* read_first_directory(FILE* file, tiff_file* t, tiff_directory* d) {
+    *t = tiff_file{file, false, 0};
+    size_t left = io_bytes_left(file);
+    if (left == SIZE_MAX || left > 0xFFFFFFFFu) return "TIFF: the file is not a readable regular file";
+    t->size = left;
+    uint8_t h[8];
+    if (!io_read_bytes(file, h, sizeof h)) return "not a TIFF file";
+    if (h[0] == 'I' && h[1] == 'I')
+        t->big_endian = false;
+    else if (h[0] == 'M' && h[1] == 'M')
+        t->big_endian = true;
+    else
+        return "not a TIFF file";
+    if (t->u16(h + 2) != 42) return "not a TIFF file";
+    const uint32_t directory = t->u32(h + 4);
+    uint8_t count_bytes[2];
+    if (directory > t->size - 2 || std::fseek(file, static_cast<long>(directory), SEEK_SET) != 0 ||
+        !io_read_bytes(file, count_bytes, 2))
+        return "TIFF: the directory lies outside the file";
+    const uint16_t entry_count = t->u16(count_bytes);
+    if (size_t(entry_count) * 12 > t->size - directory - 2) return "TIFF: the directory is cut short";
+    std::vector<uint8_t> entries(size_t(entry_count) * 12);
+    if (!io_read_bytes(file, entries.data(), entries.size())) return "TIFF: the directory is cut short";
     for (size_t i = 0; i < entry_count; i++) {
         const uint8_t* p = entries.data() + 12 * i;
         tiff_entry e;
-        e.tag = t.u16(p);
-        e.type = t.u16(p + 2);
-        e.count = t.u32(p + 4);
+        e.tag = t->u16(p);
+        e.type = t->u16(p + 2);
+        e.count = t->u32(p + 4);
         std::memcpy(e.value, p + 8, 4);
         e.present = true;
         switch (e.tag) {
-        case tag_width: width_e = e; break;
-        case tag_height: height_e = e; break;
-        case tag_bits: bits_e = e; break;
-        case tag_compression: compression_e = e; break;
-        case tag_photometric: photometric_e = e; break;
-        case tag_strip_offsets: offsets_e = e; break;
-        case tag_orientation: orientation_e = e; break;
-        case tag_samples: samples_e = e; break;
-        case tag_rows_per_strip: rows_e = e; break;
-        case tag_strip_byte_counts: counts_e = e; break;
-        case tag_planar: planar_e = e; break;
-        case tag_predictor: predictor_e = e; break;
-        case tag_colour_map: map_e = e; break;
+        case tag_width: d->width = e; break;
+        case tag_height: d->height = e; break;
+        case tag_bits: d->bits = e; break;
+        case tag_compression: d->compression = e; break;
+        case tag_photometric: d->photometric = e; break;
+        case tag_strip_offsets: d->offsets = e; break;
+        case tag_orientation: d->orientation = e; break;
+        case tag_samples: d->samples = e; break;
+        case tag_rows_per_strip: d->rows = e; break;
+        case tag_strip_byte_counts: d->counts = e; break;
+        case tag_planar: d->planar = e; break;
+        case tag_predictor: d->predictor = e; break;
+        case tag_colour_map: d->map = e; break;
         default: break;
         }
     }
+    return nullptr;
+}
+
+dib* read_tiff(FILE* file) {
+    tiff_file t{};
+    tiff_directory d;
+    if (const char* why = read_first_directory(file, &t, &d)) return fail(why);
+    const tiff_entry &width_e = d.width, &height_e = d.height, &bits_e = d.bits, &compression_e = d.compression,
+                     &photometric_e = d.photometric, &offsets_e = d.offsets, &orientation_e = d.orientation,
+                     &samples_e = d.samples, &rows_e = d.rows, &counts_e = d.counts, &planar_e = d.planar,
+                     &predictor_e = d.predictor, &map_e = d.map;
 
     const uint32_t width = first_value(t, width_e, 0), height = first_value(t, height_e, 0);
     const uint32_t bits = first_value(t, bits_e, 1), samples = first_value(t, samples_e, 1);
@@ -273,6 +290,17 @@ dib* read_tiff(FILE* file) {
 }
 
 } // namespace
+
+bool tiff_picture_size(FILE* file, LONG* width, LONG* height) {
+    tiff_file t{};
+    tiff_directory d;
+    if (!file || std::fseek(file, 0, SEEK_SET) != 0 || read_first_directory(file, &t, &d)) return false;
+    const uint32_t w = first_value(t, d.width, 0), h = first_value(t, d.height, 0);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+    *width = static_cast<LONG>(w);
+    *height = static_cast<LONG>(h);
+    return true;
+}
 
 dib* dib_read_tiff(const char* path) {
     dib_set_error("");

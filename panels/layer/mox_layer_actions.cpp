@@ -194,7 +194,6 @@ int mox_layer::run_button(HWND hwnd, int button) {
         break;
     case device:
         scroll = 0;
-        doc->push_undo(UNDO_CURRENT_LAYER);
         scanner_start(hwnd, 1);
         break;
     default:

@@ -16,9 +16,9 @@
 #include <vector>
 
 // Each send runs xdg-email once with the subject, the body, every attachment and the address
-// as separate arguments. The mail program it starts may keep running: the provider waits a
-// bounded time for xdg-email's own answer, and a program still running then has taken the
-// message.
+// as separate arguments, and returns as soon as it started: xdg-email may take seconds, and the
+// mail program it starts may keep running, while the caller's window stays live. How each run
+// ended is collected later (mapi_take_send_outcome), without waiting.
 
 namespace {
 
@@ -26,8 +26,7 @@ constexpr const char* mailer = "xdg-email";
 constexpr size_t longest_address = 254;
 constexpr size_t longest_text = 64 * 1024;
 constexpr ULONG most_attachments = 32;
-constexpr int answer_wait_ms = 8000;
-constexpr int answer_poll_ms = 10;
+constexpr int settle_poll_ms = 10;
 
 std::mutex g_lock;
 mapi_session g_next_session = 0;
@@ -40,6 +39,24 @@ struct resolved_recipient {
     std::string address;
 };
 std::map<void*, std::unique_ptr<resolved_recipient>> g_buffers;
+
+// The xdg-email runs not yet reaped, and how many ended in failure since the last take.
+std::vector<GPid> g_running;
+int g_failed = 0;
+
+// Reaps the runs that ended (under g_lock).
+void reap_ended() {
+    for (size_t i = 0; i < g_running.size();) {
+        int status = 0;
+        const pid_t done = ::waitpid(g_running[i], &status, WNOHANG);
+        if (done == 0) {
+            ++i;
+            continue;
+        }
+        if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++g_failed;
+        g_running.erase(g_running.begin() + long(i));
+    }
+}
 
 bool mailer_present() {
     gchar* found = g_find_program_in_path(mailer);
@@ -74,8 +91,7 @@ std::string body_of(const mapi_message& message) {
     return body;
 }
 
-// Runs the argument list and waits, within a bound, for its exit: true when it succeeded or is
-// still running.
+// Starts the argument list without waiting for it; true when it started.
 bool hand_over(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -87,15 +103,8 @@ bool hand_over(const std::vector<std::string>& arguments) {
         if (error) g_error_free(error);
         return false;
     }
-    for (int waited = 0; waited < answer_wait_ms; waited += answer_poll_ms) {
-        int status = 0;
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0) return false;
-        g_usleep(answer_poll_ms * 1000);
-    }
-    // Still running: it holds the message; GLib reaps it once it ends.
-    g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_running.push_back(child);
     return true;
 }
 
@@ -193,6 +202,26 @@ const platform_library_entry k_entries[] = {
 };
 
 } // namespace
+
+mapi_send_outcome mapi_take_send_outcome() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    reap_ended();
+    const mapi_send_outcome outcome{static_cast<int>(g_running.size()), g_failed};
+    g_failed = 0;
+    return outcome;
+}
+
+bool mapi_settle_sends(int ms) {
+    for (int waited = 0;; waited += settle_poll_ms) {
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            reap_ended();
+            if (g_running.empty()) return true;
+        }
+        if (waited >= ms) return false;
+        g_usleep(settle_poll_ms * 1000);
+    }
+}
 
 bool mapi_address_acceptable(const char* address) {
     if (!address) return false;

@@ -5,7 +5,9 @@
 
 // The mail interface that the built-in "MAPI32.DLL" provider offers: a message with file
 // attachments for one recipient is handed to the desktop's mail program with xdg-email
-// (started with an argument list, never through a shell), which opens it ready to send. The
+// (started with an argument list, never through a shell), which opens it ready to send.
+// MAPISendMail succeeds once xdg-email has started; whether it then took the message is told
+// later by mapi_take_send_outcome, so the caller never waits for it. The
 // provider is present only while an xdg-email program is on the PATH; without one,
 // LoadLibraryA("MAPI32.DLL") fails as it would without a mail system. There is no mailbox to
 // read: looking for a message finds none.
@@ -79,6 +81,17 @@ using mapi_send_mail_fn = ULONG (*)(mapi_session session, uintptr_t ui, mapi_mes
                                     ULONG reserved);
 using mapi_resolve_name_fn = ULONG (*)(mapi_session session, uintptr_t ui, const char* name, ULONG flags,
                                        ULONG reserved, mapi_recipient** recipient);
+
+// What became of the messages handed to xdg-email, without waiting: how many runs are still
+// going, and how many ended in failure (a non-zero exit, a signal) since the last call; each
+// failure is counted once.
+struct mapi_send_outcome {
+    int running;
+    int failed;
+};
+mapi_send_outcome mapi_take_send_outcome();
+// For tests: waits in real time, at most ms, until no xdg-email run is going; true when none is.
+bool mapi_settle_sends(int ms);
 
 // Registers the provider under "MAPI32.DLL" (the backends do it when they start).
 void platform_mapi_register();

@@ -98,22 +98,53 @@ DWORD GetFileAttributesA(const char* path) {
 // of up to its size, and large blocks can cost a compaction of memory first.
 constexpr size_t write_piece_bytes = size_t(1) << 16;
 
-bool write_file_replacing(const char* path, const void* data, size_t size, bool durable) {
-    if (!path) return false;
-    staged_file staged;
-    if (!staged_open(&staged, native_path(path))) return false;
+namespace {
+
+// Writes every byte to the staged file (and, when durable, to the disk).
+bool write_staged(staged_file* staged, const void* data, size_t size, bool durable) {
     bool ok = true;
     const char* bytes = static_cast<const char*>(data);
     for (size_t done = 0; ok && done < size;) {
-        ssize_t n = ::write(staged.fd, bytes + done, std::min(size - done, write_piece_bytes));
+        ssize_t n = ::write(staged->fd, bytes + done, std::min(size - done, write_piece_bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) ok = false;
         else done += static_cast<size_t>(n);
     }
-    if (durable) ok = ::fsync(staged.fd) == 0 && ok;
-    if (ok && staged_commit(&staged, false)) return true;
+    return durable ? ::fsync(staged->fd) == 0 && ok : ok;
+}
+
+} // namespace
+
+bool write_file_replacing(const char* path, const void* data, size_t size, bool durable) {
+    if (!path) return false;
+    staged_file staged;
+    if (!staged_open(&staged, native_path(path))) return false;
+    if (write_staged(&staged, data, size, durable) && staged_commit(&staged, false)) return true;
     staged_discard(&staged);
     return false;
+}
+
+replacing_file_set::~replacing_file_set() { abandon(); }
+
+bool replacing_file_set::add(const char* path, const void* data, size_t size) {
+    if (!path || !path[0]) return false;
+    staged_.emplace_back();
+    staged_file* staged = &staged_.back();
+    if (staged_open(staged, native_path(path)) && write_staged(staged, data, size, true)) return true;
+    abandon();
+    return false;
+}
+
+bool replacing_file_set::commit() {
+    bool ok = !staged_.empty();
+    for (staged_file& staged : staged_) ok = ok && staged_commit(&staged, false);
+    abandon();
+    return ok;
+}
+
+void replacing_file_set::abandon() {
+    for (staged_file& staged : staged_) staged_discard(&staged);
+    staged_.clear();
 }
 
 replacing_file::~replacing_file() { abandon(); }

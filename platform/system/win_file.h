@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Files as the program names them: paths are built with '\' and turned into '/' here, at the
 // file system boundary. A path that misses is looked up again ignoring case, component by
@@ -53,6 +54,24 @@ public:
 private:
     FILE* file_ = nullptr;
     staged_file staged_;
+};
+
+// Several files written as one (a numbered sequence): each is written whole to a temporary file
+// beside its target as it is added, and only once every one is complete are they all put in
+// place. A failed add, or destruction without commit(), leaves every target as it was.
+class replacing_file_set {
+public:
+    replacing_file_set() = default;
+    ~replacing_file_set();
+    replacing_file_set(const replacing_file_set&) = delete;
+    replacing_file_set& operator=(const replacing_file_set&) = delete;
+
+    bool add(const char* path, const void* data, size_t size);
+    bool commit();
+    void abandon();
+
+private:
+    std::vector<staged_file> staged_;
 };
 
 // Folders, files and listings. Paths go through native_path; failures return FALSE (or

@@ -1,5 +1,6 @@
 #include "platform/system/win_registry.h"
 #include "platform/system/win_error.h"
+#include "platform/system/staged_file.h"
 #include "platform/system/win_file.h"
 
 #include <glib.h>
@@ -7,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -132,18 +135,23 @@ std::string root_file(int root) { return config_folder() + "/" + k_root_files[ro
 
 struct key_file {
     GKeyFile* file = g_key_file_new();
-    bool unreadable = false; // exists but is not a key file
+    // The file exists but could not be read at all: it is moved aside before the store writes.
+    bool unreadable = false;
+    // The file was damaged and no copy of it could be kept: the store never writes over it.
+    bool locked = false;
     ~key_file() { g_key_file_free(file); }
 };
 
-void load(int root, key_file& kf) {
-    GError* error = nullptr;
-    std::string path = root_file(root);
-    if (!g_key_file_load_from_file(kf.file, path.c_str(), G_KEY_FILE_KEEP_COMMENTS, &error)) {
-        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) kf.unreadable = true;
-        g_error_free(error);
-    }
-}
+// Damaged settings files found since the program started, with where their copies went; one
+// note per root for the last damaged content seen, so that reading the same damage again makes
+// no second copy.
+struct damage_note {
+    std::string file;
+    std::string copy;
+    size_t content_hash = 0;
+    bool told = false;
+};
+damage_note g_damage[3];
 
 bool make_folders(const std::string& folder) {
     for (size_t pos = 1; pos <= folder.size(); ++pos) {
@@ -155,14 +163,193 @@ bool make_folders(const std::string& folder) {
     return true;
 }
 
-// Writes the file back atomically. A file that could not be read is kept beside the new one
-// ("<name>.unreadable") rather than lost.
+// Whether GLib reads these lines as a key file.
+bool reads_as_key_file(const std::string& text) {
+    GKeyFile* probe = g_key_file_new();
+    const bool ok = g_key_file_load_from_data(probe, text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    g_key_file_free(probe);
+    return ok;
+}
+
+// The lines of a file, without their line ends.
+std::vector<std::string> lines_of(const std::string& data) {
+    std::vector<std::string> lines;
+    for (size_t pos = 0; pos < data.size();) {
+        size_t end = data.find('\n', pos);
+        if (end == std::string::npos) end = data.size();
+        lines.push_back(data.substr(pos, end - pos));
+        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+        pos = end + 1;
+    }
+    return lines;
+}
+
+bool is_header(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t");
+    return first != std::string::npos && line[first] == '[';
+}
+
+bool has_control(const std::string& line) {
+    for (char c : line)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return true;
+    return false;
+}
+
+// Whether the file holds what the store never writes: lines GLib cannot read, text that is not
+// UTF-8, or a group header with control characters (key names are written with those escaped).
+bool is_damaged(const std::string& data) {
+    if (!g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr)) return true;
+    for (const std::string& line : lines_of(data))
+        if (is_header(line) && has_control(line)) return true;
+    return false;
+}
+
+// A group header whose brackets or characters are damaged, mended when a name remains: the
+// text after "[" up to "]" without control characters, brackets or bytes that are not UTF-8.
+// Empty when nothing readable remains.
+std::string mended_header(const std::string& line) {
+    const size_t open = line.find('[');
+    const size_t close = line.find(']', open + 1);
+    const std::string inside = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    std::string name;
+    for (size_t i = 0; i < inside.size();) {
+        const unsigned char c = static_cast<unsigned char>(inside[i]);
+        if (c < 0x80) {
+            if (c >= 0x20 && c != 0x7F && c != '[' && c != ']') name += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const char* at = inside.c_str() + i;
+        const gunichar u = g_utf8_get_char_validated(at, static_cast<gssize>(inside.size() - i));
+        if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) {
+            ++i;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(g_utf8_next_char(at) - at);
+        name.append(at, length);
+        i += length;
+    }
+    const size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    const std::string header = "[" + name.substr(first, last - first + 1) + "]";
+    return reads_as_key_file(header + "\n") ? header : std::string();
+}
+
+// The lines of a damaged settings file that can still be read: blank lines and comments, group
+// headers (mended where they can be) and each entry that reads on its own under a readable
+// header. The entries under a header that cannot be mended go with it, since their key is not
+// known.
+std::string readable_lines(const std::string& data) {
+    std::string out;
+    bool in_group = false;
+    for (const std::string& line : lines_of(data)) {
+        const bool text = line.find('\0') == std::string::npos &&
+                          g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr);
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') {
+            if (text) out += line + "\n";
+            continue;
+        }
+        if (is_header(line)) {
+            const std::string header = text && !has_control(line) && reads_as_key_file(line + "\n") ? line : mended_header(line);
+            in_group = !header.empty();
+            if (in_group) out += header + "\n";
+            continue;
+        }
+        if (in_group && text && reads_as_key_file("[g]\n" + line + "\n")) out += line + "\n";
+    }
+    return out;
+}
+
+// Writes a new file that must not exist yet; false when it exists or cannot be written.
+bool write_new_file(const std::string& path, const std::string& data) {
+    staged_file staged;
+    if (!staged_open(&staged, path)) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < data.size();) {
+        const ssize_t n = ::write(staged.fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    ok = ::fsync(staged.fd) == 0 && ok;
+    if (ok) return staged_commit(&staged, true); // errno EEXIST when the name is taken
+    staged_discard(&staged);
+    errno = EIO;
+    return false;
+}
+
+// The names a damaged settings file is kept under: "<file>.unreadable", "<file>.unreadable-2",
+// ... The first free one is taken, so an earlier copy is never replaced.
+constexpr int most_damaged_copies = 1000;
+
+std::string copy_name(const std::string& path, int n) {
+    return path + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+std::string keep_damaged_copy(const std::string& path, const std::string& data) {
+    for (int n = 1; n <= most_damaged_copies; ++n) {
+        const std::string copy = copy_name(path, n);
+        struct stat taken {};
+        if (::lstat(copy.c_str(), &taken) == 0) continue;
+        if (write_new_file(copy, data)) return copy;
+        if (errno != EEXIST) return std::string();
+    }
+    return std::string();
+}
+
+// A damaged file: the readable lines are taken and the damaged original is kept under a name
+// of its own (once for the same damage), then the file is written again with what was read.
+// When no copy can be kept the file is never written over.
+void take_damaged(int root, const std::string& path, const std::string& data, key_file& kf) {
+    const std::string readable = readable_lines(data);
+    g_key_file_free(kf.file);
+    kf.file = g_key_file_new();
+    g_key_file_load_from_data(kf.file, readable.data(), readable.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    damage_note& note = g_damage[root];
+    const size_t hash = std::hash<std::string>{}(data);
+    if (note.file != path || note.content_hash != hash) {
+        note = damage_note{path, make_folders(config_folder()) ? keep_damaged_copy(path, data) : std::string(), hash, false};
+    }
+    if (note.copy.empty()) {
+        kf.locked = true;
+        return;
+    }
+    gsize length = 0;
+    gchar* mended = g_key_file_to_data(kf.file, &length, nullptr);
+    if (mended) write_file_replacing(path.c_str(), mended, length);
+    g_free(mended);
+}
+
+void load(int root, key_file& kf) {
+    const std::string path = root_file(root);
+    gchar* bytes = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
+        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) kf.unreadable = true;
+        g_error_free(error);
+        return;
+    }
+    const std::string data(bytes, length);
+    g_free(bytes);
+    if (is_damaged(data) ||
+        !g_key_file_load_from_data(kf.file, data.data(), data.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr))
+        take_damaged(root, path, data, kf);
+}
+
+// Writes the file back atomically. A file that could not be read at all is moved aside under a
+// name of its own first; a damaged one whose copy could not be kept is not written.
 bool save(int root, key_file& kf) {
-    if (!make_folders(config_folder())) return false;
+    if (kf.locked || !make_folders(config_folder())) return false;
     std::string path = root_file(root);
     if (kf.unreadable) {
-        std::string aside = path + ".unreadable";
-        if (::rename(path.c_str(), aside.c_str()) != 0) return false;
+        bool moved = false;
+        for (int n = 1; n <= most_damaged_copies && !moved; ++n) {
+            if (::link(path.c_str(), copy_name(path, n).c_str()) == 0) moved = ::unlink(path.c_str()) == 0;
+            else if (errno != EEXIST) break;
+        }
+        if (!moved) return false;
         kf.unreadable = false;
     }
     gsize length = 0;
@@ -308,6 +495,20 @@ size_t platform_system_language(char* out, size_t size) {
     if (out && size > length) std::memcpy(out, code, length + 1);
     else if (out && size) out[0] = 0;
     return length;
+}
+
+std::vector<settings_damage> platform_settings_damage() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    std::vector<settings_damage> found;
+    for (int root = 0; root < 3; ++root) {
+        key_file kf;
+        load(root, kf);
+        damage_note& note = g_damage[root];
+        if (note.file != root_file(root) || note.told) continue;
+        note.told = true;
+        found.push_back(settings_damage{note.file, note.copy});
+    }
+    return found;
 }
 
 LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD, REGSAM, HKEY* result) {

@@ -2,6 +2,9 @@
 #include "platform/system/win_error.h"
 #include "platform/win_types.h"
 
+#include <string>
+#include <vector>
+
 // The settings store, shaped like the registry the program was written for.
 //
 // Each root is one key file (GLib GKeyFile) in "$XDG_CONFIG_HOME/mox/" (default
@@ -11,6 +14,14 @@
 // are compared ignoring case, as on Windows. Every change reads the file, changes it and writes
 // it back atomically (a temporary file renamed over the old one), so a crash never leaves half
 // a file and two processes see each other's changes.
+//
+// A damaged file (a line that is not an entry, a group header or a comment, text that is not
+// UTF-8) is read line by line: every entry that reads on its own is kept, a group header with
+// damaged brackets or characters is mended where a name remains, and only what cannot be read
+// is dropped. The damaged original is first kept beside it under a name of its own
+// ("<name>.unreadable", then "<name>.unreadable-2", ...; an earlier copy is never replaced),
+// then the file is written again with what was read. When no copy can be kept the file is read
+// the same way but never written over.
 //
 // Values are stored by type: REG_SZ and REG_EXPAND_SZ as text (read back with their
 // terminating zero), REG_DWORD as a decimal number, anything else (and text that is not UTF-8)
@@ -76,6 +87,15 @@ LONG RegDeleteValueA(HKEY key, const char* value_name);
 // Deletes one key with its values. A key that still has subkeys is not deleted
 // (ERROR_ACCESS_DENIED), as the system's single-key deletion does.
 LONG RegDeleteKeyA(HKEY key, const char* sub_key);
+
+// The settings files found damaged since the program started and not yet reported, each with
+// where its damaged copy was kept (empty when none could be kept). Reads every settings file
+// first, so that damage anywhere is found now.
+struct settings_damage {
+    std::string file;
+    std::string copy;
+};
+std::vector<settings_damage> platform_settings_damage();
 
 // The system language code the program asks for, from the locale (LC_ALL, then LC_MESSAGES,
 // then LANG; the first one set and not empty): zh_CN and zh_SG give "chs", zh_TW, zh_HK and

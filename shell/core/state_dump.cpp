@@ -1,4 +1,5 @@
 #include "shell/core/state_dump.h"
+#include "image/dib_core.h"
 #include "document/mox_file.h"
 #include "framework/g_common_button.h"
 #include "panels/family/mox_item_pages.h"
@@ -235,6 +236,9 @@ std::string shell_state_json() {
     field("dialogs", dialogs_state_json());
     field("ads", ads_state_json());
     field("tool_ids", tool_ids_json());
+    // The image core's bytes: live now, and the most there have been since the start.
+    field("image_bytes", "{\"live\": " + number(static_cast<long long>(mem_live_bytes())) + ", \"peak\": " +
+                             number(static_cast<long long>(mem_peak_bytes())) + "}");
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();
     for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());

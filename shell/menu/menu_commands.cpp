@@ -25,6 +25,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/services/app_services.h"
+#include "shell/services/failure_notices.h"
 #include "shell/core/core_objects.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/core/notify_queue.h"
@@ -78,7 +79,7 @@ void open_document(HWND window) {
     if (!choose_document_to_open(path, window)) return;
     const int opened = doc->open(path);
     repaint(window);
-    if (!opened) message("noopen", window);
+    tell_open_result(window, opened);
 }
 
 void open_address(HWND window) {
@@ -92,6 +93,7 @@ void open_address(HWND window) {
     if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
     repaint(window);
     if (!opened) message("internet", window);
+    else tell_open_result(window, opened);
 }
 
 // Shift+V: the system clipboard's picture into the current layer. Its size is checked against
@@ -176,7 +178,6 @@ void layer_command(HWND window, int id) {
         break;
     default:
         scroll = 0;
-        doc->push_undo(UNDO_CURRENT_LAYER);
         scanner_start(window, 1);
         break;
     }
@@ -205,10 +206,16 @@ void mail_picture(HWND window) {
     build_resource_path(g_env.cd_path, folder, g_env.install_path, nullptr, "HT");
     // The copy keeps the picture's name for the recipient, so it goes only into the user's
     // private temporary folder, where no other user can read it or put anything in its place.
-    if (!path[0] || !make_folder_private(folder)) return;
-    delete_file_if_exists(path);
-    doc->export_document(path, false);
-    if (file_exists(path)) show_mail_dialog(window, path);
+    // A copy that cannot be written there (a full disk, a folder that is not the user's own)
+    // is told, and nothing is mailed.
+    if (path[0] && make_folder_private(folder)) {
+        delete_file_if_exists(path);
+        if (doc->export_document(path, false) && file_exists(path)) {
+            show_mail_dialog(window, path);
+            return;
+        }
+    }
+    message("mail_nocopy", window);
 }
 
 void choose_background(int id) {
@@ -234,8 +241,12 @@ void choose_background(int id) {
 void recent_document(HWND window, int id) {
     mox_file* doc = g_core.document;
     if (!doc || !offer_to_save(window)) return;
-    if (doc->recent) doc->recent->on_command(id);
+    // An entry whose file is gone does nothing; one that cannot be read is told.
+    const char* entry = doc->recent ? doc->recent->path(id - mox_file_recent::first_command) : "";
+    const bool exists = entry && entry[0] && file_exists(entry);
+    const int opened = doc->recent ? doc->recent->on_command(id) : 0;
     repaint(window);
+    if (exists) tell_open_result(window, opened);
 }
 
 void select_tool(HWND window, int id) {
@@ -314,11 +325,14 @@ int mox_menu::run_command(HWND window, int id) {
         if (offer_to_save(window)) scanner_start(window, 0);
         break;
     case 103:
-        if (doc) print_picture(doc->composite_dib(), window);
+        if (doc && print_picture(doc->composite_dib(), window) < 0) tell_print_failure(window);
         break;
     case 104: mail_picture(window); break;
     case 105:
-        if (doc && ask("wallinfo", window)) doc->set_as_wallpaper();
+        if (doc && ask("wallinfo", window) && !doc->set_as_wallpaper()) {
+            if (doc->failed_file()[0]) tell_write_failure(window, doc->failed_file());
+            else tell_wallpaper_refused(window);
+        }
         break;
     case 110: show_audiorec_dialog(window); break;
     case 130:

@@ -122,26 +122,25 @@ int print_picture_job(const dib* picture, HWND owner) {
     std::memcpy(&info.bmiHeader, header, sizeof info.bmiHeader);
     info.bmiHeader.biXPelsPerMeter = 0;
     info.bmiHeader.biYPelsPerMeter = 0;
-    bool every_copy_sent = true;
-    for (int copy = 0; copy < request.nCopies; ++copy) {
+    // A copy the printer refused ends the job as failed; one the user cancelled ends it too, but
+    // as the user asked.
+    bool failed = false;
+    for (int copy = 0; copy < request.nCopies && !failed; ++copy) {
         if (print_cancelled()) break;
         DOCINFOA document{};
         document.cbSize = sizeof document;
         document.lpszDocName = document_name;
         if (StartDocA(g_printer, &document) <= 0) {
-            every_copy_sent = false;
+            failed = true;
             break;
         }
         StartPage(g_printer);
         StretchDIBits(g_printer, fitted.left, fitted.top, fitted.right, fitted.bottom, 0, 0, W, H, dib_bits(picture),
                       &info, DIB_RGB_COLORS, SRCCOPY);
-        if (print_cancelled()) {
-            AbortDoc(g_printer);
-            every_copy_sent = false;
-        } else {
-            EndPage(g_printer);
-        }
-        if (EndDoc(g_printer) <= 0) every_copy_sent = false;
+        const bool cancelled = print_cancelled();
+        if (cancelled) AbortDoc(g_printer);
+        else EndPage(g_printer);
+        if (EndDoc(g_printer) <= 0 && !cancelled && !print_cancelled()) failed = true;
     }
     DeleteDC(g_printer);
     g_printer = nullptr;
@@ -149,5 +148,5 @@ int print_picture_job(const dib* picture, HWND owner) {
     close_print_window(g_progress);
     g_progress = nullptr;
     free_globals(&request);
-    return every_copy_sent ? 1 : 0;
+    return failed ? -1 : 1;
 }

@@ -8,8 +8,10 @@ struct dib;
 // with its proportions kept and centred, once per copy asked for, while the print progress
 // window keeps the main window waiting.
 
-// The job itself, without the menu's check: 1 when every copy was sent, 0 when nothing was
-// printed (no printer, the print dialog cancelled, no progress window, or a job that failed).
+// The job itself, without the menu's check: 1 when the job ran (every copy sent, or the user
+// cancelled it in the progress window), 0 when no job started (no printer, the print dialog
+// cancelled, no progress window), -1 when the printer or the file it prints into refused a
+// copy (the caller tells the user).
 int print_picture_job(const dib* picture, HWND owner);
 // The fitted rectangle (x, y, width, height) of a picture of W x H on a page of the size given,
 // in page dots.

@@ -46,14 +46,14 @@ int save_document(HWND owner, int ask);
 // The same, telling the outcomes apart: 1 saved; 0 nothing to save (unmodified, the save
 // command disabled, or the user answered No to saving); -1 the changes are still unsaved although the user did not let them
 // go: the question or the save dialog was cancelled, an overwrite was refused, or the write
-// failed.
+// failed (the user is told why, failure_notices.h).
 int save_document_checked(HWND owner, int ask);
 // What every command that replaces the document (quit, New, Open, a handed-over or dropped
 // document, a download or scan as a new document) asks first: offers to save a modified
 // document; 1 to go on, 0 to stop with the document as it is.
 int offer_to_save(HWND owner);
 // The save-as dialog, then saves or exports by the chosen extension; 1 when written. Menu
-// command 14 must be enabled.
+// command 14 must be enabled. This and the two exports below tell a failed write.
 int save_document_as(HWND owner);
 // The export dialog, then writes the current layer alone; 1 when written. Menu command 38 must
 // be enabled.

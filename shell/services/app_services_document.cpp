@@ -18,6 +18,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/window/mox_desktop.h"
+#include "shell/services/failure_notices.h"
 #include "shell/services/services_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
@@ -47,6 +48,13 @@ void commit_tool_work() {
     mox_fun_class* group = list ? list->open_group : nullptr;
     mox_enum_class* leaf = group ? group->open_leaf : nullptr;
     if (leaf && leaf->usable()) leaf->commit_pending();
+}
+
+// The result of a command that wrote the file at path: a failure is told, with the file the
+// document could not write (a PNG sequence's frame, the path with its extension added).
+int told_write(const mox_file* doc, int ok, HWND owner, const char* path) {
+    if (!ok) tell_write_failure(owner, doc->failed_file()[0] ? doc->failed_file() : path);
+    return ok;
 }
 
 } // namespace
@@ -157,7 +165,7 @@ int save_document_checked(HWND owner, int ask) {
         // name the changes stay unsaved, so whatever asked for the save must not go on.
         if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return -1;
     }
-    return doc->save(path) ? 1 : -1;
+    return told_write(doc, doc->save(path), owner, path) ? 1 : -1;
 }
 
 int save_document_as(HWND owner) {
@@ -167,7 +175,7 @@ int save_document_as(HWND owner) {
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
-    return doc->export_document(path, true);
+    return told_write(doc, doc->export_document(path, true), owner, path);
 }
 
 int export_movie(HWND owner) {
@@ -194,7 +202,7 @@ int export_movie(HWND owner) {
         g_params.movie_speed = options.speed;
         if (options.loop >= 0) g_params.gif_loop = options.loop;
     }
-    return doc->export_movie(&options, path);
+    return told_write(doc, doc->export_movie(&options, path), owner, path);
 }
 
 int export_layer_image(HWND owner) {
@@ -202,7 +210,7 @@ int export_layer_image(HWND owner) {
     if (!doc || !menu_command_available(export_layer_command)) return 0;
     char path[text_size] = {};
     if (!choose_image_to_export(path, owner) || !confirm_overwrite(path, owner)) return 0;
-    return doc->export_layer(path);
+    return told_write(doc, doc->export_layer(path), owner, path);
 }
 
 int scanner_start(HWND window, int mode) {
@@ -236,17 +244,23 @@ void scan_finished() {
             GlobalUnlock(image);
         }
         mox_file* doc = g_core.document;
+        bool used = false;
         if (picture && doc && doc->is_open) {
             if (mode == 1) {
+                // One scan, one undo step (the scan commands push none of their own).
                 doc->push_undo(UNDO_LAYER_AND_SELECTION);
-                doc->place_image(picture, nullptr);
-            } else {
+                used = doc->place_image(picture, nullptr) != 0;
+            } else if (doc->data->load_image(picture)) {
+                // A new document that exists only in memory, as a picture opened as new: quitting
+                // asks before it goes.
                 doc->reset_history();
-                doc->data->load_image(picture);
+                doc->modified = 1;
+                used = true;
             }
         }
         dib_free(picture);
         GlobalFree(image);
+        if (!used) tell_scan_unused(g_env.main_hwnd);
     }
     if (g_env.main_hwnd) {
         InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

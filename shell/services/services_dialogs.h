@@ -74,7 +74,8 @@ void close_print_window(HWND window);
 int print_window_continue();
 
 // Prints the picture (24-bit, the caller's) on one page of the printer the user chooses; 1
-// when the job ran (also when cancelled), 0 when nothing was printed. Menu command 103.
+// when the job ran (also when cancelled), 0 when nothing was printed, -1 when the printer
+// refused the job. Menu command 103.
 int print_picture(const dib* picture, HWND owner);
 
 // The standard file boxes; paths of 512 bytes.
@@ -99,6 +100,7 @@ std::string dialogs_state_json();
 class app_queue;
 class app_common_button_simple;
 class mox_ad_one;
+class ad_picture_cache;
 
 // The ad panel: content of PANEL_AD, created once the ad list is ready (dialogs/ads/). It
 // rotates through the entries of the ad list, one item on show at a time, on timer 1.
@@ -134,6 +136,7 @@ public:
     int32_t current_total = 0;                 // how long it stays, ms
     uint32_t last_animation = 0;
     int32_t current_act = 0;                   // its animation interval, ms
+    ad_picture_cache* pictures = nullptr;      // the pictures decoded so far
 
 private:
     void release();

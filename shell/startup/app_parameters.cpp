@@ -237,3 +237,12 @@ void snapshot_board_selection() {
     s.item = board->list->selected_group;
     if (board->list->open_group) s.sub_item = board->list->open_group->selected_item;
 }
+
+void tell_damaged_settings(HWND window) {
+    for (const settings_damage& damage : platform_settings_damage()) {
+        char pattern[512], text[1024];
+        config_text(sizeof pattern, pattern, "msg", damage.copy.empty() ? "settings_nocopy" : "settings_damaged");
+        text_format(text, sizeof text, pattern, {damage.copy.empty() ? damage.file.c_str() : damage.copy.c_str()});
+        show_message_box(text, window, MESSAGE_BOX_OK);
+    }
+}

@@ -78,3 +78,6 @@ void remember_back_colour();
 int set_current_opacity(int value);
 // The board's remembered tab, item and sub-item from the open board (-1 when none).
 void snapshot_board_selection();
+// Tells the user of each settings file that was found damaged (the readable settings were
+// kept) and where its damaged copy is, or that none could be kept.
+void tell_damaged_settings(HWND window);

@@ -26,6 +26,9 @@
 namespace {
 
 HANDLE g_instance_mutex = nullptr;
+// The command line named an existing file by a path too long to open (told once main mode
+// starts).
+bool g_command_path_too_long = false;
 
 // One word of a Windows-style command line: quoted words may hold blanks.
 struct command_word {
@@ -72,24 +75,29 @@ int hand_over_document(const char* command_line, char* remembered_path) {
            !(close_quote[1] == 0 || close_quote[1] == ' ' || close_quote[1] == '\t'))
         ++close_quote;
     if (!close_quote) return 0;
-    size_t length = static_cast<size_t>(close_quote - open_quote - 1);
-    // A path that does not fit is not cut into another path: the program starts as without one.
-    if (length == 0 || length >= SHELL_PATH_SIZE) return 0;
-    char path[SHELL_PATH_SIZE];
-    std::memcpy(path, open_quote + 1, length);
-    path[length] = 0;
-    if (!file_exists(path)) return 0;
+    const std::string path(open_quote + 1, static_cast<size_t>(close_quote - open_quote - 1));
+    if (path.empty() || !file_exists(path.c_str())) return 0;
+    // A path that does not fit is never cut into another path: the copy that receives it tells
+    // the user it is too long instead of opening anything.
+    const bool too_long = path.size() >= SHELL_PATH_SIZE;
     HWND running = FindWindowA(ROOT_WINDOW_CLASS, nullptr);
     if (!running) {
-        if (remembered_path) copy_bounded(remembered_path, SHELL_PATH_SIZE, path);
+        if (too_long) g_command_path_too_long = true;
+        else if (remembered_path) copy_bounded(remembered_path, SHELL_PATH_SIZE, path.c_str());
         return 0;
     }
-    char text[HAND_OVER_SIZE];
-    format_bounded(text, sizeof text, "%s=%s", {".mox", path});
-    if (!text[0]) return 0;
-    COPYDATASTRUCT data{0, static_cast<DWORD>(std::strlen(text) + 1), text};
+    // ".mox=<path>": a path too long for the text is sent cut, which still reads as too long.
+    std::string text = std::string(".mox=") + path;
+    if (text.size() >= HAND_OVER_SIZE) text.resize(HAND_OVER_SIZE - 1);
+    COPYDATASTRUCT data{0, static_cast<DWORD>(text.size() + 1), text.data()};
     SendMessageA(running, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     return 1;
+}
+
+int take_command_path_too_long() {
+    const int was = g_command_path_too_long ? 1 : 0;
+    g_command_path_too_long = false;
+    return was;
 }
 
 int parse_command_line(const char* command_line, int* exit_code, HINSTANCE instance, char* remembered_path) {

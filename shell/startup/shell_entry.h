@@ -14,8 +14,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, char* command_line, int show
 // to a running copy, or remembered for this one. 1 to go on starting, 0 to end with *exit_code.
 int parse_command_line(const char* command_line, int* exit_code, HINSTANCE instance, char* remembered_path);
 // 1 when the quoted path went to a running copy; 0 otherwise (with the path remembered when no
-// copy runs and it names an existing file or folder).
+// copy runs and it names an existing file or folder). An existing path of SHELL_PATH_SIZE
+// bytes or more is not remembered: the copy that starts (or the running copy it goes to) tells
+// the user it is too long.
 int hand_over_document(const char* command_line, char* remembered_path);
+// 1 once when the command line named an existing file by a path too long to open.
+int take_command_path_too_long();
 
 // "-install": the document and macro types in the settings store and on the desktop.
 void register_document_types(HINSTANCE instance);

@@ -14,6 +14,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/services/app_services.h"
+#include "shell/services/failure_notices.h"
 #include "shell/core/core_objects.h"
 #include "shell/core/notify_queue.h"
 #include "shell/window/root_window.h"
@@ -34,14 +35,20 @@ namespace {
 bool g_first_paint_pending = false;
 std::vector<std::string> g_outside_paths;
 
-// Opens an outside path as the document and records both steps.
-void open_and_record(const char* path) {
+// Opens an outside path as the document and records both steps; a file that cannot be opened,
+// or that left layers out, is told as File > Open tells it.
+void open_and_record(const char* path, HWND window) {
     g_outside_paths.push_back(path);
     developer_log("open", path);
-    if (!open_document_object(g_core.document, path)) return;
-    char opened[SHELL_PATH_SIZE];
-    int width = 0, height = 0;
-    if (document_summary(g_core.document, opened, &width, &height)) developer_log("document", opened, width, height);
+    const int opened = open_document_object(g_core.document, path);
+    if (opened) {
+        char document_path[SHELL_PATH_SIZE];
+        int width = 0, height = 0;
+        if (document_summary(g_core.document, document_path, &width, &height))
+            developer_log("document", document_path, width, height);
+    }
+    InvalidateRect(window, nullptr, FALSE);
+    tell_open_result(window, opened);
 }
 
 void reset_board() {
@@ -107,12 +114,14 @@ void start_main_mode(HWND window) {
     reset_board();
     notify_post(NOTIFY_FULL_REFRESH, 0);
     InvalidateRect(window, nullptr, FALSE);
+    tell_damaged_settings(window);
     if (g_env.command_path[0]) {
         char path[SHELL_PATH_SIZE];
         copy_bounded(path, sizeof path, g_env.command_path);
         g_env.command_path[0] = 0;
-        open_and_record(path);
-        InvalidateRect(window, nullptr, FALSE);
+        open_and_record(path, window);
+    } else if (take_command_path_too_long()) {
+        tell_path_too_long(window);
     }
 }
 
@@ -207,12 +216,18 @@ void open_document_now(HWND window, const char* path) {
         developer_log("kept", path);
         return;
     }
-    open_and_record(path);
-    InvalidateRect(window, nullptr, FALSE);
+    open_and_record(path, window);
 }
 
 void open_outside_path(const char* path, HWND window) {
-    if (!path || !path[0] || !file_exists(path)) return;
+    if (!path || !path[0]) return;
+    // A path the program's buffers cannot hold is not cut into another path: it is told (the
+    // copy that handed it over found it; a hand-over may have cut it to its own size).
+    if (std::strlen(path) >= SHELL_PATH_SIZE) {
+        if (g_core.running && !g_env.modal_open) tell_path_too_long(window);
+        return;
+    }
+    if (!file_exists(path)) return;
     open_document_now(window, path);
     if (notify_dispatch(window)) UpdateWindow(window);
 }
@@ -233,13 +248,13 @@ void on_copy_data(HWND window, const void* data, DWORD size) {
 
 void on_drop_files(HDROP drop, HWND window) {
     if (!drop) return;
-    char path[SHELL_PATH_SIZE] = {};
     UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     UINT length = count ? DragQueryFileA(drop, 0, nullptr, 0) : 0;
-    // A path that does not fit is dropped rather than cut into another path.
-    bool fits = count && length < SHELL_PATH_SIZE && DragQueryFileA(drop, 0, path, SHELL_PATH_SIZE) == length;
+    // The whole path is read, also one too long to open, so that it is told rather than cut.
+    std::string path(count ? length + 1 : 0, '\0');
+    const bool read = count && DragQueryFileA(drop, 0, path.data(), length + 1) == length;
     DragFinish(drop);
-    if (fits) open_outside_path(path, window);
+    if (read) open_outside_path(path.c_str(), window);
 }
 
 LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -138,7 +138,8 @@ TEST_F(ScriptedMail, NothingIsSentBeforeInitOrAfterARefusedLogon) {
     EXPECT_EQ(Mail_FreeMail(nullptr), 0);
 }
 
-// The layer's own provider, with a stub xdg-email first on a PATH of its own.
+// The layer's own provider, with a stub xdg-email first on a PATH of its own. A send returns
+// once xdg-email has started; how it ended is collected afterwards.
 class StubMailer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,6 +153,7 @@ protected:
                                                  t_.file("exit") + "'\nexit $code\n");
         ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
         setenv("PATH", t_.file("bin").c_str(), 1);
+        mapi_take_send_outcome(); // what earlier tests left
     }
     void TearDown() override {
         Mail_Quit();
@@ -170,6 +172,10 @@ TEST_F(StubMailer, OneCallWithTheSubjectBodyAttachmentAndAddress) {
     char path[512] = {};
     std::strcpy(path, t_.file("picture.mox").c_str());
     ASSERT_EQ(Mail_SendMail("My picture", "Look:\r\nit is blue; rm -rf $HOME", "friend@example.org", 1, 512, path), 1);
+    ASSERT_TRUE(mapi_settle_sends(30000));
+    const mapi_send_outcome outcome = mapi_take_send_outcome();
+    EXPECT_EQ(outcome.running, 0);
+    EXPECT_EQ(outcome.failed, 0);
     EXPECT_EQ(read_file(log_), "[--utf8]\n[--subject]\n[My picture]\n[--body]\n[Look:\nit is blue; rm -rf $HOME]\n"
                                "[--attach]\n[" + t_.file("picture.mox") + "]\n[friend@example.org]\nend\n");
 }
@@ -189,13 +195,19 @@ TEST_F(StubMailer, RefusedAddressesAndMissingAttachmentsStartNothing) {
     EXPECT_FALSE(file_exists(log_));
 }
 
-TEST_F(StubMailer, AMailerThatFailsIsAFailedSend) {
+// xdg-email that fails after it started: the send went out, and its failure is counted once.
+TEST_F(StubMailer, AMailerThatFailsIsCountedAsAFailedSendOnce) {
     ASSERT_EQ(Mail_Init(nullptr), 1);
     write_file(t_.file("exit"), "3\n");
     char path[512] = {};
     write_file(t_.file("p.mox"), "p");
     std::strcpy(path, t_.file("p.mox").c_str());
-    EXPECT_EQ(Mail_SendMail("s", "t", "a@b.c", 1, 512, path), 0);
+    EXPECT_EQ(Mail_SendMail("s", "t", "a@b.c", 1, 512, path), 1);
+    ASSERT_TRUE(mapi_settle_sends(30000));
+    const mapi_send_outcome outcome = mapi_take_send_outcome();
+    EXPECT_EQ(outcome.running, 0);
+    EXPECT_EQ(outcome.failed, 1);
+    EXPECT_EQ(mapi_take_send_outcome().failed, 0);
     EXPECT_NE(read_file(log_).find("end"), std::string::npos);
 }
 

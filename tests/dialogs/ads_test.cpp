@@ -216,6 +216,60 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
     EXPECT_EQ(query(t.file("ad4.json"), "d['ads']['panel']['item']['offset']"), "20");
 }
 
+// A small file may state a huge picture: a PNG of 16000 x 16000 grey pixels (a file of some
+// 250 KB, far under the download cap) is refused by the size its header states, before any of it
+// is decoded: the image core's peak of live bytes never comes near the 256 MB of its pixels. A good picture beside it shows; each picture is decoded once however often its ad
+// comes round.
+TEST(ads, a_huge_picture_is_refused_before_decoding_and_each_picture_is_decoded_once) {
+    temp_folder t;
+    const std::string www = t.file("www");
+    ASSERT_EQ(run_command("mkdir -p '" + www + "/appw'"), 0);
+    write_file(t.file("huge.py"),
+               "import struct, sys, zlib\n"
+               "def chunk(kind, data):\n"
+               "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
+               "side = 16000\n"
+               "packer = zlib.compressobj(9)\n"
+               "row = bytes(1 + side)\n"
+               "data = b''.join(packer.compress(row) for _ in range(side)) + packer.flush()\n"
+               "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0))\n"
+               "png += chunk(b'IDAT', data) + chunk(b'IEND', b'')\n"
+               "open(sys.argv[1], 'wb').write(png)\n");
+    ASSERT_EQ(run_command("python3 '" + t.file("huge.py") + "' '" + www + "/huge.png'"), 0);
+    std::string size;
+    ASSERT_EQ(run_command("identify -ping -format '%w %h' '" + www + "/huge.png'", &size), 0) << size;
+    ASSERT_EQ(size, "16000 16000");
+    ASSERT_LT(read_file(www + "/huge.png").size(), 2u << 20);
+    ASSERT_EQ(run_command("convert -size 240x60 xc:'#00FF00' PNG24:'" + www + "/good.png'"), 0);
+    ad_server server(www, t.file("requests.log"));
+    ASSERT_GT(server.port(), 0);
+    const std::string served = "http://" + server.host() + "/";
+    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>2</num>\n</info>\n";
+    const char* pictures[2] = {"huge.png", "good.png"};
+    for (int i = 0; i < 2; ++i) {
+        const std::string s = "ad" + std::to_string(i);
+        list += "<" + s + ">\n<kind>img</kind>\n<title>ad " + std::to_string(i) + "</title>\n<img>" + served + pictures[i] +
+                "</img>\n<t_total>2000</t_total>\n</" + s + ">\n";
+    }
+    write_file(www + "/appw/ad.aspx", list + "</mox>\n");
+    set_ad_host(t, server.host());
+    // Each entry stays 2 s: the huge one, the good one, and both again.
+    std::string script = opening + "wait 1800\n";
+    for (int k = 0; k < 4; ++k) script += "dump " + t.file(std::to_string(k) + ".json") + "\nwait 2000\n";
+    std::string out;
+    ASSERT_EQ(probe_chs(t, script + "quit\n", &out), 0) << out;
+    const std::string item = "(d['ads']['panel']['current'], d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])";
+    EXPECT_EQ(query(t.file("0.json"), item), "(0, 0, 0)") << "the huge picture is not shown";
+    EXPECT_EQ(query(t.file("1.json"), item), "(1, 1, 1)");
+    EXPECT_EQ(query(t.file("2.json"), item), "(0, 0, 0)");
+    EXPECT_EQ(query(t.file("3.json"), item), "(1, 1, 1)");
+    // Two pictures, two decodes (the huge one refused by its header) over four turns.
+    EXPECT_EQ(query(t.file("3.json"), "d['ads']['panel']['picture_decodes']"), "2");
+    const long long peak = std::atoll(query(t.file("3.json"), "d['image_bytes']['peak']").c_str());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 16000LL * 16000LL) << "the huge picture was decoded";
+}
+
 // A list past the size limit is not taken: the shipped list serves, and the cache keeps no list.
 // With no host nothing is asked of any server and the shipped list serves too; its entries
 // rotate by their own display times, and its picture ad's link opens the stock page.

@@ -49,20 +49,27 @@ TEST(printing, a_cancelled_print_dialog_leaves_nothing) {
 }
 
 // A print job that cannot be written (its folder is a plain file, which fails for every user,
-// root included) leaves no file and no print window behind; the program goes on, and a later
-// job prints.
-TEST(printing, a_failed_print_job_leaves_nothing_and_the_program_goes_on) {
+// root included) is told in a message box and leaves no file and no print window behind; the
+// program goes on, and a later job prints without a word.
+TEST(printing, a_failed_print_job_is_told_leaves_nothing_and_the_program_goes_on) {
     temp_folder t;
     const std::string doc = t.file("doc.mox"), locked = t.file("locked"), pdf = t.file("later.pdf");
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 120 80 '" + doc + "'"), 0);
     write_file(locked, "not a folder");
     std::string out;
-    ASSERT_EQ(probe(t,
-                    "wait 2000\nanswer-print " + locked + "/out.pdf\n" + print_command + "wait 1000\ndump " +
-                        t.file("after.json") + "\nanswer-print " + pdf + "\n" + print_command + "wait 1000\nquit\n",
-                    &out, "'" + doc + "'"),
-              0)
-        << out;
+    ::setenv("MOX_DEVELOPER_LOG", "1", 1);
+    const int status = probe(t,
+                             "wait 2000\nanswer-print " + locked + "/out.pdf\nanswer-dialog 1\n" + print_command +
+                                 "wait 1000\ndump " + t.file("after.json") + "\nanswer-print " + pdf + "\n" +
+                                 print_command + "wait 1000\nquit\n",
+                             &out, "'" + doc + "'");
+    ::unsetenv("MOX_DEVELOPER_LOG");
+    ASSERT_EQ(status, 0) << out;
+    const std::string record = read_file(t.file("data/mox/TEMP/developer.log"));
+    const std::string told =
+        "ask The picture could not be printed: the printer, or the file it prints into, refused the job.\nanswer 1\n";
+    EXPECT_NE(record.find(told), std::string::npos) << record;
+    EXPECT_EQ(record.find("ask "), record.rfind("ask ")) << "only the failed job is told\n" << record;
     EXPECT_EQ(read_file(locked), "not a folder");
     const std::string after = read_file(t.file("after.json"));
     EXPECT_NE(after.find("\"running\": 1"), std::string::npos) << after;

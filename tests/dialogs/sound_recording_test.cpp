@@ -4,6 +4,7 @@
 // opens from the Setup menu; python's wave module reads what it wrote, and moxtool takes the
 // sound back out of the saved document.
 #include "tests/dialogs/dialog_probe_support.h"
+#include "tests/support/small_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -216,3 +217,73 @@ TEST(sound_recording, without_an_audio_input_the_sound_command_opens_nothing) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the script (with the test source) with the user's temporary folder on a file system of
+// only `kib` KiB, where writes fail as on a full disk.
+int probe_with_small_temp(const temp_folder& t, int kib, const std::string& script, std::string* out,
+                          const std::string& arguments) {
+    write_file(t.file("script.txt"), script);
+    return run_with_small_folder(t.file("data/mox/TEMP"), kib,
+                                 private_world(t) + environment() + "'" + bin("moxprobe") + "' --screen " +
+                                     std::to_string(screen_w) + "x" + std::to_string(screen_h) + " '" +
+                                     t.file("script.txt") + "' " + arguments,
+                                 out);
+}
+
+// The File menu's Save as, answered with a path.
+std::string save_as(const std::string& path) {
+    return "answer-file " + path + "\n" + click(250, 17) + "wait 200\n" + click(290, 48 + 22 * 6) + "wait 200\n";
+}
+
+} // namespace
+
+// A sound file the dialog cannot write (its temporary folder is full) is told in a message box
+// and costs the document nothing: its old sound is still the sound of the document saved
+// afterwards. The three writes: the working copy made when the dialog opens, a recording that
+// fills the disk, and the copy of a whole new recording into the document when it is kept.
+TEST(sound_recording, a_sound_that_cannot_be_written_is_told_and_the_old_sound_stays) {
+    temp_folder t;
+    const std::string doc = make_document(t);
+    std::string out;
+    // The old sound: one second, 22096 bytes (six pages).
+    ASSERT_EQ(probe_with_source(t, "wait 2000\n" + open_sound_dialog + record + "wait 900\n" + stop + keep + save_and_quit(),
+                                &out, "'" + doc + "'"),
+              0)
+        << out;
+    const std::string first = read_file(sound_of(t, doc, "first.wav"));
+    ASSERT_EQ(first.size(), 46u + 22050u);
+    const std::string told = "The sound could not be written";
+    struct row {
+        const char* name;
+        int kib;
+        std::string steps; // from the open dialog to the dump with the message box up
+        std::string after; // from the message box's end to the dialog's end
+    };
+    const row rows[] = {
+        // Room for the old sound and a little: the working copy cannot be made.
+        {"the working copy", 32, "wait 1100\n", keep},
+        // Room for the old sound, its copy and ten pages more: four seconds of recording fill it.
+        {"a recording", 64, record + "wait 4900\n", keep},
+        // Room for a recording of two seconds, but not for its copy into the document.
+        {"keeping a new recording", 80, record + "wait 1900\n" + stop + keep, cancel},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string saved = t.file(std::string("saved-") + std::to_string(r.kib) + ".mox");
+        const std::string script = "wait 2000\n" + open_sound_dialog + r.steps + "dump " + t.file("told.json") +
+                                   "\nkey RETURN\nkeyup RETURN\nwait 200\n" + r.after + "dump " + t.file("after.json") +
+                                   "\n" + save_as(saved) + "quit\n";
+        const int status = probe_with_small_temp(t, r.kib, script, &out, "'" + doc + "'");
+        if (status == NO_MOUNT_NAMESPACE) GTEST_SKIP() << "no mount namespace here";
+        ASSERT_EQ(status, 0) << out;
+        const std::string box = read_file(t.file("told.json"));
+        EXPECT_NE(box.find("\"id\": 3,"), std::string::npos) << out;
+        EXPECT_NE(box.find(told), std::string::npos) << box;
+        EXPECT_NE(read_file(t.file("after.json")).find("\"dialogs\": []"), std::string::npos);
+        // The saved document still carries the old sound, byte for byte.
+        const std::string kept = read_file(sound_of(t, saved, std::string("kept-") + std::to_string(r.kib) + ".wav"));
+        EXPECT_TRUE(kept == first) << "the saved sound has " << kept.size() << " bytes, the old one " << first.size();
+    }
+}

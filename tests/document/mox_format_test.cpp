@@ -218,8 +218,11 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
              EXPECT_STREQ(d->layer_name(1), "Layer 1");
              EXPECT_EQ(d->animation_count(), 1);
          }},
-        {"tag 1048 with 25 layers keeps 20, current 24 becomes 19", many_layers, 40, 30, 20, 19,
-         [](const mox_file_data* d) { EXPECT_STREQ(d->layer_name(19), "L19"); }},
+        {"tag 1048 with 25 layers keeps 20 and leaves 5 out, current 24 becomes 19", many_layers, 40, 30, 20, 19,
+         [](const mox_file_data* d) {
+             EXPECT_STREQ(d->layer_name(19), "L19");
+             EXPECT_EQ(d->layers_left_out, 5);
+         }},
         {"tag 1048: a name without terminator is cut to 64 bytes",
          header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, long_name) + le32(0) +
              le32(0),
@@ -283,7 +286,11 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
         EXPECT_EQ(doc.data->height, r.height);
         EXPECT_EQ(doc.data->count, r.count);
         EXPECT_EQ(doc.data->current, r.current);
-        EXPECT_EQ(doc.modified, 0);
+        // A file with layers left out opens as a changed document that is not the file's own, so
+        // that a plain save cannot replace the file with fewer layers.
+        const bool whole = doc.layers_left_out() == 0;
+        EXPECT_EQ(doc.modified, whole ? 0 : 1);
+        EXPECT_EQ(doc.path_is_document, whole ? 1 : 0);
         r.check(doc.data);
         // What was read is written back in a form the reader takes again.
         const std::string again = shell.temp_file("again.mox");
@@ -621,15 +628,21 @@ TEST(MoxFormat, SoundIsAttachedDetachedAndExportedWithoutLosingFiles) {
     EXPECT_EQ(read_file(d->sound_path), wav_bytes(100));
     EXPECT_EQ(d->export_sound(target.c_str()), 1);
     EXPECT_EQ(read_file(target), wav_bytes(100));
+    // A new sound that cannot be copied in (a missing source, none given) leaves the sound the
+    // document has, unmodified.
+    doc.modified = 0;
+    for (const std::string& source : {shell.temp_file("absent.wav"), std::string()}) {
+        EXPECT_EQ(d->attach_sound(1, source.c_str()), 0);
+        EXPECT_EQ(d->has_sound, 1);
+        EXPECT_EQ(read_file(d->sound_path), wav_bytes(100));
+    }
+    EXPECT_EQ(doc.modified, 0);
     // A sound whose temporary file went missing is saved without sound.
     std::filesystem::remove(d->sound_path);
     const std::string path = shell.temp_file("nosound.mox");
     ASSERT_EQ(doc.save(path.c_str()), 1);
     const std::string bytes = read_file(path);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), le32(0));
-    // A missing source leaves no sound rather than a broken one.
-    EXPECT_EQ(d->attach_sound(1, shell.temp_file("absent.wav").c_str()), 0);
-    EXPECT_EQ(d->has_sound, 0);
     EXPECT_EQ(d->attach_sound(1, wav.c_str()), 1);
     d->detach_sound();
     EXPECT_FALSE(file_exists(shell.temp_file("{audiofile}.wav")));

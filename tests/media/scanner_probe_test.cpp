@@ -4,6 +4,7 @@
 // oracle is what scanimage, SANE's own frontend, reads from the same device. Without a device
 // the scan button and both commands are disabled.
 #include "tests/media/media_probe_support.h"
+#include "tests/support/dump_query.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,51 @@ TEST(scanner_probe, the_layer_panels_scan_button_puts_the_test_pattern_into_the_
     EXPECT_EQ(differing(t.file("got.png"), region, t.file("want.png")), 0);
     // Outside it the layer is as it was.
     EXPECT_GT(differing(t.file("got.png"), region.substr(0, region.find('+')) + "+0+0", t.file("want.png")), 1000);
+}
+
+// One scan into the layer is one step of the history: a single Ctrl+Z gives the layer back as
+// it was, and nothing is left to undo.
+TEST(scanner_probe, one_scan_into_the_layer_is_one_undo_step) {
+    temp_folder t;
+    const std::string doc = t.file("scan.mox");
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 400 300 '" + doc + "'"), 0);
+    const std::string undo = "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\nwait 300\n";
+    std::string out;
+    ASSERT_EQ(probe(t, sane("colour"),
+                    "wait 1500\nlayer 0 " + t.file("before.png") + "\n" + scan_button + "wait 500\nlayer 0 " +
+                        t.file("scanned.png") + "\ndump " + t.file("scanned.json") + "\n" + undo + "layer 0 " +
+                        t.file("undone.png") + "\ndump " + t.file("undone.json") + "\nquit\n",
+                    &out, "'" + doc + "'"),
+              0)
+        << out;
+    const std::string buttons = "(d['strip']['undo_buttons'][0]['state'], d['strip']['undo_buttons'][1]['state'])";
+    EXPECT_GT(differing(t.file("scanned.png"), "400x300+0+0", t.file("before.png")), 1000) << "the scan landed";
+    EXPECT_EQ(dump_value(t.file("scanned.json"), buttons), "(0, 2)") << "undo offered, nothing to redo";
+    EXPECT_EQ(differing(t.file("undone.png"), "400x300+0+0", t.file("before.png")), 0);
+    EXPECT_EQ(dump_value(t.file("undone.json"), buttons), "(2, 0)") << "nothing left to undo, the scan to redo";
+}
+
+// A scan made a new document that exists nowhere else: closing the program asks to save it, and
+// saving keeps it.
+TEST(scanner_probe, closing_after_a_scan_into_a_new_document_asks_to_save_it) {
+    temp_folder t;
+    int w = 0, h = 0;
+    ASSERT_TRUE(oracle(t, "colour", t.file("want.png"), &w, &h));
+    const std::string doc = t.file("old.mox"), saved = t.file("scanned.mox");
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 300 200 '" + doc + "'"), 0);
+    std::string out;
+    // Quit? Yes. Save the changes first? Yes, as scanned.mox.
+    ASSERT_EQ(probe(t, sane("colour"),
+                    "wait 1500\n" + scan_command + "wait 500\ndump " + t.file("scanned.json") +
+                        "\nanswer-dialog 6\nanswer-dialog 6\nanswer-file " + saved + "\nclose\n",
+                    &out, "'" + doc + "'"),
+              0)
+        << out;
+    EXPECT_EQ(dump_value(t.file("scanned.json"), "(d['document_state']['modified'], d['document']['width'], d['document']['height'])"),
+              "(1, " + std::to_string(w) + ", " + std::to_string(h) + ")");
+    ASSERT_TRUE(file_exists(saved)) << "closing did not offer to save the scan";
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox render '" + saved + "' '" + t.file("got.png") + "'"), 0);
+    EXPECT_EQ(differing(t.file("got.png"), std::to_string(w) + "x" + std::to_string(h) + "+0+0", t.file("want.png")), 0);
 }
 
 class scanner_new_document : public ::testing::TestWithParam<const char*> {};

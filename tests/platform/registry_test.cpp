@@ -183,6 +183,92 @@ TEST_F(registry, unreadable_file_is_kept) {
     RegCloseKey(key);
 }
 
+// A damaged line near the top of a settings file costs only itself: every entry after it is
+// read, a group header with damaged brackets or bytes is mended, the damaged file is kept under
+// a name of its own (a second damage never replaces the first copy) and reported once, and the
+// file is written again with what could be read.
+TEST_F(registry, a_damaged_file_keeps_every_readable_entry_and_each_damaged_copy) {
+    ::mkdir(folder_.file("mox").c_str(), 0700);
+    const std::string tail = "[SOFTWARE\\Varno Software\\Mox]\nPara_FirstRun=s:0\nPara_BackGroundSeq_1=s:7\n";
+    struct row {
+        const char* name;
+        std::string file;
+        const char* kept; // the value of Para_BackGroundSeq_1 read back ("<missing>": lost)
+    };
+    const row rows[] = {
+        {"a line that is no entry", "[SOFTWARE]\n\x01\x02 broken\n" + tail, "7"},
+        {"text that is not UTF-8", "[SOFTWARE]\nPara_FirstRun=s:\xff\xfe\n" + tail, "7"},
+        {"a header without its bracket",
+         "[SOFTWARE\\Varno Software\\Mox\nPara_FirstRun=s:0\nPara_BackGroundSeq_1=s:7\n", "7"},
+        {"a header with a control byte",
+         "[SOFTWARE\\Varno Soft\x07ware\\Mox]\nPara_FirstRun=s:0\nPara_BackGroundSeq_1=s:7\n", "7"},
+        {"an entry before any header", "lost=s:1\n" + tail, "7"},
+        // A header with nothing readable left: its entries have no key to go under.
+        {"a header of control bytes", "[\x01\x02]\nPara_BackGroundSeq_1=s:7\n", "<missing>"},
+    };
+    int copies = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_file(settings("machine.ini"), r.file);
+        HKEY key = nullptr;
+        LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, KEY_READ, &key);
+        if (std::string(r.kept) == "<missing>") {
+            EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+        } else {
+            ASSERT_EQ(status, ERROR_SUCCESS);
+            EXPECT_EQ(query_text(key, "Para_BackGroundSeq_1"), r.kept);
+            EXPECT_EQ(query_text(key, "Para_FirstRun"), "0");
+            RegCloseKey(key);
+        }
+        // The damaged original, byte for byte, under a name no earlier copy has.
+        ++copies;
+        const std::string copy = settings(copies == 1 ? "machine.ini.unreadable"
+                                                      : ("machine.ini.unreadable-" + std::to_string(copies)).c_str());
+        EXPECT_EQ(read_file(copy), r.file);
+        for (int earlier = 1; earlier < copies; ++earlier)
+            EXPECT_EQ(read_file(settings(earlier == 1 ? "machine.ini.unreadable"
+                                                      : ("machine.ini.unreadable-" + std::to_string(earlier)).c_str())),
+                      rows[earlier - 1].file);
+        // Told once, with the copy's place.
+        std::vector<settings_damage> told = platform_settings_damage();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].file, settings("machine.ini"));
+        EXPECT_EQ(told[0].copy, copy);
+        EXPECT_TRUE(platform_settings_damage().empty());
+        // The file is written again with what was read (checked below by another reader).
+        write_file(folder_.file("mended-" + std::to_string(copies) + ".ini"), read_file(settings("machine.ini")));
+    }
+    // Another ini reader takes every mended file whole.
+    std::string out;
+    EXPECT_EQ(run_command("python3 -c 'import configparser, sys\nfor f in sys.argv[1:]:\n"
+                          "    c = configparser.RawConfigParser(strict=True); c.read_file(open(f))' " +
+                              folder_.file("mended-*.ini"),
+                          &out),
+              0)
+        << out;
+}
+
+// When no copy can be kept (every name a copy may take is taken already) a damaged file is read
+// the same way but never written over, and the report says no copy was kept.
+TEST_F(registry, a_damaged_file_without_a_copy_is_never_written_over) {
+    ::mkdir(folder_.file("mox").c_str(), 0700);
+    write_file(settings("machine.ini.unreadable"), "copy 1");
+    for (int n = 2; n <= 1000; ++n) write_file(settings(("machine.ini.unreadable-" + std::to_string(n)).c_str()), "copy");
+    const std::string damaged = "[SOFTWARE\\Varno Software\\Mox]\n\x01\nPara_BackGroundSeq_1=s:7\n";
+    write_file(settings("machine.ini"), damaged);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(query_text(key, "Para_BackGroundSeq_1"), "7");
+    const BYTE value[] = "8";
+    EXPECT_EQ(RegSetValueExA(key, "Para_BackGroundSeq_1", 0, REG_SZ, value, sizeof value), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    EXPECT_EQ(read_file(settings("machine.ini")), damaged);
+    EXPECT_EQ(read_file(settings("machine.ini.unreadable")), "copy 1");
+    std::vector<settings_damage> told = platform_settings_damage();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].copy, "");
+}
+
 // The system language from the locale, through the registry value the program reads.
 TEST_F(registry, system_language_from_locale) {
     const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

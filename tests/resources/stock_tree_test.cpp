@@ -300,6 +300,8 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
     const char* required[] = {
         "app/appname", "app/fontnormal", "app/fontnumber", "app/fontsinglechar", "win/return", "msg/exit",
         "msg/save", "msg/ifexist", "msg/noopen", "msg/changesize", "msg/internet", "msg/wallinfo", "dlg/msg",
+        "msg/nowrite", "msg/why_folder", "msg/why_denied", "msg/why_full", "msg/why_long", "msg/why_isfolder",
+        "msg/why_unknown", "msg/noprint", "msg/nowall", "msg/longpath", "msg/layers_left",
         "hotspot/win_button_hide", "hotspot/win_button_show", "hotspot/tool_logo", "hotspot/tool_hwnd_but0",
         "hotspot/tool_hwnd_but1", "hotspot/tool_hwnd_but2", "hotspot/tool_shortcut_but0",
         "hotspot/tool_shortcut_but1", "hotspot/tool_canvas_but3", "hotspot/tool_paste_but2",

@@ -112,20 +112,28 @@ TEST_F(services, a_finished_scan_opens_or_places_its_picture) {
         }
         dib_free(picture);
     }
-    // Bytes that are no picture: the document stays, the handle is freed.
+    // Bytes that are no picture: the document stays, the user is told (the message box takes
+    // the answer queued for it), the handle is freed.
+    int left = 0;
+    while (platform_take_dialog_answer(&left)) {
+    }
     HGLOBAL junk = GlobalAlloc(GHND, 64);
     std::memset(GlobalLock(junk), 0x5A, 64);
     GlobalUnlock(junk);
     g_env.scanner.image = junk;
     g_env.scanning = 1;
     g_env.scan_mode = 0;
+    platform_queue_dialog_answer(IDOK);
     scan_finished();
+    EXPECT_FALSE(platform_take_dialog_answer(&left)) << "nothing was told";
     EXPECT_EQ(GlobalSize(junk), 0u);
     EXPECT_EQ(doc->width(), 200);
-    // A scan that ended without a picture just ends.
+    // A scan that ended without a picture (cancelled) just ends, and says nothing.
     g_env.scanning = 1;
+    platform_queue_dialog_answer(IDOK);
     scan_finished();
     EXPECT_EQ(g_env.scanning, 0);
+    EXPECT_TRUE(platform_take_dialog_answer(&left));
 }
 
 // The box around an object's handles: at least n handles a side, centred on the object, kept

@@ -332,14 +332,15 @@ TEST(strip_probe, a_paste_at_twenty_layers) {
 }
 
 // The close button on a modified document asks first; when the user agrees to save and the save
-// fails (its folder is a plain file, which fails for every user, root included) the program keeps
-// running with the document still modified. The minimise button minimises; the undo button undoes.
+// fails (its folder is a plain file, which fails for every user, root included) the user is told
+// why and the program keeps running with the document still modified. The minimise button minimises; the undo button undoes.
 TEST(strip_probe, the_close_button_asks_and_a_failing_save_keeps_the_program) {
     temp_folder t;
     const std::string locked = t.file("locked");
     ASSERT_EQ(run_command("echo not a folder > '" + locked + "'"), 0);
     std::string s = "wait 2000\nmove 640 400\nkey MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\nwait 50\n" + dump(t, 0);
-    s += "answer-dialog 6\nanswer-dialog 6\nanswer-file " + locked + "/picture.mox\n";
+    // Quit? Yes; save the changes? Yes; the save box's name; the failure's box: OK.
+    s += "answer-dialog 6\nanswer-dialog 6\nanswer-dialog 1\nanswer-file " + locked + "/picture.mox\n";
     s += click(strip_x + 911 + 9, 11) + "wait 500\n" + dump(t, 1);
     s += click(strip_x + 507 + 11, 15) + "wait 100\n" + dump(t, 2) + "quit\n";
     probe(t, s);

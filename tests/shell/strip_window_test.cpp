@@ -97,12 +97,14 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
                "xdotool mousemove 960 540; xdotool windowfocus $win; xdotool key alt+Delete\n"
                "until_shot '" + t.file("modified.png") + "' 1100 650 000000 100 100 '!000000' && echo modified\n"
                "mv '" + folder + "' '" + folder + "-moved' && echo 'not a folder' > '" + folder + "'\n"
-               // Close on a modified document: quit? Yes; save first? Yes; the save fails and the
-               // program keeps running with its changes.
+               // Close on a modified document: quit? Yes; save first? Yes; the save fails, the user
+               // is told why (OK) and the program keeps running with its changes.
                "button 911\n"
                "asked 1 && echo quit-asked\n"
                "xdotool windowfocus $win; xdotool key Return\n"
                "asked 2 && echo save-asked\n"
+               "xdotool key Return\n"
+               "asked 3 && echo failure-told\n"
                "xdotool key Return\n"
                "for i in $(seq 300); do grep -q '^close ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                "\"$M\" -check; echo \"check-after-failed-save=$?\"\n"
@@ -116,7 +118,7 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
         << out;
     for (const std::string& line : std::vector<std::string>{"full-drawn", "full=" + full_geometry, "windowed=" + windowed_geometry, "windowed-drawn",
           "switched-back=" + full_geometry, "back-drawn", "watch=0", "visible-when-minimised=0", "check-minimised=1",
-          "restored-drawn", "restored=" + full_geometry, "modified", "quit-asked", "save-asked",
+          "restored-drawn", "restored=" + full_geometry, "modified", "quit-asked", "save-asked", "failure-told",
           "check-after-failed-save=1", "close=0", "exit=0"})
         EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
     // The windowed frame: the document in the middle of the screen, the bare screen outside it.
@@ -125,7 +127,9 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
     EXPECT_NE(pixel(t.file("full.png"), 100, 100), "000000");
     EXPECT_EQ(developer_events(read_file(log)), "open " + doc + "\ndocument " + doc +
                                   " 400x300\nask Quit Mox now?\nanswer 1\nask The picture has changed. Save it first?\n"
-                                  "answer 1\nclose refused\n");
+                                  "answer 1\nask “picture.mox” could not be written: its folder does not exist, or part of "
+                                  "the folder’s path is a file. Your picture is still open with all its changes, and a file "
+                                  "already there is as it was.\nanswer 1\nclose refused\n");
     // The failed save wrote nothing: the file the program opened is as it was.
     EXPECT_EQ(read_file(folder + "-moved/picture.mox"), original);
 }

@@ -214,6 +214,10 @@ private:
             std::string why;
             if (!target_->wait_background(static_cast<int>(c.numbers[0]), &why)) fail(c, why);
             return false;
+        } else if (n == "wait-mail") {
+            std::string why;
+            if (!target_->wait_mail(static_cast<int>(c.numbers[0]), &why)) fail(c, why);
+            return false;
         } else if (n == "online") {
             std::string why;
             if (!target_->pretend_online(&why)) fail(c, why);

@@ -1,6 +1,7 @@
 // The program as moxprobe's target: the shell's WinMain on the headless backend, with its
 // command line made from the arguments after the script as the program's main makes it.
 #include "platform/backends/backend.h"
+#include "platform/devices/win_mapi.h"
 #include "platform/window/win_window.h"
 #include "platform/window/win_message.h"
 #include "shell/startup/app_environment.h"
@@ -131,6 +132,12 @@ public:
     bool wait_background(int ms, std::string* error) override {
         if (ad_thread_settle(static_cast<DWORD>(ms))) return true;
         *error = "wait-ads: the ad download did not end within " + std::to_string(ms) + " ms";
+        return false;
+    }
+
+    bool wait_mail(int ms, std::string* error) override {
+        if (mapi_settle_sends(ms)) return true;
+        *error = "wait-mail: the mail program still runs after " + std::to_string(ms) + " ms";
         return false;
     }
 

@@ -131,8 +131,8 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
         } else if (n == "open-dialog") {
             c.text = rest_of(line, 1);
             if (c.text.empty()) return fail("open-dialog needs a dialog name");
-        } else if (n == "wait-ads") {
-            if (w.size() != 2 || !numbers(1, 1) || c.numbers[0] < 0) return fail("wait-ads takes milliseconds");
+        } else if (n == "wait-ads" || n == "wait-mail") {
+            if (w.size() != 2 || !numbers(1, 1) || c.numbers[0] < 0) return fail(n + " takes milliseconds");
         } else if (n == "answer-dialog") {
             if (w.size() != 2 || !numbers(1, 1)) return fail("answer-dialog takes a command id");
         } else if (n == "layer") {

@@ -42,6 +42,13 @@ public:
         *error = "the test window has no background work";
         return false;
     }
+    // Waits in real time, at most ms, for the mail programs the target handed messages to to
+    // end; false with a reason when one still runs.
+    virtual bool wait_mail(int ms, std::string* error) {
+        (void)ms;
+        *error = "the test window sends no mail";
+        return false;
+    }
     // Makes the target take the machine as connected to the internet (its internet commands are
     // offered whatever the network interfaces say); false with a reason when it has none.
     virtual bool pretend_online(std::string* error) {

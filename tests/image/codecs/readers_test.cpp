@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -474,6 +475,55 @@ TEST(Readers, DamagedCopiesFailWithAReasonOrReadAsValidPictures) {
         }
         EXPECT_GT(opened, 10);
     }
+}
+
+// The size a file's header states, read without decoding, is the size its reader decodes, for
+// every format the loader reads (ImageMagick writes the files; a PNG and a BMP are also written
+// by hand below); damaged copies either state no size or state the size they decode to.
+TEST(Readers, HeaderSizesAreTheSizesTheReadersDecode) {
+    temp_folder dir;
+    write_ppm(dir.file("src.ppm"), rich_source());
+    const std::pair<const char*, const char*> files[] = {
+        {"a.bmp", ""}, {"b.rle", "-compress rle -type palette"}, {"c.jpg", ""}, {"d.jpeg", "-interlace plane"},
+        {"e.png", ""}, {"f.gif", ""}, {"g.pcx", ""}, {"h.tga", ""}, {"i.tif", "-compress rle"},
+        {"j.tif", "-endian MSB -compress none"}, {"k.psd", ""},
+    };
+    uint32_t seed = 90;
+    for (const auto& [name, options] : files) {
+        SCOPED_TRACE(name);
+        const std::string file = dir.file(name);
+        const std::string format = std::string(name).substr(2) == "rle" ? "BMP3:" : "";
+        ASSERT_EQ(run_command("convert " + dir.file("src.ppm") + " " + options + " " + format + file), 0);
+        ::LONG w = 0, h = 0;
+        ASSERT_TRUE(dib_file_picture_size(file.c_str(), &w, &h));
+        EXPECT_EQ(w, 61);
+        EXPECT_EQ(h, 37);
+        const std::string ext = std::string(name).substr(1);
+        int stated = 0;
+        for (const auto& copy : damaged_copies(bytes_of(read_file(file)), 60, seed++)) {
+            write_file(dir.file("d" + ext), string_of(copy));
+            if (!dib_file_picture_size(dir.file("d" + ext).c_str(), &w, &h)) continue;
+            stated++;
+            dib_ptr picture(dib_load_file(dir.file("d" + ext).c_str()));
+            if (!picture) continue;
+            EXPECT_EQ(dib_width(picture.get()), w);
+            EXPECT_EQ(dib_height(picture.get()), h);
+        }
+        EXPECT_GT(stated, 10);
+    }
+    // A top-down BMP states its height as a negative number.
+    std::string bmp = read_file(dir.file("a.bmp"));
+    const int32_t top_down = -37;
+    std::memcpy(&bmp[22], &top_down, 4);
+    write_file(dir.file("top.bmp"), bmp);
+    ::LONG w = 0, h = 0;
+    ASSERT_TRUE(dib_file_picture_size(dir.file("top.bmp").c_str(), &w, &h));
+    EXPECT_EQ(h, 37);
+    // No size: an unknown extension, a missing file, a header cut short, another kind of file.
+    write_file(dir.file("cut.png"), read_file(dir.file("e.png")).substr(0, 20));
+    write_file(dir.file("text.gif"), "GIF? not really");
+    for (const std::string& path : {dir.file("src.ppm"), dir.file("missing.png"), dir.file("cut.png"), dir.file("text.gif")})
+        EXPECT_FALSE(dib_file_picture_size(path.c_str(), &w, &h)) << path;
 }
 
 } // namespace

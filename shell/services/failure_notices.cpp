@@ -1,0 +1,69 @@
+#include "shell/services/failure_notices.h"
+
+#include "document/mox_file.h"
+#include "framework/app_list.h"
+#include "platform/system/write_failure.h"
+#include "platform/text_format.h"
+#include "shell/core/app_core.h"
+#include "shell/services/services_dialogs.h"
+#include "shell/startup/app_environment.h"
+
+namespace {
+
+constexpr size_t text_size = 512;
+
+const char* cause_key(write_failure_cause cause) {
+    switch (cause) {
+    case write_failure_cause::no_folder: return "why_folder";
+    case write_failure_cause::not_allowed: return "why_denied";
+    case write_failure_cause::disk_full: return "why_full";
+    case write_failure_cause::name_too_long: return "why_long";
+    case write_failure_cause::folder_in_way: return "why_isfolder";
+    default: return "why_unknown";
+    }
+}
+
+void tell(const char* text, HWND owner) { show_message_box(text, owner, MESSAGE_BOX_OK); }
+
+void tell_key(const char* key, HWND owner) {
+    char text[text_size];
+    config_text(sizeof text, text, "msg", key);
+    tell(text, owner);
+}
+
+} // namespace
+
+void tell_write_failure(HWND owner, const char* path) {
+    char pattern[text_size], cause[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", "nowrite");
+    config_text(sizeof cause, cause, "msg", cause_key(diagnose_write_failure(path)));
+    app_filename parts(path ? path : "");
+    text_format(text, sizeof text, pattern, {parts.name_ext, cause});
+    tell(text, owner);
+}
+
+void tell_open_failure(HWND owner) { tell_key("noopen", owner); }
+
+void tell_path_too_long(HWND owner) { tell_key("longpath", owner); }
+
+void tell_layers_left_out(HWND owner, int left_out) {
+    char pattern[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", "layers_left");
+    text_format(text, sizeof text, pattern, {left_out});
+    tell(text, owner);
+}
+
+void tell_open_result(HWND owner, int opened) {
+    if (!opened) {
+        tell_open_failure(owner);
+        return;
+    }
+    const mox_file* doc = g_core.document;
+    if (doc && doc->layers_left_out() > 0) tell_layers_left_out(owner, int(doc->layers_left_out()));
+}
+
+void tell_print_failure(HWND owner) { tell_key("noprint", owner); }
+
+void tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
+
+void tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }
