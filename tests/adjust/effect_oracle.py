@@ -5,10 +5,12 @@ their formulas (kernels, sampling lines, noise hash) in 32-bit floats where the 
     effect_oracle.py NAME [ARGS] IN.ppm OUT.ppm [TIMES]
 
 NAME: filter CODE (codes 0..12) | edge TYPE | motion DISTANCE ANGLE | spin STEPS |
-      noise RRGGBB SCALE OCTAVES OPACITY | noise PATTERN.ppm SCALE OCTAVES OPACITY
+      noise RRGGBB SCALE OCTAVES OPACITY | noise PATTERN.ppm SCALE OCTAVES OPACITY |
+      grey-map LOW HIGH
 TIMES (default 1) applies the effect that often, each pass on the result of the one before. A
 noise with a pattern paints the pattern's pixel (x mod its width, y mod its height) instead of
-the colour.
+the colour. The grey map is the gradient map through the strip from black at LOW to white at
+HIGH (level 255 (M - LOW) / (HIGH - LOW), M the pixel's largest channel; black outside).
 Pictures are binary PPM (P6, maxval 255); the whole picture is the layer, without a selection.
 """
 import ctypes
@@ -202,10 +204,18 @@ def noise(picture, colour, scale, octaves, opacity):
     return np.trunc(o * (new - old).astype(F) + old.astype(F)).astype(np.uint8)
 
 
+def grey_map(picture, low, high):
+    """Each pixel whose largest channel M lies in low..high becomes the strip's level at M."""
+    largest = picture.max(axis=2).astype(np.int64)
+    levels = np.array([255 * (i - low) // (high - low) if low <= i <= high else 0 for i in range(256)], np.int64)
+    inside = ((largest >= low) & (largest <= high))[..., None]
+    return np.where(inside, levels[largest][..., None], picture).astype(np.uint8)
+
+
 def main():
     args = sys.argv[1:]
     name = args[0]
-    counts = {"filter": 1, "edge": 1, "motion": 2, "spin": 1, "noise": 4}
+    counts = {"filter": 1, "edge": 1, "motion": 2, "spin": 1, "noise": 4, "grey-map": 2}
     if name not in counts or len(args) < counts[name] + 3:
         sys.exit(__doc__)
     values = args[1:1 + counts[name]]
@@ -221,6 +231,8 @@ def main():
             picture = motion(picture, int(values[0]), int(values[1]))
         elif name == "spin":
             picture = spin(picture, int(values[0]))
+        elif name == "grey-map":
+            picture = grey_map(picture, int(values[0]), int(values[1]))
         else:
             picture = noise(picture, values[0].lstrip("#"), int(values[1]), int(values[2]), float(values[3]))
     write_ppm(target, picture)

@@ -174,29 +174,12 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     EXPECT_GT(start, 0);
     EXPECT_LT(end, 255);
     EXPECT_EQ(values[2], 0);
-    // The palette: a grey ramp from black at start to white at end, as the integer formula makes it.
-    std::string ramp = "P6\n256 1\n255\n";
-    for (int i = 0; i < 256; ++i) {
-        int v = 0;
-        if (i >= start && i <= end) v = 255 * (i - start) / (end - start);
-        ramp += std::string(3, char(v));
-    }
-    write_file(folder.file("palette.ppm"), ramp);
-    ASSERT_EQ(run_command("convert " + folder.file("palette.ppm") + " PNG24:" + folder.file("palette.png")), 0);
-    ASSERT_TRUE(moxtool_adjust_picture(folder, "gradient-map",
-                                       {folder.file("palette.png"), std::to_string(start), std::to_string(end)},
-                                       "mapped.png"));
-    EXPECT_EQ(differing(document_part(folder, "ok"), folder.file("mapped.png")), 0);
+    // The map: a grey ramp from black at start to white at end, through the largest channel.
+    const std::string map = "grey-map " + std::to_string(start) + " " + std::to_string(end);
+    EXPECT_EQ(differing(document_part(folder, "ok"), oracle_times(folder, folder.file("original.png"), map, 1, "mapped")), 0);
     EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
-    const std::string unprocessed = preview_part(folder, "raw");
-    std::string out;
-    ASSERT_EQ(run_command(tool("moxtool") + " adjust gradient-map " + folder.file("palette.png") + " " +
-                              std::to_string(start) + " " + std::to_string(end) + " " + unprocessed + " " +
-                              folder.file("small.png"),
-                          &out),
-              0)
-        << out;
-    EXPECT_EQ(differing(preview_part(folder, "preview"), folder.file("small.png")), 0);
+    EXPECT_EQ(differing(preview_part(folder, "preview"), oracle_times(folder, preview_part(folder, "raw"), map, 1, "small")),
+              0);
 }
 
 // The noise panel's texture chooser lists the stock drawing textures (at (49, 26) of the leaf:
