@@ -151,6 +151,7 @@ TEST_F(strip_parts, the_dial_shows_the_angle_of_its_slider_and_of_the_view) {
         dial->on_notify(g_env.main_hwnd, NOTIFY_VIEW, 0);
         EXPECT_EQ(dial->shown_angle(), r.rotation == 180 ? -180 : r.shown);
     }
+    doc->view->set_rotation(0);
     tool->canvas->select_tool(-1, g_env.main_hwnd);
 }
 
