@@ -1,11 +1,13 @@
 // The filter and style panels in the running program: the preview above the panel shows the
-// effect applied to the preview's own copy of the layer (compared with moxtool applied to the
-// unprocessed preview), and OK applies the same effect to the whole layer (compared with
-// moxtool fx or moxtool adjust with the same values) as one undo step; Cancel changes nothing.
+// effect applied to the preview's own copy of the layer, and OK applies the same effect to the
+// whole layer as one undo step; Cancel changes nothing. Both are compared with the effects
+// written out in tests/adjust/effect_oracle.py (kernels, sampling lines, noise), applied to the
+// unprocessed preview and to the picture the document was made from.
 #include "tests/adjust/adjust_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -27,17 +29,19 @@ std::string preview_part(const temp_folder& folder, const std::string& name) {
     return out;
 }
 
-// moxtool fx NAME ARGS applied `times` times to a picture; the last result's path.
-std::string fx_times(const temp_folder& folder, const std::string& in, const std::string& fx, int times,
-                     const std::string& out_name) {
-    std::string from = in;
-    for (int i = 0; i < times; ++i) {
-        const std::string to = folder.file(out_name + std::to_string(i) + ".png");
-        std::string output;
-        EXPECT_EQ(run_command(tool("moxtool") + " fx " + fx + " " + from + " " + to, &output), 0) << output;
-        from = to;
-    }
-    return from;
+// The effect oracle's NAME ARGS applied `times` times to a picture; the result's path.
+std::string oracle_times(const temp_folder& folder, const std::string& in, const std::string& effect, int times,
+                         const std::string& out_name) {
+    const std::string from = folder.file(out_name + "_in.ppm"), to = folder.file(out_name + ".ppm");
+    const std::string result = folder.file(out_name + ".png");
+    std::string output;
+    EXPECT_EQ(run_command("convert '" + in + "' -depth 8 PPM:'" + from + "' && /usr/bin/python3 '" + source_dir() +
+                              "/tests/adjust/effect_oracle.py' " + effect + " '" + from + "' '" + to + "' " +
+                              std::to_string(times) + " && convert '" + to + "' PNG24:'" + result + "'",
+                          &output),
+              0)
+        << output;
+    return result;
 }
 
 struct preview_case {
@@ -47,11 +51,11 @@ struct preview_case {
     std::vector<int> clicks;     // x offsets along each roller's track
     std::vector<int> track_left; // body x of each track's left end
     std::vector<int> track_y;
-    // The effect's moxtool fx words for the values the dump shows, and how often it runs.
-    std::string (*fx)(const std::vector<int>& values);
+    // The effect oracle's words for the values the dump shows, and how often it runs.
+    std::string (*effect)(const std::vector<int>& values);
     int (*times)(const std::vector<int>& values);
     // A scatter draws its own random numbers: its result is checked by where each pixel came from
-    // (tests/adjust/scatter_oracle.py), for moxtool fx as for the program, not pixel for pixel.
+    // (tests/adjust/scatter_oracle.py), not pixel for pixel.
     bool scatter = false;
 };
 
@@ -75,19 +79,18 @@ int once(const std::vector<int>&) { return 1; }
 int repeat(const std::vector<int>& v) { return v[0]; }
 
 const preview_case preview_cases[] = {
-    {"soften", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9 4"); }, repeat},
-    {"sharpen", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10 4"); }, repeat},
+    {"soften", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9"); }, repeat},
+    {"sharpen", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10"); }, repeat},
     {"motion_blur", 1, 2, {30, 50}, {186, 186}, {36, 67},
      [](const std::vector<int>& v) { return "motion " + std::to_string(v[0]) + " " + std::to_string(v[1]); }, once},
     {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); },
      once},
-    {"oil_paint", 2, 1, {30}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 5 4"); }, repeat},
-    {"scatter", 2, 2, {25}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 15 4"); }, repeat,
-     true},
+    {"oil_paint", 2, 1, {30}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 5"); }, repeat},
+    {"scatter", 2, 2, {25}, {187}, {50}, nullptr, repeat, true},
     {"edges", 2, 3, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("edge 7"); }, repeat},
     {"noise", 2, 4, {30, 40}, {297, 297}, {33, 67},
      [](const std::vector<int>& v) {
-         return "noise '#000000' " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " 1";
+         return "noise 000000 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " 1";
      },
      once},
 };
@@ -123,23 +126,20 @@ TEST_P(preview_panels, show_the_effect_on_their_copy_and_apply_it_on_ok) {
     const std::string unprocessed = preview_part(folder, "opened");
     const std::string shown = preview_part(folder, "preview");
     EXPECT_GT(differing(unprocessed, shown), 0);
-    const std::string small = fx_times(folder, unprocessed, c.fx(values), c.times(values), "small");
-    // OK: the same effect on the whole layer, one undo step.
-    const std::string expected = fx_times(folder, original, c.fx(values), c.times(values), "full");
     const std::string ok = document_part(folder, "ok");
     if (c.scatter) {
-        // Every pixel of moxtool's scatter and of the program's, preview and layer, comes from
-        // within the reach of its passes, and most pixels moved.
-        for (const auto& [before, after] : {std::pair{unprocessed, small}, std::pair{unprocessed, shown},
-                                            std::pair{original, expected}, std::pair{original, ok}}) {
+        // Every pixel of the program's scatter, preview and layer, comes from within the reach
+        // of its passes, and most pixels moved.
+        for (const auto& [before, after] : {std::pair{unprocessed, shown}, std::pair{original, ok}}) {
             SCOPED_TRACE(after);
             int changed = 0;
             EXPECT_EQ(unexplained_by_scatter(folder, before, after, c.times(values), &changed), 0);
             EXPECT_GT(changed, 1000);
         }
     } else {
-        EXPECT_EQ(differing(small, shown), 0);
-        EXPECT_EQ(differing(ok, expected), 0);
+        // The preview: the effect on the unprocessed copy; OK: the same effect on the whole layer.
+        EXPECT_EQ(differing(oracle_times(folder, unprocessed, c.effect(values), c.times(values), "small"), shown), 0);
+        EXPECT_EQ(differing(ok, oracle_times(folder, original, c.effect(values), c.times(values), "full")), 0);
     }
     EXPECT_EQ(differing(document_part(folder, "undone"), original), 0);
     EXPECT_EQ(differing(document_part(folder, "cancelled"), original), 0);
@@ -174,35 +174,18 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     EXPECT_GT(start, 0);
     EXPECT_LT(end, 255);
     EXPECT_EQ(values[2], 0);
-    // The palette: a grey ramp from black at start to white at end, as the integer formula makes it.
-    std::string ramp = "P6\n256 1\n255\n";
-    for (int i = 0; i < 256; ++i) {
-        int v = 0;
-        if (i >= start && i <= end) v = 255 * (i - start) / (end - start);
-        ramp += std::string(3, char(v));
-    }
-    write_file(folder.file("palette.ppm"), ramp);
-    ASSERT_EQ(run_command("convert " + folder.file("palette.ppm") + " PNG24:" + folder.file("palette.png")), 0);
-    ASSERT_TRUE(moxtool_adjust_picture(folder, "gradient-map",
-                                       {folder.file("palette.png"), std::to_string(start), std::to_string(end)},
-                                       "mapped.png"));
-    EXPECT_EQ(differing(document_part(folder, "ok"), folder.file("mapped.png")), 0);
+    // The map: a grey ramp from black at start to white at end, through the largest channel.
+    const std::string map = "grey-map " + std::to_string(start) + " " + std::to_string(end);
+    EXPECT_EQ(differing(document_part(folder, "ok"), oracle_times(folder, folder.file("original.png"), map, 1, "mapped")), 0);
     EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
-    const std::string unprocessed = preview_part(folder, "raw");
-    std::string out;
-    ASSERT_EQ(run_command(tool("moxtool") + " adjust gradient-map " + folder.file("palette.png") + " " +
-                              std::to_string(start) + " " + std::to_string(end) + " " + unprocessed + " " +
-                              folder.file("small.png"),
-                          &out),
-              0)
-        << out;
-    EXPECT_EQ(differing(preview_part(folder, "preview"), folder.file("small.png")), 0);
+    EXPECT_EQ(differing(preview_part(folder, "preview"), oracle_times(folder, preview_part(folder, "raw"), map, 1, "small")),
+              0);
 }
 
 // The noise panel's texture chooser lists the stock drawing textures (at (49, 26) of the leaf:
 // its down arrow at (109, 58) steps to the next, its up arrow at (109, 14) to the one before,
 // wrapping from none to the last); with a texture chosen, OK paints the noise in the texture's
-// colours, as moxtool fx noise does with that texture as its pattern.
+// colours: the noise paints the texture's pixels instead of the foreground colour.
 TEST(adjust_probe, the_noise_panel_lists_the_drawing_textures_and_paints_with_one) {
     temp_folder folder;
     const std::string doc = make_test_document(folder);
@@ -232,26 +215,23 @@ TEST(adjust_probe, the_noise_panel_lists_the_drawing_textures_and_paints_with_on
 
     const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
     ASSERT_EQ(values.size(), 2u);
-    const std::string texture = build_dir() + "/share/mox/GLIB/tex/draw/tex2.jpg";
-    const std::string textured = folder.file("textured.png"), plain = folder.file("plain.png");
-    std::string out;
-    const std::string noise = " fx noise '#000000' " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " 1 ";
-    ASSERT_EQ(run_command(tool("moxtool") + noise + "--pattern " + texture + " " + folder.file("original.png") + " " +
-                              textured,
-                          &out),
-              0)
-        << out;
-    ASSERT_EQ(run_command(tool("moxtool") + noise + folder.file("original.png") + " " + plain, &out), 0) << out;
+    const std::string texture = folder.file("texture.ppm");
+    ASSERT_EQ(run_command("convert '" + build_dir() + "/share/mox/GLIB/tex/draw/tex2.jpg' -depth 8 PPM:'" + texture + "'"),
+              0);
+    const std::string noise = " " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " 1";
+    const std::string original = folder.file("original.png");
+    const std::string textured = oracle_times(folder, original, "noise '" + texture + "'" + noise, 1, "textured");
+    const std::string plain = oracle_times(folder, original, "noise 000000" + noise, 1, "plain");
     EXPECT_EQ(differing(document_part(folder, "ok"), textured), 0);
     // The texture's colours, not the foreground colour's.
     EXPECT_GT(differing(textured, plain), 1000);
 }
 
-// The shade group needs a layer with alpha: a PSD of a grey background and a red disc on a
+// The shade group needs a layer with alpha: a PSD of a grey background and a red square on a
 // transparent layer, whose upper layer is chosen in the layer panel. The shade panel opens with
 // the group, at angle 315 and distance 2; OK with distance 0 does nothing and keeps the panel;
-// OK with a distance draws the shadow in the background colour (white) as moxtool fx does, as
-// one undo step.
+// OK with a distance draws the shadow in the background colour (white) under the square, moved
+// by the angle and distance, as one undo step.
 TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_zero) {
     temp_folder folder;
     ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' PNG32:" + folder.file("grey.png") +
@@ -291,15 +271,15 @@ TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_
     // The preview moved with the distance.
     EXPECT_GT(differing(preview_part(folder, "moved"), preview_part(folder, "opened")), 0);
     EXPECT_EQ(differing(document_part(folder, "undone"), opened), 0);
-    // moxtool's shadow of the square, composed over the grey.
-    std::string out;
-    ASSERT_EQ(run_command(tool("moxtool") + " fx shadow 315 " + std::to_string(moved[1]) + " '#FFFFFF' 1 " +
-                              folder.file("square.png") + " " + folder.file("shadow.png"),
-                          &out),
-              0)
-        << out;
-    ASSERT_EQ(run_command("convert " + folder.file("grey.png") + " " + folder.file("shadow.png") +
-                          " -composite -alpha off PNG24:" + folder.file("expected.png")),
+    // The shadow: the square's alpha filled with the background colour (white), moved by
+    // (trunc(d cos a), -trunc(d sin a)), under the square itself; over the grey layer.
+    const float angle = 315 * 3.1415925f / 180;
+    const int dx = int(float(moved[1]) * std::cos(angle)), dy = -int(float(moved[1]) * std::sin(angle));
+    EXPECT_GT(dx, 0);
+    EXPECT_GT(dy, 0);
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' -fill white -draw 'rectangle " + std::to_string(100 + dx) +
+                          "," + std::to_string(50 + dy) + " " + std::to_string(199 + dx) + "," + std::to_string(149 + dy) +
+                          "' -fill '#C83C28' -draw 'rectangle 100,50 199,149' PNG24:" + folder.file("expected.png")),
               0);
     const std::string shown = document_part(folder, "ok");
     EXPECT_GT(differing(shown, opened), 100);

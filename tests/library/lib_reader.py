@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """An independent reader of the library's files, written from their layouts.
 
-    lib_reader.py FILE [UNPACKED_DIR]
+    lib_reader.py FILE [UNPACKED_DIR | --covered]
 
 FILE is a ".pam" animation record or a ".gir" character set. The script decodes every frame
 itself (tagged bitmap blocks: int16 tag -4, uint32 unpacked size, uint32 packed size, then the
@@ -9,6 +9,8 @@ packed bitmap, zlib-compressed unless both sizes are equal; the packed bitmap is
 BITMAPINFOHEADER, its palette and bottom-up rows padded to 4 bytes) and prints what the file
 holds. With UNPACKED_DIR it compares every frame with the PNG that "moxtool lib unpack" wrote
 there, read through ImageMagick: the alpha everywhere and the colours wherever the alpha is not 0.
+With --covered it prints the box of the pixels any frame covers (alpha above 20, the pixels a
+placed animation draws) as "covered LEFT,TOP,RIGHT,BOTTOM" (right and bottom exclusive).
 Exits non-zero on anything that does not check out.
 """
 import os
@@ -196,7 +198,21 @@ def main():
         print("refused: %s" % e)
         return 1
     print(info)
-    if len(sys.argv) > 2:
+    if len(sys.argv) > 2 and sys.argv[2] == "--covered":
+        left, top, right, bottom = None, None, None, None
+        for frame in frames.values():
+            for y, row in enumerate(frame):
+                xs = [x for x, pixel in enumerate(row) if pixel[3] > 20]
+                if xs:
+                    left = xs[0] if left is None else min(left, xs[0])
+                    right = xs[-1] + 1 if right is None else max(right, xs[-1] + 1)
+                    top = y if top is None else min(top, y)
+                    bottom = y + 1 if bottom is None else max(bottom, y + 1)
+        if left is None:
+            print("covered nothing")
+            return 1
+        print("covered %d,%d,%d,%d" % (left, top, right, bottom))
+    elif len(sys.argv) > 2:
         for key in sorted(frames):
             if not same(frames[key], png_rgba(os.path.join(sys.argv[2], names[key]))):
                 print("frame %s differs from %s" % (key, names[key]))

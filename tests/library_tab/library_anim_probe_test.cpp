@@ -91,28 +91,44 @@ TEST(LibraryAnimations, AGifIsImportedPlacedSavedAndPlaysAfterReopening) {
     EXPECT_NE(info.find("at 30,30, size 60 x 40"), std::string::npos) << info;
 }
 
-// A stock animation dragged onto the document and committed is stored whole (every frame at the
-// record's size, zoom 1 keeps the frames untouched), centred on the drop point.
-TEST(LibraryAnimations, AStockAnimationIsPlacedWholeAtTheDropPoint) {
+// A stock animation dragged onto the document and committed keeps every frame, centred on the
+// drop point. The document lies centred in the window, so the view is not the document's own
+// place: the frames come back through the view and are cut to the pixels they cover, the cut's
+// corner added to the place. The creature of the second library covers only part of its frame,
+// so a node stored uncut, or cut without moving its place, shows; the covered box is read from
+// the record by the tests' own reader.
+TEST(LibraryAnimations, AStockAnimationIsPlacedAtTheDropPointCutToWhatItCovers) {
     lib_world w;
-    const std::string record = read_file(lib_stock("GLIB/lib/anim0/000.pam"));
+    const std::string stock = lib_stock("GLIB/lib/anim1/000.pam");
+    const std::string record = read_file(stock);
     const int32_t frames = field(record, 8), width = field(record, 24), height = field(record, 28);
     ASSERT_GT(frames, 1);
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
+    std::string covered;
+    ASSERT_EQ(run_command("/usr/bin/python3 '" + source_dir() + "/tests/library/lib_reader.py' '" + stock + "' --covered",
+                          &covered),
+              0)
+        << covered;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const size_t at_box = covered.find("covered ");
+    ASSERT_NE(at_box, std::string::npos) << covered;
+    ASSERT_EQ(std::sscanf(covered.c_str() + at_box, "covered %d,%d,%d,%d", &left, &top, &right, &bottom), 4) << covered;
+    // The fixture shows a cut only while the creature leaves part of its frame empty.
+    ASSERT_LT(right - left, width) << covered;
+    ASSERT_LT(bottom - top, height) << covered;
     const std::string doc = w.new_document("doc.mox");
-    ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(0)) + "wait 1200\n" +
+    ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(1)) + "wait 1200\n" +
                           lib_drag(lib_slot(0), lib_doc_point(150, 100)) + lib_key("RETURN") + "wait 300\n" +
                           lib_ctrl_key("S"),
                       doc));
     std::string info;
     ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
     EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
-    const std::string expected = "frames " + std::to_string(frames) + ",";
-    EXPECT_NE(info.find(expected), std::string::npos) << info;
-    const std::string at = "at " + std::to_string(150 - width / 2) + "," + std::to_string(100 - height / 2) + ", size " +
-                           std::to_string(width) + " x " + std::to_string(height);
-    EXPECT_NE(info.find(at), std::string::npos) << info;
+    EXPECT_NE(info.find("frames " + std::to_string(frames) + ","), std::string::npos) << info;
+    const std::string at = "at " + std::to_string(150 - width / 2 + left) + "," + std::to_string(100 - height / 2 + top) +
+                           ", size " + std::to_string(right - left) + " x " + std::to_string(bottom - top) + "\n";
+    EXPECT_NE(info.find(at), std::string::npos) << at << info;
 }
 
 // An own animation library holding 200 numbers is full: no file is asked for or written.

@@ -1,11 +1,12 @@
 // The background library in the running program: a stock pattern applied to a 300 x 200
 // document is exactly ImageMagick's composite of the pattern centred on it, as one undo step;
-// nothing happens without a document; the user's own pictures are added, kept over a restart,
-// and a full own library refuses the add.
+// the blank document of a start without a file takes one too; the user's own pictures are
+// added, kept over a restart, and a full own library refuses the add.
 #include "tests/library_tab/library_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -44,14 +45,31 @@ TEST(LibraryBackgrounds, ApplyingIsOneUndoStep) {
     EXPECT_EQ(lib_pixels_differing(w.layer_png(doc, "layer.png"), white), 0);
 }
 
-TEST(LibraryBackgrounds, WithoutADocumentAClickDoesNothing) {
+// Started without a file the program works on a blank white document of its own (it never runs
+// without one): a pattern clicked there is centred on that document as on any other, and the
+// document is then modified with one step to undo.
+TEST(LibraryBackgrounds, StartedWithoutAFileThePatternGoesOnTheBlankDocument) {
     lib_world w;
-    std::string out;
-    ASSERT_TRUE(w.run(lib_open_group(0) + lib_click(lib_row(1)) + "wait 1200\n" + lib_click(lib_slot(0)) + "dump " +
-                          w.file("d.json") + "\n",
-                      "", &out));
+    const std::string before = w.file("before.png"), layer = w.file("layer.png");
+    ASSERT_TRUE(w.run("wait 1000\nlayer 0 " + before + "\n" + lib_open_group(0) + lib_click(lib_row(0)) + "wait 1200\n" +
+                      lib_click(lib_slot(0)) + "dump " + w.file("d.json") + "\nlayer 0 " + layer + "\n"));
     const std::string dump = read_file(w.file("d.json"));
     EXPECT_NE(dump.find("\"tab\": 2"), std::string::npos);
+    EXPECT_NE(dump.find("\"modified\": 1"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"undo_steps\": 1,"), std::string::npos) << dump;
+    const std::string size = identify_size(before);
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(size.c_str(), "%dx%d", &width, &height), 2) << size;
+    const std::string white = w.file("white.png"), expected = w.file("expected.png");
+    ASSERT_EQ(run_command("convert -size " + size + " xc:white PNG24:'" + white + "'"), 0);
+    EXPECT_EQ(lib_pixels_differing(before, white), 0) << "a blank white document";
+    // Pattern 0 of the first sub-library is 512 x 384, centred.
+    const int x = (width - 512) / 2, y = (height - 384) / 2;
+    auto signed_offset = [](int v) { return (v < 0 ? "" : "+") + std::to_string(v); };
+    ASSERT_EQ(run_command("convert -size " + size + " xc:white '" + lib_stock("GLIB/lib/back0/000.bmp") + "' -geometry " +
+                          signed_offset(x) + signed_offset(y) + " -composite PNG24:'" + expected + "'"),
+              0);
+    EXPECT_EQ(lib_pixels_differing(layer, expected), 0);
 }
 
 TEST(LibraryBackgrounds, AnOwnPictureIsAddedWithItsThumbnailAndOfferedAfterARestart) {

@@ -37,15 +37,17 @@
 
 namespace {
 
+// The dial's slider positions, the view's rotation and the signed angle the dial shows.
+struct dial_row {
+    int position, rotation, shown;
+};
+const dial_row dial_rows[] = {{0, 180, -180}, {1, 195, -165}, {11, 345, -15}, {12, 0, 0},
+                              {13, 15, 15},   {18, 90, 90},   {6, 270, -90},  {24, 180, 180}};
+
 TEST(view_dial, positions_and_rotations_correspond) {
-    struct row {
-        int position, rotation, shown;
-    };
-    for (const row& r : {row{0, 180, -180}, row{1, 195, -165}, row{11, 345, -15}, row{12, 0, 0}, row{13, 15, 15},
-                         row{18, 90, 90}, row{6, 270, -90}, row{24, 180, 180}}) {
+    for (const dial_row& r : dial_rows) {
         SCOPED_TRACE(r.position);
         EXPECT_EQ(dial_rotation_of(r.position), r.rotation);
-        EXPECT_EQ(DIAL_STEP * r.position - 180, r.shown);
         if (r.position != 24) {
             EXPECT_EQ(dial_position_of(r.rotation), r.position);
         }
@@ -128,6 +130,30 @@ protected:
     mox_tool* tool = nullptr;
     mox_file* doc = nullptr;
 };
+
+// The angle the open dial shows, asked of the dial: after its slider is set, and after the view
+// is turned elsewhere (180 degrees puts the slider at its left end, -180).
+TEST_F(strip_parts, the_dial_shows_the_angle_of_its_slider_and_of_the_view) {
+    ASSERT_NE(tool->canvas, nullptr);
+    tool->canvas->select_tool(mox_tool_canvas::ROTATE, g_env.main_hwnd);
+    pump();
+    auto* dial = dynamic_cast<mox_tool_canvas_rotate*>(tool->canvas->tool);
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(dial->roll, nullptr);
+    EXPECT_EQ(dial->shown_angle(), 0);
+    for (const dial_row& r : dial_rows) {
+        SCOPED_TRACE(r.position);
+        dial->roll->set_position(r.position);
+        EXPECT_EQ(dial->shown_angle(), r.shown);
+        doc->view->set_rotation(r.rotation == 0 ? 90 : 0);
+        dial->on_notify(g_env.main_hwnd, NOTIFY_VIEW, 0);
+        doc->view->set_rotation(r.rotation);
+        dial->on_notify(g_env.main_hwnd, NOTIFY_VIEW, 0);
+        EXPECT_EQ(dial->shown_angle(), r.rotation == 180 ? -180 : r.shown);
+    }
+    doc->view->set_rotation(0);
+    tool->canvas->select_tool(-1, g_env.main_hwnd);
+}
 
 TEST_F(strip_parts, the_recent_tools_keep_the_last_three_in_order) {
     mox_tool_recent* strip = get_recent_strip();

@@ -1,0 +1,99 @@
+// Which sends reach the mail program: through the mail adapter and the layer's provider to a stub
+// xdg-email that logs the address it was given. Plain addresses and refused ones (option-like,
+// query parts, spaces, two "@", quotes, a line break) are sent in turn, with a missing
+// attachment among them; the log must hold exactly the accepted sends, in order. A provider
+// that sends nothing at all, or one that lets a refused address through, fails here.
+#include "adapters/mail/mm_mail.h"
+
+#include "platform/backends/backend.h"
+#include "tests/support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class MailSends : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        saved_path_ = path ? path : "";
+        platform_start_headless(640, 480);
+        ::mkdir(t_.file("bin").c_str(), 0700);
+        log_ = t_.file("addresses.log");
+        // The address is the last argument.
+        write_file(t_.file("bin/xdg-email"), "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> '" +
+                                                 log_ + "'\nexit 0\n");
+        ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
+        setenv("PATH", t_.file("bin").c_str(), 1);
+    }
+    void TearDown() override {
+        Mail_Quit();
+        setenv("PATH", saved_path_.c_str(), 1);
+        platform_stop();
+    }
+    // The logged addresses once `count` of them are there (the mail program may still be
+    // starting when a send returns), within 30 s.
+    std::vector<std::string> logged(size_t count) const {
+        std::vector<std::string> lines;
+        for (int waited = 0; waited <= 30000; waited += 50) {
+            lines.clear();
+            std::istringstream in(read_file(log_));
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            if (lines.size() >= count) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return lines;
+    }
+    temp_folder t_;
+    std::string log_;
+    std::string saved_path_;
+};
+
+TEST_F(MailSends, OnlyTheAcceptedSendsReachTheMailProgramInOrder) {
+    ASSERT_EQ(Mail_Init(nullptr), 1);
+    write_file(t_.file("p.mox"), "p");
+    struct send {
+        const char* address;
+        bool attachment_exists;
+        bool accepted;
+    };
+    const send sends[] = {
+        {"friend@example.org", true, true},
+        {"nobody", true, false},
+        {"-oProxyCommand=x@y", true, false},
+        {"first.last+tag@mail.example.co.uk", true, true},
+        {"a@b?attach=/etc/passwd", true, false},
+        {"a@b&x", true, false},
+        {"a b@c", true, false},
+        {"@b.c", true, false},
+        {"a@", true, false},
+        {"a@b@c", true, false},
+        {"a%40b@c", true, false},
+        {"\"a\"@b", true, false},
+        {"a@b\n", true, false},
+        {"", true, false},
+        {"under_score-dash@x.y", true, true},
+        {"friend@example.org", false, false}, // the attachment is gone
+        {"last@example.org", true, true},
+    };
+    std::vector<std::string> expected;
+    for (const send& s : sends) {
+        char path[512] = {};
+        std::strcpy(path, t_.file(s.attachment_exists ? "p.mox" : "gone.mox").c_str());
+        EXPECT_EQ(Mail_SendMail("s", "t", s.address, 1, 512, path), s.accepted ? 1 : 0) << s.address;
+        if (s.accepted) expected.push_back(s.address);
+    }
+    EXPECT_EQ(logged(expected.size()), expected);
+}
+
+} // namespace
