@@ -13,8 +13,8 @@ buttons) are not played.
 
 Then, with every key let go, the foreground set to black and the background to white through
 the swatches' colour box (Alt with a click picks a colour, white from the white picture as often
-as not), and the layer filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag
-paints, and that a plain x and a plain z after it leave the stroke (they would cut it or undo it
+as not), the view fitted again by the strip's reset button (Alt+F13 and Alt+F14 turn it), and
+the layer filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag paints, and that a plain x and a plain z after it leave the stroke (they would cut it or undo it
 if Ctrl were still believed held).
 
     tests/shell/random_input.py [--build BUILD] [--seed N] [--events N] [--shots N] [--trace]
@@ -146,9 +146,11 @@ def dark_pixels(x0, y0, x1, y1):
     return int(round(float(out.stdout.decode().strip() or "0")))
 
 
-# The foreground and background swatches of the board.
+# The foreground and background swatches of the board, and the tool strip's button that fits
+# the view.
 FORE_SWATCH = (218, 1005)
 BACK_SWATCH = (252, 1038)
+VIEW_RESET = (872, 15)
 
 
 def set_colour(swatch, value):
@@ -284,6 +286,10 @@ def main():
         # swatch clicked, the values typed into the colour box.
         set_colour(FORE_SWATCH, "0")
         set_colour(BACK_SWATCH, "255")
+        # Alt+F13 and Alt+F14 turn the view: the strip's reset button fits the picture to the
+        # window again, unturned.
+        xdo("mousemove", str(VIEW_RESET[0]), str(VIEW_RESET[1]), "click", "1")
+        time.sleep(1)
         run("import", "-window", "root", os.path.join(folder, "colours_set.png"))
         xdo("mousemove", "960", "1050")
         xdo("key", "ctrl+d")
