@@ -13,9 +13,11 @@ buttons) are not played.
 
 Then, with every key let go, the foreground set to black and the background to white through
 the swatches' colour box (Alt with a click picks a colour, white from the white picture as often
-as not), the view fitted again by the strip's reset button (Alt+F13 and Alt+F14 turn it), and
-the layer filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag paints, and that a plain x and a plain z after it leave the stroke (they would cut it or undo it
-if Ctrl were still believed held).
+as not), the pen's texture chooser back on the plain colour (Home; Page Up, Page Down and End step it),
+the view fitted again by the strip's reset button (Alt+F13 and Alt+F14 turn it), and the layer
+filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag paints, and that a plain x
+and a plain z after it leave the stroke (they would cut it or undo it if Ctrl were still
+believed held).
 
     tests/shell/random_input.py [--build BUILD] [--seed N] [--events N] [--shots N] [--trace]
 
@@ -286,6 +288,10 @@ def main():
         # swatch clicked, the values typed into the colour box.
         set_colour(FORE_SWATCH, "0")
         set_colour(BACK_SWATCH, "255")
+        # Page Up, Page Down and End step the pen page's texture chooser, and a texture's light
+        # colours are not the foreground's: Home chooses the plain colour again.
+        xdo("key", "Home")
+        time.sleep(0.5)
         # Alt+F13 and Alt+F14 turn the view: the strip's reset button fits the picture to the
         # window again, unturned.
         xdo("mousemove", str(VIEW_RESET[0]), str(VIEW_RESET[1]), "click", "1")
