@@ -11,11 +11,18 @@ cancelled (Ctrl+S on the imported picture, Escape). Shortcuts that end the sessi
 help, New, Open, and Save outside the chooser event, the menus' Alt letters, the strip's window
 buttons) are not played.
 
-Then, with every key let go and the layer filled white again (Ctrl+D, Ctrl+Del), it checks that
-a plain drag paints, and that a plain x and a plain z after it leave the stroke (they would cut
-it or undo it if Ctrl were still believed held).
+Then, with every key let go, the foreground set to black and the background to white through
+the swatches' colour box (Alt with a click picks a colour, white from the white picture as often
+as not), the pen's texture chooser back on the plain colour (Home; Page Up, Page Down and End step it),
+the view fitted again by the strip's reset button (Alt+F13 and Alt+F14 turn it), and the layer
+filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag paints, and that a plain x
+and a plain z after it leave the stroke (they would cut it or undo it if Ctrl were still
+believed held).
 
-    tests/shell/random_input.py [--build BUILD] [--seed N] [--events N]
+    tests/shell/random_input.py [--build BUILD] [--seed N] [--events N] [--shots N] [--trace]
+
+--shots N keeps a screenshot every N events and --trace the events played (events.txt), in the
+world's folder, to find the event after which something went wrong.
 
 Prints a summary and "result: pass" or "result: fail (...)"; the exit status is 0 on a pass.
 """
@@ -141,12 +148,34 @@ def dark_pixels(x0, y0, x1, y1):
     return int(round(float(out.stdout.decode().strip() or "0")))
 
 
+# The foreground and background swatches of the board, and the tool strip's button that fits
+# the view.
+FORE_SWATCH = (218, 1005)
+BACK_SWATCH = (252, 1038)
+VIEW_RESET = (872, 15)
+
+
+def set_colour(swatch, value):
+    """Opens the colour box of a swatch and types the value for red, green and blue (the box
+    opens with the red value selected, Tab selects the next) and Return."""
+    xdo("mousemove", str(swatch[0]), str(swatch[1]), "click", "1")
+    time.sleep(1)
+    xdo("type", "--delay", "50", value)
+    for _ in range(2):
+        xdo("key", "Tab")
+        xdo("type", "--delay", "50", value)
+    time.sleep(0.3)
+    xdo("key", "Return")
+    time.sleep(0.5)
+
+
 def random_point(rng):
     return rng.randint(PICTURE[0] + 5, PICTURE[2] - 5), rng.randint(PICTURE[1] + 5, PICTURE[3] - 5)
 
 
-def play(s, rng, count):
-    """Plays count events; returns the kinds played with their counts."""
+def play(s, rng, count, shots=0, trace=None):
+    """Plays count events; returns the kinds played with their counts. With shots, keeps a
+    screenshot every that many events; with trace, writes each event's xdotool words there."""
     played = {}
     batch = []
 
@@ -159,6 +188,7 @@ def play(s, rng, count):
         kind = rng.choices(["plain", "ctrl", "alt", "shift", "click", "double", "drag", "focus", "alt-tab", "chooser"],
                            weights=[40, 12, 8, 5, 12, 8, 10, 2, 2, 1])[0]
         played[kind] = played.get(kind, 0) + 1
+        start = len(batch)
         if kind == "plain":
             batch += ["key", rng.choice(PLAIN_KEYS)]
         elif kind in ("ctrl", "alt", "shift"):
@@ -202,9 +232,15 @@ def play(s, rng, count):
                     xdo("key", "Escape")
                     wait_for(lambda: s.windows() <= before, 20)
             time.sleep(0.2)
+        if trace:
+            trace.write("%d %s %s\n" % (n + 1, kind, " ".join(batch[start:])))
         batch += ["sleep", "0.01"]
         if len(batch) > 60:
             flush()
+        if shots and (n + 1) % shots == 0:
+            flush()
+            time.sleep(0.5)
+            run("import", "-window", "root", os.path.join(s.folder, "shot_%05d.png" % (n + 1)))
         if n % 500 == 499:
             flush()
             if not s.running():
@@ -220,6 +256,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"))
     parser.add_argument("--seed", type=int, default=37)
     parser.add_argument("--events", type=int, default=10000)
+    parser.add_argument("--shots", type=int, default=0, help="keep a screenshot every N events")
+    parser.add_argument("--trace", action="store_true", help="write the events played to events.txt")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         xvfb = os.path.join(SOURCE, "tests/support/bin/xvfb-run")
@@ -229,7 +267,10 @@ def main():
     s.start()
     rng = random.Random(args.seed)
     started = time.time()
-    played, done = play(s, rng, args.events)
+    trace = open(os.path.join(folder, "events.txt"), "w") if args.trace else None
+    played, done = play(s, rng, args.events, args.shots, trace)
+    if trace:
+        trace.close()
     seconds = time.time() - started
     failures = []
     if not s.running():
@@ -242,6 +283,20 @@ def main():
         for _ in range(4):
             xdo("key", "Escape")
             time.sleep(0.5)
+        # Alt with a click picks the colour under the pointer, and the random events pick white
+        # from the white picture now and then, so the colours are set as a painter would: the
+        # swatch clicked, the values typed into the colour box.
+        set_colour(FORE_SWATCH, "0")
+        set_colour(BACK_SWATCH, "255")
+        # Page Up, Page Down and End step the pen page's texture chooser, and a texture's light
+        # colours are not the foreground's: Home chooses the plain colour again.
+        xdo("key", "Home")
+        time.sleep(0.5)
+        # Alt+F13 and Alt+F14 turn the view: the strip's reset button fits the picture to the
+        # window again, unturned.
+        xdo("mousemove", str(VIEW_RESET[0]), str(VIEW_RESET[1]), "click", "1")
+        time.sleep(1)
+        run("import", "-window", "root", os.path.join(folder, "colours_set.png"))
         xdo("mousemove", "960", "1050")
         xdo("key", "ctrl+d")
         time.sleep(0.3)
