@@ -17,6 +17,7 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
+#include "shell/core/app_core.h"
 #include "shell/core/shell_constants.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
@@ -193,25 +194,30 @@ int lib_page::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, 
 }
 
 int lib_page::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {
-    if (!built || !list || drag_state != 0) return 0;
-    pressed_item = -1;
+    // The page takes a press only where one of its own controls lies, and only in the normal tool
+    // mode: the rows of the group beside it, a placement's handles and the canvas get the rest.
+    if (!built || !list || drag_state != 0 || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
     if (add_button && add_button->live && add_button->state == BUTTON_NORMAL && add_button->hit_test(x, y)) {
+        pressed_item = -1;
         add_button->state = BUTTON_PRESSING;
         add_button->frame = std::min(1, add_button->frames - 1);
         invalidate_button(hwnd, *add_button);
         return 1;
     }
-    if (list->on_mouse_down(hwnd, x, y)) return 1;
+    if (list->on_mouse_down(hwnd, x, y)) {
+        pressed_item = -1;
+        return 1;
+    }
     for (int slot = 0; slot < list->visible_count(); ++slot) {
         RECT r;
         list->slot_rect(slot, &r);
         if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) continue;
         pressed_item = list->index->current + slot;
         item_pressed(x, y);
-        break;
+        if (window && window->body) window->body->invalidate();
+        return 1;
     }
-    if (window && window->body) window->body->invalidate();
-    return 1;
+    return 0;
 }
 
 int lib_page::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
@@ -229,6 +235,9 @@ int lib_page::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
     } else if (pressed_item >= 0) {
         item_released();
         pressed_item = -1;
+    } else {
+        // Nothing of the page was pressed: the release belongs to whatever took the press.
+        return 0;
     }
     if (window && window->body) window->body->invalidate();
     return 1;

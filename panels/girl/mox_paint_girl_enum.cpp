@@ -185,13 +185,15 @@ int mox_paint_girl_enum::canvas_lbutton_down(HWND hwnd, int x, int y) {
     if (!built || !pen_page_press_allowed(x, y)) return 0;
     mox_file* doc = pen_page_document();
     if (stroke_state == idle) {
-        load_set();
+        // A character whose set cannot be loaded stamps nothing: the press pushes no undo step
+        // (which would clear the redo steps and push real ones out of the ring) and starts no
+        // stroke.
+        if (!load_set()) return 0;
         last_tick = GetTickCount();
         doc->push_undo(UNDO_CURRENT_LAYER);
         stroke_state = stamping;
         last_x = doc->screen_to_area_x(x, y);
         last_y = doc->screen_to_area_y(x, y);
-        if (!set) return 0;
         RECT r;
         stamp_at(last_x, last_y, &r);
         invalidate_canvas_rect(hwnd, &r);

@@ -567,35 +567,59 @@ BOOL FillPath(HDC dc) { return finish_path(dc, false); }
 
 namespace {
 
-// How fontconfig knows a family: TRUETYPE_FONTTYPE when it has an outline font of that name,
-// RASTER_FONTTYPE when it has only bitmap fonts, and DEVICE_FONTTYPE for a name it holds no
-// font of (Pango's generic families "Sans", "Serif", "Monospace", "System-ui"), which stand for
-// whatever the system substitutes.
-DWORD fontconfig_family_type(const char* name) {
+// What fontconfig says of a family's fonts. Its type: TRUETYPE_FONTTYPE when it has an outline
+// font of that name, RASTER_FONTTYPE when it has only bitmap fonts, and DEVICE_FONTTYPE for a
+// name it holds no font of (Pango's generic families "Sans", "Serif", "Monospace", "System-ui"),
+// which stand for whatever the system substitutes. Symbol: a face of the family has a symbol
+// character map, as Windows reports SYMBOL_CHARSET for one: fontconfig says it uses the symbol
+// encoding, or finds no language its characters can write (a Type 1 font of its own encoding, an
+// icon font whose characters all lie in the private use area).
+struct fontconfig_family_facts {
+    DWORD type = TRUETYPE_FONTTYPE;
+    bool symbol = false;
+};
+
+bool fontconfig_writes_no_language(FcPattern* font) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch || !languages) return false;
+    FcStrSet* names = FcLangSetGetLangs(languages);
+    if (!names) return false;
+    FcStrList* list = FcStrListCreate(names);
+    const bool none = !list || !FcStrListNext(list);
+    if (list) FcStrListDone(list);
+    FcStrSetDestroy(names);
+    return none;
+}
+
+fontconfig_family_facts fontconfig_family(const char* name) {
+    fontconfig_family_facts facts;
     FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_OUTLINE, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_OUTLINE, FC_SYMBOL, FC_LANG, nullptr);
     if (!pattern || !objects) {
         if (pattern) FcPatternDestroy(pattern);
         if (objects) FcObjectSetDestroy(objects);
-        return TRUETYPE_FONTTYPE;
+        return facts;
     }
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
     FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-    DWORD type = DEVICE_FONTTYPE;
+    facts.type = DEVICE_FONTTYPE;
     if (fonts) {
         for (int i = 0; i < fonts->nfont; ++i) {
-            FcBool outline = FcFalse;
-            if (FcPatternGetBool(fonts->fonts[i], FC_OUTLINE, 0, &outline) == FcResultMatch && outline) {
-                type = TRUETYPE_FONTTYPE;
-                break;
-            }
-            type = RASTER_FONTTYPE;
+            FcPattern* font = fonts->fonts[i];
+            FcBool outline = FcFalse, symbol = FcFalse;
+            if (FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline)
+                facts.type = TRUETYPE_FONTTYPE;
+            else if (facts.type != TRUETYPE_FONTTYPE)
+                facts.type = RASTER_FONTTYPE;
+            if ((FcPatternGetBool(font, FC_SYMBOL, 0, &symbol) == FcResultMatch && symbol) ||
+                fontconfig_writes_no_language(font))
+                facts.symbol = true;
         }
         FcFontSetDestroy(fonts);
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    return type;
+    return facts;
 }
 
 }  // namespace
@@ -620,6 +644,8 @@ int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA procedure, LPARAM d
         lf.lfCharSet = ANSI_CHARSET;
         utf8_copy_bounded(lf.lfFaceName, name, LF_FACESIZE);
         DWORD type = 0;
+        const fontconfig_family_facts facts = fontconfig_family(name);
+        if (facts.symbol) lf.lfCharSet = SYMBOL_CHARSET;
         PangoFontFace* probe = face;
         if (!probe) {
             PangoFontFace** faces = nullptr;
@@ -630,7 +656,7 @@ int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA procedure, LPARAM d
                 int* sizes = nullptr;
                 int nsizes = 0;
                 pango_font_face_list_sizes(probe, &sizes, &nsizes);
-                type = sizes ? RASTER_FONTTYPE : fontconfig_family_type(name);
+                type = sizes ? RASTER_FONTTYPE : facts.type;
                 g_free(sizes);
             }
             g_free(faces);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -79,8 +80,8 @@ int once(const std::vector<int>&) { return 1; }
 int repeat(const std::vector<int>& v) { return v[0]; }
 
 const preview_case preview_cases[] = {
-    {"soften", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9"); }, repeat},
-    {"sharpen", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10"); }, repeat},
+    {"sharpen", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9"); }, repeat},
+    {"soften", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10"); }, repeat},
     {"motion_blur", 1, 2, {30, 50}, {186, 186}, {36, 67},
      [](const std::vector<int>& v) { return "motion " + std::to_string(v[0]) + " " + std::to_string(v[1]); }, once},
     {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); },
@@ -147,6 +148,53 @@ TEST_P(preview_panels, show_the_effect_on_their_copy_and_apply_it_on_ok) {
 
 INSTANTIATE_TEST_SUITE_P(adjust_probe, preview_panels, ::testing::ValuesIn(preview_cases),
                          [](const ::testing::TestParamInfo<preview_case>& info) { return std::string(info.param.name); });
+
+// The normalised root-mean-square difference of two pictures (ImageMagick's compare).
+double rms_difference(const std::string& a, const std::string& b) {
+    std::string out;
+    run_command("compare -metric RMSE '" + a + "' '" + b + "' null: 2>&1", &out);
+    const size_t open = out.find('(');
+    return open == std::string::npos ? -1 : std::atof(out.c_str() + open + 1);
+}
+
+// The caption of a filter item in a shipped language file.
+std::string filter_caption(const char* language, int item) {
+    const std::string xml = read_file(build_dir() + "/share/mox/LAN/" + language + "/config.xml");
+    const std::string key = "DARK_FILT_BUT" + std::to_string(item) + ">";
+    const size_t from = xml.find("<" + key);
+    if (from == std::string::npos) return "";
+    const size_t start = from + key.size() + 1, end = xml.find("</", start);
+    return xml.substr(start, end - start);
+}
+
+// The first two filter items, captioned in both languages: what each preview shows lies nearer to
+// ImageMagick's sharpening or to its blur of the unprocessed copy, as its caption says.
+TEST(adjust_probe, the_first_two_filter_captions_name_what_their_previews_do) {
+    temp_folder folder;
+    const std::string doc = make_test_document(folder);
+    std::string script = open_dark_tab() + open_group(1);
+    for (int item = 0; item < 2; ++item) {
+        const std::string n = std::to_string(item);
+        script += click_column_item(item) + shot(folder, "opened" + n) + click(leaf_x + 187 + 40, leaf_y + 50) +
+                  shot(folder, "preview" + n) + click(cancel_x, cancel_y);
+    }
+    ASSERT_TRUE(run_probe(folder, script + "quit\n", doc));
+    for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE("item " + std::to_string(item));
+        const std::string n = std::to_string(item);
+        const std::string unprocessed = preview_part(folder, "opened" + n), shown = preview_part(folder, "preview" + n);
+        const std::string sharp = folder.file("sharp" + n + ".png"), soft = folder.file("soft" + n + ".png");
+        ASSERT_EQ(run_command("convert '" + unprocessed + "' -sharpen 0x1 PNG24:'" + sharp + "'"), 0);
+        ASSERT_EQ(run_command("convert '" + unprocessed + "' -blur 0x1 PNG24:'" + soft + "'"), 0);
+        const double to_sharp = rms_difference(shown, sharp), to_soft = rms_difference(shown, soft);
+        ASSERT_GE(to_sharp, 0);
+        ASSERT_GE(to_soft, 0);
+        const bool sharpens = to_sharp < to_soft;
+        const std::string enu = filter_caption("enu", item), chs = filter_caption("chs", item);
+        EXPECT_EQ(enu, sharpens ? "Sharpen" : "Soften") << to_sharp << " " << to_soft;
+        EXPECT_EQ(chs, sharpens ? "锐化" : "柔化") << to_sharp << " " << to_soft;
+    }
+}
 
 TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     temp_folder folder;

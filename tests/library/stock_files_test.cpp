@@ -30,8 +30,9 @@ void check_round_trip(const std::string& file, const std::string& extension) {
     EXPECT_TRUE(read_file(file) == read_file(again)) << "rebuilt file differs";
 }
 
+// One set for each of the stamp tool's three items (the cat, the robot, the penguin).
 TEST(StockLibrary, CharacterSetsHaveSixActionsEachAndRoundTrip) {
-    for (int set = 0; set < 2; set++) {
+    for (int set = 0; set < 3; set++) {
         const std::string file = stock("GLIB/girl/" + std::to_string(set) + "/00.gir");
         girl_ptr s(girl_set_read_file(file.c_str()));
         ASSERT_TRUE(s) << file;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -19,6 +21,14 @@ int own_anim_row() {
     for (int n = 0; n <= 10; ++n)
         if (std::filesystem::is_directory(lib_stock("GLIB/lib/anim" + std::to_string(n)))) ++rows;
     return rows;
+}
+
+// The normalised root-mean-square difference of two pictures (ImageMagick's compare).
+double lib_rms(const std::string& a, const std::string& b) {
+    std::string out;
+    run_command("compare -metric RMSE '" + a + "' '" + b + "' null: 2>&1", &out);
+    const size_t open = out.find('(');
+    return open == std::string::npos ? 2 : std::atof(out.c_str() + open + 1);
 }
 
 int32_t field(const std::string& bytes, size_t at) {
@@ -129,6 +139,97 @@ TEST(LibraryAnimations, AStockAnimationIsPlacedAtTheDropPointCutToWhatItCovers) 
     const std::string at = "at " + std::to_string(150 - width / 2 + left) + "," + std::to_string(100 - height / 2 + top) +
                            ", size " + std::to_string(right - left) + " x " + std::to_string(bottom - top) + "\n";
     EXPECT_NE(info.find(at), std::string::npos) << at << info;
+}
+
+// Everything by mouse: the group's second sub-library row and then its first open their pages
+// while a page is open; the smiling sun (a face whose eyes lie above its middle) dropped on the
+// document is moved and resized by its handles, flipped by its top handle and committed by its
+// bottom-right one; clicked where it covers the document, the placed sun is edited again, moved
+// and committed. The saved document holds one animation at the place and size the handles gave.
+TEST(LibraryAnimations, ADroppedAnimationIsMovedResizedFlippedAndCommittedByMouse) {
+    lib_world w;
+    const std::string record = read_file(lib_stock("GLIB/lib/anim0/003.pam"));
+    const int32_t width = field(record, 24), height = field(record, 28);
+    // Its handle frame is 200 x 200 about its centre.
+    ASSERT_GT(width, 40);
+    ASSERT_LE(width + 20, 150);
+    ASSERT_LE(height + 10, 150);
+    const std::string doc = w.new_document("doc.mox");
+    auto dump = [&](const char* name) { return "dump " + w.file(name) + "\n"; };
+    auto shot = [&](const char* name) { return "move 1200 780\nwait 100\nshot " + w.file(name) + "\n"; };
+    // Dropped on the document's centre (640, 400); moved by (20, 10): the frame's corners are
+    // (560, 310) and (760, 510).
+    const lib_point centre{640, 400}, moved{660, 410};
+    std::string s = lib_open_group(2) + lib_click(lib_row(1)) + "wait 1200\n" + dump("second.json") +
+                    lib_click(lib_row(0)) + "wait 1200\n" + dump("first.json") +
+                    lib_drag(lib_slot(3), centre) + dump("dropped.json") + lib_drag(centre, moved) +
+                    lib_drag({760, 310}, {770, 305}) + lib_click({660, 310}) + lib_click({760, 510}) +
+                    dump("committed.json") + shot("committed.png") + lib_ctrl_key("S");
+    ASSERT_TRUE(w.run(s, doc));
+    for (const auto& [name, library] : {std::pair{"second.json", 1}, std::pair{"first.json", 0}}) {
+        const std::string wanted =
+            "\"page\": \"library\", \"group\": 2, \"library\": " + std::to_string(library);
+        const std::string j = read_file(w.file(name));
+        EXPECT_NE(j.find(wanted), std::string::npos) << name << ": " << j.substr(0, 2000);
+    }
+    EXPECT_EQ(lib_json_number(read_file(w.file("dropped.json")), "tool_mode"), 1);
+    EXPECT_EQ(lib_json_number(read_file(w.file("committed.json")), "tool_mode"), 0);
+    // Committed, the node is trimmed to the pixels its frames cover: the union of the frames'
+    // covered boxes (moxtool unpacks them), grown by the resize and turned upside down.
+    std::string out;
+    ASSERT_EQ(run_command("mkdir -p '" + w.file("frames") + "' && " + lib_tool("moxtool") + " lib unpack '" +
+                              lib_stock("GLIB/lib/anim0/003.pam") + "' '" + w.file("frames") +
+                              "' && convert '" + w.file("frames") +
+                              "'/*.png -background none -layers merge -format '%@' info:",
+                          &out),
+              0)
+        << out;
+    // The sun's face on the screen (the handles gone, its middle at (660, 410)) is that of its
+    // first frame grown by the resize and turned upside down (the mouth above the eyes), not
+    // the face the right way up.
+    const int left = 640 + 20 - (width + 20) / 2, top = 400 + 10 - (height + 10) / 2;
+    const std::string face_crop = " -crop 44x36+" + std::to_string(660 - 22 - left) + "+" +
+                                  std::to_string(410 - 18 - top) + " +repage PNG24:'";
+    const std::string grown = "convert '" + w.file("frames") + "/003$00.png' -resize " +
+                              std::to_string(width + 20) + "x" + std::to_string(height + 10) +
+                              "! -background white -flatten ";
+    ASSERT_EQ(run_command(grown + "-flip" + face_crop + w.file("turned.png") + "'"), 0);
+    ASSERT_EQ(run_command(grown + face_crop + w.file("upright.png") + "'"), 0);
+    ASSERT_EQ(run_command("convert '" + w.file("committed.png") +
+                          "' -crop 44x36+638+392 +repage -alpha off PNG24:'" + w.file("shown.png") + "'"),
+              0);
+    EXPECT_LT(lib_rms(w.file("shown.png"), w.file("turned.png")),
+              lib_rms(w.file("shown.png"), w.file("upright.png")))
+        << "the sun was not turned upside down";
+    int tw = 0, th = 0, tx = 0, ty = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%dx%d+%d+%d", &tw, &th, &tx, &ty), 4) << out;
+    const double sx = double(width + 20) / width, sy = double(height + 10) / height;
+    auto check_placed = [&](int shift) {
+        std::string info;
+        ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
+        EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
+        int x = 0, y = 0, pw = 0, ph = 0;
+        const size_t at = info.find(" at ");
+        ASSERT_NE(at, std::string::npos) << info;
+        ASSERT_EQ(std::sscanf(info.c_str() + at, " at %d,%d, size %d x %d", &x, &y, &pw, &ph), 4) << info;
+        EXPECT_NEAR(pw, tw * sx, 3) << info;
+        EXPECT_NEAR(ph, th * sy, 3) << info;
+        EXPECT_NEAR(x, left - 490 + shift + tx * sx, 3) << info;
+        EXPECT_NEAR(y, top - 300 + (height - ty - th) * sy, 3) << info;
+    };
+    check_placed(0);
+    // Opened again: a click on the sun's face edits it; its centre handle moves it 30 to the
+    // left and the bottom-right handle commits.
+    const lib_point face{660, 410}, further{630, 410};
+    ASSERT_TRUE(w.run("wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) +
+                          "wait 1200\n" + lib_click({71, 653}) + "wait 1200\n" + lib_click(face) +
+                          dump("editing.json") + lib_drag(face, further) + lib_click({730, 510}) +
+                          dump("edited.json") + lib_ctrl_key("S"),
+                      doc));
+    EXPECT_EQ(lib_json_number(read_file(w.file("editing.json")), "tool_mode"), 1)
+        << "the click edits the sun";
+    EXPECT_EQ(lib_json_number(read_file(w.file("edited.json")), "tool_mode"), 0);
+    check_placed(-30);
 }
 
 // An own animation library holding 200 numbers is full: no file is asked for or written.

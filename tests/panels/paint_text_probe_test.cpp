@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -63,6 +65,46 @@ box type_and_commit(paint_probe& p, const std::string& document, probe_point mov
     if (!p.run(s, document)) return {};
     *pending = json_page(read_file(p.file("typed.json")));
     return parse_box(p.oracle("bbox '" + p.layer_png(document, "text.png") + "' 128"));
+}
+
+// The faces the page lists, from a state dump of the open page.
+std::vector<std::string> listed_faces(const std::string& page) {
+    std::vector<std::string> list;
+    const size_t names = page.find("\"font_names\": [");
+    if (names == std::string::npos) return list;
+    static const std::regex name("\"([^\"]*)\"");
+    const std::string part = page.substr(names + 15);
+    for (std::sregex_iterator i(part.begin(), part.end(), name), e; i != e; ++i)
+        list.push_back((*i)[1]);
+    return list;
+}
+
+// The font list leaves out every family of which fontconfig reports a face with a symbol
+// character map: one it marks as a symbol font, or one whose characters write no language (a
+// Type 1 face of its own encoding, an icon font of private-use characters).
+TEST(text_probe, the_font_list_holds_no_face_with_a_symbol_character_map) {
+    paint_probe p;
+    ASSERT_TRUE(p.run(p.open_tool(text_group, -1) + "dump " + p.file("fonts.json") + "\nquit\n"));
+    const std::vector<std::string> listed = listed_faces(json_page(read_file(p.file("fonts.json"))));
+    ASSERT_GT(listed.size(), 3u);
+    std::string faces;
+    ASSERT_EQ(run_command("fc-list -f '%{family}|%{lang}|%{symbol}\\n'", &faces), 0);
+    std::set<std::string> symbol_families;
+    std::istringstream lines(faces);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.find('|'), second = line.find('|', bar + 1);
+        if (bar == std::string::npos || second == std::string::npos) continue;
+        const std::string languages = line.substr(bar + 1, second - bar - 1),
+                          symbol = line.substr(second + 1);
+        if (!languages.empty() && symbol != "True") continue;
+        std::istringstream names(line.substr(0, bar));
+        for (std::string family; std::getline(names, family, ',');)
+            symbol_families.insert(family);
+    }
+    for (const std::string& name : listed)
+        EXPECT_EQ(symbol_families.count(name), 0u) << name << " is a symbol face";
+    // Faces that write languages stay listed.
+    EXPECT_NE(std::find(listed.begin(), listed.end(), face), listed.end()) << face;
 }
 
 TEST(text_probe, typed_text_lands_where_pango_puts_it_and_moves_with_the_pending_text) {

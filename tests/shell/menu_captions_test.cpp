@@ -91,7 +91,8 @@ TEST_P(menu_captions, every_caption_and_shortcut_fits_its_row) {
             }
         }
     }
-    EXPECT_EQ(popups, 7);
+    // Five menus, the recent pictures, the desktop backgrounds and thirteen groups of tools.
+    EXPECT_EQ(popups, 20);
     DeleteDC(dc);
 }
 

@@ -219,11 +219,18 @@ TEST(menu_probe, each_document_state_offers_its_commands) {
 // id:shortcut, "-" for a separator and {...} for a second level.
 TEST(menu_probe, the_menu_tree_of_both_languages_is_the_command_table) {
     const std::string expected =
-        "1&F 11:Ctrl+N 12:Ctrl+O 101 6{130 131 132 133 134} - 13:Ctrl+S 14 20 - 102 103:Ctrl+P 104 105 - 19:Ctrl+Q\n"
-        "2&E 21:Ctrl+Z 22:Ctrl+Y - 23:Ctrl+X 24:Ctrl+C 25:Ctrl+V 1025:Shift+V - 26:Ctrl+A 27:Ctrl+I 28:Ctrl+D "
+        "1&F 11:Ctrl+N 12:Ctrl+O 101 6{130 131 132 133 134} - 13:Ctrl+S 14 20 - 102 103:Ctrl+P 104 105 - "
+        "19:Ctrl+Q\n"
+        "2&E 21:Ctrl+Z 22:Ctrl+Y - 23:Ctrl+X 24:Ctrl+C 25:Ctrl+V 1025:Shift+V - 26:Ctrl+A 27:Ctrl+I "
+        "28:Ctrl+D "
         "29:Ctrl+Del - 30:Ctrl+M 51:Ctrl+R\n"
         "3&L 31 32 33 34 35 36 - 37 38 39\n"
-        "4&S 17{111 112 113 114 115 116 117 118 119 120 121} 110\n"
+        "4&S 17{111 112 113 114 115 116 117 118 119 120 121} 110 "
+        "- 81{1000 1001 1002 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012} 82{1100 1101 1102 1103 "
+        "1104 1105 1106 1107} 83{1200 1201 1202 1203 1204 1205 1206 1207 1208} 84{1300 1301 1302 1303 "
+        "1304} 85{1400 1401 1402 1403 1404 1405 1406 1407 1408 1409} 65 86{1600 1601 1602} 87{1700 1701 "
+        "1702 1703 1704 1705} - 88{2000 2001 2002 2003 2004 2005 2006 2007} 89{2100 2101 2102 2103} "
+        "90{2200 2201 2202 2203 2204} 73 - 91{3000 3001 3002 3011} 92{3100 3101 3111} 93{3200 3201 3211}\n"
         "5&H 41:F1 40\n";
     const std::string tree_of =
         "python3 -c 'import json,sys\n"
@@ -245,6 +252,117 @@ TEST(menu_probe, the_menu_tree_of_both_languages_is_the_command_table) {
         ASSERT_EQ(run_command(tree_of + "'" + t.file("d0.json") + "'", &out), 0) << out;
         EXPECT_EQ(out, std::string(language) + "\n" + expected);
     }
+}
+
+// The Setup menu's tool rows: a group's row (k) opens the group's tools one level down, or is the
+// tool itself (Text, Shading). Each row, chosen by pointer, opens its tool on the board (grey,
+// threshold and invert are carried out at once): the tab, group and item its command id names
+// (1000 x (tab + 1) + 100 x group + item; 65 the text group, 73 the shade group). The rows are
+// greyed by their layer rule: the lens, water drop and mesh warp not on a layer with alpha, the
+// shading only there.
+struct tools_row {
+    int row;              // in the Setup menu
+    std::vector<int> ids; // of its second level, or the row's own command
+    bool direct = false;
+    bool needs_alpha = false; // offered only on a layer with alpha
+};
+
+const std::vector<tools_row>& tools_rows() {
+    static const std::vector<tools_row> rows = {
+        {3, {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012}},
+        {4, {1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107}},
+        {5, {1200, 1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208}},
+        {6, {1300, 1301, 1302, 1303, 1304}},
+        {7, {1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407, 1408, 1409}},
+        {8, {65}, true},
+        {9, {1600, 1601, 1602}},
+        {10, {1700, 1701, 1702, 1703, 1704, 1705}},
+        {12, {2000, 2001, 2002, 2003, 2004, 2005, 2006, 2007}},
+        {13, {2100, 2101, 2102, 2103}},
+        {14, {2200, 2201, 2202, 2203, 2204}},
+        {15, {73}, true, true},
+        {17, {3000, 3001, 3002, 3011}},
+        {18, {3100, 3101, 3111}},
+        {19, {3200, 3201, 3211}},
+    };
+    return rows;
+}
+
+std::string board_of(const std::string& json) {
+    std::smatch m;
+    static const std::regex pattern(
+        "\"board\": \\{\"tab\": (-?\\d+), \"group\": (-?\\d+), \"item\": (-?\\d+)");
+    return std::regex_search(json, m, pattern) ? m[1].str() + " " + m[2].str() + " " + m[3].str() : "none";
+}
+
+std::string tool_of(int id) {
+    if (id == 65) return "0 5 0";
+    if (id == 73) return "1 3 0";
+    return std::to_string(id / 1000 - 1) + " " + std::to_string(id % 1000 / 100) + " " +
+           std::to_string(id % 100);
+}
+
+class tools_menu : public ::testing::TestWithParam<int> {};
+
+TEST_P(tools_menu, each_row_opens_its_tool) {
+    const tools_row& group = tools_rows()[size_t(GetParam())];
+    temp_folder t;
+    const std::string doc = t.file("doc.mox");
+    make_document(doc, 300, 200);
+    std::string s = "wait 2000\n";
+    int step = 0;
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    if (group.needs_alpha) {
+        // Layer > New layer: a clear layer becomes the current one.
+        const std::string bar = at(bar_x(2), bar_y), row = at(row_x(2), row_y(0));
+        s += "move " + bar + "\ndown " + bar + "\nup " + bar + "\ndown " + row + "\nup " + row + "\nwait 50\n";
+    }
+    for (size_t j = 0; j < group.ids.size(); ++j) {
+        // Away from the board first, then the Setup menu, the group's row and the tool's row.
+        const std::string bar = at(bar_x(3), bar_y), row = at(row_x(3), row_y(group.row));
+        const std::string tool = group.direct ? row : at(sub_row_x(3), row_y(group.row) + 22 * int(j));
+        s += "move 640 400\nmove " + bar + "\nmove " + row + "\nmove " + tool + "\ndown " + tool + "\nup " +
+             tool + "\nwait 1500\n" + dump_step(t, step++) +
+             // A transform in progress keeps the menu shut: Escape ends it.
+             "key ESCAPE\nkeyup ESCAPE\nwait 300\n";
+    }
+    probe(t, s + "quit\n", "'" + doc + "'");
+    for (size_t j = 0; j < group.ids.size(); ++j) {
+        SCOPED_TRACE(group.ids[j]);
+        const std::string state = read_step(t, int(j));
+        const int id = group.ids[j];
+        if (id >= 2005 && id <= 2007) {
+            // Grey, threshold and invert act at once, one undo step each, and leave no page open.
+            EXPECT_EQ(board_of(state), "1 0 -1");
+            EXPECT_EQ(number_field(state, "undo_steps"), number_field(read_step(t, int(j) - 1), "undo_steps") + 1);
+        } else {
+            EXPECT_EQ(board_of(state), tool_of(id));
+        }
+        EXPECT_EQ(menu_of(state).open, 0) << "the menu closed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(menu_probe, tools_menu, ::testing::Range(0, 15));
+
+TEST(menu_probe, the_tools_rows_are_greyed_by_their_layer_rule) {
+    temp_folder t;
+    const std::string plain = t.file("plain.mox");
+    make_document(plain, 300, 200);
+    const std::vector<int> ids = {1700, 1701, 1702, 1703, 1704, 65, 73, 2000, 3000};
+    const std::string open_setup = "key MENU\nkey S\nkeyup S\nkeyup MENU\nwait 50\n";
+    const std::string close = "key ESCAPE\nkeyup ESCAPE\nwait 50\n";
+    // Layer > New layer: a clear layer, with alpha, becomes the current one.
+    const std::string bar = std::to_string(bar_x(2)) + " " + std::to_string(bar_y);
+    const std::string row = std::to_string(row_x(2)) + " " + std::to_string(row_y(0));
+    const std::string new_layer = "move " + bar + "\ndown " + bar + "\nup " + bar + "\ndown " + row + "\nup " + row +
+                                  "\nwait 50\n";
+    probe(t,
+          "wait 2000\nmove 640 400\n" + open_setup + dump_step(t, 0) + close + new_layer + "move 640 400\n" +
+              open_setup + dump_step(t, 1) + "quit\n",
+          "'" + plain + "'");
+    EXPECT_EQ(enabled_rows(t, 0, ids), "1700:1 1701:1 1702:1 1703:1 1704:1 65:1 73:0 2000:1 3000:1");
+    EXPECT_EQ(number_field(read_step(t, 1), "layers"), 2);
+    EXPECT_EQ(enabled_rows(t, 1, ids), "1700:1 1701:0 1702:0 1703:0 1704:1 65:1 73:1 2000:1 3000:1");
 }
 
 // Commands on a real document: Alt+Del fills the layer, the Layer menu adds a layer, Ctrl+Z and

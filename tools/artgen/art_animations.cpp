@@ -1,6 +1,6 @@
 // The placed animations: two libraries of short seamless loops, the sky and weather (snow, rain,
-// stars, sun, rainbow, thunder) and little creatures (bird, butterfly, fish, bubbles, fireflies,
-// a beating heart). Every loop's last frame leads back into its first.
+// stars, sun, rainbow, thunder) and nature (bird, butterfly, fish, bubbles, fireflies, a bee over a
+// daisy). Every loop's last frame leads back into its first.
 #include "tools/artgen/art_library.h"
 
 #include <cmath>
@@ -212,7 +212,7 @@ void thunder(cairo_t* cr, int f, int n) {
     }
 }
 
-// ---- little creatures ----
+// ---- nature ----
 
 void bird(cairo_t* cr, int f, int n) {
     const double t = double(f) / n;
@@ -371,23 +371,70 @@ void fireflies(cairo_t* cr, int f, int n) {
     }
 }
 
-void beating_heart(cairo_t* cr, int f, int n) {
+// A bumblebee buzzing round a figure of eight over a daisy, its wings a blur of beats.
+void bee(cairo_t* cr, int f, int n) {
     const double t = double(f) / n;
-    // Two quick beats a loop.
-    const double beat = 1 + 0.12 * std::pow(std::fabs(std::sin(2 * pi * t)), 3);
-    const double s = 56 * beat;
-    heart(cr, 64, 44 - s * 0.42, s);
-    fill_outline(cr, 0xf0415e, 0x8a1028, 2.4);
-    ellipse(cr, 64 - s * 0.25, 44 - s * 0.2, s * 0.1, s * 0.06);
-    colour(cr, 0xffffff, 0.8);
-    cairo_fill(cr);
-    for (int k = 0; k < 4; k++) {
-        const double p = wrap(t + k / 4.0, 1.0);
-        const double a = k * pi / 2 + pi / 4;
-        const double r = 34 + p * 22;
-        star(cr, 64 + std::cos(a) * r * 1.2, 48 + std::sin(a) * r * 0.75, 6 * (1 - p) + 1, 2.5 * (1 - p) + 0.5, 0);
-        fill_outline(cr, 0xffd6e0, 0xf0415e, 1);
+    // The daisy, still, at the bottom.
+    cairo_move_to(cr, 64, 96);
+    cairo_curve_to(cr, 62, 88, 66, 82, 64, 76);
+    colour(cr, 0x3f8f3a);
+    line(cr, 3);
+    for (int k = 0; k < 10; k++) {
+        const double a = k * pi / 5;
+        ellipse(cr, 64 + std::cos(a) * 9, 72 + std::sin(a) * 6, 5.5, 3.5);
+        fill_outline(cr, 0xffffff, 0x9aa4b2, 1.1);
     }
+    ellipse(cr, 64, 72, 5, 4);
+    fill_outline(cr, 0xffc21f, 0xb07a00, 1.2);
+    // The bee's path, facing the way it flies.
+    const double a = 2 * pi * t;
+    const double cx = 64 + 34 * std::sin(a), cy = 36 + 12 * std::sin(2 * a);
+    const int facing = std::cos(a) >= 0 ? 1 : -1;
+    const double beat = f % 2 ? 1.0 : 0.0;
+    // A dotted trail behind it.
+    for (int k = 1; k <= 4; k++) {
+        const double b = a - k * 0.28;
+        ellipse(cr, 64 + 34 * std::sin(b), 36 + 12 * std::sin(2 * b), 1.3, 1.3);
+        colour(cr, 0x7a8596, 0.6 - k * 0.12);
+        cairo_fill(cr);
+    }
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, facing, 1);
+    for (int w = 0; w < 2; w++) {
+        ellipse(cr, -3 + w * 7, -11 - 3 * beat, 6, 9 + 3 * beat);
+        colour(cr, 0xdff4ff, 0.75);
+        cairo_fill_preserve(cr);
+        colour(cr, 0x6a9ab8);
+        line(cr, 1.2);
+    }
+    ellipse(cr, 0, 0, 14, 10);
+    fill_outline(cr, 0xffcf33, ink, 2);
+    cairo_save(cr);
+    ellipse(cr, 0, 0, 14, 10);
+    cairo_clip(cr);
+    for (int k = -1; k <= 1; k++) {
+        cairo_rectangle(cr, -5 + k * 7, -11, 3.5, 22);
+        colour(cr, ink);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    cairo_move_to(cr, -14, 0);
+    cairo_line_to(cr, -19, 1);
+    colour(cr, ink);
+    line(cr, 1.6);
+    ellipse(cr, 14, -1, 7, 7);
+    fill_outline(cr, 0x4a3a2a, ink, 1.6);
+    ellipse(cr, 16.5, -2.5, 1.6, 1.8);
+    colour(cr, 0xffffff);
+    cairo_fill(cr);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 15, -7);
+        cairo_curve_to(cr, 16, -12, 18 + side, -15, 20 + 2 * side, -15);
+        colour(cr, ink);
+        line(cr, 1.3);
+    }
+    cairo_restore(cr);
 }
 
 } // namespace
@@ -401,7 +448,7 @@ bool render_sky_animations(const std::string& folder) {
 bool render_creature_animations(const std::string& folder) {
     return write_animation(folder, 0, 1, bird) && write_animation(folder, 1, 1, butterfly) &&
            write_animation(folder, 2, 2, fish) && write_animation(folder, 3, 2, bubbles) &&
-           write_animation(folder, 4, 2, fireflies) && write_animation(folder, 5, 1, beating_heart);
+           write_animation(folder, 4, 2, fireflies) && write_animation(folder, 5, 1, bee);
 }
 
 } // namespace libart

@@ -36,9 +36,11 @@ void heart(cairo_t* cr, double cx, double cy, double s);
 void line(cairo_t* cr, double width);
 constexpr double pi = 3.14159265358979323846;
 
-// The characters and the animations, each a set of actions or a library of animations.
+// The characters (a cat, a robot, a penguin) and the animations, each a set of actions or a
+// library of animations.
 bool render_cat(const std::string& folder);
 bool render_robot(const std::string& folder);
+bool render_penguin(const std::string& folder);
 bool render_sky_animations(const std::string& folder);
 bool render_creature_animations(const std::string& folder);
 
