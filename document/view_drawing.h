@@ -56,7 +56,8 @@ void draw_text_pass_in_view(HFONT font, layer_bitmap* layer, const mox_file_canv
                             float opacity, const dib* texture, const rgn* selection, RECT* out_rect);
 
 // Lines and shapes given in view coordinates, stroked onto the layer with the pen engine through
-// its pen path (width above 1) or, for the shapes, outlined one pixel wide (width 1 or less):
+// its pen path (width above 1) or, for the closed shapes, outlined one pixel wide (width 1 or
+// less; a curve is open, drawn as anti-aliased lines):
 // every segment's ends are mapped into the document and drawn with the current pen, the colour,
 // a pattern or null, the opacity and the selection. These join the build with the pen engine.
 struct view_segment {
@@ -81,7 +82,7 @@ void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, i
 void draw_round_rect_in_view(LONG cx, LONG cy, LONG half_width, LONG half_height, LONG corner_radius,
                              COLORREF colour, int width, const mox_file_canvas* view, layer_bitmap* layer,
                              mox_pen_engine* engine, const dib* pattern, float opacity, const rgn* selection);
-// 3n + 1 points of a chain of cubic segments.
+// 3n + 1 points of a chain of cubic segments: an open curve at every width.
 void draw_bezier_in_view(const POINT* points, int count, COLORREF colour, int width, const mox_file_canvas* view,
                          layer_bitmap* layer, mox_pen_engine* engine, const dib* pattern, float opacity,
                          const rgn* selection);

@@ -118,11 +118,9 @@ void draw_bezier_in_view(const POINT* points, int count, COLORREF colour, int wi
                          layer_bitmap* layer, mox_pen_engine* engine, const dib* pattern, float opacity,
                          const rgn* selection) {
     if (!layer || !view || !points || count < 4) return;
-    if (width <= 1) {
-        outline_region(rgn_create_bezier(false, points, LONG(count)), view, layer, colour, pattern, opacity,
-                       selection);
-        return;
-    }
+    // A curve stays open at every width: its flattened points joined by lines, one pixel wide
+    // (anti-aliased) or with the pen; the region a curve would enclose has a chord that the
+    // curve has not.
     stroke_outline([&](dib_smart_trace& t) { return t.add_bezier(points, LONG(count)); }, engine, width, view, layer,
                    colour, pattern, opacity, selection);
 }

@@ -178,7 +178,7 @@ void mp_brush::update_states(float dx, float dy, float dpressure, float ddeclina
     for (int i = 0; i < MP_SETTING_COUNT; ++i) values[i] = mappings[i].calculate(inputs);
 
     {
-        const float fac = 1.0f - mp_decay(values[MP_SLOW_TRACKING_PER_DAB], 1.0f);
+        const float fac = follow_exactly ? 1.0f : 1.0f - mp_decay(values[MP_SLOW_TRACKING_PER_DAB], 1.0f);
         state.actual_x += (state.x - state.actual_x) * fac;
         state.actual_y += (state.y - state.actual_y) * fac;
     }
@@ -333,7 +333,7 @@ int mp_brush::stroke_to(mp_dab_target* target, float x, float y, float pressure,
         x = mp_clamp(x + mp_rand_gauss() * noise * r0, -MP_COORD_LIMIT, MP_COORD_LIMIT);
         y = mp_clamp(y + mp_rand_gauss() * noise * r0, -MP_COORD_LIMIT, MP_COORD_LIMIT);
     }
-    {
+    if (!follow_exactly) {
         const float fac = 1.0f - mp_decay(base(MP_SLOW_TRACKING), 100.0f * dtime);
         x = state.x + (x - state.x) * fac;
         y = state.y + (y - state.y) * fac;

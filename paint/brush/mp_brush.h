@@ -101,4 +101,8 @@ public:
     float values[MP_SETTING_COUNT]; // the last evaluation of every setting
     float gamma[2], m[2], q[2];
     RECT dirty;
+    // The points are exact positions (the outline of a drawn shape), not a hand's: the brush
+    // goes through each of them, without the slow tracking that smooths a hand's stroke (which
+    // would cut corners and stop short, since the points of an outline come in one burst).
+    bool follow_exactly = false;
 };

@@ -134,6 +134,10 @@ int mp_engine::begin_stroke(float x, float y, float pressure) {
     return 1;
 }
 
+void mp_engine::follow_points_exactly(bool exact) {
+    if (ready) brush->follow_exactly = exact;
+}
+
 int mp_engine::stroke_to(layer_bitmap* layer, float x, float y, float pressure, float dtime, const rgn* selection,
                          RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};

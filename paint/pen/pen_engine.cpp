@@ -49,6 +49,7 @@ void mox_pen_engine::reset() {
     has_pressure = 0;
     erasing = 0;
     size = -1.0f;
+    follows_points = 0;
 }
 
 void mox_pen_engine::release() {
@@ -224,6 +225,7 @@ int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, floa
     if (event_index == 0) event_tick = GetTickCount();
     raster->surface->erase = erasing;
     raster->set_paint(colour, opacity, size, pattern, grain, pen_row->surface_mode);
+    raster->follow_points_exactly(follows_points != 0);
     // The time since the previous event, from the tick difference: a tick count turned into
     // single-precision seconds first would lose milliseconds once the machine has run a while.
     const float dtime = static_cast<float>(event_tick - last_tick) / 1000.0f;

@@ -76,6 +76,9 @@ public:
     int has_pressure = 0;
     int erasing = 0;
     float size = -1.0f;                 // current size in the row's units, -1 none
+    // The stroke's points are exact positions (a pen path: a drawn line or shape), which the
+    // pen goes through without the smoothing it gives a hand's stroke.
+    int follows_points = 0;
 };
 
 // Whether this build paints pens of an engine (all three engines are part of the program).
@@ -97,7 +100,8 @@ void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r
 // Ends the stroke; with a dirty pointer, the path's rectangle grown by 1 and clipped to the
 // layer's painted box.
 void pen_path_end(RECT* dirty, layer_bitmap* layer);
-// Whole shape outlines in one call; nothing without a layer.
+// Whole shape outlines in one call; nothing without a layer. The ellipse and the rounded
+// rectangle are closed; the curve (3n + 1 points) stays open at every width.
 void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
                         int rx, int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty);
 void pen_stroke_round_rect(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,

@@ -1,6 +1,7 @@
 // The pen path: lines and shape outlines drawn with the current pen. Wide lines walk the points
-// of the line with the pen engine; lines of width 1 plot anti-aliased pixels; outlines of
-// width 1 paint the shape region's anti-aliased border cells (the layer's region outline).
+// of the line with the pen engine, which goes through each of them; lines of width 1 plot
+// anti-aliased pixels; closed outlines of width 1 paint the shape region's anti-aliased border
+// cells (the layer's region outline), while an open curve of width 1 is anti-aliased lines.
 #include "paint/pen/pen_engine.h"
 
 #include "document/layer_bitmap.h"
@@ -123,19 +124,26 @@ void colour_bytes(COLORREF colour, BYTE* r, BYTE* g, BYTE* b) {
     *b = static_cast<BYTE>((colour >> 16) & 0xFF);
 }
 
+// A wide outline: its traced points walked with the pen.
+template <typename Trace>
+void stroke_traced(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, float opacity,
+                   const dib* pattern, const rgn* selection, RECT* dirty, Trace trace_outline) {
+    BYTE r, g, b;
+    colour_bytes(colour, &r, &g, &b);
+    pen_path_begin(width, engine);
+    dib_smart_trace trace;
+    trace_outline(trace);
+    walk(trace, layer, r, g, b, opacity, pattern, selection);
+    pen_path_end(dirty, layer);
+}
+
 template <typename Trace, typename Region>
 void stroke_shape(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, float opacity,
                   const dib* pattern, const rgn* selection, RECT* dirty, Trace trace_outline, Region make_region) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!layer) return;
-    BYTE r, g, b;
-    colour_bytes(colour, &r, &g, &b);
     if (width > 1) {
-        pen_path_begin(width, engine);
-        dib_smart_trace trace;
-        trace_outline(trace);
-        walk(trace, layer, r, g, b, opacity, pattern, selection);
-        pen_path_end(dirty, layer);
+        stroke_traced(colour, width, engine, layer, opacity, pattern, selection, dirty, trace_outline);
         return;
     }
     rgn* region = make_region();
@@ -152,6 +160,9 @@ void stroke_shape(COLORREF colour, int width, mox_pen_engine* engine, layer_bitm
 
 void pen_path_begin(int width, mox_pen_engine* engine) {
     g_pen_path = pen_path_state{engine, width, 1, {0, 0, 0, 0}};
+    // The path's points come in one burst and are the outline itself: the pen goes through
+    // every one of them, where a hand's stroke would be smoothed and lag behind.
+    if (engine) engine->follows_points = 1;
 }
 
 void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity,
@@ -171,7 +182,10 @@ void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r
 }
 
 void pen_path_end(RECT* dirty, layer_bitmap* layer) {
-    if (g_pen_path.engine) g_pen_path.engine->end_stroke();
+    if (g_pen_path.engine) {
+        g_pen_path.engine->end_stroke();
+        g_pen_path.engine->follows_points = 0;
+    }
     if (dirty) {
         *dirty = RECT{0, 0, 0, 0};
         RECT d = g_pen_path.dirty;
@@ -202,8 +216,20 @@ void pen_stroke_round_rect(COLORREF colour, int width, mox_pen_engine* engine, l
 
 void pen_stroke_bezier(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, const POINT* points,
                        int count, float opacity, const dib* pattern, const rgn* selection, RECT* dirty) {
-    stroke_shape(
-        colour, width, engine, layer, opacity, pattern, selection, dirty,
-        [&](dib_smart_trace& t) { t.add_bezier(points, count); },
-        [&] { return rgn_create_bezier(false, points, count); });
+    if (dirty) *dirty = RECT{0, 0, 0, 0};
+    if (!layer) return;
+    if (width > 1) {
+        stroke_traced(colour, width, engine, layer, opacity, pattern, selection, dirty,
+                      [&](dib_smart_trace& t) { t.add_bezier(points, count); });
+        return;
+    }
+    // A curve is open: one pixel wide it is the anti-aliased lines through its flattened
+    // points, not the outline of the region it would close.
+    dib_smart_trace trace;
+    trace.add_bezier(points, count);
+    pen_path_begin(width, engine);
+    for (LONG i = 0; i + 1 < trace.count; ++i)
+        pen_stroke_line(trace.items[i].x, trace.items[i].y, trace.items[i + 1].x, trace.items[i + 1].y, layer,
+                        GetRValue(colour), GetGValue(colour), GetBValue(colour), opacity, pattern, selection);
+    pen_path_end(dirty, layer);
 }

@@ -1,6 +1,7 @@
 #include "panels/draw/bezier_points.h"
 
 #include "platform/window/win_window.h"
+#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ RECT square_round(const bezier_points* b, POINT p) {
 bool inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 } // namespace
+
+int bezier_handle_size() { return g_env.page_default > 0 ? g_env.page_default : 8; }
 
 void bezier_add_point(bezier_points* b, int built, int x, int y) {
     if (!built || b->count > max_before_add) return;

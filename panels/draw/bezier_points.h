@@ -26,6 +26,10 @@ struct bezier_points {
     int32_t handle_height = 8;
 };
 
+// The side of the point handles of the bezier pages and the polygon page: the environment's
+// size of those squares (8 pixels), not the larger box of a placed object's handles.
+int bezier_handle_size();
+
 // Adds an anchor: the first as anchor 0, every later one with the two control points at a third
 // and two thirds of the chord from the last point, so each new segment starts straight.
 // Nothing once more than 1,994 points are stored.

@@ -9,6 +9,7 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 #include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 
 #include <new>
 #include <utility>
@@ -21,10 +22,6 @@ constexpr const char* button_hints[mox_paint_draw_page::max_buttons] = {"paint_d
                                                                          "paint_draw_but2"};
 
 } // namespace
-
-int draw_handle_width() { return g_env.handle_width > 0 ? g_env.handle_width : 8; }
-
-int draw_handle_height() { return g_env.handle_height > 0 ? g_env.handle_height : 8; }
 
 bool draw_arrow_step(int key, int* dx, int* dy) {
     const int step = g_env.nudge_step;
@@ -62,8 +59,9 @@ int mox_paint_draw_page::build_with_buttons(app_win_body* body, const char* stat
         if (!buttons[i]->load(looks[i].picture, looks[i].mask, 0, looks[i].at.x, looks[i].at.y, 3)) return 0;
     built = 1;
     update_buttons(nullptr);
-    leaf_ctrl_arrows = 1;
-    leaf_lock_window_size = 1;
+    // Ctrl with the arrows moves the points, and the layout stays while they are collected.
+    g_params.board_selection.uses_ctrl = 1;
+    g_params.board_selection.lock_layout = 1;
     return 1;
 }
 

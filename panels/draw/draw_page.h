@@ -62,9 +62,6 @@ protected:
     int32_t button_count = 0;
 };
 
-// The side of a handle square: the environment's when set, else 8.
-int draw_handle_width();
-int draw_handle_height();
 // The step Ctrl with an arrow key moves an outline by; false for any other key.
 bool draw_arrow_step(int key, int* dx, int* dy);
 // Invalidates a screen rectangle of the canvas window unless it is empty or there is no window.

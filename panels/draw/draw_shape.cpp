@@ -1,6 +1,6 @@
 #include "panels/draw/draw_shape.h"
 
-#include "image/dib_geometry.h"
+#include "panels/select/selection_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,26 +8,12 @@
 
 namespace {
 
-// The angle steps of the regular shapes, as single-precision values of 2 pi / 3, pi / 5 and
-// pi / 3, accumulated in double precision from the start angle.
-constexpr double pi = 3.14159265358979323846;
-constexpr float triangle_step = float(2 * pi / 3);
-constexpr float star_step = float(pi / 5);
-constexpr float hexagon_step = float(pi / 3);
-
-// Vertices round (x0, y0) starting under the pointer; odd vertices of the star lie at half the
-// radius. The first vertex closes the outline.
-void regular(POINT press, POINT pointer, int vertices, float step, bool star, draw_shape* out) {
-    const int dx = pointer.x - press.x, dy = pointer.y - press.y;
-    const double radius = std::sqrt(double(dx) * dx + double(dy) * dy);
-    const double start = vec_angle(dx, -dy);
-    for (int i = 0; i < vertices; ++i) {
-        const double a = start + double(step) * i;
-        const double r = star && (i & 1) ? radius / 2 : radius;
-        out->points[i] = POINT{LONG(std::trunc(press.x + r * std::cos(a))), LONG(std::trunc(press.y - r * std::sin(a)))};
-    }
-    out->points[vertices] = out->points[0];
-    out->count = vertices + 1;
+// The triangle, star and hexagon: the selection page's figures for the same drag, closed on
+// their first vertex.
+void regular(const regular_figure& figure, POINT press, POINT pointer, draw_shape* out) {
+    regular_figure_points(figure, press, pointer, out->points);
+    out->points[figure.vertices] = out->points[0];
+    out->count = figure.vertices + 1;
 }
 
 } // namespace
@@ -64,9 +50,9 @@ int draw_shape_compute(int shape, POINT press, POINT pointer, int constrain, dra
         out->count = 2;
         return 1;
     }
-    case DRAW_SHAPE_TRIANGLE: regular(press, pointer, 3, triangle_step, false, out); return 1;
-    case DRAW_SHAPE_STAR: regular(press, pointer, 10, star_step, true, out); return 1;
-    case DRAW_SHAPE_HEXAGON: regular(press, pointer, 6, hexagon_step, false, out); return 1;
+    case DRAW_SHAPE_TRIANGLE: regular(REGULAR_TRIANGLE, press, pointer, out); return 1;
+    case DRAW_SHAPE_STAR: regular(REGULAR_STAR, press, pointer, out); return 1;
+    case DRAW_SHAPE_HEXAGON: regular(REGULAR_HEXAGON, press, pointer, out); return 1;
     case DRAW_SHAPE_ROUND_RECT: {
         const LONG w = std::labs(dx), h = std::labs(dy), r = std::min(w / 4, h / 4);
         out->points[0] = press;

@@ -33,7 +33,7 @@ int mox_paint_draw_enum0::build(app_win_body* body) {
         char key[32];
         text_format(key, sizeof key, "paint_draw_adjust%d", {shape()});
         set_status(key);
-        leaf_ctrl_arrows = 1;
+        g_params.board_selection.uses_ctrl = 1;
     }
     if (!make_common(body)) return 0;
     built = 1;

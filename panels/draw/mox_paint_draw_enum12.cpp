@@ -10,7 +10,6 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 
 #include <new>
@@ -38,8 +37,7 @@ void mox_paint_draw_enum12::clear() {
     curve.mode = BEZIER_EMPTY;
     curve.current = -1;
     curve.side = 0;
-    curve.handle_width = draw_handle_width();
-    curve.handle_height = draw_handle_height();
+    curve.handle_width = curve.handle_height = bezier_handle_size();
 }
 
 int mox_paint_draw_enum12::build(app_win_body* body) {

@@ -3,6 +3,7 @@
 #include "document/dib_preview.h"
 #include "document/mox_file.h"
 #include "image/drawing/dib_draw.h"
+#include "panels/draw/bezier_points.h"
 #include "panels/draw/draw_common.h"
 #include "panels/family/panel_helpers.h"
 #include "macro/macro_recorder.h"
@@ -10,7 +11,6 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 
 #include <algorithm>
@@ -27,8 +27,7 @@ mox_paint_draw_enum2::~mox_paint_draw_enum2() { clear(); }
 void mox_paint_draw_enum2::clear() {
     drop_parts();
     state = count = 0;
-    handle_width = draw_handle_width();
-    handle_height = draw_handle_height();
+    handle_width = handle_height = bezier_handle_size();
 }
 
 int mox_paint_draw_enum2::build(app_win_body* body) {

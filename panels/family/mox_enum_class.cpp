@@ -18,9 +18,6 @@
 
 #include <new>
 
-int32_t leaf_ctrl_arrows = 0;
-int32_t leaf_alt_picks_colour = 0;
-int32_t leaf_lock_window_size = 0;
 int32_t leaf_takes_typing = 0;
 
 namespace {
@@ -68,11 +65,8 @@ void mox_enum_class::release_panel() {
     }
     if (g_core.cursor && g_core.cursor->live) panel_cursor_release();
     if (mox_board* board = board_of(parent_group)) board->display->set_current(nullptr);
-    leaf_ctrl_arrows = 0;
-    leaf_alt_picks_colour = 0;
-    leaf_lock_window_size = 0;
     leaf_takes_typing = 0;
-    // The shell reads the leaf options from the board selection record.
+    // The page's options, which the tool strip reads from the board selection record.
     g_params.board_selection.uses_ctrl = 0;
     g_params.board_selection.lock_layout = 0;
     g_params.board_selection.pen_page = 0;

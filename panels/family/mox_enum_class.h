@@ -116,12 +116,11 @@ class mox_enum_class : public app_win_class {
     int32_t status_text_pushed = 0;
 };
 
-// Options a leaf sets in its build slot while it is open (release_panel clears them):
-// Ctrl with the arrow keys reaches the board chain instead of moving the selection; Alt
-// switches to the colour picker in the normal tool mode; the tool strip's window-size button
-// does nothing; keys that type (without Ctrl or Alt) reach the board chain and never the tool
-// strip's shortcuts (a text is being typed: a capital V is a letter, not a paste).
-extern int32_t leaf_ctrl_arrows;
-extern int32_t leaf_alt_picks_colour;
-extern int32_t leaf_lock_window_size;
+// The options a leaf sets in its build slot while it is open are the flags of the board
+// selection record (g_params.board_selection), which the tool strip reads and release_panel
+// clears: uses_ctrl (Ctrl with the arrow keys and with a press belongs to the page, so the
+// strip leaves the selection alone), lock_layout (the strip's window-size button does nothing)
+// and pen_page (Alt switches to the colour picker in the normal tool mode). One more, kept
+// here: keys that type (without Ctrl or Alt) reach the board chain and never the tool strip's
+// shortcuts (a text is being typed: a capital V is a letter, not a paste).
 extern int32_t leaf_takes_typing;

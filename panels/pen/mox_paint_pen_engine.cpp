@@ -66,7 +66,8 @@ int mox_paint_pen_engine::build(app_win_body* body) {
     if (!chooser->create(texture_x, texture_y, row.texture, body)) return 0;
     if (!place_slider(body, slider_track, slider_label, "paint_pen_size", row.size)) return 0;
     built = 1;
-    leaf_alt_picks_colour = 1;
+    // Alt switches to the colour picker while the page is open.
+    g_params.board_selection.pen_page = 1;
     return 1;
 }
 

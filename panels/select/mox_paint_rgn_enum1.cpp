@@ -80,7 +80,7 @@ void bezier_drag_handle(bezier_points* b, int side, LONG x, LONG y) {
 }
 
 mox_paint_rgn_enum1::mox_paint_rgn_enum1(int item, mox_fun_class* group) : mox_paint_rgn_page(item, group) {
-    outline.handle_width = outline.handle_height = g_env.page_default > 0 ? g_env.page_default : 8;
+    outline.handle_width = outline.handle_height = bezier_handle_size();
 }
 
 mox_paint_rgn_enum1::~mox_paint_rgn_enum1() { teardown(); }
@@ -107,7 +107,7 @@ void mox_paint_rgn_enum1::teardown_page() {
     outline.mode = mode_empty;
     outline.current = -1;
     outline.side = 0;
-    outline.handle_width = outline.handle_height = g_env.page_default > 0 ? g_env.page_default : 8;
+    outline.handle_width = outline.handle_height = bezier_handle_size();
     pressed_button = -1;
 }
 

@@ -40,11 +40,7 @@ int mox_paint_rgn_page::build(app_win_body* body) {
     }
     // Ctrl belongs to the page (the tool strip drags the selection with Shift meanwhile).
     g_params.board_selection.uses_ctrl = 1;
-    leaf_ctrl_arrows = 1;
-    if (locks_layout()) {
-        g_params.board_selection.lock_layout = 1;
-        leaf_lock_window_size = 1;
-    }
+    if (locks_layout()) g_params.board_selection.lock_layout = 1;
     built = 1;
     return 1;
 }

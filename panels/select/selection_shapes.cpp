@@ -10,11 +10,6 @@
 
 namespace {
 
-// Angle steps between the vertices of the regular figures, as the figures have always been
-// drawn (single-precision values of 2 pi / 3, pi / 5 and pi / 3, used in double precision).
-constexpr double triangle_step = 2.0943949222564697;
-constexpr double star_step = 0.6283184885978699;
-constexpr double hexagon_step = 1.0471974611282349;
 constexpr int preview_margin = 2;
 
 // A vertex at a distance and angle from the centre, truncated toward zero.
@@ -22,18 +17,22 @@ POINT vertex(POINT s, double r, double angle) {
     return POINT{LONG(double(s.x) + r * std::cos(angle)), LONG(double(s.y) - r * std::sin(angle))};
 }
 
-void regular_figure(POINT s, POINT c, int vertices, double step, bool star, selection_shape* out) {
-    const double dx = double(c.x) - double(s.x), dy = double(c.y) - double(s.y);
-    const double r = std::sqrt(dx * dx + dy * dy);
-    double angle = double(vec_angle(int(c.x - s.x), int(s.y - c.y)));
-    out->count = vertices;
-    for (int k = 0; k < vertices; ++k) {
-        out->points[k] = vertex(s, star && (k & 1) ? r * 0.5 : r, angle);
-        angle += step;
-    }
+void figure_shape(const regular_figure& figure, POINT s, POINT c, selection_shape* out) {
+    regular_figure_points(figure, s, c, out->points);
+    out->count = figure.vertices;
 }
 
 } // namespace
+
+void regular_figure_points(const regular_figure& figure, POINT s, POINT c, POINT* out) {
+    const double dx = double(c.x) - double(s.x), dy = double(c.y) - double(s.y);
+    const double r = std::sqrt(dx * dx + dy * dy);
+    double angle = double(vec_angle(int(c.x - s.x), int(s.y - c.y)));
+    for (int k = 0; k < figure.vertices; ++k) {
+        out[k] = vertex(s, figure.star && (k & 1) ? r * 0.5 : r, angle);
+        angle += figure.step;
+    }
+}
 
 void selection_shape_points(int item, POINT s, POINT c, bool constrain, const POINT* lasso, int lasso_count,
                             selection_shape* out) {
@@ -71,9 +70,9 @@ void selection_shape_points(int item, POINT s, POINT c, bool constrain, const PO
         out->rx = constrain ? std::min(adx, ady) : adx;
         out->ry = constrain ? std::min(adx, ady) : ady;
         break;
-    case SELECTION_TRIANGLE: regular_figure(s, c, 3, triangle_step, false, out); break;
-    case SELECTION_STAR: regular_figure(s, c, 10, star_step, true, out); break;
-    case SELECTION_HEXAGON: regular_figure(s, c, 6, hexagon_step, false, out); break;
+    case SELECTION_TRIANGLE: figure_shape(REGULAR_TRIANGLE, s, c, out); break;
+    case SELECTION_STAR: figure_shape(REGULAR_STAR, s, c, out); break;
+    case SELECTION_HEXAGON: figure_shape(REGULAR_HEXAGON, s, c, out); break;
     case SELECTION_ROUND_RECT:
         out->cx = s.x;
         out->cy = s.y;

@@ -29,6 +29,22 @@ constexpr int SELECTION_HEXAGON = 5;
 constexpr int SELECTION_ROUND_RECT = 6;
 constexpr int SELECTION_LASSO = 8;
 
+// The regular figures: their vertex count, the angle between vertices (the single-precision
+// values of 2 pi / 3, pi / 5 and pi / 3 taken with pi = 3.1415925, used in double precision) and
+// whether every odd vertex lies at half the radius (the star's inner points).
+struct regular_figure {
+    int vertices;
+    double step;
+    bool star;
+};
+constexpr regular_figure REGULAR_TRIANGLE{3, 2.0943949222564697, false};
+constexpr regular_figure REGULAR_STAR{10, 0.6283184885978699, true};
+constexpr regular_figure REGULAR_HEXAGON{6, 1.0471974611282349, false};
+// The vertices of a regular figure about the press s with the first one under the pointer c,
+// the angle summed step by step, coordinates truncated toward zero; the selection's and the
+// draw tool's figures alike. Writes figure.vertices points.
+void regular_figure_points(const regular_figure& figure, POINT s, POINT c, POINT* out);
+
 // Computes the shape into out (exists 0 when there is none: C equal to S, except for the
 // lasso). constrain (Ctrl) makes the rectangle a square and the ellipse a circle. The lasso
 // takes its points from the list given.

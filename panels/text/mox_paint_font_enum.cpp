@@ -153,8 +153,9 @@ int mox_paint_font_enum::build(app_win_body* body) {
 
     built = 1;
     start_entry();
-    leaf_ctrl_arrows = 1;
-    leaf_lock_window_size = 1;
+    // Ctrl with the arrows moves the text, and the layout stays while it is placed.
+    g_params.board_selection.uses_ctrl = 1;
+    g_params.board_selection.lock_layout = 1;
     update_buttons();
     switch_layout(1);
     return 1;

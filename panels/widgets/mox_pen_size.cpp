@@ -6,11 +6,15 @@
 #include "platform/window/win_input.h"
 #include "shell/startup/app_environment.h"
 
+#include <cmath>
+
 int mox_pen_size::create(int x1, int y1, int x2, int y2, float value, app_win_body* body) {
     if (!(value >= 0.0f)) value = 0.0f;
     if (value > 1.0f) value = 1.0f;
     ever_built = 1;
-    return make(x1, y1, x2, y2, positions, int(value * 100.0f), body);
+    // Rounded: a remembered position p comes back as p / 100, which times 100 may fall just
+    // below p in single precision (53 and 59 among others).
+    return make(x1, y1, x2, y2, positions, int(std::lround(value * 100.0f)), body);
 }
 
 float mox_pen_size::get_value() const {

@@ -7,7 +7,7 @@ class mox_pen_size : public mox_enum_delta {
   public:
     static constexpr int positions = 101;
 
-    // At the fraction (position = value x 100, truncated); 0 when the thumb picture is missing.
+    // At the fraction (position = value x 100, rounded); 0 when the thumb picture is missing.
     int create(int x1, int y1, int x2, int y2, float value, app_win_body* body);
     // 1.0 when never built, 0 without a loaded roll, else position / 100.
     float get_value() const;

@@ -402,4 +402,65 @@ TEST_F(PenEngine, PenPathLinesAndOutlines) {
     EXPECT_GT(d.right, d.left);
 }
 
+// The pen path goes through every point of an outline with the pens whose brushes track a
+// hand's pointer slowly (the draw pages' default pen among them): a rectangle, an ellipse and a
+// curve drawn wide have ink at every corner and all the way round, up to the curve's last
+// anchor; the curve one pixel wide stays open, with no ink on its chord.
+TEST_F(PenEngine, PenPathFollowsWholeOutlinesWithSlowlyTrackingPens) {
+    auto dark_near = [](const layer_holder& l, double x, double y) {
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i) {
+                const int px = int(std::lround(x)) + i, py = int(std::lround(y)) + j;
+                if (px >= 0 && py >= 0 && px < l.layer->width && py < l.layer->height &&
+                    dib_pixel_ptr(l.layer->image, px, py)[0] < 160)
+                    return true;
+            }
+        return false;
+    };
+    for (int key : {44, 53, 61}) {
+        SCOPED_TRACE(key);
+        mox_pen_engine engine;
+        ASSERT_EQ(engine.select_pen(key, 0), 1);
+        ASSERT_EQ(engine.set_size(1.0f), 1);
+        const int width = int(engine.size);
+        ASSERT_GT(width, 1);
+
+        layer_holder rectangle(240, 180, false);
+        const POINT corners[5] = {{30, 30}, {210, 30}, {210, 150}, {30, 150}, {30, 30}};
+        pen_path_begin(width, &engine);
+        for (int i = 0; i < 4; ++i)
+            pen_stroke_line(corners[i].x, corners[i].y, corners[i + 1].x, corners[i + 1].y, rectangle.layer, 0, 0, 0,
+                            1.0f, nullptr, nullptr);
+        pen_path_end(nullptr, rectangle.layer);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 10; ++k) {
+                const double x = corners[i].x + (corners[i + 1].x - corners[i].x) * k / 10.0;
+                const double y = corners[i].y + (corners[i + 1].y - corners[i].y) * k / 10.0;
+                EXPECT_TRUE(dark_near(rectangle, x, y)) << "rectangle at " << x << ", " << y;
+            }
+
+        layer_holder ellipse(240, 180, false);
+        RECT d;
+        pen_stroke_ellipse(0, width, &engine, ellipse.layer, 120, 90, 90, 60, 1.0f, nullptr, nullptr, &d);
+        for (int k = 0; k < 36; ++k) {
+            const double a = k * M_PI / 18;
+            EXPECT_TRUE(dark_near(ellipse, 120 + 90 * std::cos(a), 90 + 60 * std::sin(a))) << "ellipse at " << k * 10;
+        }
+
+        // An arch from (20, 150) up and back down to (220, 150).
+        const POINT arch[4] = {{20, 150}, {60, 10}, {180, 10}, {220, 150}};
+        layer_holder wide(240, 180, false), thin(240, 180, false);
+        pen_stroke_bezier(0, width, &engine, wide.layer, arch, 4, 1.0f, nullptr, nullptr, &d);
+        pen_stroke_bezier(0, 1, &engine, thin.layer, arch, 4, 1.0f, nullptr, nullptr, &d);
+        for (const layer_holder* l : {&wide, &thin})
+            for (int k = 0; k <= 20; ++k) {
+                const double t = k / 20.0, u = 1 - t;
+                const double x = u * u * u * 20 + 3 * u * u * t * 60 + 3 * u * t * t * 180 + t * t * t * 220;
+                const double y = u * u * u * 150 + 3 * u * u * t * 10 + 3 * u * t * t * 10 + t * t * t * 150;
+                EXPECT_TRUE(dark_near(*l, x, y)) << (l == &thin ? "thin" : "wide") << " curve at t = " << t;
+            }
+        for (int x = 40; x <= 200; x += 4) EXPECT_FALSE(dark_near(thin, x, 150)) << "ink on the chord at " << x;
+    }
+}
+
 } // namespace

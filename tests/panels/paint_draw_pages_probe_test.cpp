@@ -106,15 +106,107 @@ TEST(draw_probe_pages, the_bezier_editor_follows_a_mirrored_handle_drag) {
         }
     }
     EXPECT_EQ(json_number(json_page(read_file(p.file("saved.json"))), "mode"), 0);
-    // The stroked curve lies between its end points.
-    const probe_point a = {400 - p.screen(0, 0).x, 300 - p.screen(0, 0).y};
-    const std::string box = p.oracle("bbox '" + p.layer_png(doc, "curve.png") + "' 200");
-    int l = 0, t = 0, r = 0, b = 0;
-    std::istringstream(box) >> l >> t >> r >> b;
-    EXPECT_NEAR(l, a.x, 6) << box;
-    EXPECT_NEAR(t, a.y, 6) << box;
-    EXPECT_NEAR(r, a.x + 31, 6) << box;
-    EXPECT_NEAR(b, a.y + 61, 6) << box;
+    // The stroked curve (one pixel wide, the page's default) is the open curve through those
+    // points: ink all along it and nowhere else, not on the chord back to the first anchor.
+    std::string curve = "curve 0 0 600 400 bezier";
+    for (const probe_point q : {probe_point{400, 300}, {405, 330}, {410, 360}, {430, 360}})
+        curve += " " + std::to_string(q.x - p.screen(0, 0).x) + " " + std::to_string(q.y - p.screen(0, 0).y);
+    write_file(p.file("curve.txt"), curve + "\n");
+    std::istringstream row(p.oracle("follow '" + p.layer_png(doc, "curve.png") + "' 160 2 2 0 '" + p.file("curve.txt") + "'",
+                                    "outline_oracle.py"));
+    std::string name;
+    double covered = 0, worst = 0;
+    long far = -1;
+    row >> name >> covered >> far >> worst;
+    EXPECT_GE(covered, 0.99);
+    EXPECT_EQ(far, 0) << "ink " << worst << " pixels from the curve";
+}
+
+// The point handles of the bezier and polygon pages are squares of 8 pixels: a press 3 pixels
+// from an anchor takes it, one 20 pixels away does not, and a polygon's point shows an 8 x 8
+// red square. A curve drawn one pixel wide stays open: an arch has no ink on its chord.
+TEST(draw_probe_pages, point_handles_are_eight_pixels_and_a_thin_curve_stays_open) {
+    paint_probe p;
+    const std::string doc = p.new_document("handles.mox");
+    const probe_point a = p.screen(100, 300), b = p.screen(400, 300);
+    std::string s = p.open_tool(draw_group, 7) + thinnest_pen();
+    s += probe_click(a) + "wait 600\ndblclick " + at(b) + "\nwait 600\n";
+    s += probe_click(b.x + 3, b.y - 2) + "wait 600\ndump " + p.file("near.json") + "\n";
+    s += probe_click(p.screen(250, 100)) + "wait 600\n";
+    s += probe_click(b.x - 20, b.y) + "wait 600\ndump " + p.file("far.json") + "\n";
+    // The arch: anchor 1's control point (300, 300) dragged up to (300, 60) brings the other one
+    // halfway, to (200, 180); a double click away from the anchors strokes the curve.
+    s += probe_click(b) + "wait 600\n" + probe_drag(p.screen(300, 300), p.screen(300, 60)) + "wait 600\n";
+    s += "dump " + p.file("arch.json") + "\ndblclick " + at(p.screen(550, 50)) + "\nwait 600\n";
+    // A polygon's first point, and its handle on the screen.
+    s += probe_click(p.item_button(draw_group, 8)) + "wait 1500\n" + probe_click(p.screen(300, 200)) +
+         "move 1200 780\nwait 100\nshot " + p.file("polygon.png") + "\n";
+    s += probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string near = json_page(read_file(p.file("near.json"))), far = json_page(read_file(p.file("far.json")));
+    EXPECT_EQ(json_number(near, "mode"), 3) << near;
+    EXPECT_EQ(json_number(near, "current"), 1) << near;
+    EXPECT_EQ(json_number(far, "mode"), 2) << "20 pixels away is no handle: " << far;
+    const std::string arch = json_page(read_file(p.file("arch.json")));
+    const std::vector<probe_point> points = json_points(arch);
+    ASSERT_EQ(points.size(), 4u) << arch;
+    EXPECT_EQ(points[1].y, p.screen(0, 180).y) << arch;
+    EXPECT_EQ(points[2].y, p.screen(0, 60).y) << arch;
+
+    write_file(p.file("arch.txt"), "arch 0 0 600 400 bezier 100 300 200 180 300 60 400 300\n");
+    std::istringstream row(p.oracle("follow '" + p.layer_png(doc, "arch.png") + "' 160 2 2 0 '" + p.file("arch.txt") + "'",
+                                    "outline_oracle.py"));
+    std::string name;
+    double covered = 0, worst = 0;
+    long stray = -1;
+    row >> name >> covered >> stray >> worst;
+    EXPECT_GE(covered, 0.99);
+    EXPECT_EQ(stray, 0) << "ink " << worst << " pixels from the curve";
+    std::string chord;
+    run_command("convert '" + p.file("arch.png") + "' -crop 260x9+120+296 -format '%[fx:minima.intensity]' info:", &chord);
+    EXPECT_EQ(chord, "1") << "no ink on the chord";
+
+    std::string red;
+    const probe_point q = p.screen(300, 200);
+    run_command("convert '" + p.file("polygon.png") + "' -crop 60x60+" + std::to_string(q.x - 30) + "+" +
+                    std::to_string(q.y - 30) + " -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' "
+                    "-format '%[fx:int(mean*w*h+0.5)]' info:",
+                &red);
+    EXPECT_EQ(red, "64") << "the handle's red square";
+}
+
+// With the polygon page open and a selection present, Ctrl with the arrows moves the polygon's
+// points, not the selection, and the tool strip's window-size button leaves the layout alone, so
+// the polygon lands where it was clicked.
+TEST(draw_probe_pages, the_polygon_page_keeps_ctrl_arrows_and_the_layout) {
+    paint_probe p;
+    const std::string doc = p.new_document("layout.mox");
+    const probe_point switch_button{1070, 11};
+    std::string s = p.open_tool(draw_group, 8) + probe_ctrl_key("A") + "wait 300\n";
+    s += probe_click(p.screen(100, 80)) + "wait 600\n" + probe_click(p.screen(400, 100)) + "wait 600\n";
+    s += "dump " + p.file("before.json") + "\n" + probe_click(switch_button) + "wait 1500\ndump " +
+         p.file("switched.json") + "\n";
+    s += probe_ctrl_key("RIGHT") + "wait 300\ndump " + p.file("moved.json") + "\n";
+    s += "dblclick " + at(p.screen(250, 300)) + "\nwait 600\n" + probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string before = read_file(p.file("before.json")), switched = read_file(p.file("switched.json")),
+                      moved = read_file(p.file("moved.json"));
+    auto view = [](const std::string& json) { return json.substr(json.find("\"view\": "), 80); };
+    auto selection = [](const std::string& json) { return json.substr(json.find("\"selection_rect\": "), 40); };
+    EXPECT_NE(selection(before).find("[0, 0, 600, 400]"), std::string::npos) << selection(before);
+    EXPECT_EQ(view(switched), view(before)) << "the window-size button changed the layout";
+    EXPECT_EQ(json_points(json_page(switched)).size(), 2u);
+    const std::vector<probe_point> shifted = json_points(json_page(moved));
+    ASSERT_EQ(shifted.size(), 2u) << json_page(moved);
+    EXPECT_EQ(shifted[0].x, p.screen(102, 80).x) << "Ctrl+Right moves the points by the nudge step";
+    EXPECT_EQ(shifted[1].x, p.screen(402, 100).x);
+    EXPECT_EQ(selection(moved), selection(before)) << "the selection stays";
+    EXPECT_EQ(json_number(read_file(p.file("moved.json")), "undo_steps"),
+              json_number(read_file(p.file("before.json")), "undo_steps"));
+    // The closed outline lands where the points were (moved by the nudge): ink at the middle of
+    // its top edge and of its closing edge.
+    const std::string layer = p.layer_png(doc, "layout.png");
+    EXPECT_EQ(p.oracle("on_ink '" + layer + "' 2 252 90 176 190"), "ok");
 }
 
 // The recognised-stroke page: a wobbly freehand circle is taken back and replaced by a clean

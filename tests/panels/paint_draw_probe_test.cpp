@@ -1,6 +1,6 @@
 // The draw tool's drag shapes in the running program: each shape drawn through its page lands on
 // the layer where the shape's own formulas put its vertices and where ImageMagick's -draw puts
-// the same outline.
+// the same outline; while dragged, the page holds exactly those vertices.
 #include "tests/panels/paint_probe.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,10 @@ TEST_P(draw_probe, the_shape_lands_where_its_formulas_and_imagemagick_put_it) {
     const std::string doc = p.new_document("shape.mox");
     std::string s = p.open_tool(draw_group, c.item) + thinnest_pen();
     if (c.ctrl) s += "key CONTROL\n";
-    s += probe_drag(p.screen(c.press.x, c.press.y), p.screen(c.pointer.x, c.pointer.y));
+    // The drag, with the page's shape dumped before the release.
+    const std::string drag = probe_drag(p.screen(c.press.x, c.press.y), p.screen(c.pointer.x, c.pointer.y));
+    const size_t release = drag.rfind("up ");
+    s += drag.substr(0, release) + "dump " + p.file("dragging.json") + "\n" + drag.substr(release);
     if (c.ctrl) s += "keyup CONTROL\n";
     s += "wait 100\ndump " + p.file("drawn.json") + "\n" + probe_save(p.file("saved.json")) + "quit\n";
     ASSERT_TRUE(p.run(s, doc));
@@ -54,7 +57,23 @@ TEST_P(draw_probe, the_shape_lands_where_its_formulas_and_imagemagick_put_it) {
     std::string draw;
     std::getline(oracle, draw);
     std::string vertices, line;
-    while (std::getline(oracle, line)) vertices += " " + line;
+    std::vector<probe_point> corners;
+    while (std::getline(oracle, line)) {
+        vertices += " " + line;
+        probe_point v;
+        std::istringstream(line) >> v.x >> v.y;
+        corners.push_back(p.screen(v.x, v.y));
+    }
+    // The outlines made of straight edges: the page's points are the oracle's vertices exactly
+    // (on the screen, where the page works).
+    if (std::string(c.kind) != "ellipse" && std::string(c.kind) != "roundrect") {
+        const std::vector<probe_point> got = json_points(json_page(read_file(p.file("dragging.json"))));
+        ASSERT_EQ(got.size(), corners.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].x, corners[i].x) << i;
+            EXPECT_EQ(got[i].y, corners[i].y) << i;
+        }
+    }
     const std::string theirs = p.file("theirs.png");
     ASSERT_EQ(run_command("convert -size " + std::to_string(probe_doc_width) + "x" + std::to_string(probe_doc_height) +
                           " xc:white -fill none -stroke black -strokewidth 1 -draw '" + draw + "' '" + theirs + "'"),
@@ -77,7 +96,7 @@ const shape_case shape_cases[] = {
     {"rectangle", 1, {150, 100}, {420, 300}, false},
     {"rectangle", 1, {300, 250}, {460, 120}, true}, // Ctrl: a square going right and up
     {"ellipse", 2, {300, 200}, {430, 280}, false},
-    {"triangle", 3, {300, 200}, {380, 120}, false},
+    {"triangle", 3, {300, 200}, {300, 140}, false},
     {"star", 4, {300, 200}, {440, 200}, false},
     {"hexagon", 5, {300, 200}, {300, 80}, false},
     {"roundrect", 6, {300, 200}, {460, 300}, false},

@@ -4,6 +4,8 @@ tools and read by ImageMagick, independently of the program's code.
 
   shape KIND X0 Y0 X1 Y1 [ctrl]   the outline of a drag shape (press, pointer) as an ImageMagick
                                   -draw primitive on one line, then its vertices, one "x y" a line
+                                  (triangle, star and hexagon: the figures with one vertex under
+                                  the pointer, their angle steps as the selection pages give them)
   ink OURS THEIRS RADIUS          how much of the ink of each picture lies within RADIUS pixels
                                   of ink in the other: "ours_in_theirs theirs_in_ours"
   on_ink PICTURE RADIUS X Y ...   the points that have no ink within RADIUS (none: "ok")
@@ -87,17 +89,19 @@ def shape(kind, x0, y0, x1, y1, ctrl):
         return ("roundrectangle %d,%d %d,%d %d,%d" % (x0 - w, y0 - h, x0 + w, y0 + h, r, r),
                 [(x0 - w + r + 1, y0 - h), (x0, y0 + h), (x0 + w, y0), (x0 - w, y0)])
     else:
-        # The angle steps are the single-precision values of 2 pi / 3, pi / 5 and pi / 3, added up
-        # in double precision from the start angle.
-        count, step = {"triangle": (3, 2 * math.pi / 3), "star": (10, math.pi / 5), "hexagon": (6, math.pi / 3)}[kind]
-        step = single(step)
-        radius = math.hypot(dx, dy)
-        start = vec_angle(dx, -dy)
+        # The regular figures of the selection and draw pages: the angle steps between vertices
+        # are 2.0943949222564697, 0.6283184885978699 and 1.0471974611282349 (the single-precision
+        # values of 2 pi / 3, pi / 5 and pi / 3 with pi taken as 3.1415925), summed step by step
+        # in double precision from the pointer's direction; coordinates truncate toward zero.
+        count, step = {"triangle": (3, 2.0943949222564697), "star": (10, 0.6283184885978699),
+                       "hexagon": (6, 1.0471974611282349)}[kind]
+        radius = math.sqrt(dx * dx + dy * dy)
+        a = vec_angle(dx, -dy)
         pts = []
         for i in range(count):
-            r = radius / 2 if kind == "star" and i % 2 else radius
-            a = start + step * i
+            r = radius * 0.5 if kind == "star" and i % 2 else radius
             pts.append((math.trunc(x0 + r * math.cos(a)), math.trunc(y0 - r * math.sin(a))))
+            a += step
         pts.append(pts[0])
     return "polyline " + " ".join("%d,%d" % p for p in pts), [(int(x), int(y)) for x, y in pts]
 

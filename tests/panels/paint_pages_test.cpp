@@ -15,12 +15,15 @@
 #include "panels/draw/draw_common.h"
 #include "panels/draw/draw_shape.h"
 #include "panels/draw/mox_paint_draw_enum0.h"
+#include "panels/draw/mox_paint_draw_enum12.h"
 #include "panels/draw/mox_paint_draw_enum2.h"
 #include "panels/effect/effect_page.h"
 #include "panels/effect/effect_scales.h"
 #include "panels/fill/fill_page.h"
 #include "panels/fill/mox_paint_fill_enum1.h"
 #include "panels/fill/mox_paint_fill_enum4.h"
+#include "panels/pen/pen_page.h"
+#include "panels/select/selection_shapes.h"
 #include "panels/text/font_list.h"
 #include "panels/text/mox_paint_font_enum.h"
 #include "panels/text/text_entry.h"
@@ -31,6 +34,7 @@
 #include "platform/window/win_input.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
+#include "shell/startup/app_parameters.h"
 #include "shell/services/app_services.h"
 #include "shell/services/services_dialogs.h"
 #include "xml/app_xmlobj.h"
@@ -68,16 +72,21 @@ TEST(draw_shape, geometry_from_the_press_and_the_pointer) {
         {"a click on the ellipse page has radii 0", DRAW_SHAPE_ELLIPSE, {5, 5}, {5, 5}, 0, {{5, 5}, {0, 0}}},
         {"a rounded rectangle of (+10, +40) has corner radius 2", DRAW_SHAPE_ROUND_RECT, {0, 0}, {10, 40}, 0,
          {{0, 0}, {10, 40}, {2, 2}}},
+        // The regular figures step by 2.0943949222564697, 0.6283184885978699 and
+        // 1.0471974611282349 radians (2 pi / 3, pi / 5 and pi / 3 in single precision with pi
+        // taken as 3.1415925), summed from the pointer's direction, and truncate toward zero: a
+        // coordinate that lands a hair short of a whole number drops to the one below.
         {"the star's first vertex lies under the pointer, the second at half the radius", DRAW_SHAPE_STAR, {100, 100},
          {130, 100}, 0,
-         {{130, 100}, {112, 91}, {109, 71}, {95, 85}, {75, 82}, {85, 100}, {75, 117}, {95, 114}, {109, 128}, {112, 108},
+         {{130, 100}, {112, 91}, {109, 71}, {95, 85}, {75, 82}, {85, 99}, {75, 117}, {95, 114}, {109, 128}, {112, 108},
           {130, 100}}},
-        // The start angle in single precision lies a hair below a quarter turn, the steps'
-        // single-precision values a hair above or below a third or a sixth: coordinates that
-        // land just short of a whole number are truncated.
-        {"a triangle up from the press", DRAW_SHAPE_TRIANGLE, {0, 0}, {0, -60}, 0, {{0, -59}, {-51, 29}, {51, 29}, {0, -59}}},
+        {"the triangle of a drag from (100, 100) to (110, 100)", DRAW_SHAPE_TRIANGLE, {100, 100}, {110, 100}, 0,
+         {{110, 100}, {95, 91}, {94, 108}, {110, 100}}},
+        {"the hexagon of the same drag", DRAW_SHAPE_HEXAGON, {100, 100}, {110, 100}, 0,
+         {{110, 100}, {105, 91}, {95, 91}, {90, 99}, {94, 108}, {104, 108}, {110, 100}}},
+        {"a triangle up from the press", DRAW_SHAPE_TRIANGLE, {0, 0}, {0, -60}, 0, {{0, -59}, {-51, 29}, {51, 30}, {0, -59}}},
         {"a hexagon", DRAW_SHAPE_HEXAGON, {0, 0}, {40, 0}, 0,
-         {{40, 0}, {19, -34}, {-20, -34}, {-39, 0}, {-19, 34}, {20, 34}, {40, 0}}},
+         {{40, 0}, {20, -34}, {-19, -34}, {-39, 0}, {-20, 34}, {19, 34}, {40, 0}}},
     };
     for (const shape_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,6 +101,34 @@ TEST(draw_shape, geometry_from_the_press_and_the_pointer) {
     draw_shape s;
     EXPECT_EQ(draw_shape_compute(DRAW_SHAPE_COUNT, {0, 0}, {1, 1}, 0, &s), 0);
     EXPECT_EQ(s.count, 0);
+}
+
+// The draw page's triangle, star and hexagon are the selection page's figures for the same
+// drag, closed on their first vertex, over drags in every direction.
+TEST(draw_shape, the_regular_figures_are_the_selection_pages_for_the_same_drag) {
+    const struct {
+        int shape, item;
+    } figures[] = {{DRAW_SHAPE_TRIANGLE, SELECTION_TRIANGLE}, {DRAW_SHAPE_STAR, SELECTION_STAR},
+                   {DRAW_SHAPE_HEXAGON, SELECTION_HEXAGON}};
+    auto* selection = new selection_shape;
+    int differing = 0, compared = 0;
+    for (const auto& f : figures)
+        for (int dx = -61; dx <= 61; dx += 4)
+            for (int dy = -61; dy <= 61; dy += 4) {
+                const POINT press{100, 100}, pointer{100 + dx, 100 + dy};
+                draw_shape drawn;
+                ASSERT_EQ(draw_shape_compute(f.shape, press, pointer, 0, &drawn), 1);
+                selection_shape_points(f.item, press, pointer, false, nullptr, 0, selection);
+                ASSERT_EQ(drawn.count, selection->count + 1);
+                ++compared;
+                bool same = drawn.points[selection->count].x == drawn.points[0].x &&
+                            drawn.points[selection->count].y == drawn.points[0].y;
+                for (int i = 0; i < selection->count; ++i)
+                    same = same && drawn.points[i].x == selection->points[i].x && drawn.points[i].y == selection->points[i].y;
+                differing += same ? 0 : 1;
+            }
+    delete selection;
+    EXPECT_EQ(differing, 0) << "of " << compared << " drags";
 }
 
 TEST(draw_shape, the_rubber_band_rectangle_holds_the_shape_and_two_pixels) {
@@ -368,6 +405,81 @@ TEST_F(paint_pages, pen_texture_and_size_carry_over_between_draw_pages) {
     EXPECT_EQ(star->common->size->roll->get_first(), 23);
     EXPECT_EQ(star->common->picker->chosen, 2);
     EXPECT_EQ(draw_settings.pen_type, 2);
+    // Every one of the slider's 101 positions comes back as it was on the next page.
+    std::string lost;
+    for (int position = 0; position < mox_pen_size::positions; ++position) {
+        auto* from = open<mox_paint_draw_enum0>(4, position % 2 ? 1 : 4);
+        ASSERT_NE(from, nullptr);
+        from->common->size->roll->set_position(position);
+        auto* to = open<mox_paint_draw_enum0>(4, position % 2 ? 4 : 1);
+        ASSERT_NE(to, nullptr);
+        const int back = to->common->size->roll->get_first();
+        if (back != position) lost += " " + std::to_string(position) + "->" + std::to_string(back);
+    }
+    EXPECT_EQ(lost, "");
+}
+
+// The pen pages keep their sizes through the same slider: each position comes back when the
+// page opens again.
+TEST_F(paint_pages, a_pen_page_size_comes_back_at_every_position) {
+    std::string lost;
+    for (int position = 0; position < mox_pen_size::positions; ++position) {
+        auto* page = open<mox_paint_pen_page>(0, 1);
+        ASSERT_NE(page, nullptr);
+        page->slider->roll->set_position(position);
+        ASSERT_NE(open<mox_paint_pen_page>(0, 2), nullptr);
+        page = open<mox_paint_pen_page>(0, 1);
+        ASSERT_NE(page, nullptr);
+        const int back = page->slider->roll->get_first();
+        if (back != position) lost += " " + std::to_string(position) + "->" + std::to_string(back);
+    }
+    EXPECT_EQ(lost, "");
+}
+
+// The bezier and polygon pages take the size of their point handles from the environment's
+// square for them, 8 pixels: a press 3 pixels from an anchor takes it, 20 pixels away does not.
+TEST_F(paint_pages, the_point_handles_of_the_bezier_and_polygon_pages_are_eight_pixels) {
+    auto* polygon = open<mox_paint_draw_enum2>(4, 8);
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->handle_width, 8);
+    EXPECT_EQ(polygon->handle_height, 8);
+    auto* bezier = open<mox_paint_draw_enum12>(4, 7);
+    ASSERT_NE(bezier, nullptr);
+    EXPECT_EQ(bezier->curve.handle_width, 8);
+    click(500, 400);
+    wait(600);
+    double_click(600, 420);
+    ASSERT_EQ(bezier->curve.mode, BEZIER_EDITING);
+    wait(600);
+    click(620, 420);
+    EXPECT_EQ(bezier->curve.mode, BEZIER_EDITING) << "20 pixels from the anchor";
+    wait(600);
+    click(603, 418);
+    EXPECT_EQ(bezier->curve.mode, BEZIER_SELECTED) << "3 pixels from the anchor";
+    EXPECT_EQ(bezier->curve.current, 1);
+}
+
+// The options each page gives the tool strip while it is open, in the one record the strip
+// reads: Ctrl (with the arrows and a press) belongs to the line, rectangle, ellipse, polygon,
+// bezier and text pages; the polygon, bezier and text pages hold the layout; Alt picks a colour
+// on a brush page. Closing the page clears them.
+TEST_F(paint_pages, each_page_sets_the_strip_options_it_needs) {
+    struct case_row {
+        const char* page;
+        int group, item;
+        int uses_ctrl, lock_layout, pen_page;
+    } const rows[] = {
+        {"line", 4, 0, 1, 0, 0},     {"rectangle", 4, 1, 1, 0, 0}, {"ellipse", 4, 2, 1, 0, 0},
+        {"star", 4, 4, 0, 0, 0},     {"bezier", 4, 7, 1, 1, 0},    {"polygon", 4, 8, 1, 1, 0},
+        {"recognised", 4, 9, 0, 0, 0}, {"text", 5, 0, 1, 1, 0},    {"brush", 0, 1, 0, 0, 1},
+    };
+    for (const case_row& r : rows) {
+        SCOPED_TRACE(r.page);
+        ASSERT_NE(open<mox_enum_class>(r.group, r.item), nullptr);
+        EXPECT_EQ(g_params.board_selection.uses_ctrl, r.uses_ctrl);
+        EXPECT_EQ(g_params.board_selection.lock_layout, r.lock_layout);
+        EXPECT_EQ(g_params.board_selection.pen_page, r.pen_page);
+    }
 }
 
 TEST_F(paint_pages, a_zero_length_gradient_drag_is_one_harmless_step) {

@@ -202,9 +202,9 @@ std::string paint_probe::layer_png(const std::string& document, const std::strin
     return png;
 }
 
-std::string paint_probe::oracle(const std::string& arguments) {
+std::string paint_probe::oracle(const std::string& arguments, const char* script) {
     std::string out;
-    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/panels/paint_oracle.py' " + arguments, &out), 0) << out;
+    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/panels/" + script + "' " + arguments, &out), 0) << out;
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
 }

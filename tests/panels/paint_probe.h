@@ -45,8 +45,9 @@ public:
     // The document's bottom layer as a PNG; its path.
     std::string layer_png(const std::string& document, const std::string& name, int layer = 0);
     std::string file(const std::string& name) const { return t.file(name); }
-    // Runs the oracle script with arguments; its output (trailing newline removed).
-    std::string oracle(const std::string& arguments);
+    // Runs an oracle script beside these tests with arguments; its output (trailing newline
+    // removed).
+    std::string oracle(const std::string& arguments, const char* script = "paint_oracle.py");
     // A real window under Xvfb on a screen of this size, driven by xdotool: starts the program on
     // the document, waits until it answers, its window shows and the screen point `blank` is
     // white, plays the actions (shell lines: xdotool and the functions described at xdo_click),

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -52,6 +53,74 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     // which shows the fill cursor).
     EXPECT_EQ(hex(p.file("window.png"), inside.x + 80, inside.y + 50), "000000");
     EXPECT_EQ(hex(p.file("window.png"), from.x - 40, from.y - 30), "FFFFFF");
+}
+
+// A thick rectangle and a curve drawn by mouse in a real window: the draw group's rectangle page
+// with the size slider at its top (the ']' key, through the window's key table) and a drag; the
+// bezier page with two anchors (a click and a double click), the second anchor's control point
+// dragged, and a double click that strokes the curve. Saved and read back, the ink runs along
+// the closed rectangle and the open curve and nowhere else; the screenshot (window.png) shows
+// both.
+TEST(paint_window, a_thick_rectangle_and_an_open_curve_drawn_by_mouse) {
+    paint_probe p(1920, 1080);
+    const std::string doc = p.new_document("thick.mox");
+    auto xdo_drag = [&](probe_point from, probe_point to) {
+        std::string s = "xdotool mousemove " + at(from) + " mousedown 1\n";
+        for (int i = 1; i <= 6; ++i)
+            s += "xdotool mousemove " + at({from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6}) +
+                 "\nsleep 0.1\n";
+        return s + "xdotool mouseup 1\n";
+    };
+    auto xdo_double = [](probe_point q) { return "xdotool mousemove " + at(q) + " click --repeat 2 --delay 60 1\nsleep 0.8\n"; };
+    // The rectangle from (100, 60) to (400, 200); the curve from (120, 330) to (480, 330), its
+    // second control point (360, 330) dragged to (330, 230), which brings the first halfway from
+    // the first anchor, to (225, 280).
+    std::string actions = xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) +
+                          "xdotool mousemove " + at(p.screen(300, 300)) + "\n";
+    actions += "xdotool key --repeat 50 --delay 20 bracketright\nsettle\n" + xdo_drag(p.screen(100, 60), p.screen(400, 200)) + "ink " + at(p.screen(250, 60)) +
+               "\nsettle\n" + xdo_click(p.item_button(4, 7));
+    actions += "xdotool mousemove " + at(p.screen(120, 330)) + " click 1\nsleep 0.8\n" + xdo_double(p.screen(480, 330)) +
+               "xdotool mousemove " + at(p.screen(480, 330)) + " click 1\nsleep 0.8\n" +
+               xdo_drag(p.screen(360, 330), p.screen(330, 230)) + "sleep 0.8\n" + xdo_double(p.screen(560, 380)) +
+               "ink " + at(p.screen(120, 330)) + "\nxdotool mousemove " + at(p.screen(580, 20)) + "\nsettle\n";
+    std::string out;
+    ASSERT_TRUE(p.run_window(doc, p.screen(300, 300), actions, &out)) << out;
+    EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
+
+    const std::string layer = p.layer_png(doc, "layer.png");
+    write_file(p.file("shapes.txt"), "rectangle 0 0 600 240 poly 100 60 400 60 400 200 100 200 100 60\n"
+                                     "curve 0 240 600 400 bezier 120 330 225 280 330 230 480 330\n");
+    // The default pen at its largest size is 3 wide; its brush grows the dab by e^0.45 at full
+    // pressure: the ink stays within half the drawn width and 2 pixels of each outline.
+    std::istringstream rows(p.oracle("follow '" + layer + "' 160 2 8.3 0 '" + p.file("shapes.txt") + "'",
+                                     "outline_oracle.py"));
+    int seen = 0;
+    std::string name;
+    double covered = 0, worst = 0;
+    long far = 0;
+    while (rows >> name >> covered >> far >> worst) {
+        ++seen;
+        EXPECT_GE(covered, 0.99) << name;
+        EXPECT_EQ(far, 0) << name << ": ink " << worst << " pixels from the outline";
+    }
+    EXPECT_EQ(seen, 2);
+    // The line is thick: the top edge's ink is at least 4 pixels deep at its middle.
+    std::string depth;
+    run_command("convert '" + layer + "' -crop 1x30+250+45 -threshold 62% -negate -format '%[fx:int(mean*h+0.5)]' info:",
+                &depth);
+    EXPECT_GE(std::atoi(depth.c_str()), 4) << depth;
+    // The window shows the same: the rectangle's corner and the curve's top, no chord below it.
+    auto dark = [&](probe_point q) {
+        std::string v;
+        run_command("convert '" + p.file("window.png") + "' -crop 5x5+" + std::to_string(q.x - 2) + "+" +
+                        std::to_string(q.y - 2) + " -format '%[fx:minima.intensity<0.5]' info:",
+                    &v);
+        return v == "1";
+    };
+    EXPECT_TRUE(dark(p.screen(100, 60)));
+    EXPECT_TRUE(dark(p.screen(400, 200)));
+    EXPECT_TRUE(dark(p.screen(480, 330)));
+    EXPECT_FALSE(dark(p.screen(300, 330))) << "the curve is open";
 }
 
 // A quick stroke keeps every turn: the zigzag's moves reach the program in one burst (a single
