@@ -20,8 +20,9 @@ class mox_pen_type;
 // (shell/services/services_dialogs.h) hands back the text typed, four blanks for an empty field.
 constexpr size_t LAYER_NAME_SIZE = 65;
 
-// The pen-type chooser (pen_type_choice and show_pentype_dialog, shell/services/services_dialogs.h): a
-// popup of up to six pen icons a page at the anchors, over the parent.
+// The pen-type chooser (show_pentype_dialog, shell/services/services_dialogs.h, over the picker's
+// pen_type_choice, paint/pen/pen_type.h): a popup of up to six pen icons a page at the anchors,
+// over the parent.
 
 // The runners of the menu's dialogs without the menu's check, for the developer tools that
 // open a dialog by name.

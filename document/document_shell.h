@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/win_types.h"
-#include "shell/core/notify_keys.h"
+#include "document/doc_notify_keys.h"
 
 struct dib;
 
@@ -28,7 +28,7 @@ struct doc_recent_list {
 struct document_shell {
     // The application's running flag.
     int (*running)() = nullptr;
-    // Queues a notification (the keys of shell/core/notify_keys.h).
+    // Queues a notification (the keys of doc_notify_keys.h).
     void (*notify_post)(DWORD key, DWORD value) = nullptr;
     // Zeroes size bytes of out and copies the text of section/key of the language file.
     void (*config_text)(size_t size, char* out, const char* section, const char* key) = nullptr;

@@ -1,6 +1,8 @@
 #include "framework/app_common.h"
 
+#include "framework/app_host.h"
 #include "framework/app_win.h"
+#include "framework/resource_paths.h"
 #include "image/dib_gdi.h"
 #include "image/dib_geometry.h"
 #include "image/codecs/dib_load.h"
@@ -8,7 +10,6 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,14 +27,17 @@ RECT intersect(const RECT& a, const RECT& b) {
 
 bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Skin files resolve against the host's trees, in the interface language's folder when asked.
+const char* language_of(int with_language) { return with_language ? app_get_host().language() : nullptr; }
+
 void resolve(const char* short_name, int with_language, char* out, size_t size) {
     out[0] = 0;
     if (!short_name || !short_name[0]) return;
-    const char* path = resource_path(short_name, with_language);
-    if (path) {
-        std::strncpy(out, path, size - 1);
-        out[size - 1] = 0;
-    }
+    app_host& host = app_get_host();
+    char path[RESOURCE_PATH_SIZE];
+    resolve_resource_path(host.install_base(), language_of(with_language), path, short_name, host.stock_base());
+    std::strncpy(out, path, size - 1);
+    out[size - 1] = 0;
 }
 
 } // namespace
@@ -83,7 +87,8 @@ Thing* read_with_fallback(const char* short_name, int with_language, Read read) 
     Thing* thing = read(path);
     if (thing) return thing;
     char stock[512];
-    stock_resource_path(short_name, with_language, stock);
+    resolve_stock_resource_path(app_get_host().install_base(), language_of(with_language), stock, short_name,
+                                app_get_host().stock_base());
     if (stock[0] && std::strcmp(stock, path) != 0) thing = read(stock);
     if (!thing) utf8_copy_bounded(g_skin_failure, path, sizeof g_skin_failure);
     return thing;

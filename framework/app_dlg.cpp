@@ -1,6 +1,7 @@
 #include "framework/app_dlg.h"
 
 #include "framework/app_common.h"
+#include "framework/app_host.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
 #include "image/dib_gdi.h"
@@ -9,11 +10,6 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/window/app_modal.h"
-#include "shell/services/app_services.h"
-#include "shell/core/core_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +25,7 @@ constexpr COLORREF k_title_colour = 0x000000;
 constexpr COLORREF k_title_shadow = 0x606060;
 constexpr COLORREF k_edit_text = 0x404040;
 
-app_dlg_manager* manager() { return g_core.dlg_manager; }
+app_dlg_manager* manager() { return app_get_host().dlg_manager(); }
 
 app_dlg_class* find_dialog(int id) { return manager() ? manager()->find(id, nullptr) : nullptr; }
 
@@ -117,7 +113,7 @@ void app_dlg_class::set_title(const char* text, int left, int top, int right, in
 }
 
 void app_dlg_class::on_init_dialog(HWND dialog_window, int content) {
-    release_cursor_clip();
+    app_get_host().release_cursor();
     dialog = dialog_window;
     content_id = content;
     if (!active) return;
@@ -159,22 +155,22 @@ void app_dlg_class::place() {
 
 int app_dlg_class::handle_mouse_down(HWND hwnd, int px, int py) {
     if (!active || !dialog) return 0;
-    clip_cursor_to_client();
+    app_get_host().clip_cursor();
     int changed = on_mouse_down(hwnd, px, py);
-    if (g_core.hotspot && g_core.hotspot->hide()) changed = 1;
+    if (app_get_host().hide_hint()) changed = 1;
     return changed;
 }
 
 int app_dlg_class::handle_mouse_move(HWND hwnd, int px, int py) {
     if (!active || !dialog) return 0;
-    int changed = g_core.hotspot ? g_core.hotspot->on_mouse_move(dialog_id, px, py, hwnd) : 0;
+    int changed = app_get_host().track_hint(dialog_id, px, py, hwnd);
     if (on_mouse_move(hwnd, px, py)) changed = 1;
     return changed;
 }
 
 int app_dlg_class::handle_mouse_up(HWND hwnd, int px, int py) {
     if (!active || !dialog) return 0;
-    release_cursor_clip();
+    app_get_host().release_cursor();
     return on_mouse_up(hwnd, px, py);
 }
 
@@ -201,7 +197,7 @@ void app_dlg_class::rebuild_background() {
         if (!picture) return;
     }
     if (title[0]) {
-        HFONT font = get_font_by_role("title");
+        HFONT font = app_get_host().font("title");
         HDC screen = GetDC(nullptr);
         const int text_h = screen ? text_height(title, font, screen) : 0;
         RECT at{title_rect.left, title_rect.bottom - text_h - 2, std::max(title_rect.right, title_rect.left + 1),
@@ -237,7 +233,7 @@ void app_dlg_class::handle_paint(const RECT& paint_rect, HDC window_dc) {
     SetBkMode(back_dc, TRANSPARENT);
     SetTextColor(back_dc, 0xFFFFFF);
     paint(back_dc, window_dc, paint_rect);
-    if (g_core.hotspot) g_core.hotspot->paint(window_dc, back_dc, dialog_id, 0, &paint_rect);
+    app_get_host().paint_hint(window_dc, back_dc, dialog_id, 0, &paint_rect);
     BitBlt(window_dc, paint_rect.left, paint_rect.top, w, h, back_dc, paint_rect.left, paint_rect.top, SRCCOPY);
     SelectObject(back_dc, old_back);
     DeleteDC(back_dc);
@@ -269,7 +265,7 @@ app_dlg_class* app_dlg_manager::find(int id, int* index) const {
 int app_dlg_manager::add(app_dlg_class* dialog_object) {
     if (!dialog_object || !dialogs || find(dialog_object->dialog_id, nullptr)) return 0;
     if (!dialogs->append_copy(&dialog_object)) return 0;
-    enter_modal(dialog_object->parent);
+    app_get_host().enter_modal(dialog_object->parent);
     return 1;
 }
 
@@ -280,7 +276,7 @@ int app_dlg_manager::remove(int id) {
     HWND owner = d->parent;
     dialogs->remove_at(index);
     delete d;
-    leave_modal(owner);
+    app_get_host().leave_modal(owner);
     return 1;
 }
 
@@ -318,7 +314,7 @@ int register_dialog_content_class(const char* content_class, WNDPROC content_pro
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = content_procedure ? content_procedure : dialog_content_procedure;
-    wc.hInstance = g_env.instance;
+    wc.hInstance = app_get_host().instance();
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     wc.lpszClassName = content_class;
@@ -326,7 +322,7 @@ int register_dialog_content_class(const char* content_class, WNDPROC content_pro
 }
 
 void unregister_dialog_content_class(const char* content_class) {
-    if (content_class) UnregisterClassA(content_class, g_env.instance);
+    if (content_class) UnregisterClassA(content_class, app_get_host().instance());
 }
 
 INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class, WNDPROC content_procedure,
@@ -341,7 +337,7 @@ INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class
     const int id = dialog_object->dialog_id;
     const bool registered = register_dialog_content_class(content_class, content_procedure) != 0;
     register_dialog_template(id, content_class);
-    INT_PTR result = DialogBoxParamA(g_env.instance, MAKEINTRESOURCEA(id), dialog_object->parent,
+    INT_PTR result = DialogBoxParamA(app_get_host().instance(), MAKEINTRESOURCEA(id), dialog_object->parent,
                                      window_procedure ? window_procedure : dialog_window_procedure,
                                      static_cast<LPARAM>(id));
     if (registered) unregister_dialog_content_class(content_class);
@@ -429,6 +425,6 @@ LRESULT dialog_content_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 }
 
 void release_dialog_pointer() {
-    release_cursor_clip();
-    if (g_core.hotspot) g_core.hotspot->hide();
+    app_get_host().release_cursor();
+    app_get_host().hide_hint();
 }

@@ -3,12 +3,12 @@
 #include "framework/app_menu.h"
 
 #include "framework/app_common.h"
+#include "framework/app_host.h"
 #include "framework/app_list.h"
 #include "image/dib_strip.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 
 #include <cstring>
 #include <new>
@@ -373,7 +373,7 @@ void app_menu::get_open_rect(RECT* out) {
 }
 
 int app_menu::close(HWND window) {
-    g_env.menu_open = 0;
+    app_get_host().set_menu_open(0);
     if (!open_id) return 0;
     RECT r{};
     get_open_rect(&r);
@@ -457,7 +457,7 @@ int app_menu::open_bar_item(HWND window, int index, int select_first_row) {
     update_items();
     close(window);
     item = bar_item(index);
-    g_env.menu_open = 1;
+    app_get_host().set_menu_open(1);
     open_id = id;
     if (select_first_row) {
         if (app_menu_popup0* popup = open_popup()) {

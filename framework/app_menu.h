@@ -10,7 +10,7 @@
 // abstract: where it sits, the items' icons, refreshing their states and running a command
 // belong to the concrete menu.
 //
-// While a popup is open g_env.menu_open is 1, so hints, hover feedback and panel timers stay
+// While a popup is open the host's menu_open is 1, so hints, hover feedback and panel timers stay
 // quiet. Coordinates are client coordinates of the main window.
 
 class app_queue;
@@ -141,7 +141,7 @@ public:
     int on_tracked_move(HWND window, int x, int y);
     int on_mouse_down(HWND window, int x, int y);
     int on_key(HWND window, int virtual_key);
-    // Clears g_env.menu_open; when an item is open, invalidates the open area and closes it. 1
+    // Clears the host's menu_open; when an item is open, invalidates the open area and closes it. 1
     // when an item was open.
     int close(HWND window);
 

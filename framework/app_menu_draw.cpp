@@ -2,13 +2,13 @@
 // scratch picture the size of their rectangle, taken from the target and put back, and only
 // when that rectangle meets the clip, so hovering repaints only the changed open area.
 #include "framework/app_menu.h"
+#include "framework/app_host.h"
 
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "image/drawing/dib_draw.h"
 #include "image/drawing/dib_text.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool meets(const RECT& a, const RECT& b) {
 // text, vertically centred in the box and placed horizontally as asked.
 void draw_text(HDC dc, dib* target, const char* text, const RECT& box, align where, bool enabled) {
     if (!text || !text[0] || !dc) return;
-    HFONT font = get_font_by_role("menu");
+    HFONT font = app_get_host().font("menu");
     const int w = text_width(text, dc, font), h = text_height(text, font, dc);
     LONG x = box.left;
     if (where == align::centre) x = box.left + (box.right - box.left - w) / 2;

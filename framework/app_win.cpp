@@ -1,9 +1,8 @@
 #include "framework/app_win.h"
 
+#include "framework/app_host.h"
 #include "framework/app_list.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/core_objects.h"
 
 #include <algorithm>
 #include <cstring>
@@ -225,7 +224,7 @@ void app_win::paint(HDC target, HDC window_dc, const RECT& clip) {
         body->paint(target, window_dc, clip, 1);
     }
     // The panel's hint stays above the panel and below the panels over it.
-    if (g_core.hotspot) g_core.hotspot->paint(window_dc, target, 0, body->id, &clip);
+    app_get_host().paint_hint(window_dc, target, 0, body->id, &clip);
 }
 
 // app_win_manager

@@ -1,11 +1,10 @@
 #include "framework/app_common.h"
+#include "framework/app_host.h"
 #include "framework/app_win.h"
 
 #include "image/dib_strip.h"
 #include "image/drawing/trace_points.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 
 #include <algorithm>
 #include <cstring>
@@ -304,22 +303,22 @@ int app_win_body::hide_button_hint(int px, int py, int* hint_x, int* hint_y, cha
 int app_win_body::on_mouse_down(int px, int py, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     dragging = 0;
-    g_env.panel_pressed = 0;
+    app_get_host().set_panel_pressed(0);
     if (!parent || !live) return 0;
     if (state != BODY_STATE_OPEN && state != BODY_STATE_CLOSED) return 0;
     if (hide_button && hide_button->press(px, py)) {
         if (dirty) hide_button->get_rect(dirty);
-        g_env.panel_pressed = 1;
+        app_get_host().set_panel_pressed(1);
         return 1;
     }
     if (state != BODY_STATE_OPEN || !(flags & BODY_DRAGGABLE)) return 0;
-    if (!g_core.running || g_core.tool_mode != TOOL_MODE_NORMAL) return 0;
+    if (!app_get_host().normal_tool_mode()) return 0;
     RECT r;
     get_rect(&r);
     if (px < r.left || px >= r.right || py < r.top || py >= r.bottom) return 0;
     if (!zone || !dib_strip_hit(zone, 0, px - x, py - y, nullptr)) return 0;
     dragging = 1;
-    g_env.panel_pressed = 1;
+    app_get_host().set_panel_pressed(1);
     grab_dx = px - x;
     grab_dy = py - y;
     if (dirty) get_update_rect(dirty);
@@ -336,7 +335,7 @@ int app_win_body::on_mouse_move(int px, int py, RECT* dirty) {
 
 int app_win_body::on_mouse_up(RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
-    g_env.panel_pressed = 0;
+    app_get_host().set_panel_pressed(0);
     dragging = 0;
     if (!hide_button || !hide_button->pressed) return 0;
     if (state != BODY_STATE_OPEN && state != BODY_STATE_CLOSED) return 0;
@@ -381,7 +380,7 @@ int app_win_body::animation_step(RECT* dirty) {
 
 bool app_win_body::drawn_into_back_buffer(const RECT& clip) const {
     if (!live || !parent || !background) return false;
-    bool settled = (flags & BODY_ALWAYS_DRAWN) || (g_core.win_manager && g_core.win_manager->all_settled());
+    bool settled = (flags & BODY_ALWAYS_DRAWN) || (app_get_host().win_manager() && app_get_host().win_manager()->all_settled());
     if (!settled) return false;
     RECT r;
     get_rect(&r);

@@ -1,5 +1,6 @@
 #include "framework/g_common_button.h"
 
+#include "framework/app_host.h"
 #include "framework/app_ui.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
@@ -8,7 +9,6 @@
 #include "image/filters/dib_filter.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 
 #include <new>
 
@@ -17,7 +17,8 @@ namespace {
 // The hover rules wait while a button is held somewhere: on the canvas, on a panel body or in
 // an open menu.
 bool hover_is_quiet() {
-    return g_env.cursor_clipped || g_env.panel_pressed || g_env.menu_open;
+    app_host& host = app_get_host();
+    return host.cursor_clipped() || host.panel_pressed() || host.menu_open();
 }
 
 } // namespace
@@ -127,7 +128,7 @@ int g_common_button_function::step(HWND window) {
 void g_common_button_enum::draw_labels(const char* key, HFONT font) {
     if (!live || is_dib || !bitmap || !key) return;
     char text[128];
-    if (!board_text(text, key) || !text[0]) return;
+    if (!app_get_host().board_text(text, key) || !text[0]) return;
     HDC screen = GetDC(nullptr);
     HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
     if (memory) {

@@ -1,9 +1,9 @@
 #include "framework/g_common_index.h"
 
+#include "framework/app_host.h"
 #include "framework/app_system.h"
+#include "framework/resource_paths.h"
 #include "platform/text_format.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
 
 #include <cstring>
 
@@ -56,6 +56,7 @@ void g_common_index::build(int start, int entries_per_page, int maximum_number, 
     page_size = entries_per_page < 1 ? 1 : entries_per_page;
     width_code = digits_code;
     base_flag = base;
+    app_host& host = app_get_host();
     for (int i = 0; i < maximum; ++i) {
         char name[RESOURCE_PATH_SIZE];
         name_of(i, name, sizeof name);
@@ -64,9 +65,9 @@ void g_common_index::build(int start, int entries_per_page, int maximum_number, 
         if (base_flag) {
             char code[RESOURCE_PATH_SIZE + 1];
             if (text_format(code, sizeof code, "H%s", {name}) + 1 >= sizeof code) continue;
-            build_resource_path(g_env.cd_path, path, g_env.install_path, nullptr, code);
+            build_resource_path(host.stock_base(), path, host.install_base(), nullptr, code);
         } else {
-            resolve_resource_path(g_env.install_path, nullptr, path, name, g_env.cd_path);
+            resolve_resource_path(host.install_base(), nullptr, path, name, host.stock_base());
         }
         if (path[0] && file_exists(path)) found[count++] = i;
     }

@@ -79,10 +79,10 @@ public:
     // Drops the old tree and parses the buffer; 0 for a null buffer.
     int parse_buffer(app_xmlbuf* buffer);
 
-    // The value lookup under the root element "mox" (defined with the shell's settings, in
-    // mox_shell): zero size bytes of out; in the first root element named "mox", its first
-    // section of that name, the first key of that name (names ignoring case), copy at most
-    // size - 1 bytes of the value (whole UTF-8 characters). 1 when the key exists.
+    // The value lookup under the root element "mox": zero size bytes of out; in the first root
+    // element named "mox", its first section of that name, the first key of that name (names
+    // ignoring case), copy at most size - 1 bytes of the value (whole UTF-8 characters). 1 when
+    // the key exists.
     int get_value(const char* section_name, const char* key_name, char* out, int size) const;
     // Sets key "img" of the section under "mox" to the path, creating what is missing; 0 when
     // memory runs out.

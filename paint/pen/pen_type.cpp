@@ -8,7 +8,6 @@
 #include "image/codecs/dib_load.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
-#include "shell/services/services_dialogs.h"
 #include "platform/system/win_file.h"
 #include "xml/app_xmlobj.h"
 
@@ -18,6 +17,7 @@
 namespace {
 
 constexpr int value_size = 64;
+pen_type_chooser g_chooser = nullptr;
 
 // A whole decimal number of the list file; false for anything else.
 bool read_number(const app_xmlobj& list, const char* section, const char* key, long* out) {
@@ -128,10 +128,12 @@ int mox_pen_type::on_click(POINT press, HWND hwnd, app_win* window, int* entry) 
     choice.anchor_y = app_anchor{open[2], open[3] - 60};
     choice.list = this;
     choice.chosen = chosen;
-    show_pentype_dialog(&choice, hwnd);
+    if (g_chooser) g_chooser(&choice, hwnd);
     if (entry) *entry = choice.chosen;
     return 1;
 }
+
+void pen_set_type_chooser(pen_type_chooser chooser) { g_chooser = chooser; }
 
 int mox_pen_type::choose(int entry) {
     if (!loaded || entry < 0 || entry >= count || entry == chosen) return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/app_ui.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -56,3 +57,19 @@ public:
     dib* icons[max_entries] = {};
     int32_t icon_x = 0, icon_y = 0, icon_width = 0, icon_height = 0;
 };
+
+// What a press on the picker's icon asks the pen type chooser: where its popup goes, the list
+// whose icons it shows, and the entry chosen (in: the list's chosen entry; out: the entry clicked).
+struct pen_type_choice {
+    app_anchor anchor_x;
+    app_anchor anchor_y;
+    mox_pen_type* list;
+    int32_t chosen;
+};
+
+// The pen type chooser the picker asks its host for. Called by on_click when the icon is
+// pressed: it must show the list's icons at the anchors, modally over parent, and set chosen to
+// the entry clicked (leaving it as it is when the user clicked elsewhere); 1 when an entry was
+// clicked. The program installs its chooser at start-up; without one a press chooses nothing.
+using pen_type_chooser = int (*)(pen_type_choice* choice, HWND parent);
+void pen_set_type_chooser(pen_type_chooser chooser);

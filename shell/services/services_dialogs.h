@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/app_win.h"
+#include "paint/pen/pen_type.h"
 #include "shell/startup/app_parameters.h"
 #include "platform/win_types.h"
 
@@ -57,14 +58,8 @@ int show_color_dialog(colour_dialog_record* record, HWND parent);
 int show_layername_dialog(char* name, HWND parent);
 // The pen-type chooser of a pen page's picker: a popup of the list's icons at the anchors.
 // chosen comes back as the entry clicked, or the list's own chosen entry when the user clicked
-// elsewhere. 1 when an entry was clicked.
-class mox_pen_type;
-struct pen_type_choice {
-    app_anchor anchor_x;
-    app_anchor anchor_y;
-    mox_pen_type* list;
-    int32_t chosen;
-};
+// elsewhere. 1 when an entry was clicked. The pen pages' pickers ask it through
+// pen_set_type_chooser (paint/pen/pen_type.h), where pen_type_choice is declared.
 int show_pentype_dialog(pen_type_choice* choice, HWND parent);
 // The modeless print progress window around one print job (the owner is modal meanwhile);
 // closing it leaves the modal state. print_window_continue is 0 while the window is open and

@@ -9,8 +9,6 @@
 #include "platform/backends/backend.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -52,48 +50,45 @@ protected:
     void SetUp() override {
         skin_test::SetUp();
         g_deleted = 0;
-        g_core.running = 1;
         root = window(1024, 768);
-        g_env.main_hwnd = root;
-        g_core.dlg_manager = new app_dlg_manager;
+        host_.dialogs = new app_dlg_manager;
     }
     void TearDown() override {
-        delete g_core.dlg_manager;
-        g_core.dlg_manager = nullptr;
-        g_core.running = 0;
-        g_env.main_hwnd = nullptr;
+        delete host_.dialogs;
+        host_.dialogs = nullptr;
         skin_test::TearDown();
     }
     HWND root = nullptr;
 };
 
-// Nested dialogs keep the root window modal until the last one closes; a second dialog with an
-// open id is refused and the open one stays listed and untouched.
+// Nested dialogs keep the root window modal until the last one closes (the host enters the modal
+// state once for every dialog listed and leaves it once for every one unlisted); a second dialog
+// with an open id is refused and the open one stays listed and untouched.
 TEST_F(dialogs, the_modal_state_is_a_depth_and_duplicates_are_refused) {
-    app_dlg_manager& m = *g_core.dlg_manager;
+    app_dlg_manager& m = *host_.dialogs;
     auto* outer = new test_dialog(7, root, 40, 30);
     auto* inner = new test_dialog(8, root, 40, 30);
     auto* duplicate = new test_dialog(7, root, 40, 30);
     ASSERT_EQ(m.add(outer), 1);
-    EXPECT_EQ(g_env.modal_open, 1);
+    EXPECT_EQ(host_.modal, 1);
     ASSERT_EQ(m.add(inner), 1);
-    EXPECT_EQ(g_env.modal_open, 2);
+    EXPECT_EQ(host_.modal, 2);
     EXPECT_EQ(m.add(duplicate), 0);
     EXPECT_EQ(m.add(nullptr), 0);
-    EXPECT_EQ(g_env.modal_open, 2);
+    EXPECT_EQ(host_.modal, 2);
     EXPECT_EQ(m.count(), 2);
     EXPECT_EQ(m.find(7, nullptr), outer);
     delete duplicate;
     EXPECT_EQ(g_deleted, 1);
 
     EXPECT_EQ(m.remove(8), 1);
-    EXPECT_EQ(g_env.modal_open, 1) << "the outer dialog still holds the root window";
+    EXPECT_EQ(host_.modal, 1) << "the outer dialog still holds the root window";
     EXPECT_EQ(m.remove(8), 0);
-    EXPECT_EQ(g_env.modal_open, 1);
+    EXPECT_EQ(host_.modal, 1);
     EXPECT_EQ(m.remove(7), 1);
-    EXPECT_EQ(g_env.modal_open, 0);
+    EXPECT_EQ(host_.modal, 0);
     EXPECT_EQ(m.remove(7), 0);
-    EXPECT_EQ(g_env.modal_open, 0) << "never below none";
+    EXPECT_EQ(host_.modal, 0) << "a dialog that is not listed leaves nothing";
     EXPECT_EQ(g_deleted, 3);
 }
 
@@ -101,15 +96,15 @@ TEST_F(dialogs, the_modal_state_is_a_depth_and_duplicates_are_refused) {
 // dialog keeps its skin and its place in the list.
 TEST_F(dialogs, a_refused_dialog_never_runs_and_deletes_nothing_of_the_open_one) {
     auto* open = new test_dialog(9, root, 40, 30);
-    ASSERT_EQ(g_core.dlg_manager->add(open), 1);
+    ASSERT_EQ(host_.dialogs->add(open), 1);
     dib* skin = open->back;
     EXPECT_EQ(run_modal_dialog(new test_dialog(9, root, 40, 30), "MOX_TEST_DIALOG"), 0);
     EXPECT_EQ(g_deleted, 1);
-    EXPECT_EQ(g_core.dlg_manager->find(9, nullptr), open);
+    EXPECT_EQ(host_.dialogs->find(9, nullptr), open);
     EXPECT_EQ(open->back, skin);
     EXPECT_EQ(dib_width(open->back), 40);
-    EXPECT_EQ(g_env.modal_open, 1);
-    EXPECT_EQ(g_core.dlg_manager->remove(9), 1);
+    EXPECT_EQ(host_.modal, 1);
+    EXPECT_EQ(host_.dialogs->remove(9), 1);
 }
 
 // A centred 400 x 300 dialog over a 1024 x 768 client area sits at (312, 234); anchors place it
@@ -157,17 +152,19 @@ TEST_F(dialogs, a_modal_run_shows_the_skin_over_the_backdrop_and_ends_with_its_a
     ASSERT_TRUE(d->back_mask);
 
     struct seen {
+        test_host* host = nullptr;
         int modal = -1;
         uint32_t skin = 0, backdrop = 0, mark = 0;
     } s;
     static seen* current;
+    s.host = &host_;
     current = &s;
     platform_set_idle_driver(
         [](void*) {
-            app_dlg_class* open = g_core.dlg_manager->find(11, nullptr);
+            app_dlg_class* open = current->host->dialogs->find(11, nullptr);
             HWND dialog = open ? open->dialog : nullptr;
             if (!dialog || current->modal >= 0) return;
-            current->modal = g_env.modal_open;
+            current->modal = current->host->modal;
             HWND content = GetDlgItem(dialog, DIALOG_CONTENT_ID_BASE + 11);
             UpdateWindow(content);
             std::vector<uint32_t> screen = platform_compose_screen(1024, 768);
@@ -185,8 +182,8 @@ TEST_F(dialogs, a_modal_run_shows_the_skin_over_the_backdrop_and_ends_with_its_a
     EXPECT_EQ(s.mark, 0x00FF00u);
     EXPECT_EQ(s.skin, rgb_of(0x2040C0));
     EXPECT_EQ(s.backdrop, rgb_of(0x0080FF));
-    EXPECT_EQ(g_env.modal_open, 0);
-    EXPECT_EQ(g_core.dlg_manager->count(), 0);
+    EXPECT_EQ(host_.modal, 0);
+    EXPECT_EQ(host_.dialogs->count(), 0);
     EXPECT_EQ(g_deleted, 1);
     DeleteObject(backdrop);
 }

@@ -4,7 +4,6 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <string>
@@ -103,14 +102,14 @@ TEST_F(menu_bar, an_empty_bar_ignores_everything) {
     EXPECT_EQ(empty.on_mouse_down(nullptr, bar_x(0), bar_y), 0);
     EXPECT_EQ(empty.on_key(nullptr, 'N'), 0);
     EXPECT_EQ(empty.hit_test(bar_x(0), bar_y), 0);
-    EXPECT_EQ(g_env.menu_open, 0);
+    EXPECT_EQ(host_.menu, 0);
     EXPECT_TRUE(empty.ran.empty());
 }
 
 TEST_F(menu_bar, hover_opens_switches_and_keeps_away_from_disabled_and_blank_items) {
     move(bar_x(0), bar_y);
     EXPECT_EQ(menu.open_id, 1);
-    EXPECT_EQ(g_env.menu_open, 1);
+    EXPECT_EQ(host_.menu, 1);
     EXPECT_EQ(menu.updates, 1);
     move(bar_x(1), bar_y);
     EXPECT_EQ(menu.open_id, 2);
@@ -123,11 +122,11 @@ TEST_F(menu_bar, hover_opens_switches_and_keeps_away_from_disabled_and_blank_ite
     }
     move(bar_x(0), 400);
     EXPECT_EQ(menu.open_id, 0);
-    EXPECT_EQ(g_env.menu_open, 0);
+    EXPECT_EQ(host_.menu, 0);
     for (int i : {2, 3}) {
         move(bar_x(i), bar_y);
         EXPECT_EQ(menu.open_id, 0) << i;
-        EXPECT_EQ(g_env.menu_open, 0) << i;
+        EXPECT_EQ(host_.menu, 0) << i;
     }
 }
 
@@ -168,7 +167,7 @@ TEST_F(menu_bar, presses_run_enabled_rows_only_and_a_row_with_a_popup_never_runs
     EXPECT_EQ(menu.ran, std::vector<int>{11});
     EXPECT_EQ(menu.open_id, 0);
     EXPECT_EQ(menu.tracking, 0);
-    EXPECT_EQ(g_env.menu_open, 0);
+    EXPECT_EQ(host_.menu, 0);
     // A press outside closes a tracked menu and runs nothing.
     press(bar_x(0), bar_y);
     press(700, 500);
@@ -218,7 +217,7 @@ TEST_F(menu_bar, alt_keys_open_a_menu_and_the_arrows_walk_it) {
     EXPECT_EQ(menu.open_id, 1);
     EXPECT_EQ(menu.hot1_id, 11);
     EXPECT_EQ(menu.tracking, 1);
-    EXPECT_EQ(g_env.menu_open, 1);
+    EXPECT_EQ(host_.menu, 1);
     key(VK_DOWN);  // over the separator
     EXPECT_EQ(menu.hot1_id, 6);
     key(VK_DOWN);  // over the disabled row and the row with id 0
@@ -249,7 +248,7 @@ TEST_F(menu_bar, alt_keys_open_a_menu_and_the_arrows_walk_it) {
     EXPECT_EQ(menu.open_id, 1);
     key(VK_ESCAPE);
     EXPECT_EQ(menu.open_id, 0);
-    EXPECT_EQ(g_env.menu_open, 0);
+    EXPECT_EQ(host_.menu, 0);
     // A disabled item's access key and a letter without Alt open nothing.
     hold(VK_MENU, true);
     key('O');

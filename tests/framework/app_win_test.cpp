@@ -6,8 +6,6 @@
 #include "image/dib_core.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +94,8 @@ class panels : public skin_test {
 protected:
     void SetUp() override {
         skin_test::SetUp();
-        std::memset(&g_core, 0, sizeof g_core);
-        g_core.running = 1;
-        g_core.tool_mode = 0;
-        g_core.win_manager = &manager_;
+        host_.normal_mode = 1;
+        host_.windows = &manager_;
         picture("Rskin\\body.bmp", 100, 50, [](int x, int) { return x < 80 ? RGB(200, 180, 160) : RGB(0, 0, 0); });
         mask("Rskin\\bodya.bmp", 100, 50, [](int x, int) { return x < 80 ? 255 : 0; });
         mask("Rskin\\zone.bmp", 100, 50, [](int, int y) { return y < 10 ? 255 : 0; });
@@ -115,7 +111,6 @@ protected:
             delete n->win;
             delete n;
         }
-        std::memset(&g_core, 0, sizeof g_core);
         skin_test::TearDown();
     }
     // A panel with a body at the open anchor (ox, oy) and closed anchor (cx, cy), on top.
@@ -207,7 +202,7 @@ TEST_F(panels, bodies_drag_in_their_zone_within_their_bounds) {
         int to_x, to_y, x, y;
     };
     ASSERT_TRUE(manager_.on_mouse_down(root_, 60, 5));  // in the zone: grabbed 10, 5 from the corner
-    EXPECT_EQ(g_env.panel_pressed, 1);
+    EXPECT_EQ(host_.pressed, 1);
     for (const drag_case& c : {drag_case{500, 200, 300, 0}, drag_case{-100, -50, 0, 0}, drag_case{110, 5, 100, 0}}) {
         manager_.on_mouse_move(root_, c.to_x, c.to_y);
         EXPECT_EQ(b->x, c.x) << c.to_x;
@@ -215,7 +210,7 @@ TEST_F(panels, bodies_drag_in_their_zone_within_their_bounds) {
     }
     EXPECT_EQ(manager_.on_mouse_move(root_, 110, 5), 0);  // the same place again: nothing moved
     EXPECT_EQ(manager_.on_mouse_up(root_, 110, 5), 0);    // the end of a drag is not taken
-    EXPECT_EQ(g_env.panel_pressed, 0);
+    EXPECT_EQ(host_.pressed, 0);
 
     // Without bounds a body may leave the client area until only its edge touches it.
     b->bounds_given = 0;
@@ -232,7 +227,7 @@ TEST_F(panels, bodies_drag_in_their_zone_within_their_bounds) {
     // Below the zone and off the button the press is not taken; in another tool mode only the
     // hide button works.
     EXPECT_EQ(manager_.on_mouse_down(root_, 120, 20), 0);
-    g_core.tool_mode = 2;
+    host_.normal_mode = 0;
     EXPECT_EQ(manager_.on_mouse_down(root_, 60, 5), 0);
     RECT r;
     b->hide_button->get_rect(&r);

@@ -5,9 +5,7 @@
 
 #include "image/dib_gdi.h"
 #include "platform/gdi/win_gdi.h"
-#include "shell/startup/app_environment.h"
 #include "tests/framework/skin_fixture.h"
-#include "xml/app_xmlobj.h"
 
 #include <cmath>
 #include <cstring>
@@ -53,7 +51,7 @@ TEST_F(g_common, hover_presses_in_and_leaving_releases_but_not_while_the_pointer
     EXPECT_EQ(common_button_track(0, 0, &b), 1);
     EXPECT_EQ(b.state, BUTTON_RELEASING);
     b.set_normal();
-    for (int32_t* flag : {&g_env.cursor_clipped, &g_env.panel_pressed, &g_env.menu_open}) {
+    for (int32_t* flag : {&host_.clipped, &host_.pressed, &host_.menu}) {
         *flag = 1;
         EXPECT_EQ(common_button_track(105, 55, &b), 0);
         EXPECT_EQ(b.state, BUTTON_NORMAL);
@@ -174,17 +172,12 @@ TEST_F(g_common, a_recent_button_makes_its_three_frames_from_one_thumbnail) {
 TEST_F(g_common, an_item_button_writes_its_board_name_into_every_frame) {
     // Two frames of 70 x 62, plain white, loaded as a bitmap strip.
     picture("Rskin\\item.bmp", 140, 62, [](int, int) { return RGB(255, 255, 255); });
-    app_xmlobj config;
-    xml_element* root = config.add_element("mox");
-    xml_section* board = config.add_section(root, "board");
-    config.add_key(board, "ITEM", "Hello");
-    g_env.config = &config;
+    host_.board["ITEM"] = "Hello";
     g_common_button_enum labelled, bare;
     ASSERT_EQ(labelled.load_bitmap(2, "Rskin\\item.bmp", 0, 0, 0), 1);
     ASSERT_EQ(bare.load_bitmap(2, "Rskin\\item.bmp", 0, 0, 0), 1);
     labelled.draw_labels("ITEM", nullptr);
     bare.draw_labels("MISSING", nullptr);
-    g_env.config = nullptr;
     auto dark_pixels = [](HBITMAP bitmap, int left, int top, int right, int bottom) {
         dib* d = dib_from_hbitmap(bitmap);
         int n = 0;
@@ -204,15 +197,15 @@ TEST_F(g_common, an_item_button_writes_its_board_name_into_every_frame) {
 class g_common_index_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::memset(&g_env, 0, sizeof g_env);
         install_ = folder_.file("home/");
         stock_ = folder_.file("cd/");
         ::mkdir(install_.c_str(), 0755);
         ::mkdir(stock_.c_str(), 0755);
-        std::strcpy(g_env.install_path, install_.c_str());
-        std::strcpy(g_env.cd_path, stock_.c_str());
+        host_.install = install_;
+        host_.stock = stock_;
+        app_set_host(&host_);
     }
-    void TearDown() override { std::memset(&g_env, 0, sizeof g_env); }
+    void TearDown() override { app_set_host(nullptr); }
     // A file in a tree: "GLIB/back1/007i.jpg".
     void touch(const std::string& tree, const std::string& name) {
         std::string path = tree;
@@ -225,6 +218,7 @@ class g_common_index_test : public ::testing::Test {
     }
     temp_folder folder_;
     std::string install_, stock_;
+    test_host host_;
 };
 
 TEST_F(g_common_index_test, finds_the_numbered_files_of_both_trees_in_order_and_starts_on_a_page) {

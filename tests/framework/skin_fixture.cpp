@@ -4,9 +4,7 @@
 #include "image/codecs/dib_jpeg.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
 
-#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -33,11 +31,9 @@ LRESULT plain_procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindow
 
 void skin_test::SetUp() {
     platform_start_headless(800, 600);
-    std::memset(&g_env, 0, sizeof g_env);
-    std::string base = folder_.path() + "/";
-    std::strcpy(g_env.install_path, base.c_str());
-    std::strcpy(g_env.cd_path, base.c_str());
-    std::strcpy(g_env.language, "enu");
+    host_.install = host_.stock = folder_.path() + "/";
+    host_.lang = "enu";
+    app_set_host(&host_);
     WNDCLASSA wc{};
     wc.lpfnWndProc = plain_procedure;
     wc.lpszClassName = "SKIN_TEST";
@@ -47,7 +43,7 @@ void skin_test::SetUp() {
 void skin_test::TearDown() {
     platform_stop();
     UnregisterClassA("SKIN_TEST", nullptr);
-    std::memset(&g_env, 0, sizeof g_env);
+    app_set_host(nullptr);
 }
 
 void skin_test::picture(const char* short_name, int w, int h, const std::function<COLORREF(int, int)>& colour) {

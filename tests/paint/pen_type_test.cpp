@@ -6,8 +6,8 @@
 #include "paint/pen/pen_table.h"
 #include "paint/pen/pen_type.h"
 
+#include "framework/resource_paths.h"
 #include "image/dib_core.h"
-#include "shell/startup/env_paths.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

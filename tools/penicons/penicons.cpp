@@ -11,6 +11,7 @@
 // An icon is painted at twice its size on white and halved with a 2 x 2 box filter. An icon that
 // several pens share is split into bands, one stroke per pen, top to bottom in table order.
 #include "document/layer_bitmap.h"
+#include "framework/resource_paths.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
@@ -18,7 +19,6 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/tips/tex_tip_set.h"
 #include "platform/system/platform_clock.h"
-#include "shell/startup/env_paths.h"
 
 #include <cmath>
 #include <cstdio>
