@@ -209,17 +209,8 @@ TEST_P(draw_outline_probe, every_shape_and_its_macro_replay_follow_the_whole_out
     std::snprintf(limits, sizeof limits, " 160 2 %.2f 0 ", tolerance(c));
     for (const std::string& layer : {layer_png(t, doc, "drawn.png"), layer_png(t, played, "played.png")}) {
         SCOPED_TRACE(layer);
-        std::istringstream rows(oracle("follow '" + layer + "'" + limits + "'" + t.file("shapes.txt") + "'"));
-        int seen = 0;
-        std::string name;
-        double covered = 0, worst = 0;
-        long far = 0;
-        while (rows >> name >> covered >> far >> worst) {
-            ++seen;
-            EXPECT_GE(covered, 0.99) << name << ": the ink stops short of the outline";
-            EXPECT_EQ(far, 0) << name << ": ink " << worst << " pixels from the outline";
-        }
-        EXPECT_EQ(seen, int(all.size()));
+        EXPECT_EQ(expect_outlines_followed(oracle("follow '" + layer + "'" + limits + "'" + t.file("shapes.txt") + "'")),
+                  int(all.size()));
     }
 }
 

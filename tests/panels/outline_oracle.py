@@ -104,12 +104,19 @@ def follow(picture, level, reach, tolerance, join, shapes_file):
         for (sx, sy) in samples:
             buckets.setdefault((int(sx // cell), int(sy // cell)), []).append((sx, sy))
         span = int(math.ceil(tolerance / cell)) + 1
+        limit = tolerance * tolerance
+        # Nearest buckets first: most ink lies by the outline and is settled at once.
+        near = sorted(((i, j) for i in range(-span, span + 1) for j in range(-span, span + 1)),
+                      key=lambda d: abs(d[0]) + abs(d[1]))
         far, worst = 0, 0.0
         for (x, y) in ink:
             if any(math.hypot(x - jx, y - jy) <= join for (jx, jy) in joins):
                 continue
             bx, by = x // cell, y // cell
-            best = min((math.hypot(x - sx, y - sy) for i in range(-span, span + 1) for j in range(-span, span + 1)
+            if any((x - sx) ** 2 + (y - sy) ** 2 <= limit for (i, j) in near
+                   for (sx, sy) in buckets.get((bx + i, by + j), ())):
+                continue
+            best = min((math.hypot(x - sx, y - sy) for (i, j) in near
                         for (sx, sy) in buckets.get((bx + i, by + j), ())), default=float("inf"))
             if best > tolerance:
                 far += 1

@@ -112,14 +112,10 @@ TEST(draw_probe_pages, the_bezier_editor_follows_a_mirrored_handle_drag) {
     for (const probe_point q : {probe_point{400, 300}, {405, 330}, {410, 360}, {430, 360}})
         curve += " " + std::to_string(q.x - p.screen(0, 0).x) + " " + std::to_string(q.y - p.screen(0, 0).y);
     write_file(p.file("curve.txt"), curve + "\n");
-    std::istringstream row(p.oracle("follow '" + p.layer_png(doc, "curve.png") + "' 160 2 2 0 '" + p.file("curve.txt") + "'",
-                                    "outline_oracle.py"));
-    std::string name;
-    double covered = 0, worst = 0;
-    long far = -1;
-    row >> name >> covered >> far >> worst;
-    EXPECT_GE(covered, 0.99);
-    EXPECT_EQ(far, 0) << "ink " << worst << " pixels from the curve";
+    EXPECT_EQ(expect_outlines_followed(p.oracle("follow '" + p.layer_png(doc, "curve.png") + "' 160 2 2 0 '" +
+                                                    p.file("curve.txt") + "'",
+                                                "outline_oracle.py")),
+              1);
 }
 
 // The point handles of the bezier and polygon pages are squares of 8 pixels: a press 3 pixels
@@ -154,14 +150,10 @@ TEST(draw_probe_pages, point_handles_are_eight_pixels_and_a_thin_curve_stays_ope
     EXPECT_EQ(points[2].y, p.screen(0, 60).y) << arch;
 
     write_file(p.file("arch.txt"), "arch 0 0 600 400 bezier 100 300 200 180 300 60 400 300\n");
-    std::istringstream row(p.oracle("follow '" + p.layer_png(doc, "arch.png") + "' 160 2 2 0 '" + p.file("arch.txt") + "'",
-                                    "outline_oracle.py"));
-    std::string name;
-    double covered = 0, worst = 0;
-    long stray = -1;
-    row >> name >> covered >> stray >> worst;
-    EXPECT_GE(covered, 0.99);
-    EXPECT_EQ(stray, 0) << "ink " << worst << " pixels from the curve";
+    EXPECT_EQ(expect_outlines_followed(p.oracle("follow '" + p.layer_png(doc, "arch.png") + "' 160 2 2 0 '" +
+                                                    p.file("arch.txt") + "'",
+                                                "outline_oracle.py")),
+              1);
     std::string chord;
     run_command("convert '" + p.file("arch.png") + "' -crop 260x9+120+296 -format '%[fx:minima.intensity]' info:", &chord);
     EXPECT_EQ(chord, "1") << "no ink on the chord";

@@ -395,6 +395,10 @@ TEST_F(paint_pages, ctrl_turns_the_ellipse_being_dragged_into_a_circle_and_back)
     release(700, 420);
 }
 
+// Size slider positions to carry between pages: the ends and the two whose fraction times 100
+// falls a hair short of the whole number in single precision (the widget's own test takes all).
+constexpr int size_positions[] = {0, 53, 59, 100};
+
 TEST_F(paint_pages, pen_texture_and_size_carry_over_between_draw_pages) {
     auto* rectangle = open<mox_paint_draw_enum0>(4, 1);
     ASSERT_NE(rectangle, nullptr);
@@ -405,9 +409,9 @@ TEST_F(paint_pages, pen_texture_and_size_carry_over_between_draw_pages) {
     EXPECT_EQ(star->common->size->roll->get_first(), 23);
     EXPECT_EQ(star->common->picker->chosen, 2);
     EXPECT_EQ(draw_settings.pen_type, 2);
-    // Every one of the slider's 101 positions comes back as it was on the next page.
+    // A position comes back as it was on the next page.
     std::string lost;
-    for (int position = 0; position < mox_pen_size::positions; ++position) {
+    for (int position : size_positions) {
         auto* from = open<mox_paint_draw_enum0>(4, position % 2 ? 1 : 4);
         ASSERT_NE(from, nullptr);
         from->common->size->roll->set_position(position);
@@ -419,11 +423,11 @@ TEST_F(paint_pages, pen_texture_and_size_carry_over_between_draw_pages) {
     EXPECT_EQ(lost, "");
 }
 
-// The pen pages keep their sizes through the same slider: each position comes back when the
-// page opens again.
-TEST_F(paint_pages, a_pen_page_size_comes_back_at_every_position) {
+// The pen pages keep their sizes through the same slider: a position comes back when the page
+// opens again.
+TEST_F(paint_pages, a_pen_page_size_comes_back_when_the_page_opens_again) {
     std::string lost;
-    for (int position = 0; position < mox_pen_size::positions; ++position) {
+    for (int position : size_positions) {
         auto* page = open<mox_paint_pen_page>(0, 1);
         ASSERT_NE(page, nullptr);
         page->slider->roll->set_position(position);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -274,3 +275,17 @@ bool paint_probe::run_window(const std::string& document, probe_point blank, con
 }
 
 std::string at(probe_point p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+int expect_outlines_followed(const std::string& rows) {
+    std::istringstream in(rows);
+    int seen = 0;
+    std::string name;
+    double covered = 0, worst = 0;
+    long far = 0;
+    while (in >> name >> covered >> far >> worst) {
+        ++seen;
+        EXPECT_GE(covered, 0.99) << name << ": the ink stops short of the outline";
+        EXPECT_EQ(far, 0) << name << ": ink " << worst << " pixels from the outline";
+    }
+    return seen;
+}

@@ -75,6 +75,9 @@ int json_number(const std::string& json, const std::string& name);
 std::string json_page(const std::string& json);
 // The number pairs of a JSON array of points ("points": [[x, y], ...]).
 std::vector<probe_point> json_points(const std::string& json);
+// Checks the rows "name covered far worst" of outline_oracle.py's follow: ink along at least 99%
+// of each outline and none farther from it than the tolerance. Returns the number of rows.
+int expect_outlines_followed(const std::string& rows);
 // The count of pixels that differ by more than the fuzz (ImageMagick compare -metric AE).
 long pixels_differing(const std::string& a, const std::string& b, const char* fuzz = "0");
 

@@ -92,18 +92,9 @@ TEST(paint_window, a_thick_rectangle_and_an_open_curve_drawn_by_mouse) {
                                      "curve 0 240 600 400 bezier 120 330 225 280 330 230 480 330\n");
     // The default pen at its largest size is 3 wide; its brush grows the dab by e^0.45 at full
     // pressure: the ink stays within half the drawn width and 2 pixels of each outline.
-    std::istringstream rows(p.oracle("follow '" + layer + "' 160 2 8.3 0 '" + p.file("shapes.txt") + "'",
-                                     "outline_oracle.py"));
-    int seen = 0;
-    std::string name;
-    double covered = 0, worst = 0;
-    long far = 0;
-    while (rows >> name >> covered >> far >> worst) {
-        ++seen;
-        EXPECT_GE(covered, 0.99) << name;
-        EXPECT_EQ(far, 0) << name << ": ink " << worst << " pixels from the outline";
-    }
-    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(expect_outlines_followed(
+                  p.oracle("follow '" + layer + "' 160 2 8.3 0 '" + p.file("shapes.txt") + "'", "outline_oracle.py")),
+              2);
     // The line is thick: the top edge's ink is at least 4 pixels deep at its middle.
     std::string depth;
     run_command("convert '" + layer + "' -crop 1x30+250+45 -threshold 62% -negate -format '%[fx:int(mean*h+0.5)]' info:",

@@ -207,6 +207,22 @@ TEST_F(widgets, the_roller_hint_reads_the_value_in_percent) {
     }
 }
 
+// A slider made again at the value it gave comes back at the same position, for each of its
+// 101 positions (the pages keep the value, not the position, while they are closed).
+TEST_F(widgets, the_size_slider_comes_back_at_every_position_from_its_value) {
+    std::string lost;
+    for (int position = 0; position < mox_pen_size::positions; ++position) {
+        mox_pen_size from;
+        ASSERT_EQ(from.create(10, 20, 200, 20, 0.5f, leaf_body()), 1);
+        from.roll->set_position(position);
+        mox_pen_size to;
+        ASSERT_EQ(to.create(10, 20, 200, 20, from.get_value(), leaf_body()), 1);
+        if (to.roll->get_first() != position)
+            lost += " " + std::to_string(position) + "->" + std::to_string(to.roll->get_first());
+    }
+    EXPECT_EQ(lost, "");
+}
+
 TEST_F(widgets, the_size_slider_steps_with_brackets_but_not_with_alt_or_a_held_button) {
     mox_pen_size never;
     EXPECT_FLOAT_EQ(never.get_value(), 1.0f);
