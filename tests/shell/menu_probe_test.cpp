@@ -322,7 +322,7 @@ TEST_P(tools_menu, each_row_opens_its_tool) {
         const std::string bar = at(bar_x(3), bar_y), row = at(row_x(3), row_y(group.row));
         const std::string tool = group.direct ? row : at(sub_row_x(3), row_y(group.row) + 22 * int(j));
         s += "move 640 400\nmove " + bar + "\nmove " + row + "\nmove " + tool + "\ndown " + tool + "\nup " +
-             tool + "\nwait 1500\n" + dump_step(t, step++) +
+             tool + "\nwait 800\n" + dump_step(t, step++) +
              // A transform in progress keeps the menu shut: Escape ends it.
              "key ESCAPE\nkeyup ESCAPE\nwait 300\n";
     }
