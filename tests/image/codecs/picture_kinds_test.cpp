@@ -116,7 +116,9 @@ TEST(PictureKinds, EachKindTheReadmeNamesIsRefusedWithItsReason) {
         const std::string error = dib_last_error();
         if (!*k.reason) {
             EXPECT_TRUE(picture) << error;
-            if (picture) EXPECT_EQ(dib_width(picture), 8);
+            if (picture) {
+                EXPECT_EQ(dib_width(picture), 8);
+            }
         } else {
             EXPECT_FALSE(picture);
             EXPECT_NE(error.find(k.reason), std::string::npos) << error;
