@@ -4,6 +4,8 @@
 // clock, so that "quick" is exact.
 #include "tests/panels/paint_probe.h"
 
+#include "tests/support/screen_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,14 +20,6 @@ std::string clicks(probe_point p, int count, int pause_ms) {
     std::string s;
     for (int i = 0; i < count; ++i) s += probe_click(p) + "wait " + std::to_string(pause_ms) + "\n";
     return s;
-}
-
-std::string pixel(const std::string& picture, int x, int y) {
-    std::string hex;
-    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                    "}]' info:",
-                &hex);
-    return hex;
 }
 
 // The layer panel's add button on a 1280 x 800 screen (the panel's body has its corner at
@@ -51,8 +45,8 @@ TEST(quick_press, two_quick_strokes_from_one_point_paint_two) {
                           probe_drag(from, p.screen(300, 320)) + "wait 600\n" + probe_save(p.file("saved.json")) + "quit\n",
                       doc));
     const std::string layer = p.layer_png(doc, "layer.png");
-    EXPECT_NE(pixel(layer, 380, 200), "FFFFFF") << "the first stroke";
-    EXPECT_NE(pixel(layer, 300, 280), "FFFFFF") << "the second stroke";
+    EXPECT_NE(pixel_hex(layer, 380, 200), "FFFFFF") << "the first stroke";
+    EXPECT_NE(pixel_hex(layer, 300, 280), "FFFFFF") << "the second stroke";
 }
 
 TEST(quick_press, the_lens_page_takes_both_clicks) {

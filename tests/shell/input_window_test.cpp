@@ -4,6 +4,7 @@
 // Alt+F4), and every key the menus, the strip, the board and the pages bind arrives with its
 // virtual-key code. Screenshots stay in each test's folder.
 #include "tests/shell/input_window_support.h"
+#include "tests/support/screen_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,7 @@ TEST(input_window, the_first_click_after_a_cancelled_chooser_opens_the_menu) {
     std::string out;
     ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
     expect_lines(out, {"chooser", "exit=0"});
-    auto pixel = [&](const char* name) {
-        std::string hex;
-        run_command("convert '" + t.file(name) + "' -alpha off -format '%[hex:p{330,70}]' info:", &hex);
-        return hex;
-    };
+    auto pixel = [&](const char* name) { return pixel_hex(t.file(name), 330, 70); };
     EXPECT_EQ(pixel("cancelled.png"), pixel("closed.png"));
     EXPECT_NE(pixel("clicked.png"), pixel("closed.png")) << "the menu did not open";
 }

@@ -7,6 +7,8 @@
 // (full.png, windowed.png, back.png, restored.png, modified.png).
 #include "tests/support/test_paths.h"
 
+#include "tests/support/screen_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,14 +17,6 @@
 namespace {
 
 std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
-
-std::string pixel(const std::string& picture, int x, int y) {
-    std::string hex;
-    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                    "}]' info:",
-                &hex);
-    return hex;
-}
 
 // The screen, and the windowed frame the switch button makes on it: the configured window size
 // (1024 x 768 by default), centred, with a one-pixel border around it.
@@ -122,9 +116,9 @@ TEST(strip_window, switch_minimise_and_close_act_on_the_real_window) {
           "check-after-failed-save=1", "close=0", "exit=0"})
         EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
     // The windowed frame: the document in the middle of the screen, the bare screen outside it.
-    EXPECT_EQ(pixel(t.file("windowed.png"), 960, 540), "FFFFFF");
-    EXPECT_EQ(pixel(t.file("windowed.png"), 100, 100), "000000");
-    EXPECT_NE(pixel(t.file("full.png"), 100, 100), "000000");
+    EXPECT_EQ(pixel_hex(t.file("windowed.png"), 960, 540), "FFFFFF");
+    EXPECT_EQ(pixel_hex(t.file("windowed.png"), 100, 100), "000000");
+    EXPECT_NE(pixel_hex(t.file("full.png"), 100, 100), "000000");
     EXPECT_EQ(developer_events(read_file(log)), "open " + doc + "\ndocument " + doc +
                                   " 400x300\nask Quit Mox now?\nanswer 1\nask The picture has changed. Save it first?\n"
                                   "answer 1\nask “picture.mox” could not be written: its folder does not exist, or part of "
