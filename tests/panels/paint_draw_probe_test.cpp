@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -214,6 +215,31 @@ TEST(draw_marks, a_drag_of_a_pixel_or_two_draws_a_short_line_and_a_grained_pen_s
         {"charcoal click", 0, 7, {120, 260}, 0, 0, true},
         {"charcoal star click", 4, 7, {400, 260}, 0, 0, true},
     });
+}
+
+// Soft strokes (the soft charcoal at its widest, crossing) on a layer added over the opaque
+// Background, exported as PNG as "Save as" exports it: ImageMagick reads every alpha as 255,
+// while the strokes' own layer holds soft alpha between none and full.
+TEST(draw_marks, soft_strokes_over_the_opaque_background_export_an_opaque_png) {
+    paint_probe p;
+    const std::string doc = p.new_document("soft.mox");
+    // The layer panel's add button on a 1280 x 800 screen (the panel's body at (1135, 74)).
+    std::string s = probe_click({1135 + 9 + 12, 74 + 209 + 12}) + "wait 300\n" + p.open_tool(draw_group, 0) +
+                    widest_size() + choose_pen(7);
+    for (int k = 0; k < 2; ++k) s += probe_drag(p.screen(100 + 80 * k, 80), p.screen(500 - 80 * k, 320)) + "wait 100\n";
+    ASSERT_TRUE(p.run(s + probe_save(p.file("saved.json")) + "quit\n", doc));
+    EXPECT_EQ(json_number(read_file(p.file("saved.json")), "layers"), 2);
+    const std::string png = p.file("soft.png");
+    write_file(p.file("export.txt"), "open " + doc + "\nexport " + png + "\n");
+    std::string out;
+    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' doc run '" + p.file("export.txt") + "'", &out), 0) << out;
+    ASSERT_EQ(run_command("convert '" + png + "' -alpha extract -format '%[fx:minima*255] %[fx:mean]' info:", &out), 0);
+    EXPECT_EQ(out.substr(0, out.find(' ')), "255") << "the smallest alpha, and the mean: " << out;
+    const std::string layer = p.layer_png(doc, "strokes.png", 1);
+    ASSERT_EQ(run_command("convert '" + layer + "' -alpha extract -fx 'u>0.02 && u<0.98' -format '%[fx:mean*w*h]' info:",
+                          &out),
+              0);
+    EXPECT_GT(std::atof(out.c_str()), 500) << "soft pixels in the strokes' layer";
 }
 
 } // namespace
