@@ -271,7 +271,7 @@ int mox_menu::run_command(HWND window, int id) {
     case 19: PostMessageA(window, WM_CLOSE, 0, 0); break;
     case 20: export_movie(window); break;
     case 21:
-        if (g_core.document) g_core.document->undo();
+        undo_document();
         repaint(window);
         break;
     case 22:
