@@ -1,11 +1,8 @@
 // The program's start and quit (headless, from its entry until it has ended) with a settings
 // file of the size a user's can grow to beside a normal one. The program reads its settings at
 // start and writes them at quit; each run starts from a file whose first-run flag is set, so
-// that the quit has a change to write. `replaced` counts the replacements of the settings file
-// a run made (the file's inode changes with each).
+// that the quit has a change to write.
 #include "bench/program_run.h"
-
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -26,20 +23,13 @@ std::string settings_text(int megabytes) {
     return text;
 }
 
-ino_t inode_of(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 void BM_start_and_quit(benchmark::State& state) {
     scratch_world world;
     const std::string folder = world.folder() + "/config/mox", file = folder + "/machine.ini";
     std::filesystem::create_directories(folder);
     const std::string text = settings_text(static_cast<int>(state.range(0)));
-    double replaced = 0;
     for (auto _ : state) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        const ino_t before = inode_of(file);
         program_run run;
         const auto started = clock_type::now();
         if (!run_program(&run)) {
@@ -47,10 +37,8 @@ void BM_start_and_quit(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(clock_type::now() - started).count());
-        replaced += inode_of(file) != before ? 1 : 0;
     }
     state.counters["settings_MB"] = double(text.size()) / (1 << 20);
-    state.counters["replaced"] = benchmark::Counter(replaced, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_start_and_quit)->Arg(0)->Arg(40)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

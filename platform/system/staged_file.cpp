@@ -246,6 +246,13 @@ FILE* staged_stream(staged_file* s) {
         // A stream takes 0 as a failed write (errno stays as the failing call left it).
         return staged_write(static_cast<staged_file*>(cookie), data, size) ? static_cast<ssize_t>(size) : 0;
     };
+    // Writers that patch sizes in afterwards (a movie's chunks) move about in the file.
+    io.seek = [](void* cookie, off64_t* offset, int whence) {
+        const off_t at = ::lseek(static_cast<staged_file*>(cookie)->fd, static_cast<off_t>(*offset), whence);
+        if (at < 0) return -1;
+        *offset = at;
+        return 0;
+    };
     io.close = [](void*) { return 0; }; // the descriptor stays open for staged_commit
     return ::fopencookie(s, "wb", io);
 }

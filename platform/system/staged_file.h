@@ -34,7 +34,7 @@ bool staged_write(staged_file* s, const void* data, size_t size);
 // Makes the written bytes reach the disk. False (errno set) when they did not.
 bool staged_sync(staged_file* s);
 // A stream over the temporary file whose every write goes through staged_write; closing it
-// leaves the temporary file open for staged_commit. Null when it cannot be made.
+// leaves the temporary file open for staged_commit. It can seek. Null when it cannot be made.
 FILE* staged_stream(staged_file* s);
 // Puts the complete file in place: over the target, or with keep_existing only where no target
 // exists (errno EEXIST otherwise). The file must still be open; it is closed here. False (errno

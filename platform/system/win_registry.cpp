@@ -327,8 +327,8 @@ struct root_cache {
     key_file kf;
     file_identity seen;
     size_t content_hash = 0;
-    // The file was older than its reading by more than the clock's step, so an unchanged
-    // identity means unchanged bytes.
+    // The file was older than its reading by more than the clock's step (or is too large to be
+    // read again to be sure), so an unchanged identity means unchanged bytes.
     bool trusted = false;
     // Changes of an open batch not yet written.
     bool changed = false;
@@ -338,8 +338,11 @@ int g_batch_depth = 0;
 settings_write_failure g_batch_failure;
 
 // Files are stamped from a clock that steps in ticks of a few milliseconds: a file changed
-// within this long of its reading may change again under the same stamp.
+// within this long of its reading may change again under the same stamp. Such a file is read
+// again to be sure, unless it is too large for that to be cheap: the store's own writes and
+// other programs' atomic ones give a new file, and an edit by hand comes seconds later.
 constexpr long long stamp_step_ns = 50'000'000;
+constexpr off_t reread_limit_bytes = 1 << 20;
 
 long long ns_of(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
 
@@ -358,7 +361,7 @@ file_identity identity_of(const std::string& path) {
 }
 
 bool settled(const file_identity& id, long long read_at) {
-    return !id.exists || std::max(id.modified_ns, id.changed_ns) + stamp_step_ns < read_at;
+    return !id.exists || id.size > reread_limit_bytes || std::max(id.modified_ns, id.changed_ns) + stamp_step_ns < read_at;
 }
 
 // The root's file as it is now: the lines held when the file did not change since, else read
@@ -404,7 +407,7 @@ key_file& current(int root) {
     } else if (take_damaged(root, path, data, c.kf)) {
         c.seen = identity_of(path);
         c.content_hash = std::hash<std::string>{}(c.kf.lines.text());
-        c.trusted = false;
+        c.trusted = settled(c.seen, now_ns());
     }
     return c.kf;
 }
@@ -442,7 +445,7 @@ bool write_root(int root) {
     }
     c.seen = identity_of(path);
     c.content_hash = std::hash<std::string>{}(data);
-    c.trusted = false;
+    c.trusted = settled(c.seen, now_ns());
     return true;
 }
 
