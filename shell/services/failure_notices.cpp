@@ -42,6 +42,14 @@ void tell_write_failure(HWND owner, const char* path) {
     tell(text, owner);
 }
 
+void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) {
+    char pattern[text_size], cause[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", at_quit ? "settings_lost" : "settings_nowrite");
+    config_text(sizeof cause, cause, "msg", cause_key(cause_of_write_error(error)));
+    text_format(text, sizeof text, pattern, {file ? file : "", cause});
+    tell(text, owner);
+}
+
 void tell_open_failure(HWND owner) { tell_key("noopen", owner); }
 
 void tell_path_too_long(HWND owner) { tell_key("longpath", owner); }

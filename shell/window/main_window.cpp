@@ -114,7 +114,7 @@ void start_main_mode(HWND window) {
     reset_board();
     notify_post(NOTIFY_FULL_REFRESH, 0);
     InvalidateRect(window, nullptr, FALSE);
-    tell_damaged_settings(window);
+    tell_settings_store_problems(window);
     if (g_env.command_path[0]) {
         char path[SHELL_PATH_SIZE];
         copy_bounded(path, sizeof path, g_env.command_path);
@@ -130,6 +130,7 @@ int leave_main_mode(HWND window, WPARAM skip) {
         developer_log("close", "refused");
         return 0;
     }
+    keep_settings_at_quit(window, skip ? 1 : 0);
     reset_board();
     play_sound(nullptr);
     KillTimer(window, TIMER_PANEL_ANIMATION);
