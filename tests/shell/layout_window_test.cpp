@@ -44,12 +44,11 @@ TEST(layout_window, altgr_types_and_every_layout_keeps_its_shortcuts) {
     // pixel), with Q and M no box, and alone it starts no colour pick.
     script += "setxkbmap de\nmenu_pixel=$(import -window root -crop 1x1+390+100 png:- | convert - -alpha off -format "
               "'%[hex:p{0,0}]' info:)\n: > \"$L\"\n"
-              "xdotool key ISO_Level3_Shift+e ISO_Level3_Shift+l ISO_Level3_Shift+q ISO_Level3_Shift+m ISO_Level3_Shift\n"
-              "logged 'key 77' 1\nsettle\n"
+              "xdotool key ISO_Level3_Shift+e ISO_Level3_Shift+l\nlogged 'key 76' 1\nsettle\n"
               "[ \"$(import -window root -crop 1x1+390+100 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = "
-              "\"$menu_pixel\" ] && echo 'de: no menu'\n"
-              "grep -q '^modal' \"$L\" || echo 'de: no box'\ngrep -q '^tool-mode 4' \"$L\" || echo 'de: no picker'\n"
-              "xdotool key Escape\n";
+              "\"$menu_pixel\" ] && echo 'de: no menu'\nxdotool key Escape\n"
+              "xdotool key ISO_Level3_Shift+q ISO_Level3_Shift+m ISO_Level3_Shift\nlogged 'key 77' 1\nlogged 'key 18' 5\n"
+              "grep -q '^modal' \"$L\" || echo 'de: no box'\ngrep -q '^tool-mode 4' \"$L\" || echo 'de: no picker'\n";
     for (const char* line : {"de: no menu", "de: no box", "de: no picker"}) wanted.push_back(line);
     // Under ru, Ctrl with the key at the US Z's place undoes a stroke.
     script += "setxkbmap ru\n" + drag(500, 300, 620, 360) + "dark 560 330 && echo 'ru: stroke'\n"
