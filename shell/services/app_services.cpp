@@ -19,7 +19,7 @@ int set_tool_mode(int mode) {
     g_core.tool_mode = mode;
     char logged[16];
     std::snprintf(logged, sizeof logged, "%d", mode);
-    developer_log("tool-mode", logged);
+    developer_log_detail("tool-mode", logged);
     release_cursor_clip();
     g_env.panel_pressed = 0;
     if (g_env.main_hwnd) InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

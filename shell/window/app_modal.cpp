@@ -16,7 +16,7 @@ namespace {
 void log_depth() {
     char depth[16];
     std::snprintf(depth, sizeof depth, "%d", static_cast<int>(g_env.modal_open));
-    developer_log("modal", depth);
+    developer_log_detail("modal", depth);
 }
 
 HWND routing_window(HWND window) { return window ? window : g_env.main_hwnd; }

@@ -33,7 +33,7 @@ TEST(layout_window, altgr_types_and_every_layout_keeps_its_shortcuts) {
     temp_folder t;
     const std::string document = white_document(t);
     const std::string tool = bin("moxtool");
-    std::string script = start(t, document, false);
+    std::string script = start(t, document, false, true);
     // saved waits until the document is saved again (each save links a new file in).
     script += "D='" + document + "'\nlast=$(stat -c %i \"$D\")\n"
               "saved() { for i in $(seq 300); do n=$(stat -c %i \"$D\"); [ \"$n\" != \"$last\" ] && last=$n && return 0; "

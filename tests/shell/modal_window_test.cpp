@@ -55,7 +55,7 @@ std::string stroke_case(const box_case& c) {
 // Runs the script after the program's start (with a window manager) and before its end; every
 // line wanted is in its output, and no wait ended in vain.
 void run_table(temp_folder& t, const std::string& steps, std::vector<std::string> wanted) {
-    std::string script = start(t, white_picture(t), true) + "xdotool windowactivate --sync $win\n: > \"$L\"\n" + steps +
+    std::string script = start(t, white_picture(t), true, true) + "xdotool windowactivate --sync $win\n: > \"$L\"\n" + steps +
                          finish(true);
     wanted.push_back("exit=0");
     std::string out;
