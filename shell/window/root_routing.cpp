@@ -95,11 +95,12 @@ int route_press_to_receivers(HWND window, int x, int y, bool second_of_double) {
 int route_press(HWND window, int x, int y, bool second_of_double) {
     if (g_env.modal_open) return 0;
     g_press = held_press{true, true, false, x, y};
-    const int changed = route_press_to_receivers(window, x, y, second_of_double);
+    int changed = route_press_to_receivers(window, x, y, second_of_double);
     g_press.in_dispatch = false;
     // A box the press itself opened had the button let go in it: the receivers, which were
     // still handling the press when it opened, get the release now.
-    if (g_press.held && g_press.box_during_dispatch && !is_key_down(VK_LBUTTON)) route_lbutton_up(window, g_press.x, g_press.y);
+    if (g_press.held && g_press.box_during_dispatch && !is_key_down(VK_LBUTTON) && route_lbutton_up(window, g_press.x, g_press.y))
+        changed = 1;
     return changed;
 }
 
