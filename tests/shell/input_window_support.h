@@ -67,7 +67,12 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
          "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
          "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-         "logged 'document .*' 1\nwhite 640 400\nsettle\n";
+         "logged 'document .*' 1\nwhite 640 400\n";
+    // The window manager has taken the window (it tells the window's frame) and can activate it.
+    if (window_manager)
+        s += "for i in $(seq 300); do xprop -id $win _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && "
+             "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n";
+    s += "settle\n";
     return s;
 }
 

@@ -67,22 +67,8 @@ void run_table(temp_folder& t, const std::string& steps, std::vector<std::string
 
 const char* box_open = "logged 'modal 1' 1\n";
 
-TEST(modal_window, a_box_opened_mid_stroke_ends_the_stroke) {
-    temp_folder t;
-    const std::string handed = t.file("handed.png");
-    run_command("convert -size 400x300 xc:white -type TrueColor 'PNG24:" + handed + "'");
-    const std::string modal = box_open;
-    const std::vector<box_case> boxes = {
-        {"ctrl+q", "xdotool key ctrl+q\n" + modal},
-        {"ctrl+m", "xdotool key ctrl+m\n" + modal},
-        {"ctrl+n", "xdotool key ctrl+n\n" + modal},
-        {"ctrl+o", "xdotool key ctrl+o\n" + modal},
-        // The chooser has the keyboard before Escape is sent to it.
-        {"ctrl+s", "xdotool key ctrl+s\n" + modal + "windows 2\n"
-                   "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | tail -1)\n"
-                   "xdotool windowfocus --sync \"$chooser\"\n"},
-        {"hand-over", "\"$M\" '" + handed + "' & hand=$!\n" + modal},
-    };
+// The table of boxes opened mid-stroke, each case on the next picture.
+void run_stroke_table(temp_folder& t, const std::vector<box_case>& boxes) {
     std::string steps;
     std::vector<std::string> wanted;
     int picture = 0;
@@ -94,6 +80,31 @@ TEST(modal_window, a_box_opened_mid_stroke_ends_the_stroke) {
             wanted.push_back(std::string(c.name) + ": " + line);
     }
     run_table(t, steps, wanted);
+}
+
+TEST(modal_window, a_box_opened_mid_stroke_by_a_shortcut_ends_the_stroke) {
+    temp_folder t;
+    const std::string modal = box_open;
+    run_stroke_table(t, {
+                            {"ctrl+q", "xdotool key ctrl+q\n" + modal},
+                            {"ctrl+m", "xdotool key ctrl+m\n" + modal},
+                            {"ctrl+n", "xdotool key ctrl+n\n" + modal},
+                        });
+}
+
+TEST(modal_window, a_box_opened_mid_stroke_by_a_file_command_or_a_hand_over_ends_the_stroke) {
+    temp_folder t;
+    const std::string handed = t.file("handed.png");
+    run_command("convert -size 400x300 xc:white -type TrueColor 'PNG24:" + handed + "'");
+    const std::string modal = box_open;
+    run_stroke_table(t, {
+                            {"ctrl+o", "xdotool key ctrl+o\n" + modal},
+                            // The chooser has the keyboard before Escape is sent to it.
+                            {"ctrl+s", "xdotool key ctrl+s\n" + modal + "windows 2\n"
+                                       "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | "
+                                       "tail -1)\nxdotool windowfocus --sync \"$chooser\"\n"},
+                            {"hand-over", "\"$M\" '" + handed + "' & hand=$!\n" + modal},
+                        });
 }
 
 TEST(modal_window, a_box_ends_a_drag_lets_go_its_keys_and_gives_back_the_keyboard) {
