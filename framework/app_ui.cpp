@@ -96,6 +96,8 @@ void draw_text_centered(const RECT* rect, const char* text, HDC dc, HFONT font, 
 }
 
 int is_key_down(int virtual_key) { return GetKeyState(virtual_key) < 0 ? 1 : 0; }
+int ctrl_shortcut_held() { return is_key_down(VK_CONTROL) && !is_key_down(VK_MENU) ? 1 : 0; }
+int alt_action_held() { return is_key_down(VK_MENU) && !is_key_down(VK_CONTROL) ? 1 : 0; }
 
 int is_full_screen(HWND window) {
     if (!window) return 0;

@@ -19,6 +19,11 @@ void draw_text_centered(const RECT* rect, const char* text, HDC dc, HFONT font, 
 
 // 1 while the key is down.
 int is_key_down(int virtual_key);
+// Ctrl and Alt held together are AltGr, which types characters: a Ctrl shortcut matches only
+// while Alt is up (1 while Ctrl is down and Alt is not), and an Alt action (a menu's access
+// key, the canvas's Alt commands) happens only while Ctrl is up.
+int ctrl_shortcut_held();
+int alt_action_held();
 // 1 when the window's client area has the screen's size; 0 without a window.
 int is_full_screen(HWND window);
 

@@ -56,6 +56,10 @@ void open_document_now(HWND window, const char* path);
 // when the splash is gone, and "frame main <w>x<h>" when the display first shows the main
 // window; these follow the display's pace, so their order among the others is not fixed.
 void developer_log(const char* line_start, const char* text, int width = -1, int height = -1);
+// Lines of the record in detail, written only with MOX_DEVELOPER_LOG=detail: "modal <depth>"
+// each time a box makes the root window modal or leaves it (the depth after the change), and
+// "tool-mode <mode>" each time the tool mode changes.
+void developer_log_detail(const char* line_start, const char* text);
 
 // Paths this copy was asked to open from outside, in order (the developer's record while no
 // document library is part of the build, and for the state dump).

@@ -203,6 +203,11 @@ void developer_log(const char* line_start, const char* text, int width, int heig
     }
 }
 
+void developer_log_detail(const char* line_start, const char* text) {
+    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
+    if (wanted && std::strcmp(wanted, "detail") == 0) developer_log(line_start, text);
+}
+
 int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }
 const char* outside_path(int index) {
     return index >= 0 && index < outside_path_count() ? g_outside_paths[static_cast<size_t>(index)].c_str() : nullptr;

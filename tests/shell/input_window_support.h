@@ -32,8 +32,8 @@ inline std::string window_manager_config() {
 }
 
 // The script's start: the window manager (when asked for), the program on the picture with its
-// record kept, waits until it answers and its window ($win) shows the picture, and the
-// functions the steps use:
+// record kept (in detail when asked for: the boxes' "modal" lines and the tool modes), waits
+// until it answers and its window ($win) shows the picture, and the functions the steps use:
 //   logged TEXT N   waits (at most 30 s) until the record holds N lines "TEXT"
 //   dark X Y        waits (at most 30 s) until the screen is dark around the point
 //   white X Y       waits (at most 30 s) until the screen's pixel is white
@@ -41,8 +41,9 @@ inline std::string window_manager_config() {
 //   settle          waits until the screen stands still (at most about a minute)
 //   shot FILE       a screenshot
 // Each wait that ends in vain says so ("not logged ...", "not dark ...", ...).
-inline std::string start(const temp_folder& t, const std::string& picture, bool window_manager) {
-    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) + "'\nexport MOX_DEVELOPER_LOG=1\n";
+inline std::string start(const temp_folder& t, const std::string& picture, bool window_manager, bool detail = false) {
+    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) + "'\nexport MOX_DEVELOPER_LOG=" +
+                    (detail ? "detail" : "1") + "\n";
     s += "logged() { for i in $(seq 300); do [ \"$(grep -cx \"$1\" \"$L\" 2>/dev/null)\" -ge $2 ] && return 0; sleep 0.1; "
          "done; echo \"not logged: $1 x$2\"; return 1; }\n"
          "dark() { for i in $(seq 60); do [ \"$(import -window root -crop 3x3+$(($1 - 1))+$(($2 - 1)) png:- | convert - "
@@ -66,7 +67,12 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
          "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
          "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-         "logged 'document .*' 1\nwhite 640 400\nsettle\n";
+         "logged 'document .*' 1\nwhite 640 400\n";
+    // The window manager has taken the window (it tells the window's frame) and can activate it.
+    if (window_manager)
+        s += "for i in $(seq 300); do xprop -id $win _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && "
+             "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n";
+    s += "settle\n";
     return s;
 }
 
