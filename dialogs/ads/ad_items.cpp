@@ -99,7 +99,7 @@ int mox_ad_screen::load(const ad_entry&, app_win*) {
 }
 
 void mox_ad_screen::paint(HDC target, HDC, const RECT& clip, POINT origin) {
-    const RECT box = moved(AD_TEXT_BOX, origin);
+    const RECT box = moved(AD_TEXT_INSIDE, origin);
     if (meets(box, clip)) draw_ad_text(target, text, box, AD_TEXT_COLOUR, DT_WORDBREAK);
 }
 

@@ -187,11 +187,13 @@ void layer_command(HWND window, int id) {
         w->body->invalidate();
 }
 
-// F1: the help of the interface language, opened by the desktop's default handler.
+// F1: the help of the interface language, opened by the desktop's default handler; where no
+// program opens web pages the user is told where the page lies.
 void open_help(HWND window) {
     char path[text_size];
     copy_bounded(path, sizeof path, resource_path("Rhelp\\help.html", 1));
-    ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT);
+    const auto opened = reinterpret_cast<intptr_t>(ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT));
+    if (opened <= 32) tell_help_unopened(window, path);
 }
 
 void mail_picture(HWND window) {

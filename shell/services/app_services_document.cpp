@@ -169,7 +169,7 @@ int save_document_checked(HWND owner, int ask) {
         config_text(sizeof pattern, pattern, "msg", "save");
         app_filename parts(path);
         text_format(question, sizeof question, pattern, {parts.name_ext});
-        const int answer = show_message_box(question, owner, MESSAGE_BOX_YES_NO);
+        const int answer = show_save_question(question, owner);
         if (answer == 0) return 0;
         if (answer != 1) return -1;
     }

@@ -2,11 +2,14 @@
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
+#include "platform/system/win_file.h"
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
+
+#include <string>
 
 namespace {
 
@@ -75,3 +78,11 @@ void tell_print_failure(HWND owner) { tell_key("noprint", owner); }
 void tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
 
 void tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }
+
+void tell_help_unopened(HWND owner, const char* path) {
+    char pattern[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", "nohelp");
+    const std::string shown = native_path(path ? path : "");
+    text_format(text, sizeof text, pattern, {shown.c_str()});
+    tell(text, owner);
+}

@@ -30,3 +30,7 @@ void tell_wallpaper_refused(HWND owner);
 // A scanned picture could not become a document or be placed (no picture in the bytes, too
 // large, no memory); nothing was changed.
 void tell_scan_unused(HWND owner);
+// The help page could not be handed to a program that opens web pages (the desktop has none,
+// or the page is missing): that, and where the page lies (path, a program path), so that the
+// user can open it another way.
+void tell_help_unopened(HWND owner, const char* path);

@@ -33,6 +33,9 @@ constexpr int MESSAGE_BOX_OK = 0;
 constexpr int MESSAGE_BOX_YES_NO = 4;
 constexpr int MESSAGE_BOX_CANCEL = -1;
 int show_message_box(const char* text, HWND parent, int buttons);
+// The question whether to save the picture first: a Yes/No box whose buttons' hints say what
+// they do ("dlg_msg_save", "dlg_msg_nosave"); it answers as show_message_box does.
+int show_save_question(const char* text, HWND parent);
 
 struct canvas_size_record {
     int32_t width;

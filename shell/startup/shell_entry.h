@@ -51,7 +51,8 @@ void open_document_now(HWND window, const char* path);
 // that became the open document, "kept <path>" when it was not opened because the current
 // document's changes were kept, "close refused" for a close request it refused, and "ask
 // <question>" with "answer <1, 0 or -1>" around each message box, and "key <code>" with the
-// virtual-key code of each key press the root window receives. Start-up adds "splash wait"
+// virtual-key code of each key press the root window receives, and "panel <id> open" or
+// "panel <id> closed" when a side panel comes to rest open or closed. Start-up adds "splash wait"
 // when its work is done and it waits for the splash's least time on the screen, "splash done"
 // when the splash is gone, and "frame main <w>x<h>" when the display first shows the main
 // window; these follow the display's pace, so their order among the others is not fixed.
