@@ -367,10 +367,6 @@ void draw_frame(dib* out, const gif_frame* f) {
     }
 }
 
-} // namespace
-
-namespace {
-
 void close_stream(gif_anim* gif) {
     if (!gif->stream) return;
     std::fclose(gif->stream->file);

@@ -6,12 +6,13 @@
 // arrives whole but is no picture the program reads (a web page, a PNG of a header alone) is
 // told as that, not as a failed fetch; an address the server does not have is a failed fetch; a
 // 4000 x 3000 PNG opens. Each refusal leaves the picture open before it as it was and nothing
-// of the download in the temporary folder.
+// of the download in the temporary folder. Quitting while a download trickles in stops it.
 #include "tests/platform/http_test_server.h"
 #include "tests/shell/files_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -30,10 +31,12 @@ std::string too_large(int w, int h) {
 }
 
 // File > Open from the internet (the File menu's third row, offered while online), the address
-// typed into its box, the download awaited, and the box that tells the outcome answered.
-std::string open_address(const std::string& address) {
+// typed into its box, and the download awaited (unless it is to go on); and the answer to the box
+// that tells the outcome.
+std::string open_address(const std::string& address, bool awaited = true) {
     return "key MENU\nkey F\nkeyup F\nkeyup MENU\nkey DOWN\nkeyup DOWN\nkey DOWN\nkeyup DOWN\nkey RETURN\nkeyup RETURN\n"
-           "wait 300\nchar " + address + "\nkey RETURN\nkeyup RETURN\nwait 100\nwait-download 30000\nwait 300\n";
+           "wait 300\nchar " + address + "\nkey RETURN\nkeyup RETURN\nwait 100\n" +
+           (awaited ? "wait-download 30000\n" : "") + "wait 300\n";
 }
 const std::string answer_box = "key RETURN\nkeyup RETURN\nwait 300\n";
 
@@ -151,6 +154,29 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
     EXPECT_LT(peak, 64LL << 20) << "the picture stating 16000 x 16000 was decoded";
     // Only the picture opened is left of the downloads.
     EXPECT_EQ(downloads_left(t), std::vector<std::string>{"{internet}file.png"});
+}
+
+// Quitting (the window's close, the quit question answered Yes) while the download box waits
+// on a body that would trickle in for a minute: the download stops and the program ends at
+// once, leaving nothing of the download behind.
+TEST(open_address_probe, quitting_during_a_download_stops_it) {
+    temp_folder t;
+    http_test_server server;
+    ASSERT_TRUE(server.running());
+    write_file(t.file("script.txt"), "wait 2000\nmove 640 400\nonline\n" + open_address(server.url("/slow"), false) +
+                                         "dump " + t.file("waiting.json") + "\nclose\nwait 300\nkey RETURN\n");
+    std::string out;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C '" + bin("moxprobe") +
+                              "' --screen 1280x800 '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "the program waited for the body";
+    const std::string waiting = read_file(t.file("waiting.json"));
+    EXPECT_NE(waiting.find("\"title\": \"Fetching the picture\""), std::string::npos) << waiting;
+    EXPECT_EQ(asked(t), std::vector<std::string>{"Quit Mox now?"});
+    EXPECT_TRUE(downloads_left(t).empty());
 }
 
 } // namespace

@@ -54,27 +54,21 @@ TEST(open_address_window, the_download_box_keeps_the_window_live_and_its_close_b
         "URL=\"http://127.0.0.1:$(head -1 '" + t.file("port") + "')/picture.png\"\n"
         "served() { for i in $(seq 100); do [ \"$(grep -c \"^$1\" \"$S\" 2>/dev/null)\" -ge $2 ] && return 0; sleep 0.1; "
         "done; echo \"not served: $1 x$2\"; return 1; }\n"
-        // The screen's colour at a point, and a bounded wait (at most 30 s) until it is or is not one.
-        "hex() { import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:; }\n"
-        "until_is() { for i in $(seq 150); do [ \"$(hex $1 $2)\" = $3 ] && return 0; sleep 0.2; done; "
-        "echo \"not $3 at $1 $2\"; return 1; }\n"
-        "until_not() { for i in $(seq 150); do [ \"$(hex $1 $2)\" != $3 ] && return 0; sleep 0.2; done; "
-        "echo \"still $3 at $1 $2\"; return 1; }\n"
         // File > Open from the internet: the File menu's third row; the address typed into its box.
         "open_address() { xdotool key alt+f; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; "
         "xdotool key Return; sleep 1; xdotool type --delay 20 \"$URL\"; sleep 0.3; xdotool key Return; }\n"
         "open_address\nserved request 1 && echo downloading\n"
-        "until_not " + at(box_x, box_y) + " FFFFFF\nsleep 0.5\nshot '" + t.file("box.png") + "'\n"
+        "pixel_isnt " + at(box_x, box_y) + " FFFFFF\nsleep 0.5\nshot '" + t.file("box.png") + "'\n"
         "BOX=$(hex " + at(box_x, box_y) + ")\n"
         // Covered by another window, then uncovered: the program draws its window again.
         "xmessage -bg '#FF00FF' -fg '#FF00FF' -geometry 500x300+390+250 cover & cover=$!\n"
-        "until_is " + at(picture_x, picture_y) + " FF00FF && echo covered\n"
+        "pixel_is " + at(picture_x, picture_y) + " FF00FF && echo covered\n"
         "shot '" + t.file("covered.png") + "'\nkill $cover; wait $cover 2>/dev/null\n"
-        "until_is " + at(picture_x, picture_y) + " FFFFFF && until_is " + at(box_x, box_y) + " $BOX && echo drawn-again\n"
+        "pixel_is " + at(picture_x, picture_y) + " FFFFFF && pixel_is " + at(box_x, box_y) + " $BOX && echo drawn-again\n"
         "shot '" + t.file("uncovered.png") + "'\n"
         // The close button ends the download.
         "xdotool mousemove " + std::to_string(close_x) + " " + std::to_string(close_y) + " click 1\n"
-        "served closed 1 && echo closed-by-button\nuntil_is " + at(box_x, box_y) + " FFFFFF\nshot '" + t.file("closed.png") +
+        "served closed 1 && echo closed-by-button\npixel_is " + at(box_x, box_y) + " FFFFFF\nshot '" + t.file("closed.png") +
         "'\n"
         "echo \"left=$(ls '" + temp + "' | grep -c internet)\"\n"
         "echo \"documents=$(grep -c '^document ' \"$L\")\"\n"
