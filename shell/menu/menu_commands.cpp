@@ -82,18 +82,47 @@ void open_document(HWND window) {
     tell_open_result(window, opened);
 }
 
+// How a download from an address ended, told as the user needs to hear it: a stopped download
+// is the user's own doing and says nothing.
+void tell_address_outcome(HWND window, const address_outcome& outcome) {
+    switch (outcome.result) {
+    case address_result::opened: tell_open_result(window, 1); break;
+    case address_result::not_fetched: message("internet", window); break;
+    case address_result::not_a_picture: message("internet_nopicture", window); break;
+    case address_result::too_large: {
+        char pattern[text_size], text[text_size];
+        config_text(sizeof pattern, pattern, "msg", "internet_toolarge");
+        text_format(text, sizeof text, pattern, {outcome.width, outcome.height});
+        show_message_box(text, window, MESSAGE_BOX_OK);
+        break;
+    }
+    case address_result::cancelled: break;
+    }
+}
+
+// The download runs on its worker while the download box keeps the window live; the box's
+// close button, quitting and moxmain -close stop it.
 void open_address(HWND window) {
     if (!g_core.document || !offer_to_save(window)) return;
     char address[text_size];
     copy_bounded(address, sizeof address, g_params.last_address);
     if (!show_internet_dialog(window, address) || !is_http_url(address)) return;
     copy_bounded(g_params.last_address, sizeof g_params.last_address, address);
-    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    const int opened = open_picture_from_address(address);
-    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    address_download download;
+    address_outcome outcome;
+    if (download.start(address)) {
+        const int ended = show_download_dialog(window, &download.job());
+        // A window closed meanwhile is the program quitting: nothing more is opened.
+        if (ended == 1 && IsWindow(window) && download.job().finished()) {
+            outcome = download.finish();
+        } else {
+            download.cancel();
+            if (ended == 0) outcome.result = address_result::cancelled;
+        }
+    }
+    if (!IsWindow(window)) return;
     repaint(window);
-    if (!opened) message("internet", window);
-    else tell_open_result(window, opened);
+    tell_address_outcome(window, outcome);
 }
 
 // Shift+V: the system clipboard's picture into the current layer. Its size is checked against

@@ -44,6 +44,12 @@ struct canvas_size_record {
 };
 int show_new_dialog(canvas_size_record* size, HWND parent);
 int show_internet_dialog(HWND parent, char* address); // 512 bytes in and out
+// The download box over a download running on its worker: the bytes received so far, and a
+// close button that stops it. 1 once the download has ended by itself; 0 when the user closed
+// the box (or the program closed it, quitting), and the caller then cancels the download; -1
+// when the box could not be shown.
+class app_download_job;
+int show_download_dialog(HWND parent, const app_download_job* job);
 int show_mail_dialog(HWND parent, const char* attachment);
 int show_about_dialog(HWND parent);
 int show_audiorec_dialog(HWND parent);

@@ -6,6 +6,7 @@
 #include "framework/app_system.h"
 #include "framework/app_touch.h"
 #include "framework/app_win.h"
+#include "image/codecs/gif_read.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
@@ -206,6 +207,13 @@ void developer_log(const char* line_start, const char* text, int width, int heig
 void developer_log_detail(const char* line_start, const char* text) {
     const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
     if (wanted && std::strcmp(wanted, "detail") == 0) developer_log(line_start, text);
+}
+
+void developer_log_gif_cut(const char* path, int frames_kept) {
+    char text[SHELL_PATH_SIZE + 96];
+    std::snprintf(text, sizeof text, "%s %d frames within %zu frame pixels", path ? path : "", frames_kept,
+                  gif_frame_pixel_budget());
+    developer_log("gif cut", text);
 }
 
 int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }
