@@ -3,11 +3,16 @@
 // 1920x1080, 4000x4000 and 8000x8000, beside copying the whole layer once, which is what every
 // stroke's step cost while steps held whole layers. Each row reports the bytes the undo ring
 // holds after an iteration (`ring_MB`) and the bytes undo holds besides the layers in all
-// (`undo_MB`: the ring and the kept copy of the layer being changed).
+// (`undo_MB`: the ring and what undo keeps of the layer being changed).
 // Compares: BM_StrokeStep at every size with itself at 1920x1080 (aim: at most 2 times) and with
-// BM_WholeLayerCopy of the same size; BM_FirstStrokeOnAnotherLayer (a stroke after choosing
-// another layer, which makes undo's kept copy of it) with BM_WholeLayerCopy; BM_AddLayerTo19
-// with BM_WholeLayerCopy (one new layer is what the change makes).
+// BM_WholeLayerCopy of the same size; BM_FirstStrokeOfNewDocument (the first stroke after the
+// document was made, its memory fresh) and BM_FirstStrokeOnAnotherLayer (a stroke after choosing
+// another layer) with BM_StrokeStep of the same size (aim: at most 2 times); BM_LayerSwitch (a
+// stroke on the opaque bottom layer and one on a layer with alpha, by turns) with BM_StrokeStep,
+// its `peak_MB` (the most live bytes above those before, over the run) with one alpha plane;
+// BM_AddLayerTo19 with BM_WholeLayerCopy (one new layer is what the change makes);
+// BM_NewDocument reports the image memory of a new blank document (`doc_MB`) beside its one
+// layer (`layer_MB`).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "document/undo_ring.h"
@@ -18,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -76,8 +82,8 @@ void stroke_and_undo(benchmark::State& state, mp_engine& engine, mox_file& doc) 
     if (!doc.undo()) state.SkipWithError("undo failed");
 }
 
-// Strokes on one layer, one after the other (the first, outside the timing, makes undo's
-// kept copy of the layer).
+// Strokes on one layer, one after the other (the first, outside the timing, starts undo
+// following the layer).
 void BM_StrokeStep(benchmark::State& state) {
     mp_engine engine;
     if (!load_brush(state, engine)) return;
@@ -88,7 +94,59 @@ void BM_StrokeStep(benchmark::State& state) {
     report_memory(state, *doc, layers_bytes);
 }
 
-// The first stroke after another layer was chosen: undo copies that layer once, to follow it.
+// The first stroke of a new document, made anew for each run (outside the timing) so that the
+// stroke meets memory nothing has touched yet: `undo_MB` is what undo holds after it.
+void BM_FirstStrokeOfNewDocument(benchmark::State& state) {
+    mp_engine engine;
+    if (!load_brush(state, engine)) return;
+    int64_t undo_bytes = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<mox_file>();
+        doc->init();
+        doc->new_document(side_width(state), side_height(state));
+        const int64_t before = mem_live_bytes();
+        mem_reset_peak();
+        state.ResumeTiming();
+        stroke_and_undo(state, engine, *doc);
+        state.PauseTiming();
+        undo_bytes = mem_live_bytes() - before;
+        peak = mem_peak_bytes() - before;
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["undo_MB"] = double(undo_bytes) / megabyte;
+    state.counters["peak_MB"] = double(peak) / megabyte;
+}
+
+// Strokes on the opaque bottom layer and on a layer with alpha by turns, each after the layer
+// was chosen (its step pushed first), as a painter goes back and forth between them; one stroke
+// on each before the timing. `peak_MB` is the most that live bytes rose above where they were
+// before a switch and its stroke.
+void BM_LayerSwitch(benchmark::State& state) {
+    mp_engine engine;
+    if (!load_brush(state, engine)) return;
+    std::unique_ptr<mox_file> doc = make_document(side_width(state), side_height(state), 2);
+    auto switch_and_stroke = [&] {
+        doc->push_undo(UNDO_LAYER_ATTRIBUTES);
+        doc->data->current = 1 - doc->data->current;
+        stroke_and_undo(state, engine, *doc);
+    };
+    switch_and_stroke();
+    switch_and_stroke();
+    const int64_t layers_bytes = mem_live_bytes();
+    int64_t rise = 0;
+    for (auto _ : state) {
+        const int64_t before = mem_live_bytes();
+        mem_reset_peak();
+        switch_and_stroke();
+        rise = std::max(rise, mem_peak_bytes() - before);
+    }
+    state.counters["peak_MB"] = double(rise) / megabyte;
+    report_memory(state, *doc, layers_bytes);
+}
+
+// The first stroke after another layer was chosen.
 void BM_FirstStrokeOnAnotherLayer(benchmark::State& state) {
     mp_engine engine;
     if (!load_brush(state, engine)) return;
@@ -118,6 +176,21 @@ void BM_AddLayerTo19(benchmark::State& state) {
     report_memory(state, *doc, layers_bytes);
 }
 
+// A new blank document: the image memory it holds, beside that of its one layer.
+void BM_NewDocument(benchmark::State& state) {
+    int64_t held = 0;
+    for (auto _ : state) {
+        const int64_t before = mem_live_bytes();
+        auto doc = std::make_unique<mox_file>();
+        doc->init();
+        doc->new_document(side_width(state), side_height(state));
+        held = mem_live_bytes() - before;
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.counters["doc_MB"] = double(held) / megabyte;
+    state.counters["layer_MB"] = double(int64_t(side_width(state)) * side_height(state) * 3) / megabyte;
+}
+
 // What a stroke's step cost while steps held whole layers: one copy of a layer with alpha.
 void BM_WholeLayerCopy(benchmark::State& state) {
     layer_bitmap* source = layer_bitmap_create_alpha(side_width(state), side_height(state), LAYER_THUMB_WIDTH,
@@ -137,9 +210,12 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_StrokeStep)->Apply(sizes);
+BENCHMARK(BM_FirstStrokeOfNewDocument)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_FirstStrokeOnAnotherLayer)->Apply(sizes);
+BENCHMARK(BM_LayerSwitch)->Apply(sizes);
 BENCHMARK(BM_AddLayerTo19)->Apply(sizes)->Iterations(4);
 BENCHMARK(BM_WholeLayerCopy)->Apply(sizes);
+BENCHMARK(BM_NewDocument)->Apply(sizes)->Iterations(2);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/devices/win_mapi.h"
 #include "platform/gdi/win_font.h"
 #include "platform/system/win_shell.h"
+#include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
@@ -35,6 +36,14 @@ constexpr int attachment_stride = 512;
 // The root window's timer that watches the mail program after the dialog has closed.
 constexpr UINT_PTR mail_watch_timer = 0x4D41;
 constexpr UINT mail_watch_ms = 250;
+
+// The address is not one the mail program is handed: it is told, and selected for mending.
+void tell_not_an_address(HWND owner, const char* address) {
+    char pattern[DIALOG_TEXT_SIZE], message[DIALOG_TEXT_SIZE * 2];
+    dialog_text(pattern, sizeof pattern, "msg", "mail_address");
+    text_format(message, sizeof message, pattern, {address});
+    show_message_box(message, owner, MESSAGE_BOX_OK);
+}
 
 void tell_mail_failure(HWND owner) {
     char message[DIALOG_TEXT_SIZE];
@@ -83,12 +92,14 @@ public:
     }
 
     // Sends the message; 1 when the mail program has it (it then runs on its own, watched from
-    // the root window). An address without "@" is selected for mending; a message that could
-    // not be handed over is reported, and the fields stay.
+    // the root window). An address the mail program is not handed (none, no "@", or anything
+    // that is not a plain user@host) is told and selected for mending; a message that could not
+    // be handed over is reported, and the fields stay.
     int send() {
         char address[DIALOG_TEXT_SIZE] = {};
         GetWindowTextA(edits[0], address, sizeof address);
-        if (!address[0] || !std::strchr(address, '@')) {
+        if (!mapi_address_acceptable(address)) {
+            tell_not_an_address(dialog, address);
             focus_edit_all(edits[0]);
             focus_index = 1;
             return 0;

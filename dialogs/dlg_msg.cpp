@@ -21,7 +21,8 @@ constexpr POINT second_at{371, 5};
 dlg_msg_class::dlg_msg_class() = default;
 dlg_msg_class::~dlg_msg_class() = default;
 
-int dlg_msg_class::prepare(const char* message, HWND parent_window, int style) {
+int dlg_msg_class::prepare(const char* message, HWND parent_window, int style, const char* yes_hint,
+                           const char* no_hint) {
     if (!load_cached_skin(&msg_skin_cache.msg_back, &msg_skin_cache.msg_mask, "Rdlg\\msg\\back.jpg",
                           "Rdlg\\msg\\backa.bmp"))
         return 0;
@@ -34,8 +35,10 @@ int dlg_msg_class::prepare(const char* message, HWND parent_window, int style) {
     dialog_text(caption, sizeof caption, "dlg", "msg");
     set_title(caption, title_at.left, title_at.top, title_at.right, title_at.bottom);
     yes_no = (style & 0xFFFF) != 0 ? 1 : 0;
-    const bool loaded = yes_no ? buttons.add("Rdlg\\msg\\yes.jpg", 0, first_at.x, first_at.y, "dlg_msg_yes", IDOK) &&
-                                     buttons.add("Rdlg\\msg\\no.jpg", 0, second_at.x, second_at.y, "dlg_msg_no", IDCANCEL)
+    const bool loaded = yes_no ? buttons.add("Rdlg\\msg\\yes.jpg", 0, first_at.x, first_at.y,
+                                             yes_hint ? yes_hint : "dlg_msg_yes", IDOK) &&
+                                     buttons.add("Rdlg\\msg\\no.jpg", 0, second_at.x, second_at.y,
+                                                 no_hint ? no_hint : "dlg_msg_no", IDCANCEL)
                                : buttons.add("Rdlg\\msg\\ok.jpg", 0, second_at.x, second_at.y, "dlg_msg_ok", IDOK) != 0;
     if (!loaded) return 0;
     copy_bounded(text, sizeof text, message);
@@ -84,12 +87,11 @@ void copy_answer(app_dlg_class* object, void* context) {
     static_cast<box_answer*>(context)->no = static_cast<dlg_msg_class*>(object)->answered_no;
 }
 
-} // namespace
-
-int show_message_box(const char* text, HWND parent, int buttons) {
+// Runs the box; the hint keys of Yes and No are the defaults when null.
+int run_message_box(const char* text, HWND parent, int buttons, const char* yes_hint, const char* no_hint) {
     if (!text || !text[0]) return 0;
     auto* box = new dlg_msg_class;
-    if (!box->prepare(text, parent, buttons)) {
+    if (!box->prepare(text, parent, buttons, yes_hint, no_hint)) {
         delete box;
         return MESSAGE_BOX_CANCEL;
     }
@@ -99,4 +101,14 @@ int show_message_box(const char* text, HWND parent, int buttons) {
     const int given = result == 1 ? 1 : answer.no ? 0 : MESSAGE_BOX_CANCEL;
     developer_log("answer", given == 1 ? "1" : given == 0 ? "0" : "-1");
     return given;
+}
+
+} // namespace
+
+int show_message_box(const char* text, HWND parent, int buttons) {
+    return run_message_box(text, parent, buttons, nullptr, nullptr);
+}
+
+int show_save_question(const char* text, HWND parent) {
+    return run_message_box(text, parent, MESSAGE_BOX_YES_NO, "dlg_msg_save", "dlg_msg_nosave");
 }

@@ -17,8 +17,10 @@ public:
     std::string state_json() const override;
 
     // Loads the skin and buttons and copies the text (its first 511 bytes); 0 when a picture
-    // is missing.
-    int prepare(const char* message, HWND parent_window, int style);
+    // is missing. The Yes and No buttons' hints are the keys given (of the language section
+    // "hotspot"), "dlg_msg_yes" and "dlg_msg_no" when null.
+    int prepare(const char* message, HWND parent_window, int style, const char* yes_hint = nullptr,
+                const char* no_hint = nullptr);
 
     char text[DIALOG_TEXT_SIZE] = {};
     RECT text_rect{0, 0, 0, 0};

@@ -23,6 +23,7 @@ constexpr int DIALOG_ABOUT = 5;
 constexpr int DIALOG_NEW = 6;
 constexpr int DIALOG_INTERNET = 7;
 constexpr int DIALOG_MAIL = 8;
+constexpr int DIALOG_DOWNLOAD = 9;
 constexpr int DIALOG_AUDIOREC = 10;
 constexpr int DIALOG_PENTYPE = 11;
 constexpr int DIALOG_MOVIE = 12;

@@ -122,6 +122,7 @@ layer_bitmap* layer_bitmap_clone(const layer_bitmap* source) {
     if (!copy) return nullptr;
     *copy = *source;
     copy->sharers = 0;
+    copy->guard = nullptr;
     copy->written = RECT{0, 0, 0, 0};
     copy->image = source->image ? dib_clone(source->image) : nullptr;
     copy->alpha = source->alpha ? dib_clone(source->alpha) : nullptr;
@@ -199,9 +200,11 @@ int layer_bitmap_copy_pixels(const layer_bitmap* source, layer_bitmap* destinati
 
 int layer_bitmap_set_image(layer_bitmap* bitmap, dib* image) {
     if (!bitmap || !is_picture(image, bitmap->width, bitmap->height, 24)) return 0;
-    if (image != bitmap->image) dib_free(bitmap->image);
+    layer_bitmap_will_write_all(bitmap);
+    dib* old = bitmap->image;
     bitmap->image = image;
     layer_bitmap_bind(bitmap);
+    if (old != image) dib_free(old);
     layer_bitmap_update_thumbnail(bitmap);
     layer_bitmap_note_written_all(bitmap);
     return 1;
@@ -282,6 +285,7 @@ int layer_bitmap_write(const layer_bitmap* bitmap, FILE* file) {
 
 void layer_bitmap_bind(layer_bitmap* bitmap) {
     if (!bitmap) return;
+    layer_guard_rebind(bitmap);
     bitmap->image_bits = bitmap->image ? dib_bits(bitmap->image) : nullptr;
     bitmap->alpha_bits = bitmap->alpha ? dib_bits(bitmap->alpha) : nullptr;
     bitmap->thumbnail_bits = bitmap->thumbnail ? dib_bits(bitmap->thumbnail) : nullptr;

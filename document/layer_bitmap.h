@@ -1,4 +1,5 @@
 #pragma once
+#include "document/layer_guard.h"
 #include "image/dib_core.h"
 
 #include <cstdio>
@@ -36,16 +37,43 @@ struct layer_bitmap {
     BYTE* thumbnail_bits;
     RECT painted_box; // every pixel with non-zero alpha lies inside; the whole bitmap for kind 0
     // Undo's bookkeeping, never stored: the holders besides the first (undo steps share a layer
-    // instead of copying it, and the last free frees it), and a box around the pixels written
-    // since undo last compared the layer with its kept copy (it may be larger; empty when none).
+    // instead of copying it, and the last free frees it); while undo follows the layer, the
+    // guard that saves its tiles before their first change (layer_guard.h); and a box around the
+    // pixels written since undo last looked (it may be larger; empty when none), by which undo
+    // finds layers changed while it followed another.
     LONG sharers;
+    layer_guard* guard;
     RECT written;
 };
 
+// Names pixels about to change (the rect may reach outside the bitmap): while undo follows the
+// layer, every tile of the area is saved before its first change. Every operation below calls
+// it before it writes, and so does the image core for the planes of a guarded layer; a writer
+// that changes pixels by address calls it first too, or undo cannot give them back.
+inline void layer_bitmap_will_write(layer_bitmap* bitmap, LONG left, LONG top, LONG right, LONG bottom) {
+    const layer_guard* g = bitmap->guard;
+    if (!g) return;
+    // Most writes fall in one tile that is saved already.
+    if (left >= 0 && top >= 0 && right > left && bottom > top) {
+        const LONG column = left / LAYER_TILE_SIZE, row = top / LAYER_TILE_SIZE;
+        if ((right - 1) / LAYER_TILE_SIZE == column && (bottom - 1) / LAYER_TILE_SIZE == row && column < g->columns &&
+            row < g->rows) {
+            const size_t i = size_t(row) * size_t(g->columns) + size_t(column);
+            if ((g->saved[i / 8] >> (i % 8)) & 1) return;
+        }
+    }
+    layer_guard_save(bitmap, left, top, right, bottom);
+}
+inline void layer_bitmap_will_write_all(layer_bitmap* bitmap) {
+    if (bitmap->guard) layer_guard_save(bitmap, 0, 0, bitmap->width, bitmap->height);
+}
+// The same for the pixels a painter through region cell `cell` at (x, y) may change: the pixel,
+// and for a border code the neighbours it reaches.
+void layer_bitmap_will_write_cell(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y);
+
 // Grows the box of pixels written (the rect may reach outside the bitmap). Every operation
-// below that changes pixels notes what it changes; a writer that changes pixels by address
-// notes them too, or reports them to the document (mox_file_data::mark_dirty_rect), so that
-// undo finds every change.
+// below that changes pixels notes what it changes, and so do the thumbnail and painted box
+// updates that writers make after changing pixels by address.
 inline void layer_bitmap_note_written(layer_bitmap* bitmap, LONG left, LONG top, LONG right, LONG bottom) {
     RECT& w = bitmap->written;
     if (w.left >= w.right || w.top >= w.bottom) {

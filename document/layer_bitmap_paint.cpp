@@ -11,6 +11,7 @@
 #include "image/regions/rgn_record.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -150,9 +151,22 @@ void follow_blended_row(layer_bitmap* b, LONG x, LONG y, const BYTE* pixel, cons
 
 // ---- single pixels --------------------------------------------------------------------------
 
+void layer_bitmap_will_write_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y) {
+    if (!b || !b->guard) return;
+    // A border code reaches the neighbours its steps point to.
+    LONG reach = 0;
+    if (cell != RGN_CELL_INSIDE) {
+        rgn_border_values v{};
+        rgn_decode_border_cell(&v, cell);
+        reach = std::max({LONG(1), std::abs(v.step_x), std::abs(v.step_y)});
+    }
+    layer_bitmap_will_write(b, x - reach, y - reach, x + reach + 1, y + reach + 1);
+}
+
 int layer_bitmap_blend_pixel_at(layer_bitmap* b, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE bl,
                                 float opacity, bool update_thumbnail) {
     if (!b || !pixel) return 0;
+    layer_bitmap_will_write(b, x, y, x + 1, y + 1);
     pixel_rgba out;
     pixel_paint_over(pixel, alpha, r, g, bl, opacity, &out);
     if (update_thumbnail) thumb_from(b, x, y, out);
@@ -180,6 +194,7 @@ void layer_bitmap_blend_row_at(layer_bitmap* b, LONG x, LONG y, const BYTE* colo
         last = i;
     }
     if (first < 0) return;
+    layer_bitmap_will_write(b, x + first, y, x + last + 1, y + 1);
     if (one_by_one) {
         for (LONG i = first; i <= last; i++)
             if (painted[i])
@@ -203,6 +218,7 @@ void layer_bitmap_blend_colour_row_at(layer_bitmap* b, LONG x, LONG y, BYTE r, B
     while (first < n && !paints(first)) first++;
     if (first == n) return;
     while (!paints(last)) last--;
+    layer_bitmap_will_write(b, x + first, y, x + last + 1, y + 1);
     pixel_paint_colour_over_row_at(pixel + 3 * first, alpha ? alpha + first : nullptr, r, g, bl, opacities + first,
                                    last - first + 1);
     // Pixels painted at an opacity of 0 keep their colour but round their alpha byte.
@@ -219,6 +235,7 @@ int layer_bitmap_blend_pixel(layer_bitmap* b, LONG x, LONG y, BYTE r, BYTE g, BY
 
 int layer_bitmap_set_pixel(layer_bitmap* b, LONG x, LONG y, COLORREF colour, float opacity) {
     if (!layer_bitmap_contains(b, x, y) || !b->image) return 0;
+    layer_bitmap_will_write(b, x, y, x + 1, y + 1);
     pixel_rgba out;
     pixel_set_rgba(pixel_at(b, x, y), alpha_at(b, x, y), GetRValue(colour), GetGValue(colour), GetBValue(colour),
                    opacity, &out);
@@ -229,6 +246,7 @@ int layer_bitmap_set_pixel(layer_bitmap* b, LONG x, LONG y, COLORREF colour, flo
 
 int layer_bitmap_erase_pixel_at(layer_bitmap* b, LONG x, LONG y, BYTE* pixel, BYTE* alpha, float opacity) {
     if (!b || !pixel) return 0;
+    layer_bitmap_will_write(b, x, y, x + 1, y + 1);
     pixel_rgba out;
     pixel_erase_partial(alpha, &out, pixel, opacity);
     thumb_from(b, x, y, out);
@@ -242,6 +260,7 @@ int layer_bitmap_erase_pixel(layer_bitmap* b, LONG x, LONG y, float opacity) {
 
 int layer_bitmap_paint_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity) {
     if (!b || !b->image) return 0;
+    layer_bitmap_will_write_cell(b, cell, x, y);
     pixel_change_list changes{};
     const int result = pixel_paint_cell(cell, &changes, b->image, b->alpha, x, y, r, g, bl, opacity);
     follow_changes(b, changes);
@@ -251,6 +270,7 @@ int layer_bitmap_paint_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r,
 int layer_bitmap_paint_cell_clipped(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl,
                                     float opacity, const rgn* selection) {
     if (!b || !b->image) return 0;
+    layer_bitmap_will_write_cell(b, cell, x, y);
     pixel_change_list changes{};
     const int result = pixel_paint_cell_clipped(cell, b->image, b->alpha, x, y, r, g, bl, opacity, selection, &changes);
     follow_changes(b, changes);
@@ -261,6 +281,7 @@ int layer_bitmap_erase_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r,
                             const rgn* selection) {
     if (!b || !b->image) return 0;
     if (b->kind != LAYER_KIND_ALPHA) return layer_bitmap_paint_cell_clipped(b, cell, x, y, r, g, bl, 1.0f, selection);
+    layer_bitmap_will_write_cell(b, cell, x, y);
     pixel_change_list changes{};
     const int result = pixel_erase_cell(cell, &changes, b->image, b->alpha, x, y, r, g, bl, selection);
     follow_changes(b, changes);
@@ -361,6 +382,7 @@ int layer_bitmap_merge(layer_bitmap* destination, const layer_bitmap* source, LO
     RECT area;
     if (!merge_area(source, width, height, &area)) return 0;
     // A bottom layer keeps no painted box for its rows to extend.
+    layer_bitmap_will_write(destination, area.left, area.top, area.right, area.bottom);
     layer_bitmap_note_written(destination, area.left, area.top, area.right, area.bottom);
     const rgn* sel = layer_bitmap_effective_selection_full(destination, selection);
     if (!sel) {
@@ -408,8 +430,10 @@ int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* 
             if (!can_merge(destination, source) ||
                 !fast_merge_area(destination, source, width, height, &areas[i]))
                 areas[i] = RECT{0, 0, 0, 0};
-            else
+            else {
+                layer_bitmap_will_write(destination, areas[i].left, areas[i].top, areas[i].right, areas[i].bottom);
                 layer_bitmap_note_written(destination, areas[i].left, areas[i].top, areas[i].right, areas[i].bottom);
+            }
         }
         // The pictures are stored bottom-up: rows from the bottom read every plane forward.
         for (LONG y = destination->height - 1; y >= 0; y--) {
@@ -486,6 +510,7 @@ int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* ro
     if (!layer || !layer->image || !rows || !pixels || !alpha || width <= 0) return 0;
     RECT own{x, y, x + width, y + 1}, area;
     if (!masked_area(layer, nullptr, &own, &area)) return 0;
+    layer_bitmap_will_write(layer, area.left, area.top, area.right, area.bottom);
     paste_masked_row(layer, rows, y, area.left, area.right, pixels + 3 * (area.left - x), alpha + (area.left - x));
     layer_bitmap_extend_box(layer, &area);
     return 1;
@@ -498,6 +523,7 @@ int layer_bitmap_paste_dib_opaque(layer_bitmap* layer, LONG x, LONG y, const dib
     if (!paste_area(layer, x, y, picture, 0, 0, nullptr, 0, 0, &width, &height, selection, &area)) return 0;
     const rgn* sel = layer_bitmap_effective_selection_full(layer, selection);
     if (!sel) {
+        layer_bitmap_will_write(layer, area.left, area.top, area.right, area.bottom);
         for (LONG row = area.top; row < area.bottom; row++) {
             std::copy_n(dib_pixel_ptr(picture, area.left - x, row - y), size_t(area.right - area.left) * 3,
                         pixel_at(layer, area.left, row));
@@ -552,6 +578,7 @@ int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib
         // box takes the whole area and each thumbnail sample its pixel's value.
         paint_over_rows rows;
         paint_over_rows_prepare(&rows, opacity, paint_row_loops::best, true);
+        layer_bitmap_will_write(layer, area.left, area.top, area.right, area.bottom);
         for (LONG row = area.top; row < area.bottom; row++)
             paste_masked_row(layer, &rows, row, area.left, area.right,
                              dib_pixel_ptr(picture, sx + area.left - x, sy + row - y),

@@ -5,15 +5,10 @@
 #include <cstring>
 #include <new>
 
-struct layer_tile {
-    layer_tile* next;
-    LONG column, row;
-    // Then the tile's image rows (3 bytes a pixel) from the top, then its alpha rows.
-};
-
 namespace {
 
 BYTE* tile_bytes(layer_tile* tile) { return reinterpret_cast<BYTE*>(tile + 1); }
+const BYTE* tile_bytes(const layer_tile* tile) { return reinterpret_cast<const BYTE*>(tile + 1); }
 
 size_t tile_count_of(const layer_bitmap* layer) {
     return size_t(layer_tile_columns(layer)) * size_t(layer_tile_rows(layer));
@@ -89,11 +84,7 @@ layer_delta* layer_delta_create(layer_bitmap* layer, const RECT& painted_box, co
 void layer_delta_free(layer_delta* deltas) {
     while (deltas) {
         layer_delta* next = deltas->next;
-        for (layer_tile* t = deltas->tiles; t;) {
-            layer_tile* after = t->next;
-            mem_free_counted(t);
-            t = after;
-        }
+        layer_tile_free_all(deltas->tiles);
         mem_free_counted(deltas->held);
         dib_free(deltas->thumbnail);
         layer_bitmap_free(deltas->layer);
@@ -113,22 +104,61 @@ bool layer_delta_holds(const layer_delta* delta, LONG column, LONG row) {
     return (delta->held[i / 8] >> (i % 8)) & 1;
 }
 
-int layer_delta_add(layer_delta* delta, LONG column, LONG row, const dib* image, const dib* alpha) {
-    const RECT r = layer_tile_rect(delta->layer, column, row);
-    void* block = mem_alloc_counted_unfilled(tile_block_bytes(r, alpha != nullptr));
-    if (!block) return 0;
-    layer_tile* tile = new (block) layer_tile{delta->tiles, column, row};
+layer_tile* layer_tile_save(const layer_bitmap* layer, LONG column, LONG row) {
+    const RECT r = layer_tile_rect(layer, column, row);
+    void* block = mem_alloc_counted_unfilled(tile_block_bytes(r, layer->alpha != nullptr));
+    if (!block) return nullptr;
+    layer_tile* tile = new (block) layer_tile{nullptr, column, row};
     BYTE* out = tile_bytes(tile);
     BYTE* out_alpha = out + size_t(r.right - r.left) * size_t(r.bottom - r.top) * 3;
-    for_tile_rows(r, image, alpha, [&](const BYTE* p, const BYTE* a, LONG w) {
+    for_tile_rows(r, layer->image, layer->alpha, [&](const BYTE* p, const BYTE* a, LONG w) {
         out = std::copy_n(p, 3 * w, out);
         if (a) out_alpha = std::copy_n(a, w, out_alpha);
     });
+    return tile;
+}
+
+layer_tile* layer_tile_clone(const layer_tile* tile, const layer_bitmap* layer) {
+    const size_t bytes = tile_block_bytes(layer_tile_rect(layer, tile->column, tile->row), layer->alpha != nullptr);
+    void* block = mem_alloc_counted_unfilled(bytes);
+    if (!block) return nullptr;
+    std::memcpy(block, static_cast<const void*>(tile), bytes);
+    layer_tile* copy = static_cast<layer_tile*>(block);
+    copy->next = nullptr;
+    return copy;
+}
+
+bool layer_tile_matches(const layer_tile* tile, const layer_bitmap* layer, const dib* image, const dib* alpha) {
+    const RECT r = layer_tile_rect(layer, tile->column, tile->row);
+    const BYTE* kept = tile_bytes(tile);
+    const BYTE* kept_alpha = kept + size_t(r.right - r.left) * size_t(r.bottom - r.top) * 3;
+    bool same = true;
+    for_tile_rows(r, image, layer->alpha ? alpha : nullptr, [&](const BYTE* p, const BYTE* a, LONG w) {
+        same = same && std::memcmp(p, kept, size_t(3 * w)) == 0 && (!a || std::memcmp(a, kept_alpha, size_t(w)) == 0);
+        kept += 3 * w;
+        if (a) kept_alpha += w;
+    });
+    return same;
+}
+
+uint64_t layer_tile_bytes(const layer_bitmap* layer, LONG column, LONG row) {
+    return tile_block_bytes(layer_tile_rect(layer, column, row), layer->alpha != nullptr);
+}
+
+void layer_tile_free_all(layer_tile* tiles) {
+    while (tiles) {
+        layer_tile* next = tiles->next;
+        mem_free_counted(tiles);
+        tiles = next;
+    }
+}
+
+void layer_delta_adopt(layer_delta* delta, layer_tile* tile) {
+    tile->next = delta->tiles;
     delta->tiles = tile;
-    const size_t i = size_t(row) * size_t(layer_tile_columns(delta->layer)) + size_t(column);
+    const size_t i = size_t(tile->row) * size_t(layer_tile_columns(delta->layer)) + size_t(tile->column);
     delta->held[i / 8] = BYTE(delta->held[i / 8] | (1u << (i % 8)));
     delta->tile_count++;
-    return 1;
 }
 
 void layer_delta_copy_tiles(const layer_delta* delta, const dib* from_image, const dib* from_alpha, dib* to_image,

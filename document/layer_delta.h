@@ -4,12 +4,15 @@
 // What an undo step keeps of one layer it holds: for the tiles in which two states of the layer
 // differ, the pixels of the state the layer is not in now, with that state's painted box and
 // thumbnail. Exchanging the delta with the layer puts the layer in the other state and keeps
-// the one it left, so the same delta serves undo and redo. Tiles are 64 x 64 pixels from the
-// layer's top-left corner (smaller along the right and bottom edges).
+// the one it left, so the same delta serves undo and redo. Tiles are LAYER_TILE_SIZE square
+// (layer_guard.h).
 
-constexpr LONG LAYER_TILE_SIZE = 64;
-
-struct layer_tile; // one counted block: its index, the next tile, then image rows and alpha rows
+// One counted block: the tile's place, the next tile of its list, then the tile's image rows
+// (3 bytes a pixel) from the top, then its alpha rows (layers with alpha only).
+struct layer_tile {
+    layer_tile* next;
+    LONG column, row;
+};
 
 struct layer_delta {
     layer_delta* next; // the step's next delta
@@ -33,6 +36,18 @@ bool layer_tile_same(const RECT& tile, const dib* image_a, const dib* alpha_a, c
 // Copies the tile's image and alpha bytes from one pair of planes into another.
 void layer_tile_copy(const RECT& tile, const dib* from_image, const dib* from_alpha, dib* to_image, dib* to_alpha);
 
+// Saved tiles. A new tile holding tile (column, row) of the layer's planes as they are; null
+// when memory runs out.
+layer_tile* layer_tile_save(const layer_bitmap* layer, LONG column, LONG row);
+// A copy of a tile of the layer; null when memory runs out.
+layer_tile* layer_tile_clone(const layer_tile* tile, const layer_bitmap* layer);
+// Whether a tile of the layer holds what planes of the layer's size and depths hold there.
+bool layer_tile_matches(const layer_tile* tile, const layer_bitmap* layer, const dib* image, const dib* alpha);
+// The bytes tile (column, row) of the layer takes.
+uint64_t layer_tile_bytes(const layer_bitmap* layer, LONG column, LONG row);
+// Frees the tile and every one after it.
+void layer_tile_free_all(layer_tile* tiles);
+
 // A new delta of the layer with the other state's box and thumbnail (copied) and no tiles;
 // null when memory runs out.
 layer_delta* layer_delta_create(layer_bitmap* layer, const RECT& painted_box, const dib* thumbnail);
@@ -41,9 +56,8 @@ void layer_delta_free(layer_delta* deltas);
 // The step's delta of that layer, or null.
 layer_delta* layer_delta_find(layer_delta* deltas, const layer_bitmap* layer);
 bool layer_delta_holds(const layer_delta* delta, LONG column, LONG row);
-// Keeps tile (column, row) of the planes (the layer's size and depths) as the other state's; 0
-// when memory runs out.
-int layer_delta_add(layer_delta* delta, LONG column, LONG row, const dib* image, const dib* alpha);
+// Keeps a saved tile of the delta's layer, which it does not hold yet, as the other state's.
+void layer_delta_adopt(layer_delta* delta, layer_tile* tile);
 // Copies the tiles the delta holds from one pair of planes of the layer's size to another.
 void layer_delta_copy_tiles(const layer_delta* delta, const dib* from_image, const dib* from_alpha, dib* to_image,
                             dib* to_alpha);

@@ -290,9 +290,9 @@ bool holds_pixels(uint16_t kind) { return kind != UNDO_LAYER_ATTRIBUTES && kind 
 
 [[maybe_unused]] void report_unfollowed_change(const char* what) {
     std::fprintf(stderr,
-                 "undo: %s; a writer changed layer pixels that it neither noted (layer_bitmap_note_written and "
-                 "the layer operations) nor reported (mox_file_data::mark_dirty_rect), or wrote a layer other "
-                 "than the current one without mox_file::follow_layer\n",
+                 "undo: %s; a writer changed layer pixels without naming them first (layer_bitmap_will_write, "
+                 "the layer operations or the image core's own writes), or wrote a layer other than the "
+                 "current one without mox_file::follow_layer\n",
                  what);
     std::abort();
 }
@@ -301,11 +301,10 @@ bool holds_pixels(uint16_t kind) { return kind != UNDO_LAYER_ATTRIBUTES && kind 
 
 void mox_file::settle_changes() {
     if (!data) return;
-    const RECT reported = data->take_reported_changes();
-    const int kept = undo_watch_settle(&watch_, undo_steps, reported);
 #ifdef MOX_UNDO_CHECKS
-    if (!undo_watch_in_step(&watch_)) report_unfollowed_change("the layer undo follows changed outside the area seen");
+    if (!undo_watch_in_step(&watch_)) report_unfollowed_change("the layer undo follows changed in a tile it did not save");
 #endif
+    const int kept = undo_watch_settle(&watch_, undo_steps);
     if (!kept) {
         undo_ring_drop_holding(undo_steps, watch_.layer);
         error_ = "not enough memory to keep the change's undo step";
@@ -332,11 +331,8 @@ void mox_file::settle_changes() {
 int mox_file::follow_layer(layer_bitmap* layer) {
     if (watch_.layer == layer) return UNDO_WATCH_FOLLOWING;
     settle_changes();
-    const int followed = undo_watch_follow(&watch_, layer, undo_steps ? undo_steps->byte_limit : 0);
-    if (followed != UNDO_WATCH_FOLLOWING)
-        undo_ring_drop_holding(undo_steps, layer);
-    else
-        undo_ring_fit(undo_steps, undo_watch_bytes(&watch_));
+    const int followed = undo_watch_follow(&watch_, layer);
+    if (followed != UNDO_WATCH_FOLLOWING) undo_ring_drop_holding(undo_steps, layer);
     return followed;
 }
 
@@ -348,7 +344,7 @@ int mox_file::push_undo(uint16_t kind) {
     const int followed = follow_layer(current_layer_bitmap());
     int pushed = UNDO_PUSH_STORED;
     if (followed != UNDO_WATCH_FOLLOWING && holds_pixels(kind)) {
-        pushed = followed == UNDO_WATCH_TOO_LARGE ? UNDO_PUSH_TOO_LARGE : UNDO_PUSH_NO_MEMORY;
+        pushed = UNDO_PUSH_NO_MEMORY;
     } else {
         undo_step live = live_state(kind);
         pushed = undo_ring_push(undo_steps, &live, undo_watch_bytes(&watch_));
@@ -373,8 +369,8 @@ void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
     // its memory can be reused by another layer.
     if (working_layer_ && working_layer_index() < 0) forget_working_layer();
     selection_region = live->selection;
-    // Undo wrote the pixels itself and the kept copy followed: only the view is to redraw.
-    if (live->redraw) data->mark_dirty_layer(-1, true, false);
+    // Undo wrote the pixels itself and the watch followed: only the view is to redraw.
+    if (live->redraw) data->mark_dirty_layer(-1, true);
     if (doc_running()) {
         modified = 1;
         for (DWORD key : {NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS, NOTIFY_UNDO, NOTIFY_HISTORY}) doc_notify(key);
@@ -384,7 +380,7 @@ void mox_file::apply_exchange(undo_step* live, uint16_t exchanged_kind) {
     // fresh resize would.
     if (exchanged_kind == UNDO_CANVAS_SIZE) {
         replace_copy_buffer();
-        data->mark_dirty_layer(-1, false, false);
+        data->mark_dirty_layer(-1, false);
         validate_selection();
     }
 }

@@ -94,6 +94,7 @@ public:
     // Undo follows the pixels of the layer that changes: the current layer at each push, or a
     // layer a change writes besides it, named here before it is written (a merge). One of the
     // UNDO_WATCH_* results; when the layer cannot be followed the steps holding it are dropped.
+    // Following costs nothing: the layer's tiles are saved as they are first written.
     int follow_layer(layer_bitmap* layer);
     // Finishes the changes made since undo last looked: the steps get the tiles the changes
     // replaced (run by push, undo and redo).
@@ -211,7 +212,7 @@ private:
     LONG undo_generation_ = 0;
     // The generation right after a float's lift step; -1 while no float is open.
     LONG float_generation_ = -1;
-    // The kept copy of the layer being changed.
+    // The layer being changed, guarded.
     undo_watch watch_{};
     friend class working_layer_aside;
     void release();

@@ -95,7 +95,7 @@ void mox_file_data::set_modified() {
 }
 
 void mox_file_data::announce_layers() {
-    mark_dirty_layer(-1, false, false);
+    mark_dirty_layer(-1, false);
     if (!doc_running()) return;
     if (owner) owner->modified = 1;
     doc_notify(NOTIFY_LAYERS);
@@ -114,14 +114,14 @@ void mox_file_data::set_layer_visible(int index, LONG visible) {
     layer_record* r = layer_at(index);
     if (!r) return;
     r->visible = visible;
-    mark_dirty_layer(index, true, false);
+    mark_dirty_layer(index, true);
 }
 
 void mox_file_data::set_layer_opacity(int index, float opacity) {
     layer_record* r = layer_at(index);
     if (!r) return;
     r->opacity = opacity;
-    mark_dirty_layer(index, true, false);
+    mark_dirty_layer(index, true);
 }
 
 void mox_file_data::set_layer_name(int index, const char* name) { layer_record_set_name(layer_at(index), name); }
@@ -261,18 +261,16 @@ bool mox_file_data::all_names_default() const {
 
 // ---- dirty rectangle ------------------------------------------------------------------------
 
-void mox_file_data::mark_dirty_layer(int index, bool modify, bool pixels_changed) {
+void mox_file_data::mark_dirty_layer(int index, bool modify) {
     if (!owner || !has_layers()) return;
     if (modify) set_modified();
     dirty = 1;
     RECT area{0, 0, width, height};
-    // A writer may change pixels outside the painted box too (the colour under transparency).
-    if (pixels_changed) rect_union_into(&reported_changes, &area);
     if (const ::layer_bitmap* bitmap = layer_bitmap(index)) layer_bitmap_painted_box(bitmap, &area);
     rect_union_into(&dirty_rect, &area);
 }
 
-void mox_file_data::mark_dirty_rect(const RECT* rect, bool modify, bool pixels_changed) {
+void mox_file_data::mark_dirty_rect(const RECT* rect, bool modify) {
     if (!has_layers()) return;
     if (rect && rect_is_empty(rect)) return;
     RECT area = rect ? *rect : RECT{0, 0, width, height};
@@ -281,13 +279,6 @@ void mox_file_data::mark_dirty_rect(const RECT* rect, bool modify, bool pixels_c
     if (!rect_intersect_into(&area, &bounds)) return;
     dirty = 1;
     rect_union_into(&dirty_rect, &area);
-    if (pixels_changed) rect_union_into(&reported_changes, &area);
-}
-
-RECT mox_file_data::take_reported_changes() {
-    const RECT taken = reported_changes;
-    reported_changes = RECT{0, 0, 0, 0};
-    return taken;
 }
 
 // ---- lifecycle and canvas size --------------------------------------------------------------
@@ -320,7 +311,6 @@ void mox_file_data::reset(LONG w, LONG h) {
         height = 0;
     }
     dirty_rect = RECT{0, 0, 0, 0};
-    reported_changes = RECT{0, 0, 0, 0};
     animations = anim_list_free(animations);
     detach_sound();
     layers_left_out = 0;
@@ -415,7 +405,7 @@ void mox_file_data::bind_view() {
     if (!owner || !owner->view) return;
     owner->view->set_document(width, height);
     // The new composite is black: everything is composed again at the next repaint.
-    if (has_layers()) mark_dirty_layer(-1, false, false);
+    if (has_layers()) mark_dirty_layer(-1, false);
 }
 
 int mox_file_data::load_image(const dib* picture) {

@@ -71,13 +71,9 @@ public:
     void name_default_layers();
     bool all_names_default() const;
 
-    // Dirty rectangle. Writers mark what they changed: the view redraws it and undo looks there
-    // for the change (undo_watch.h). Marks for the view alone (nothing in the layers changed:
-    // visibility, opacity, the order of the layers, undo itself) pass pixels_changed false.
-    void mark_dirty_layer(int index, bool set_modified, bool pixels_changed = true);
-    void mark_dirty_rect(const RECT* rect, bool set_modified, bool pixels_changed = true);
-    // The area writers marked since the last call (empty when none); it starts again empty.
-    RECT take_reported_changes();
+    // Dirty rectangle: writers mark what they changed, and the view redraws it.
+    void mark_dirty_layer(int index, bool set_modified);
+    void mark_dirty_rect(const RECT* rect, bool set_modified);
     // Composes the dirty rectangle of the visible layers into a 24-bit picture of the document's
     // size (over the checkerboard unless the bottom layer is visible and opaque), then clears it.
     void compose_dirty(dib* destination);
@@ -176,7 +172,6 @@ public:
     LONG height = 0;
     LONG dirty = 1;
     RECT dirty_rect{0, 0, 0, 0};
-    RECT reported_changes{0, 0, 0, 0};
     LONG current = -1;
     LONG count = 0;
     layer_record* layers = nullptr;

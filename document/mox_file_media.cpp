@@ -35,7 +35,7 @@ void mox_file_data::set_animation_visible(int index, LONG visible) {
     node->shown = visible;
     RECT rect;
     anim_node_rect(node, &rect);
-    mark_dirty_rect(&rect, false, false);
+    mark_dirty_rect(&rect, false);
 }
 
 int mox_file_data::add_animation(const anim_node* node) {
@@ -54,7 +54,7 @@ int mox_file_data::add_animation(const anim_node* node) {
 void mox_file_data::remove_animation(int index) {
     if (!animations) return;
     animations = anim_list_remove_at(index, animations);
-    mark_dirty_rect(nullptr, false, false);
+    mark_dirty_rect(nullptr, false);
     if (doc_running()) {
         if (owner) owner->modified = 1;
         doc_notify(NOTIFY_ANIMATIONS);
@@ -64,7 +64,7 @@ void mox_file_data::remove_animation(int index) {
 int mox_file_data::replace_animation(int index, const anim_node* node) {
     if (!animations || !node) return 0;
     animations = anim_list_replace_at(index, animations, node);
-    mark_dirty_rect(nullptr, false, false);
+    mark_dirty_rect(nullptr, false);
     if (doc_running()) {
         if (owner) owner->modified = 1;
         doc_notify(NOTIFY_ANIMATIONS);
@@ -79,7 +79,7 @@ int mox_file_data::tick_animations(RECT* out) {
     animation_ticks_ = 0;
     RECT changed;
     if (!anim_list_tick(&changed, animations)) return 0;
-    mark_dirty_rect(&changed, false, false);
+    mark_dirty_rect(&changed, false);
     if (out) *out = changed;
     return 1;
 }

@@ -101,7 +101,7 @@ int mox_file::cancel_working_layer() {
     if (!working_layer_open()) return 0;
     forget_working_layer();
     data->delete_current_layer();
-    data->mark_dirty_layer(-1, true, false);
+    data->mark_dirty_layer(-1, true);
     return 1;
 }
 

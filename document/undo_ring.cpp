@@ -223,15 +223,24 @@ void drop_unreachable(undo_ring* ring) {
         if (!in_history(ring, i)) undo_step_clear(&ring->slots[i]);
 }
 
+LONG next_slot(const undo_ring* ring, LONG slot) { return (slot + 1) % ring->capacity; }
+
+// Drops the oldest step that can be undone. When it was the last one (the step at the cursor),
+// nothing is left to undo: the cursor moves on to the first step that can be redone, which redo
+// takes next while nothing can be undone, or redo ends when there is none.
 void drop_oldest(undo_ring* ring) {
     undo_step_clear(&ring->slots[ring->oldest]);
-    if (ring->oldest == ring->cursor)
-        ring->oldest = -1;
+    if (ring->oldest != ring->cursor) {
+        ring->oldest = next_slot(ring, ring->oldest);
+        return;
+    }
+    ring->oldest = -1;
+    if (ring->redo_limit == -1 || ring->redo_limit == ring->cursor)
+        ring->redo_limit = -1;
     else
-        ring->oldest = (ring->oldest + 1) % ring->capacity;
+        ring->cursor = next_slot(ring, ring->cursor);
 }
 
-LONG next_slot(const undo_ring* ring, LONG slot) { return (slot + 1) % ring->capacity; }
 LONG previous_slot(const undo_ring* ring, LONG slot) { return slot == 0 ? ring->capacity - 1 : slot - 1; }
 
 } // namespace

@@ -85,6 +85,14 @@ RECT view_document_cover(const mox_file_canvas* view, const RECT& view_rect) {
     return cover;
 }
 
+RECT view_layer_cover(const mox_file_canvas* view, const RECT& view_rect, const layer_bitmap* layer) {
+    if (!view || !layer) return RECT{0, 0, 0, 0};
+    RECT bounds;
+    layer_bitmap_bounds(&bounds, layer);
+    const RECT cover = rect_meet(view_document_cover(view, view_rect), bounds);
+    return rect_has_area(cover) ? cover : RECT{0, 0, 0, 0};
+}
+
 int draw_region_outline_in_view(const rgn* region, const mox_file_canvas* view, int mode, const RECT* view_clip) {
     if (!region || !view) return 0;
     dib* target = desktop_back_buffer();
@@ -256,9 +264,7 @@ int paste_bitmap_in_view(LONG x, LONG y, const mox_file_canvas* view, layer_bitm
     height = std::min({height, LONG(dib_height(picture)), LONG(dib_height(alpha))});
     if (width <= 0 || height <= 0) return 0;
     const RECT r{x + dx, y + dy, x + dx + width, y + dy + height};
-    RECT bounds;
-    layer_bitmap_bounds(&bounds, layer);
-    const RECT t = rect_meet(view_document_cover(view, r), bounds);
+    const RECT t = view_layer_cover(view, r, layer);
     if (!rect_has_area(t)) return 0;
     selection = layer_bitmap_effective_selection_full(layer, selection);
     for (LONG py = t.top; py < t.bottom; py++) {

@@ -18,6 +18,9 @@ struct rgn;
 // The document pixels that can show inside a view rectangle: its bounding box in the document,
 // grown by the zoom when the view is not one to one.
 RECT view_document_cover(const mox_file_canvas* view, const RECT& view_rect);
+// The pixels of the layer that something inside a view rectangle can reach: the cover within
+// the layer's bounds, empty when it lies wholly off the picture (and so changes nothing).
+RECT view_layer_cover(const mox_file_canvas* view, const RECT& view_rect, const layer_bitmap* layer);
 
 // Draws a region's outline into the desktop's back buffer through the view, clipped to a view
 // rectangle (null: the whole canvas area). Mode 1 black ink, 2 pure red, any other each touched

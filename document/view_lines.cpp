@@ -30,14 +30,27 @@ void outline_region(rgn* region, const mox_file_canvas* view, layer_bitmap* laye
     rgn_free(region);
 }
 
+// A trace's points joined by lines with the pen; `one_coat` paints each pixel of a one-pixel
+// path once (pen_path_begin).
+void stroke_trace(mox_pen_engine* engine, const dib_smart_trace* trace, int width, const mox_file_canvas* view,
+                  layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity, const rgn* selection,
+                  bool one_coat) {
+    if (!layer || !view || !trace || !trace->items || trace->count < 2) return;
+    pen_path_begin(width, engine, one_coat);
+    for (LONG i = 0; i + 1 < trace->count; i++)
+        stroke_segment(view, trace->items[i].x, trace->items[i].y, trace->items[i + 1].x, trace->items[i + 1].y,
+                       layer, colour, pattern, opacity, selection);
+    pen_path_end(nullptr, layer);
+}
+
 // An outline collected in view coordinates, stroked with the pen.
 template <typename Build>
 void stroke_outline(Build build, mox_pen_engine* engine, int width, const mox_file_canvas* view, layer_bitmap* layer,
-                    COLORREF colour, const dib* pattern, float opacity, const rgn* selection) {
+                    COLORREF colour, const dib* pattern, float opacity, const rgn* selection, bool one_coat = false) {
     dib_smart_trace trace;
     trace.grow_step = TRACE_GROW_STEP;
     if (!build(trace)) return;
-    draw_trace_in_view(engine, &trace, width, view, layer, colour, pattern, opacity, selection);
+    stroke_trace(engine, &trace, width, view, layer, colour, pattern, opacity, selection, one_coat);
 }
 
 } // namespace
@@ -78,12 +91,7 @@ void draw_point_list_in_view(mox_pen_engine* engine, int width, const mox_file_c
 void draw_trace_in_view(mox_pen_engine* engine, const dib_smart_trace* trace, int width, const mox_file_canvas* view,
                         layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity,
                         const rgn* selection) {
-    if (!layer || !view || !trace || !trace->items || trace->count < 2) return;
-    pen_path_begin(width, engine);
-    for (LONG i = 0; i + 1 < trace->count; i++)
-        stroke_segment(view, trace->items[i].x, trace->items[i].y, trace->items[i + 1].x, trace->items[i + 1].y,
-                       layer, colour, pattern, opacity, selection);
-    pen_path_end(nullptr, layer);
+    stroke_trace(engine, trace, width, view, layer, colour, pattern, opacity, selection, false);
 }
 
 void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, int width,
@@ -118,7 +126,7 @@ void draw_bezier_in_view(const POINT* points, int count, COLORREF colour, int wi
     if (!layer || !view || !points || count < 4) return;
     // A curve stays open at every width: its flattened points joined by lines, one pixel wide
     // (anti-aliased) or with the pen; the region a curve would enclose has a chord that the
-    // curve has not.
+    // curve has not. One pixel wide its lines meet end to end: each pixel takes one coat.
     stroke_outline([&](dib_smart_trace& t) { return t.add_bezier(points, LONG(count)); }, engine, width, view, layer,
-                   colour, pattern, opacity, selection);
+                   colour, pattern, opacity, selection, true);
 }

@@ -24,12 +24,14 @@ struct connection {
     }
 };
 
-// Opens the address and checks the status: 1 when the body may be read.
-int open_checked(const char* url, connection& c, char* content_type, DWORD type_size) {
+// Opens the address and checks the status: 1 when the body may be read. A cancel event, when
+// given, stops the request wherever it stands.
+int open_checked(const char* url, connection& c, char* content_type, DWORD type_size, HANDLE cancel = nullptr) {
     content_type[0] = 0;
     if (!url) return 0;
     c.session = InternetOpenA("HTTP_VARNO", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!c.session) return 0;
+    if (cancel) platform_inet_set_session_cancel(c.session, cancel);
     c.request = InternetOpenUrlA(c.session, url, nullptr, 0, INTERNET_FLAG_NO_CACHE_WRITE, 0);
     if (!c.request) return 0;
     char status_text[4096] = {};
@@ -55,10 +57,12 @@ void path_for_type(const char* path, const char* content_type, char* out, size_t
     if (built[0] && std::strlen(built) < size) copy_bounded(out, size, built);
 }
 
-// What a transfer may not pass: a body size and a real-time deadline (none when max_ms is 0).
+// What a transfer may not pass: a body size and a real-time deadline (none when max_ms is 0);
+// and who watches it.
 struct transfer_limits {
     unsigned long long max_bytes = ~0ULL;
     unsigned max_ms = 0;
+    download_watch* watch = nullptr;
 };
 
 // Reads the body; with a path, into a temporary file renamed over the path at the end.
@@ -92,6 +96,7 @@ int receive(connection& c, const char* path, const transfer_limits& limits = tra
         }
         if (read == 0) break;
         total += read;
+        if (limits.watch) limits.watch->received.store(total);
         if (total > limits.max_bytes || too_late()) {
             ok = false;
             break;
@@ -115,11 +120,12 @@ int receive(connection& c, const char* path, const transfer_limits& limits = tra
 
 } // namespace
 
-int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms) {
+int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms,
+                        download_watch* watch) {
     if (!path || !path[0]) return 0;
     connection c;
     char content_type[4096];
-    if (!open_checked(url, c, content_type, sizeof content_type)) return 0;
+    if (!open_checked(url, c, content_type, sizeof content_type, watch ? watch->cancel : nullptr)) return 0;
     // A body announced larger than allowed is not fetched at all.
     DWORD announced = 0, length = sizeof announced;
     if (HttpQueryInfoA(c.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &length, nullptr) &&
@@ -128,6 +134,7 @@ int download_url_capped(const char* url, const char* path, unsigned long long ma
     transfer_limits limits;
     limits.max_bytes = max_bytes;
     limits.max_ms = max_ms;
+    limits.watch = watch;
     return receive(c, path, limits);
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/win_types.h"
+
+#include <atomic>
 
 // HTTP downloads into files (agent "HTTP_VARNO"). Both block the calling thread; the program's
 // quit event cancels them (platform_inet_set_cancel_event). A download is a success only when
@@ -23,8 +26,16 @@ int download_url_as_image(const char* url, char* out_path, const char* path);
 // The extension a content type gives, reduced as above; "" when it gives none.
 void content_type_extension(const char* content_type, char* out, unsigned size);
 
+// What another thread may watch of a download and do to it while it runs: the body bytes
+// received so far, and an event (the caller's) whose signal stops the download at once.
+struct download_watch {
+    std::atomic<unsigned long long> received{0};
+    HANDLE cancel = nullptr;
+};
+
 // Fetches the address into exactly the path (no extension from the content type), giving up,
 // with nothing left at the path, when the body would pass max_bytes (also when the server
-// announces more) or the transfer runs longer than max_ms of real time. 1 for a whole body
-// within both.
-int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms);
+// announces more), the transfer runs longer than max_ms of real time, or the watch's cancel
+// event is signalled. 1 for a whole body within both.
+int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms,
+                        download_watch* watch = nullptr);

@@ -5,6 +5,7 @@
 #include "framework/app_common.h"
 #include "framework/app_host.h"
 #include "framework/app_list.h"
+#include "framework/app_ui.h"
 #include "image/dib_strip.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
@@ -29,6 +30,9 @@ void invalidate(HWND window, const RECT& r) {
 }
 
 bool held(int key) { return GetKeyState(key) < 0; }
+
+// A shortcut row's modifier is held; Ctrl only while Alt is up (the two together are AltGr).
+bool modifier_held(int modifier) { return modifier == VK_CONTROL ? ctrl_shortcut_held() != 0 : held(modifier); }
 
 int skin_width(const dib* d) { return d ? dib_width(d) : 0; }
 int skin_height(const dib* d) { return d ? dib_height(d) : 0; }
@@ -197,7 +201,7 @@ int app_menu::query_item(app_menu_request* request) {
     if (!request || !items) return 0;
     if (request->type == MENU_FIND_SHORTCUT) {
         app_menu_item* row = find_row(this, [&](const app_menu_item* r) {
-            return r->enabled && r->key != 0 && r->key == request->key && (r->modifier == 0 || held(r->modifier));
+            return r->enabled && r->key != 0 && r->key == request->key && (r->modifier == 0 || modifier_held(r->modifier));
         });
         if (!row) return 0;
         request->id = row->id;
@@ -548,7 +552,7 @@ int app_menu::on_mouse_down(HWND window, int x, int y) {
 // Keys
 
 int app_menu::on_access_key(HWND window, int virtual_key) {
-    if (!held(VK_MENU) || virtual_key <= 0 || virtual_key > 0xFF) return 0;
+    if (!alt_action_held() || virtual_key <= 0 || virtual_key > 0xFF) return 0;
     for (int i = 0; i < bar_count(); ++i) {
         app_menu_item* item = bar_item(i);
         if (item->key && item->key == virtual_key && item->enabled && item->id > 0) {

@@ -1,6 +1,7 @@
 #include "framework/app_ui.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 
@@ -53,6 +54,25 @@ int32_t resolve(const app_anchor& anchor, int32_t reference) {
 int32_t ui_text_width(const char* text, HFONT font, HDC dc) { return extent(text, font, dc).cx; }
 int32_t ui_text_height(const char* text, HFONT font, HDC dc) { return extent(text, font, dc).cy; }
 
+void ui_fit_text(const char* text, HFONT font, HDC dc, int32_t width, char* out, size_t size) {
+    if (!out || size == 0) return;
+    utf8_copy_bounded(out, text, size);
+    if (!text || extent(out, font, dc).cx <= width) return;
+    static const char ellipsis[] = "\xE2\x80\xA6";
+    measuring_dc m(dc, font);
+    size_t length = std::strlen(out);
+    while (length > 0) {
+        length = utf8_fit_length(text, length, length - 1);
+        if (length + sizeof ellipsis > size) continue;
+        const std::string trial = std::string(text, length) + ellipsis;
+        if (extent(trial.c_str(), nullptr, m.dc).cx <= width) {
+            utf8_copy_bounded(out, trial.c_str(), size);
+            return;
+        }
+    }
+    utf8_copy_bounded(out, ellipsis, size);
+}
+
 void draw_text_in_rect(HDC dc, const char* text, const RECT* rect, HFONT font) {
     if (!dc || !text || !rect) return;
     HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
@@ -96,6 +116,8 @@ void draw_text_centered(const RECT* rect, const char* text, HDC dc, HFONT font, 
 }
 
 int is_key_down(int virtual_key) { return GetKeyState(virtual_key) < 0 ? 1 : 0; }
+int ctrl_shortcut_held() { return is_key_down(VK_CONTROL) && !is_key_down(VK_MENU) ? 1 : 0; }
+int alt_action_held() { return is_key_down(VK_MENU) && !is_key_down(VK_CONTROL) ? 1 : 0; }
 
 int is_full_screen(HWND window) {
     if (!window) return 0;

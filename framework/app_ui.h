@@ -8,6 +8,10 @@
 // one, on a borrowed screen DC. The DC's font is restored afterwards.
 int32_t ui_text_width(const char* text, HFONT font, HDC dc);
 int32_t ui_text_height(const char* text, HFONT font, HDC dc);
+// The text as it fits a width in the font (the DC's own when null), into out of size bytes:
+// whole when it fits, else cut between whole characters and ended with an ellipsis, or the
+// ellipsis alone when nothing more fits.
+void ui_fit_text(const char* text, HFONT font, HDC dc, int32_t width, char* out, size_t size);
 
 // Draws the text in 0x404040 inside the rectangle, one line per line break: centred when a
 // line is narrower than the rectangle, else from its left edge. The DC's font, text colour
@@ -19,6 +23,11 @@ void draw_text_centered(const RECT* rect, const char* text, HDC dc, HFONT font, 
 
 // 1 while the key is down.
 int is_key_down(int virtual_key);
+// Ctrl and Alt held together are AltGr, which types characters: a Ctrl shortcut matches only
+// while Alt is up (1 while Ctrl is down and Alt is not), and an Alt action (a menu's access
+// key, the canvas's Alt commands) happens only while Ctrl is up.
+int ctrl_shortcut_held();
+int alt_action_held();
 // 1 when the window's client area has the screen's size; 0 without a window.
 int is_full_screen(HWND window);
 

@@ -1,4 +1,5 @@
 #include "image/dib_core.h"
+#include "image/dib_guard.h"
 #include "platform/system/win_system.h"
 
 #include <malloc.h>
@@ -286,6 +287,7 @@ dib* dib_clone(const dib* source) {
 }
 
 int dib_free(void* block) {
+    dib_unwatch(static_cast<const dib*>(block));
     mem_free_counted(block);
     return 1;
 }
@@ -297,6 +299,7 @@ int dib_copy_into(const dib* source, dib* destination) {
         source->header.biBitCount != destination->header.biBitCount ||
         dib_total_size(source) != dib_total_size(destination))
         return 0;
+    dib_will_write(destination, nullptr);
     std::memmove(destination, source, dib_total_size(source));
     return 1;
 }
@@ -313,6 +316,8 @@ int dib_fill(dib* target, COLORREF colour, const RECT* rect) {
         bottom = std::min<LONG>(rect->bottom, h);
         if (left >= right || top >= bottom) return 0;
     }
+    const RECT area{left, top, right, bottom};
+    dib_will_write(target, &area);
     fill_pixels(target, colour, left, top, right, bottom);
     return 1;
 }
@@ -320,6 +325,8 @@ int dib_fill(dib* target, COLORREF colour, const RECT* rect) {
 int dib_blit_unscaled(dib* destination, int dx, int dy, const dib* source, int sx, int sy, int w, int h) {
     int bpp = dib_bytes_per_pixel(source);
     if (bpp == 0 || bpp != dib_bytes_per_pixel(destination) || w <= 0 || h <= 0) return 0;
+    const RECT written{dx, dy, dx + w, dy + h};
+    dib_will_write(destination, &written);
     int dw = dib_width(destination), dh = dib_height(destination);
     int sw = dib_width(source), sh = dib_height(source);
     if (dx < 0 || dy < 0) {
@@ -381,6 +388,8 @@ int dib_blend_pixel(COLORREF colour, int x, int y, dib* target, float opacity, b
     if (!dib_is_24bit(target)) return 0;
     BYTE* p = dib_pixel_ptr(target, x, y);
     if (!p) return 0;
+    const RECT written{x, y, x + 1, y + 1};
+    dib_will_write(target, &written);
     if (invert) colour = RGB(255 - p[2], 255 - p[1], 255 - p[0]);
     pixel_blend_colour(colour, p, opacity);
     return 1;

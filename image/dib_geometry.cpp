@@ -1,4 +1,5 @@
 #include "image/dib_geometry.h"
+#include "image/dib_guard.h"
 
 #include "image/regions/rgn_record.h"
 
@@ -74,6 +75,8 @@ int dib_blit(dib* destination, int dx, int dy, int dw, int dh, const dib* source
     if (!bpp || bpp != geometry_bpp(destination)) return 0;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
     if (dw == sw && dh == sh) return dib_blit_unscaled(destination, dx, dy, source, sx, sy, sw, sh);
+    const RECT written{dx, dy, dx + dw, dy + dh};
+    dib_will_write(destination, &written);
 
     int dest_w = dib_width(destination), dest_h = dib_height(destination);
     double step_x = double(sw) / dw, step_y = double(sh) / dh;
@@ -101,6 +104,7 @@ int dib_copy_scaled(dib* destination, const dib* source, bool bilinear) {
     int dw = dib_width(destination), dh = dib_height(destination);
     if (sw == dw && sh == dh) return dib_copy_into(source, destination);
     if (bilinear) return dib_blit(destination, 0, 0, dw, dh, source, 0, 0, sw, sh, true) ? 1 : 0;
+    dib_will_write(destination, nullptr);
     double step_x = double(sw) / dw, step_y = double(sh) / dh;
     double y = 0;
     for (int i = 0; i < dh; ++i, y += step_y) {

@@ -3,13 +3,13 @@
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
+#include "framework/app_ui.h"
 #include "framework/g_common_button.h"
 #include "macro/mox_macro_data.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
-#include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
@@ -48,33 +48,14 @@ void set_button(app_common_button& b, int32_t wanted) {
     else if (b.state == BUTTON_SELECTED || b.state == BUTTON_DISABLED) b.set_normal();
 }
 
-// A text that is wider than its row is cut (between whole characters) and ends in an ellipsis.
-void fit_to_row(HDC dc, const char* text, LONG width, char* out, size_t size) {
-    utf8_copy_bounded(out, text, size);
-    SIZE extent{};
-    size_t length = std::strlen(out);
-    if (!GetTextExtentPoint32A(dc, out, int(length), &extent) || extent.cx <= width) return;
-    static const char ellipsis[] = "\xE2\x80\xA6";
-    while (length > 0) {
-        length = utf8_fit_length(text, length, length - 1);
-        char trial[mox_macro::status_size + sizeof ellipsis];
-        std::memcpy(trial, text, length);
-        std::memcpy(trial + length, ellipsis, sizeof ellipsis);
-        if (GetTextExtentPoint32A(dc, trial, int(std::strlen(trial)), &extent) && extent.cx <= width) {
-            utf8_copy_bounded(out, trial, size);
-            return;
-        }
-    }
-    utf8_copy_bounded(out, ellipsis, size);
-}
-
 void draw_row_text(HDC dc, const RECT& r, const char* text, HFONT font, COLORREF colour) {
     HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
     const COLORREF old_colour = SetTextColor(dc, colour);
     const int old_mode = SetBkMode(dc, TRANSPARENT);
     RECT box = r;
     char shown[mox_macro::status_size];
-    fit_to_row(dc, text, r.right - r.left, shown, sizeof shown);
+    // A text that is wider than its row is cut (between whole characters) and ends in an ellipsis.
+    ui_fit_text(text, nullptr, dc, r.right - r.left, shown, sizeof shown);
     DrawTextA(dc, shown, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     SetBkMode(dc, old_mode);
     SetTextColor(dc, old_colour);

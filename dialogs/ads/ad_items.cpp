@@ -15,10 +15,12 @@
 #include "platform/text_format.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
+#include "shell/startup/shell_entry.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -99,7 +101,7 @@ int mox_ad_screen::load(const ad_entry&, app_win*) {
 }
 
 void mox_ad_screen::paint(HDC target, HDC, const RECT& clip, POINT origin) {
-    const RECT box = moved(AD_TEXT_BOX, origin);
+    const RECT box = moved(AD_TEXT_INSIDE, origin);
     if (meets(box, clip)) draw_ad_text(target, text, box, AD_TEXT_COLOUR, DT_WORDBREAK);
 }
 
@@ -169,31 +171,66 @@ size_t picture_bytes(const ad_picture& p) {
     return (p.frames ? dib_total_size(p.frames) : 0) + (p.frame_masks ? dib_total_size(p.frame_masks) : 0);
 }
 
+// One frame of an animated ad scaled into its cell, with its coverage.
+struct gif_cell {
+    dib* picture = nullptr;
+    dib* mask = nullptr;
+};
+
+void free_cells(std::vector<gif_cell>& cells) {
+    for (gif_cell& c : cells) {
+        dib_free(c.picture);
+        dib_free(c.mask);
+    }
+    cells.clear();
+}
+
+// The frame on show scaled into a cell of its own: white, opaque where the frame has no mask.
+bool cell_of_frame(gif_anim* gif, gif_cell* cell) {
+    cell->picture = dib_create(AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
+    cell->mask = dib_create(AD_CELL_W, AD_CELL_H, false, RGB(255, 255, 255));
+    dib* frame = gif_frame_to_dib(gif);
+    dib* mask = gif_frame_mask(gif);
+    const bool ok = cell->picture && cell->mask && frame;
+    if (ok) dib_blit(cell->picture, 0, 0, AD_CELL_W, AD_CELL_H, frame, 0, 0, dib_width(frame), dib_height(frame), true);
+    if (ok && mask) dib_blit(cell->mask, 0, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
+    dib_free(frame);
+    dib_free(mask);
+    return ok;
+}
+
+// Each frame goes into its cell as it is read, so that only the logical screen and the frame
+// being read are held whatever the frame count. The cells keep every frame, so they stop, as
+// every reader that keeps frames does, at the GIF reader's budget of frame pixels (which also
+// bounds the time the decoding takes), and at the widest strip.
 bool decode_gif(const char* path, ad_picture* out) {
-    gif_anim* gif = gif_open(path);
+    gif_anim* gif = gif_open_stream(path);
     if (!gif) return false;
-    const int count = gif_frame_count(gif);
-    if (count < 1 || count > max_cells) {
-        gif_close(gif);
-        return false;
-    }
-    out->frames = dib_create(count * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
-    out->frame_masks = dib_create(count * AD_CELL_W, AD_CELL_H, false, RGB(255, 255, 255));
-    if (!out->frames || !out->frame_masks) {
-        gif_close(gif);
-        return false;
-    }
-    out->has_mask = 1;
-    for (int i = 0; i < count; ++i) {
-        dib* frame = gif_frame_to_dib(gif);
-        dib* mask = gif_frame_mask(gif);
-        if (frame) dib_blit(out->frames, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, frame, 0, 0, dib_width(frame), dib_height(frame), true);
-        if (mask) dib_blit(out->frame_masks, i * AD_CELL_W, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
-        dib_free(frame);
-        dib_free(mask);
-        gif_next_frame(gif);
-    }
+    const size_t screen = size_t(gif->width) * size_t(gif->height);
+    const size_t within_budget = std::max<size_t>(1, gif_frame_pixel_budget() / screen);
+    const size_t most = std::min<size_t>(within_budget, max_cells);
+    std::vector<gif_cell> cells;
+    bool ok = true;
+    do {
+        cells.emplace_back();
+        ok = cell_of_frame(gif, &cells.back());
+    } while (ok && cells.size() < most && gif_read_next_frame(gif));
+    const bool cut = ok && cells.size() == within_budget && gif_frame_follows(gif);
     gif_close(gif);
+    if (cut) developer_log_gif_cut(path, int(cells.size()));
+    const int count = int(cells.size());
+    if (ok) {
+        out->frames = dib_create(count * AD_CELL_W, AD_CELL_H, true, 0xFFFFFF);
+        out->frame_masks = dib_create(count * AD_CELL_W, AD_CELL_H, false, RGB(255, 255, 255));
+        ok = out->frames && out->frame_masks;
+    }
+    for (int i = 0; ok && i < count; ++i) {
+        dib_blit_unscaled(out->frames, i * AD_CELL_W, 0, cells[size_t(i)].picture, 0, 0, AD_CELL_W, AD_CELL_H);
+        dib_blit_unscaled(out->frame_masks, i * AD_CELL_W, 0, cells[size_t(i)].mask, 0, 0, AD_CELL_W, AD_CELL_H);
+    }
+    free_cells(cells);
+    if (!ok) return false;
+    out->has_mask = 1;
     out->frame_count = count;
     return true;
 }

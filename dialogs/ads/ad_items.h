@@ -18,6 +18,9 @@ class mox_ad;
 // Places in the panel body.
 constexpr RECT AD_TITLE_RECT{20, 18, 152, 34};
 constexpr RECT AD_TEXT_BOX{24, 34, 167, 70};
+// Where the words of the text kinds go: the text box below the inner frame's top border, which
+// the skin draws along the box's top edge (a first line drawn at the box's top sits on it).
+constexpr RECT AD_TEXT_INSIDE{AD_TEXT_BOX.left, AD_TEXT_BOX.top + 3, AD_TEXT_BOX.right, AD_TEXT_BOX.bottom};
 constexpr RECT AD_LINE_RECT{23, 45, 166, 60};
 constexpr RECT AD_PICTURE_CELL{35, 37, 155, 67};
 constexpr int AD_CELL_W = 120, AD_CELL_H = 30;

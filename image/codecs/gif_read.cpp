@@ -4,6 +4,8 @@
 #include "image/codecs/lzari.h"
 #include "platform/system/win_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,11 +16,13 @@ constexpr int lzw_max_codes = 4096;
 constexpr int lzw_max_bits = 12;
 constexpr COLORREF white = 0xFFFFFF;
 
-// The pixels all frames of one file may hold together (lowered by tests).
-size_t g_frame_pixel_limit = DIB_MAX_PIXEL_BYTES;
+// The frame pixels gif_open keeps (changed by tests).
+size_t g_kept_frame_pixels = GIF_KEPT_FRAME_PIXELS;
+
+} // namespace
 
 // The state while one file is read.
-struct gif_reader {
+struct gif_stream {
     FILE* file = nullptr;
     int width = 0;
     int height = 0;
@@ -30,11 +34,14 @@ struct gif_reader {
     int transparent = 0;
     int delay = 0;
     int transparent_index = 0;
-    // Pixels of all frames so far, against the picture limit.
-    size_t pixels_used = 0;
+    // Frames read so far, and how many may be read (the rest are left out, cut_at_limit).
+    size_t frames_read = 0;
+    size_t frames_allowed = SIZE_MAX;
     const char* failure = nullptr;
-    bool cut_at_limit = false; // a frame was left out because of the pixel limit
+    bool cut_at_limit = false;
 };
+
+namespace {
 
 int read_byte(FILE* file) { return std::fgetc(file); }
 
@@ -55,7 +62,7 @@ bool skip_sub_blocks(FILE* file) {
     }
 }
 
-bool read_header(gif_reader* r) {
+bool read_header(gif_stream* r) {
     uint8_t h[13];
     if (std::fread(h, 1, sizeof h, r->file) != sizeof h || std::memcmp(h, "GIF8", 4) != 0 ||
         !((h[4] == '9' || h[4] == '7') && h[5] == 'a')) {
@@ -232,7 +239,7 @@ void free_frame(gif_frame* frame) {
 }
 
 // Reads the image after 0x2C; null when the image is damaged (the chain ends there).
-gif_frame* read_image(gif_reader* r) {
+gif_frame* read_image(gif_stream* r) {
     int left, top, width, height;
     if (!read_u16(r->file, &left) || !read_u16(r->file, &top) || !read_u16(r->file, &width) ||
         !read_u16(r->file, &height)) {
@@ -268,9 +275,8 @@ gif_frame* read_image(gif_reader* r) {
     const bool on_screen = left < r->width && top < r->height;
     const int kept_width = on_screen ? (left + width < r->width ? width : r->width - left) : 0;
     const int kept_height = on_screen ? (top + height < r->height ? height : r->height - top) : 0;
-    const size_t kept_pixels = static_cast<size_t>(kept_width) * static_cast<size_t>(kept_height);
-    if (r->pixels_used + kept_pixels > g_frame_pixel_limit) {
-        r->failure = "GIF: the frames together exceed the picture limits";
+    if (r->frames_read >= r->frames_allowed) {
+        r->failure = "GIF: the frames together exceed the budget of frame pixels";
         r->cut_at_limit = true;
         return nullptr;
     }
@@ -298,7 +304,7 @@ gif_frame* read_image(gif_reader* r) {
         dib_free(picture);
         return nullptr;
     }
-    r->pixels_used += kept_pixels;
+    r->frames_read++;
     frame->left = static_cast<uint16_t>(left);
     frame->top = static_cast<uint16_t>(top);
     frame->width = static_cast<uint16_t>(kept_width);
@@ -315,7 +321,7 @@ gif_frame* read_image(gif_reader* r) {
 
 // Reads extension blocks up to the next image and returns that image, or null at the end of the
 // file, at an unknown byte, or for a damaged image.
-gif_frame* read_blocks(gif_reader* r) {
+gif_frame* read_blocks(gif_stream* r) {
     r->disposal = 0;
     r->transparent = 0;
     r->delay = 0;
@@ -361,61 +367,124 @@ void draw_frame(dib* out, const gif_frame* f) {
     }
 }
 
-} // namespace
-
-gif_anim* gif_open(const char* path) {
-    dib_set_error("");
-    if (!path) return nullptr;
-    gif_reader r;
-    r.file = crt_fopen(path, "rb");
-    if (!r.file) {
-        dib_set_error("GIF: cannot open the file");
-        return nullptr;
-    }
-    gif_anim* gif = nullptr;
-    if (read_header(&r)) {
-        gif = static_cast<gif_anim*>(mem_alloc_counted(sizeof(gif_anim)));
-        if (gif) {
-            gif->width = r.width;
-            gif->height = r.height;
-            const uint8_t* bg = r.global_table + 3 * r.background_index;
-            gif->background = r.global_count ? RGB(bg[0], bg[1], bg[2]) : white;
-            gif_frame** link = &gif->first;
-            while (gif_frame* frame = read_blocks(&r)) {
-                *link = frame;
-                link = &frame->next;
-                gif->frame_count++;
-                if (gif->frame_count == 0xFFFF) break;
-            }
-            gif->current = gif->first;
-            gif->cut = r.cut_at_limit;
-            gif->composed = gif->first ? dib_create(r.width, r.height, true, gif->background) : nullptr;
-            if (!gif->composed) {
-                if (gif->first && !r.failure) r.failure = "GIF: out of memory";
-                if (!r.failure) r.failure = "GIF: the file holds no image";
-                gif_close(gif);
-                gif = nullptr;
-            }
-        } else {
-            r.failure = "GIF: out of memory";
-        }
-    }
-    std::fclose(r.file);
-    if (!gif && r.failure) dib_set_error(r.failure);
-    // An animation cut short at the limit opens with the frames before it, and says so.
-    if (gif && gif->cut) dib_set_error("GIF: the frames together exceed the picture limits; only the first ones were read");
-    return gif;
+void close_stream(gif_anim* gif) {
+    if (!gif->stream) return;
+    std::fclose(gif->stream->file);
+    delete gif->stream;
+    gif->stream = nullptr;
 }
 
-void gif_set_pixel_limit(size_t pixels) { g_frame_pixel_limit = pixels ? pixels : DIB_MAX_PIXEL_BYTES; }
-
-int gif_close(gif_anim* gif) {
-    if (!gif) return 1;
+void free_frames(gif_anim* gif) {
     for (gif_frame* f = gif->first; f;) {
         gif_frame* next = f->next;
         free_frame(f);
         f = next;
     }
+    gif->first = gif->current = nullptr;
+    gif->frame_count = 0;
+}
+
+// The header and the first frame (and, with keep_all, the frames after it up to the budget),
+// the file left open in gif->stream. Null with the reason in dib_last_error when the file
+// cannot be opened, its header is wrong or no frame can be decoded.
+gif_anim* open_frames(const char* path, bool keep_all) {
+    dib_set_error("");
+    if (!path) return nullptr;
+    auto* r = new (std::nothrow) gif_stream;
+    if (!r) {
+        dib_set_error("GIF: out of memory");
+        return nullptr;
+    }
+    r->file = crt_fopen(path, "rb");
+    if (!r->file) {
+        delete r;
+        dib_set_error("GIF: cannot open the file");
+        return nullptr;
+    }
+    gif_anim* gif = read_header(r) ? static_cast<gif_anim*>(mem_alloc_counted(sizeof(gif_anim))) : nullptr;
+    if (!gif) {
+        if (!r->failure) r->failure = "GIF: out of memory";
+        dib_set_error(r->failure);
+        std::fclose(r->file);
+        delete r;
+        return nullptr;
+    }
+    gif->stream = r;
+    gif->width = r->width;
+    gif->height = r->height;
+    const uint8_t* bg = r->global_table + 3 * r->background_index;
+    gif->background = r->global_count ? RGB(bg[0], bg[1], bg[2]) : white;
+    const size_t screen = static_cast<size_t>(r->width) * static_cast<size_t>(r->height);
+    r->frames_allowed = keep_all ? std::max<size_t>(1, g_kept_frame_pixels / screen) : SIZE_MAX;
+    gif_frame** link = &gif->first;
+    while (gif_frame* frame = read_blocks(r)) {
+        *link = frame;
+        link = &frame->next;
+        gif->frame_count++;
+        if (!keep_all || gif->frame_count == 0xFFFF) break;
+    }
+    gif->current = gif->first;
+    gif->cut = r->cut_at_limit;
+    gif->composed = gif->first ? dib_create(r->width, r->height, true, gif->background) : nullptr;
+    if (!gif->composed) {
+        const char* failure = gif->first ? "GIF: out of memory" : r->failure ? r->failure : "GIF: the file holds no image";
+        gif_close(gif);
+        dib_set_error(failure);
+        return nullptr;
+    }
+    // An animation cut short at the budget opens with the frames before it, and says so.
+    if (gif->cut) dib_set_error("GIF: the frames together exceed the budget of frame pixels; only the first ones were read");
+    return gif;
+}
+
+} // namespace
+
+gif_anim* gif_open(const char* path) {
+    gif_anim* gif = open_frames(path, true);
+    if (gif) close_stream(gif);
+    return gif;
+}
+
+gif_anim* gif_open_stream(const char* path) { return open_frames(path, false); }
+
+int gif_read_next_frame(gif_anim* gif) {
+    if (!gif || !gif->stream || gif->frame_count == 0xFFFF) return 0;
+    gif_frame* frame = read_blocks(gif->stream);
+    if (!frame) {
+        close_stream(gif);
+        return 0;
+    }
+    const uint16_t count = gif->frame_count;
+    free_frames(gif);
+    gif->first = gif->current = frame;
+    gif->frame_count = static_cast<uint16_t>(count + 1);
+    return 1;
+}
+
+int gif_frame_follows(const gif_anim* gif) {
+    if (!gif || !gif->stream) return 0;
+    FILE* file = gif->stream->file;
+    const long at = std::ftell(file);
+    if (at < 0) return 0;
+    int found = 0;
+    for (;;) {
+        const int c = read_byte(file);
+        if (c == 0x2C) found = 1;
+        if (c != 0x21) break;
+        if (read_byte(file) < 0 || !skip_sub_blocks(file)) break;
+    }
+    std::clearerr(file);
+    return std::fseek(file, at, SEEK_SET) == 0 ? found : 0;
+}
+
+void gif_set_pixel_limit(size_t pixels) { g_kept_frame_pixels = pixels ? pixels : GIF_KEPT_FRAME_PIXELS; }
+
+size_t gif_frame_pixel_budget() { return g_kept_frame_pixels; }
+
+int gif_close(gif_anim* gif) {
+    if (!gif) return 1;
+    close_stream(gif);
+    free_frames(gif);
     dib_free(gif->composed);
     mem_free_counted(gif);
     return 1;
@@ -470,7 +539,8 @@ dib* gif_frame_mask(const gif_anim* gif) {
 
 dib* gif_load_with_mask(const char* path, dib** mask) {
     if (mask) *mask = nullptr;
-    gif_anim* gif = gif_open(path);
+    // A still picture is the first frame: the frames after it are never read.
+    gif_anim* gif = gif_open_stream(path);
     if (!gif) return nullptr;
     dib* picture = gif_frame_to_dib(gif);
     dib* m = picture ? gif_frame_mask(gif) : nullptr;

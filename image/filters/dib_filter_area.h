@@ -6,6 +6,9 @@
 // The picture's rectangle intersected with the region's bounds and the clip rectangle; false
 // when that is empty (or the picture is not valid).
 bool filter_area(const dib* picture, const RECT* clip, const rgn* region, RECT* area);
+// The same for an adjustment about to recolour the area of a 24-bit picture in place: false for
+// any other picture; the picture's watcher is told the area (image/dib_guard.h).
+bool filter_colour_area(dib* picture, const RECT* clip, const rgn* region, RECT* area);
 
 // Whether (x, y) of the picture is selected: no region, or a non-zero cell.
 inline bool filter_selected(const rgn* region, int x, int y) {

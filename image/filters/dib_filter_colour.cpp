@@ -11,10 +11,6 @@ constexpr double weight_red = 0.299f;
 constexpr double weight_green = 0.584f;
 constexpr double weight_blue = 0.144f;
 
-bool colour_area(dib* picture, const RECT* clip, const rgn* region, RECT* area) {
-    return dib_is_24bit(picture) && filter_area(picture, clip, region, area);
-}
-
 } // namespace
 
 BYTE rgb_to_grey(int r, int g, int b) {
@@ -25,14 +21,14 @@ BYTE rgb_to_grey(int r, int g, int b) {
 
 int dib_filter_grey(dib* picture, const RECT* clip, const rgn* region) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     filter_for_each(picture, area, region, 3, [](BYTE* p, int, int) { p[0] = p[1] = p[2] = rgb_to_grey(p[2], p[1], p[0]); });
     return 1;
 }
 
 int dib_filter_threshold(dib* picture, const RECT* clip, const rgn* region) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     int lo = 255, hi = 0;
     filter_for_each(picture, area, region, 3, [&](BYTE* p, int, int) {
         const int grey = rgb_to_grey(p[2], p[1], p[0]);
@@ -49,7 +45,7 @@ int dib_filter_threshold(dib* picture, const RECT* clip, const rgn* region) {
 
 int dib_filter_invert(dib* picture, const RECT* clip, const rgn* region) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     filter_for_each(picture, area, region, 3, [](BYTE* p, int, int) {
         p[0] = static_cast<BYTE>(255 - p[0]);
         p[1] = static_cast<BYTE>(255 - p[1]);
@@ -61,7 +57,7 @@ int dib_filter_invert(dib* picture, const RECT* clip, const rgn* region) {
 int dib_filter_gradient_map(dib* picture, const RECT* clip, const rgn* region, const dib* palette, int low, int high) {
     RECT area;
     if (!dib_is_24bit(palette) || dib_width(palette) != 256 || high < low) return 0;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     const BYTE* top_row = dib_pixel_ptr(palette, 0, 0);
     filter_for_each(picture, area, region, 3, [=](BYTE* p, int, int) {
         int m = p[0];
@@ -79,7 +75,7 @@ int dib_filter_gradient_map(dib* picture, const RECT* clip, const rgn* region, c
 int dib_filter_replace_colour(dib* picture, const RECT* clip, const rgn* region, COLORREF key, COLORREF colour,
                               int tolerance) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     filter_for_each(picture, area, region, 3, [=](BYTE* p, int, int) {
         if (!colour_within_tolerance(RGB(p[2], p[1], p[0]), key, tolerance)) return;
         p[0] = GetBValue(colour);

@@ -1,6 +1,7 @@
 // Filters that look at neighbouring pixels: mosaic, scatter and convolution.
 #include "image/filters/dib_filter.h"
 
+#include "image/dib_guard.h"
 #include "image/filters/dib_filter_area.h"
 #include "platform/crt_random.h"
 #include "platform/system/win_time.h"
@@ -62,6 +63,9 @@ dib* dib_filter_mosaic(dib* picture, const RECT* clip, const rgn* region, int si
     if (n == 0) return picture;
     if (size < 1) size = 1;
     const int width = dib_width(picture), height = dib_height(picture);
+    // Blocks reach past the area by less than a block, never past the picture.
+    const RECT blocks{area.left, area.top, area.right + std::min(size, width), area.bottom + std::min(size, height)};
+    dib_will_write(picture, &blocks);
     BYTE* bits = dib_bits(picture);
     for (int y0 = area.top; y0 < area.bottom; y0 += size) {
         for (int x0 = area.left; x0 < area.right; x0 += size) {
@@ -87,6 +91,7 @@ dib* dib_filter_scatter_seeded(dib* picture, const RECT* clip, const rgn* region
     if (radius < min_scatter_radius) radius = min_scatter_radius;
     dib* source = dib_clone(picture);
     if (!source) return nullptr;
+    dib_will_write(picture, &area);
     const int width = dib_width(picture), height = dib_height(picture);
     BYTE* from = dib_bits(source);
     // A generator of its own: the shared one is not disturbed.

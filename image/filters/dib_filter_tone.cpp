@@ -2,6 +2,7 @@
 // offsets, whole-picture brightness, automatic levels.
 #include "image/filters/dib_filter.h"
 
+#include "image/dib_guard.h"
 #include "image/filters/dib_filter_area.h"
 
 #include <cmath>
@@ -11,10 +12,6 @@ namespace {
 constexpr float scale_tolerance = 0.01f;
 
 int clamp_byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-
-bool colour_area(dib* picture, const RECT* clip, const rgn* region, RECT* area) {
-    return dib_is_24bit(picture) && filter_area(picture, clip, region, area);
-}
 
 } // namespace
 
@@ -63,7 +60,7 @@ void hsv_to_rgb(int h, int s, int v, int* r, int* g, int* b) {
 
 int dib_filter_hsv(dib* picture, const RECT* clip, const rgn* region, int hue, int saturation, int value) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     // Any shift, however far below -360 or above 360, comes down to 0..359.
     const int shift = ((hue % 360) + 360) % 360;
     // The integer round trip through hue, saturation and value is not exact: an adjustment
@@ -88,7 +85,7 @@ int dib_filter_hsv(dib* picture, const RECT* clip, const rgn* region, int hue, i
 
 int dib_filter_brightness_contrast(dib* picture, const RECT* clip, const rgn* region, int brightness, int contrast) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     filter_for_each(picture, area, region, 3, [=](BYTE* p, int, int) {
         for (int c = 0; c < 3; c++) {
             int v = p[c];
@@ -106,7 +103,7 @@ int dib_filter_brightness_contrast(dib* picture, const RECT* clip, const rgn* re
 
 int dib_filter_channel_percent(dib* picture, const RECT* clip, const rgn* region, int red, int green, int blue) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     const int percent[3] = {blue, green, red};
     filter_for_each(picture, area, region, 3, [&](BYTE* p, int, int) {
         for (int c = 0; c < 3; c++)
@@ -121,6 +118,7 @@ int dib_filter_brightness(dib* picture, int percent) {
     const int width = dib_width(picture), height = dib_height(picture);
     const size_t row_bytes = (static_cast<size_t>(width) * dib_bits_per_pixel(picture) + 7) / 8;
     const size_t stride = dib_row_stride(picture);
+    dib_will_write(picture, nullptr);
     BYTE* bits = dib_bits(picture);
     for (int y = 0; y < height; y++) {
         BYTE* p = bits + stride * y;
@@ -131,7 +129,7 @@ int dib_filter_brightness(dib* picture, int percent) {
 
 int dib_filter_channel_offset(dib* picture, const RECT* clip, const rgn* region, int red, int green, int blue) {
     RECT area;
-    if (!colour_area(picture, clip, region, &area)) return 0;
+    if (!filter_colour_area(picture, clip, region, &area)) return 0;
     filter_for_each(picture, area, region, 3, [=](BYTE* p, int, int) {
         p[0] = static_cast<BYTE>(clamp_byte(p[0] + blue));
         p[1] = static_cast<BYTE>(clamp_byte(p[1] + green));
@@ -162,6 +160,7 @@ dib* dib_filter_auto_levels(dib* picture, const RECT* clip, const rgn* region) {
         if (std::fabs(scale[c] - 1.0f) > scale_tolerance) all_near_one = false;
     }
     if (all_near_one) return picture;
+    dib_will_write(picture, &area);
     filter_for_each(picture, area, region, bytes, [&](BYTE* p, int, int) {
         for (int c = 0; c < n; c++) {
             const long double stretched = static_cast<long double>(p[c] - lo[c]) * scale[c];

@@ -8,6 +8,7 @@
 #include "library/formats/library_paths.h"
 #include "platform/system/win_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -21,29 +22,36 @@ void own_file_path(char* out, int number, const char* suffix) {
 
 } // namespace
 
-anim_node* anim_node_from_gif(const char* gif_path) {
-    gif_anim* gif = gif_path ? gif_open(gif_path) : nullptr;
+anim_node* anim_node_from_gif(const char* gif_path, int* kept_at_budget) {
+    if (kept_at_budget) *kept_at_budget = 0;
+    // Frames are read one at a time and kept whole, each a picture of the logical screen: at
+    // most ANIM_MAX_FRAMES, within the budget of frame pixels and the pixel limit.
+    gif_anim* gif = gif_path ? gif_open_stream(gif_path) : nullptr;
     if (!gif) return nullptr;
-    LONG frames = gif_frame_count(gif);
-    if (frames > ANIM_MAX_FRAMES) frames = ANIM_MAX_FRAMES;
-    // Every frame is a full picture of the logical screen: no more than the pixel limit allows.
-    while (frames > 1 && !anim_frames_fit(gif->width, gif->height, frames)) frames--;
-    void* block = frames > 0 ? mem_alloc_counted(sizeof(anim_node)) : nullptr;
+    const size_t screen = size_t(gif->width) * size_t(gif->height);
+    const size_t within_budget = std::max<size_t>(1, gif_frame_pixel_budget() / screen);
+    LONG most = within_budget < size_t(ANIM_MAX_FRAMES) ? LONG(within_budget) : ANIM_MAX_FRAMES;
+    while (most > 1 && !anim_frames_fit(gif->width, gif->height, most)) most--;
+    void* block = mem_alloc_counted(sizeof(anim_node));
     anim_node* node = block ? new (block) anim_node{} : nullptr;
     if (node) {
         node->delay = 1;
-        node->frame_count = frames;
-        node->images = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(frames)));
-        node->masks = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(frames)));
+        node->images = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(most)));
+        node->masks = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(most)));
     }
     bool ok = node && node->images && node->masks;
-    for (LONG i = 0; ok && i < frames; i++) {
+    while (ok) {
+        const LONG i = node->frame_count++;
         node->images[i] = gif_frame_to_dib(gif);
         node->masks[i] = gif_frame_mask(gif);
         if (!node->masks[i]) node->masks[i] = dib_create(gif->width, gif->height, false, 255);
         ok = node->images[i] && node->masks[i];
-        gif_next_frame(gif);
+        if (!ok || node->frame_count == most || !gif_read_next_frame(gif)) break;
     }
+    // Frames past the budget are left out, and the caller is told; past ANIM_MAX_FRAMES they
+    // are left out as every animation's are.
+    if (ok && kept_at_budget && node->frame_count == LONG(within_budget) && gif_frame_follows(gif))
+        *kept_at_budget = node->frame_count;
     gif_close(gif);
     if (!ok) {
         anim_node_free(node);
@@ -55,9 +63,10 @@ anim_node* anim_node_from_gif(const char* gif_path) {
     return node;
 }
 
-int anim_import_gif(int thumb_width, int thumb_height, int number, const char* gif_path) {
+int anim_import_gif(int thumb_width, int thumb_height, int number, const char* gif_path, int* kept_at_budget) {
+    if (kept_at_budget) *kept_at_budget = 0;
     if (number < 0 || number > 999 || thumb_width < 1 || thumb_height < 1) return 0;
-    anim_node* node = anim_node_from_gif(gif_path);
+    anim_node* node = anim_node_from_gif(gif_path, kept_at_budget);
     if (!node) return 0;
     char record_path[LIBRARY_PATH_SIZE], thumb_path[LIBRARY_PATH_SIZE];
     own_file_path(record_path, number, ".pam");

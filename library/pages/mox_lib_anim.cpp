@@ -19,6 +19,7 @@
 #include "shell/services/app_services.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/env_paths.h"
+#include "shell/startup/shell_entry.h"
 
 #include <new>
 
@@ -192,10 +193,12 @@ int mox_lib_anim_enum1::add_item(HWND owner) {
     if (!ends_with_nocase(".gif", path)) return 0;
     const int number = next_number();
     lib_make_own_folder(folder);
-    if (!anim_import_gif(own_thumb_width, own_thumb_height, number, path)) {
+    int kept_at_budget = 0;
+    if (!anim_import_gif(own_thumb_width, own_thumb_height, number, path, &kept_at_budget)) {
         lib_report(owner, "lib_noimport");
         return 0;
     }
+    if (kept_at_budget) developer_log_gif_cut(path, kept_at_budget);
     list->append_entry();
     return 1;
 }

@@ -65,7 +65,9 @@ void mox_lib_role_op::apply_handle(int handle) {
 void mox_lib_role_op::commit(bool notify) {
     if (!active || done) return;
     mox_file* doc = tool_document();
-    if (doc && work && work->image && work->mask) {
+    // A character wholly off the picture changes nothing: no undo step, which would clear the
+    // redo steps and push real ones out of the ring.
+    if (doc && work && work->image && work->mask && role_sprite_reaches(work, doc->current_layer_bitmap(), doc->view)) {
         doc->push_undo(UNDO_CURRENT_LAYER);
         RECT touched{0, 0, 0, 0};
         role_sprite_paste(work, &touched, doc->current_layer_bitmap(), doc->selection(), g_params.opacity, doc->view);

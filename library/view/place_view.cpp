@@ -76,6 +76,13 @@ anim_node* anim_node_to_document(anim_node* node, const mox_file_canvas* view) {
     return node;
 }
 
+bool role_sprite_reaches(const role_sprite* sprite, const layer_bitmap* layer, const mox_file_canvas* view) {
+    if (!sprite || !layer || !view) return false;
+    const RECT r{sprite->x, sprite->y, sprite->x + sprite->width, sprite->y + sprite->height};
+    const RECT cover = view_layer_cover(view, r, layer);
+    return !rect_is_empty(&cover);
+}
+
 int role_sprite_paste(const role_sprite* sprite, RECT* out, layer_bitmap* layer, const rgn* selection, float opacity,
                       const mox_file_canvas* view) {
     if (out) *out = RECT{0, 0, 0, 0};

@@ -22,5 +22,8 @@ anim_node* anim_node_to_document(anim_node* node, const mox_file_canvas* view);
 // Pastes the sprite's image through its mask at its view position into the layer through the
 // view and the selection at the opacity; *out gets the touched document rect (emptied first).
 // 1 when anything was pasted.
+// Whether the sprite at its view position reaches the layer at all: a sprite wholly off the
+// picture pastes nothing.
+bool role_sprite_reaches(const role_sprite* sprite, const layer_bitmap* layer, const mox_file_canvas* view);
 int role_sprite_paste(const role_sprite* sprite, RECT* out, layer_bitmap* layer, const rgn* selection, float opacity,
                       const mox_file_canvas* view);

@@ -218,6 +218,19 @@ void mp_brush::update_states(float dx, float dy, float dpressure, float ddeclina
     state.actual_ellipse_angle = values[MP_ELLIPTICAL_DAB_ANGLE];
 }
 
+int mp_brush::dab_in_place(mp_dab_target* target, float x, float y, float radius, float pressure) {
+    dirty = RECT{0, 0, 0, 0};
+    if (!target || !(radius > 0.0f)) return 0;
+    update_states(x - state.x, y - state.y, mp_clamp(pressure, 0.0f, 1.0f) - state.pressure, 0.0f, 0.0f, 0.0001f);
+    state.actual_x = x;
+    state.actual_y = y;
+    state.actual_radius = mp_clamp(radius, MP_RADIUS_MIN, MP_RADIUS_MAX);
+    values[MP_OFFSET_BY_SPEED] = 0.0f;
+    values[MP_OFFSET_BY_RANDOM] = 0.0f;
+    values[MP_RADIUS_BY_RANDOM] = 0.0f;
+    return draw_dab(target);
+}
+
 int mp_brush::draw_dab(mp_dab_target* target) {
     if (!target) return 0;
     if (values[MP_OPAQUE] < 0.0f) values[MP_OPAQUE] = 0.0f;

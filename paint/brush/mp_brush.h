@@ -89,6 +89,11 @@ public:
     void update_states(float dx, float dy, float dpressure, float ddeclination, float dascension, float dt);
     // Places one dab at the current state; 1 when the target painted it.
     int draw_dab(mp_dab_target* target);
+    // One dab centred at (x, y) of the radius, with the settings evaluated there at the
+    // pressure and none of the brush's random or speed offsets: where a stroke that does not
+    // move (a click of a drawn line) puts its mark. 1 when the target painted it (dirty_rect
+    // then holds it).
+    int dab_in_place(mp_dab_target* target, float x, float y, float radius, float pressure);
     // Every state variable 0, then the position and stroke progress 1.
     void reset_at(float x, float y, float pressure);
     // Recomputes the two speed curves from the base values of the speed gammas.

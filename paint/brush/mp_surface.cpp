@@ -205,6 +205,7 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
     const float reach = radius + 1.0f;
     pixel_box box;
     if (!clip_box(x, y, reach, layer->width, layer->height, &box)) return 0;
+    layer_bitmap_will_write(layer, box.x0, box.y0, box.x1 + 1, box.y1 + 1);
     const float a = angle / 360.0f * 2.0f * MP_PI;
     const float cs = std::cos(a), sn = std::sin(a);
     if (!std::isfinite(cs) || !std::isfinite(sn)) return 0;

@@ -103,7 +103,11 @@ int lens_apply(layer_bitmap* layer, LONG x, LONG y, LONG radius, float strength,
         const LONG m = round_nearest(std::sqrt(float(r * r - e * e)));
         for (LONG j = -m; j <= m; ++j) map(j, e);
     }
-    dib_copy_into(copy, layer->image);
+    // Only the box can differ: the copy is laid back there alone, so that undo saves only the
+    // tiles the lens touched.
+    if (box.grew())
+        dib_blit_unscaled(layer->image, box.left, box.top, copy, box.left, box.top, box.right - box.left,
+                          box.bottom - box.top);
     dib_free(copy);
     if (box.grew()) {
         layer_bitmap_update_thumbnail(layer);
@@ -156,6 +160,7 @@ int water_drop_apply(layer_bitmap* layer, LONG x, LONG y, LONG radius, const rgn
         std::swap(current, next);
     }
     const pixel_rows source(copy), target(layer->image);
+    layer_bitmap_will_write(layer, col0, row0, col1, row1);
     for (LONG j = row0; j < row1; ++j)
         for (LONG i = col0; i < col1; ++i) {
             if (!selected(selection, i, j)) continue;
@@ -193,6 +198,7 @@ int mesh_distort_apply(layer_bitmap* layer, const rgn* selection, int amount, RE
             vy(i, j) += float(crt_rand() - 64 * a) / 2000.0f;
         }
     const pixel_rows image(layer->image);
+    layer_bitmap_will_write(layer, area.left, area.top, area.right, area.bottom);
     for (LONG j = 0; j < gy; ++j)
         for (LONG i = 0; i < gx; ++i)
             for (LONG q = 0; q < cell; ++q)

@@ -245,6 +245,7 @@ private:
         layer_bitmap* layer = f_->layer;
         BYTE* p = dib_pixel_ptr_in(layer->image, layer->image_bits, x0, y);
         BYTE* a = layer->alpha ? dib_pixel_ptr_in(layer->alpha, layer->alpha_bits, x0, y) : nullptr;
+        layer_bitmap_will_write(layer, x0, y, x0 + n, y + 1);
         if (f_->pattern) {
             solid();
             for (LONG i = 0; i < n; ++i)

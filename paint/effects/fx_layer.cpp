@@ -19,6 +19,7 @@ void note_change(layer_bitmap* layer, LONG x, LONG y, const pixel_rgba& v) {
 int fx_layer_paint_cell(layer_bitmap* layer, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity,
                         const rgn* selection) {
     if (!layer || cell == 0) return 0;
+    layer_bitmap_will_write_cell(layer, cell, x, y);
     pixel_change_list changes{};
     if (!pixel_paint_cell_clipped(cell, layer->image, layer->alpha, x, y, r, g, b, opacity, selection, &changes))
         return 0;
@@ -39,6 +40,7 @@ int fx_layer_paint_masked(layer_bitmap* layer, LONG x, LONG y, BYTE r, BYTE g, B
 
 int fx_layer_blend_pixel(layer_bitmap* layer, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity) {
     if (!layer) return 0;
+    layer_bitmap_will_write(layer, x, y, x + 1, y + 1);
     pixel_rgba v{};
     if (!pixel_paint_over_at(&v, layer->image, layer->alpha, x, y, r, g, b, opacity)) return 0;
     note_change(layer, x, y, v);
@@ -50,6 +52,7 @@ int fx_layer_set_pixel(layer_bitmap* layer, LONG x, LONG y, BYTE r, BYTE g, BYTE
     BYTE* p = dib_pixel_ptr_in(layer->image, layer->image_bits, x, y);
     BYTE* a = layer->alpha ? dib_pixel_ptr_in(layer->alpha, layer->alpha_bits, x, y) : nullptr;
     if (!p) return 0;
+    layer_bitmap_will_write(layer, x, y, x + 1, y + 1);
     pixel_rgba v{};
     pixel_set_rgba(p, a, r, g, b, opacity, &v);
     note_change(layer, x, y, v);
@@ -62,6 +65,7 @@ int fx_layer_copy_selected(const layer_bitmap* source, const rgn* selection, lay
         return 0;
     RECT area;
     if (!fx_layer_area(destination, selection, &area)) return 1;
+    layer_bitmap_will_write(destination, area.left, area.top, area.right, area.bottom);
     for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x) {
             DWORD cell = 0;

@@ -44,6 +44,7 @@ void light_rays_render(COLORREF colour, layer_bitmap* layer, LONG cx, LONG cy, f
     light_rays_create(table.get(), length, intensity, colour, ray_strength);
     RECT square;
     if (!square_in_layer(layer, cx, cy, LONG(length), false, &square)) return;
+    layer_bitmap_will_write(layer, square.left, square.top, square.right, square.bottom);
     for (LONG y = square.top; y < square.bottom; ++y)
         for (LONG x = square.left; x < square.right; ++x) {
             DWORD cell = 0;
@@ -71,6 +72,7 @@ void light_glow_render(layer_bitmap* layer, COLORREF colour, LONG cx, LONG cy, f
     if (std::fabs(radius) <= 0.01f) return;
     RECT square;
     if (!square_in_layer(layer, cx, cy, LONG(radius), true, &square)) return;
+    layer_bitmap_will_write(layer, square.left, square.top, square.right, square.bottom);
     const float r_add = float(GetRValue(colour)) * intensity, g_add = float(GetGValue(colour)) * intensity,
                 b_add = float(GetBValue(colour)) * intensity;
     for (LONG y = square.top; y < square.bottom; ++y)

@@ -198,16 +198,8 @@ int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, floa
     if (!pen_row || (pressure_given ? 1 : 0) != has_pressure) return 0;
     if (!pressure_given) pressure = 1.0f;
     else if (pen_row->invert_pressure) pressure = 1.0f - pressure;
-    opacity = scaled_opacity(opacity);
     const dib* grain = paper;
-    if (erasing) {
-        colour = white;
-        pattern = nullptr;
-        grain = nullptr;
-    } else if (!pen_row->uses_colour) {
-        colour = 0;
-        pattern = nullptr;
-    }
+    paint_of_pen(&colour, &opacity, &pattern, &grain);
     // The tip engines follow the stylus end at every segment: turning the pen over between
     // strokes selects the same pen again, which keeps its tip.
     if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) {
@@ -232,6 +224,40 @@ int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, floa
     const int painted = raster->stroke_to(layer, x, y, pressure, dtime, selection, dirty);
     if (event_index >= event_count - 1) last_tick = event_tick;
     return painted;
+}
+
+void mox_pen_engine::paint_of_pen(COLORREF* colour, float* opacity, const dib** pattern, const dib** grain) const {
+    *opacity = scaled_opacity(*opacity);
+    if (erasing) {
+        *colour = white;
+        *pattern = nullptr;
+        *grain = nullptr;
+    } else if (!pen_row->uses_colour) {
+        *colour = 0;
+        *pattern = nullptr;
+    }
+}
+
+int mox_pen_engine::dab_at(layer_bitmap* layer, float x, float y, int width, COLORREF colour, float opacity,
+                           const dib* pattern, const rgn* selection, RECT* dirty) {
+    if (dirty) *dirty = RECT{0, 0, 0, 0};
+    if (!pen_row || has_pressure) return 0;
+    const dib* grain = paper;
+    paint_of_pen(&colour, &opacity, &pattern, &grain);
+    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) {
+        tex_state.erasing = erasing;
+        return tex_brush_dab_in_place(layer, &tex_state, x, y, colour, opacity, 1.0, 0, pattern, grain, selection,
+                                      dirty);
+    }
+    if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) {
+        tip_state.erasing = erasing;
+        return tip_brush_dab_in_place(layer, pattern, &tip_state, x, y, colour, opacity, 1.0, 0, selection, dirty);
+    }
+    if (!raster || !raster->ready) return 0;
+    raster->surface->erase = erasing;
+    raster->set_paint(colour, opacity, size, pattern, grain, pen_row->surface_mode);
+    // The brush's size is a radius; the dab spans the line's width.
+    return raster->dab_at(layer, x, y, static_cast<float>(width) / 2.0f, 1.0f, selection, dirty);
 }
 
 int mox_pen_engine::end_stroke() {

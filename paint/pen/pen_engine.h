@@ -52,6 +52,13 @@ public:
     int stroke_segment(int has_pressure, layer_bitmap* layer, float x, float y, COLORREF colour, float opacity,
                        float pressure, int event_index, int event_count, const dib* pattern, const rgn* selection,
                        RECT* dirty);
+    // One dab of the pen at (x, y), where the stroke begun without pressure stands still: what a
+    // click of a drawn line leaves, which no segment lays. The dab spans the line's width (the
+    // raster brush's dab takes it as its diameter; a tip lays its own tip, whose side the line
+    // width is). Colour, opacity, pattern and selection as for stroke_segment. 1 and the
+    // changed rectangle when something was painted.
+    int dab_at(layer_bitmap* layer, float x, float y, int width, COLORREF colour, float opacity, const dib* pattern,
+               const rgn* selection, RECT* dirty);
     int end_stroke();
     // Ends the stroke in progress and forgets it (its tip state and changed rectangle), for a
     // caller whose layer went away under the stroke.
@@ -59,6 +66,10 @@ public:
     // A straight line in white without pressure: begin, one segment, end.
     int stroke_straight(layer_bitmap* layer, RECT* dirty, float x0, float y0, float x1, float y1, float opacity,
                         const rgn* selection);
+
+    // The colour, opacity, pattern and grain the pen paints with: the opacity scaled by the
+    // pen, the eraser white without pattern or grain, a pen without colour black.
+    void paint_of_pen(COLORREF* colour, float* opacity, const dib** pattern, const dib** grain) const;
 
     // Steps of select_pen.
     int load_paper_texture();
@@ -87,14 +98,29 @@ bool pen_engine_available(int32_t engine);
 // A path of lines and shapes drawn with the current pen (the view's drawing routines and the
 // draw tool). One path at a time.
 struct pen_path_state {
-    mox_pen_engine* engine;
-    int width;
-    int first;     // the next point begins the stroke
-    RECT dirty;    // union of everything the path changed
+    mox_pen_engine* engine = nullptr;
+    int width = 0;
+    int first = 0;              // the next point begins the stroke
+    RECT dirty{0, 0, 0, 0};     // union of everything the path changed
+    // A wide path that lays no dab (a click, a drag of a pixel or two: shorter than the pen's
+    // spacing) gets one where it began and one where it ended: its first and last points, with
+    // the paint of its first point, and whether any segment painted.
+    int painted = 0;
+    POINT start{0, 0}, end{0, 0};
+    layer_bitmap* layer = nullptr;
+    COLORREF colour = 0;
+    float opacity = 0.0f;
+    const dib* pattern = nullptr;
+    const rgn* selection = nullptr;
+    // Paint each pixel of a one-pixel path once, at the greatest coverage any of its lines gives
+    // it (an open curve, whose lines meet end to end and whose anti-aliased edges overlap at
+    // its joints): the pixels are gathered and painted when the path ends.
+    bool one_coat = false;
 };
 extern pen_path_state g_pen_path;
 
-void pen_path_begin(int width, mox_pen_engine* engine);
+// `one_coat`: see pen_path_state.
+void pen_path_begin(int width, mox_pen_engine* engine, bool one_coat = false);
 void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity,
                      const dib* pattern, const rgn* selection);
 // Ends the stroke; with a dirty pointer, the path's rectangle grown by 1 and clipped to the

@@ -1,7 +1,9 @@
 // The pen path: lines and shape outlines drawn with the current pen. Wide lines walk the points
 // of the line with the pen engine, which goes through each of them; lines of width 1 plot
 // anti-aliased pixels; closed outlines of width 1 paint the shape region's anti-aliased border
-// cells (the layer's region outline), while an open curve of width 1 is anti-aliased lines.
+// cells (the layer's region outline), while an open curve of width 1 is anti-aliased lines
+// whose pixels are painted once each. A wide path too short for the pen to lay a dab (a click)
+// gets a dab at its ends.
 #include "paint/pen/pen_engine.h"
 
 #include "document/layer_bitmap.h"
@@ -12,11 +14,39 @@
 #include "image/drawing/trace_points.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
+#include <vector>
 
-pen_path_state g_pen_path = {nullptr, 0, 0, {0, 0, 0, 0}};
+pen_path_state g_pen_path;
 
 namespace {
+
+// The pixels of a one-coat path, each once with the greatest coverage it was given, in the
+// order they were first reached; painted when the path ends.
+struct coat_pixel {
+    LONG x, y;
+    float coverage;
+};
+std::vector<coat_pixel> g_coat;
+std::unordered_map<uint64_t, size_t> g_coat_index;
+
+void gather_coat(LONG x, LONG y, float coverage) {
+    const uint64_t key = (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+    const auto found = g_coat_index.find(key);
+    if (found == g_coat_index.end()) {
+        g_coat_index.emplace(key, g_coat.size());
+        g_coat.push_back(coat_pixel{x, y, coverage});
+    } else if (coverage > g_coat[found->second].coverage) {
+        g_coat[found->second].coverage = coverage;
+    }
+}
+
+void clear_coat() {
+    g_coat.clear();
+    g_coat_index.clear();
+}
 
 // Lines are cut to the layer grown by this margin before they are traced: a line from a macro
 // may run a billion pixels, and only the part near the layer can paint.
@@ -78,21 +108,102 @@ void pattern_colour(const dib* pattern, LONG x, LONG y, BYTE* r, BYTE* g, BYTE* 
 
 bool usable_pattern(const dib* pattern) { return pattern && dib_is_24bit(pattern) && dib_width(pattern) > 0; }
 
+// A wide path's points while they stay this near its first one (a click, a drag of a pixel or
+// two) are held back: such a path is drawn as dabs of the line's width at its first point and
+// the farthest held one, where the pen's own spacing would lay one dab of its size or none.
+constexpr LONG short_path_reach = 2;
+constexpr size_t most_held_points = 64;
+
+struct held_point {
+    LONG x, y;
+    float opacity;
+};
+std::vector<held_point> g_held;
+bool g_holding = false;
+
+void segment_to(LONG x, LONG y, float opacity) {
+    RECT d{0, 0, 0, 0};
+    if (g_pen_path.engine->stroke_segment(0, g_pen_path.layer, static_cast<float>(x), static_cast<float>(y),
+                                          g_pen_path.colour, opacity, 1.0f, 0, 0, g_pen_path.pattern,
+                                          g_pen_path.selection, &d))
+        g_pen_path.painted = 1;
+    add_rect(&g_pen_path.dirty, d);
+}
+
+void begin_at_start() {
+    g_pen_path.engine->begin_stroke(g_pen_path.layer, static_cast<float>(g_pen_path.start.x),
+                                    static_cast<float>(g_pen_path.start.y), 0, 1.0f);
+}
+
+// The path went beyond the first point's neighbourhood: the stroke begins and takes the held
+// points as the pen always takes them.
+void release_held() {
+    begin_at_start();
+    for (const held_point& p : g_held) segment_to(p.x, p.y, p.opacity);
+    g_held.clear();
+    g_holding = false;
+}
+
 void pen_point(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,
                const rgn* selection) {
-    mox_pen_engine* e = g_pen_path.engine;
-    if (!e) return;
+    if (!g_pen_path.engine) return;
+    g_pen_path.end = POINT{x, y};
     if (g_pen_path.first) {
-        e->begin_stroke(layer, static_cast<float>(x), static_cast<float>(y), 0, 1.0f);
         g_pen_path.first = 0;
+        g_pen_path.start = POINT{x, y};
+        g_pen_path.layer = layer;
+        g_pen_path.colour = RGB(r, g, b);
+        g_pen_path.opacity = opacity;
+        g_pen_path.pattern = pattern;
+        g_pen_path.selection = selection;
+        g_held.clear();
+        g_holding = true;
         add_rect(&g_pen_path.dirty, RECT{x, y, x + 1, y + 1});
         return;
     }
+    if (g_holding) {
+        const bool near = std::abs(x - g_pen_path.start.x) <= short_path_reach &&
+                          std::abs(y - g_pen_path.start.y) <= short_path_reach;
+        if (near && g_held.size() < most_held_points) {
+            g_held.push_back(held_point{x, y, opacity});
+            return;
+        }
+        release_held();
+    }
+    segment_to(x, y, opacity);
+}
+
+void dab(POINT at) {
     RECT d{0, 0, 0, 0};
-    const COLORREF colour = static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-    e->stroke_segment(0, layer, static_cast<float>(x), static_cast<float>(y), colour, opacity, 1.0f, 0, 0, pattern,
-                      selection, &d);
+    if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y),
+                                  g_pen_path.width, g_pen_path.colour, g_pen_path.opacity, g_pen_path.pattern,
+                                  g_pen_path.selection, &d))
+        g_pen_path.painted = 1;
     add_rect(&g_pen_path.dirty, d);
+}
+
+// The end of a wide path: one that stayed near its first point is a dab of the line's width
+// there and one at its farthest point (a short line); one that went on but whose pen laid no
+// dab (shorter than the pen's spacing) gets a dab at each end, so that no line is left without
+// a mark.
+void finish_wide_path() {
+    if (!g_pen_path.engine || g_pen_path.width <= 1 || g_pen_path.first || !g_pen_path.layer) return;
+    POINT ends[2] = {g_pen_path.start, g_pen_path.end};
+    if (g_holding) {
+        LONG reach = 0;
+        ends[1] = ends[0];
+        for (const held_point& p : g_held) {
+            const LONG d = std::abs(p.x - ends[0].x) + std::abs(p.y - ends[0].y);
+            if (d > reach) reach = d, ends[1] = POINT{p.x, p.y};
+        }
+        g_held.clear();
+        g_holding = false;
+        begin_at_start();
+    } else if (g_pen_path.painted) {
+        return;
+    }
+    dab(ends[0]);
+    if (ends[1].x != ends[0].x || ends[1].y != ends[0].y) dab(ends[1]);
 }
 
 void plot(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,
@@ -114,7 +225,16 @@ void walk(const dib_smart_trace& trace, layer_bitmap* layer, BYTE r, BYTE g, BYT
         const trace_point& p = trace.items[i];
         const float o = opacity * p.coverage;
         if (g_pen_path.width > 1) pen_point(p.x, p.y, layer, r, g, b, o, pattern, selection);
+        else if (g_pen_path.one_coat) gather_coat(p.x, p.y, p.coverage);
         else plot(p.x, p.y, layer, r, g, b, o, pattern, selection);
+    }
+    if (g_pen_path.one_coat && g_pen_path.width <= 1) {
+        // The paint of the path, for its pixels painted at its end.
+        g_pen_path.layer = layer;
+        g_pen_path.colour = RGB(r, g, b);
+        g_pen_path.opacity = opacity;
+        g_pen_path.pattern = pattern;
+        g_pen_path.selection = selection;
     }
 }
 
@@ -158,8 +278,15 @@ void stroke_shape(COLORREF colour, int width, mox_pen_engine* engine, layer_bitm
 
 } // namespace
 
-void pen_path_begin(int width, mox_pen_engine* engine) {
-    g_pen_path = pen_path_state{engine, width, 1, {0, 0, 0, 0}};
+void pen_path_begin(int width, mox_pen_engine* engine, bool one_coat) {
+    g_pen_path = pen_path_state{};
+    g_pen_path.engine = engine;
+    g_pen_path.width = width;
+    g_pen_path.first = 1;
+    g_pen_path.one_coat = one_coat;
+    clear_coat();
+    g_held.clear();
+    g_holding = false;
     // The path's points come in one burst and are the outline itself: the pen goes through
     // every one of them, where a hand's stroke would be smoothed and lag behind.
     if (engine) engine->follows_points = 1;
@@ -182,6 +309,14 @@ void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r
 }
 
 void pen_path_end(RECT* dirty, layer_bitmap* layer) {
+    if (g_pen_path.one_coat && g_pen_path.layer) {
+        const COLORREF c = g_pen_path.colour;
+        for (const coat_pixel& p : g_coat)
+            plot(p.x, p.y, g_pen_path.layer, GetRValue(c), GetGValue(c), GetBValue(c), g_pen_path.opacity * p.coverage,
+                 g_pen_path.pattern, g_pen_path.selection);
+    }
+    clear_coat();
+    finish_wide_path();
     if (g_pen_path.engine) {
         g_pen_path.engine->end_stroke();
         g_pen_path.engine->follows_points = 0;
@@ -194,7 +329,7 @@ void pen_path_end(RECT* dirty, layer_bitmap* layer) {
             *dirty = d;
         }
     }
-    g_pen_path = pen_path_state{nullptr, 0, 0, {0, 0, 0, 0}};
+    g_pen_path = pen_path_state{};
 }
 
 void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
@@ -227,7 +362,7 @@ void pen_stroke_bezier(COLORREF colour, int width, mox_pen_engine* engine, layer
     // points, not the outline of the region it would close.
     dib_smart_trace trace;
     trace.add_bezier(points, count);
-    pen_path_begin(width, engine);
+    pen_path_begin(width, engine, true);
     for (LONG i = 0; i + 1 < trace.count; ++i)
         pen_stroke_line(trace.items[i].x, trace.items[i].y, trace.items[i + 1].x, trace.items[i + 1].y, layer,
                         GetRValue(colour), GetGValue(colour), GetBValue(colour), opacity, pattern, selection);

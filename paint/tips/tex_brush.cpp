@@ -509,17 +509,36 @@ int tex_brush_begin(tex_brush* s, layer_bitmap* layer, double x, double y, doubl
     return 1;
 }
 
+namespace {
+
+// Whether the stroke can go on onto the layer in the pressure mode; the paper taken in when so.
+bool stroke_goes_on(layer_bitmap* layer, tex_brush* s, int has_pressure, const dib* paper) {
+    if (!s || !s->ready || !s->active || (has_pressure ? 1 : 0) != s->has_pressure || !layer || !layer->image)
+        return false;
+    if (s->coverage_scratch && (layer->width != s->width || layer->height != s->height)) return false;
+    s->paper = s->info->uses_paper && dib_is_valid(paper) && dib_bits_per_pixel(paper) >= 8 ? paper : nullptr;
+    prepare_paper(s);
+    return true;
+}
+
+} // namespace
+
 int tex_brush_segment(layer_bitmap* layer, tex_brush* s, double x, double y, COLORREF colour, double opacity,
                       double pressure, int has_pressure, const dib* pattern, const dib* paper, const rgn* selection,
                       RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
-    if (!s || !s->ready || !s->active || (has_pressure ? 1 : 0) != s->has_pressure || !layer || !layer->image)
-        return 0;
-    if (s->coverage_scratch && (layer->width != s->width || layer->height != s->height)) return 0;
-    s->paper = s->info->uses_paper && dib_is_valid(paper) && dib_bits_per_pixel(paper) >= 8 ? paper : nullptr;
-    prepare_paper(s);
+    if (!stroke_goes_on(layer, s, has_pressure, paper)) return 0;
     return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->tips.size - 1) * s->spacing,
                        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
+}
+
+int tex_brush_dab_in_place(layer_bitmap* layer, tex_brush* s, double x, double y, COLORREF colour, double opacity,
+                           double pressure, int has_pressure, const dib* pattern, const dib* paper,
+                           const rgn* selection, RECT* dirty) {
+    if (dirty) *dirty = RECT{0, 0, 0, 0};
+    if (!stroke_goes_on(layer, s, has_pressure, paper)) return 0;
+    return dab_in_place(s, layer, pattern, selection, x, y, colour, opacity, pressure,
+                        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tex_brush_end(tex_brush* s) {

@@ -59,6 +59,11 @@ int tex_brush_begin(tex_brush* state, layer_bitmap* layer, double x, double y, d
 int tex_brush_segment(layer_bitmap* layer, tex_brush* state, double x, double y, COLORREF colour, double opacity,
                       double pressure, int has_pressure, const dib* pattern, const dib* paper, const rgn* selection,
                       RECT* dirty);
+// One dab at (x, y) where the stroke stands (a click of a drawn line, which no walk lays);
+// checked and taken as a segment is. 1 and the changed box when it painted.
+int tex_brush_dab_in_place(layer_bitmap* layer, tex_brush* state, double x, double y, COLORREF colour, double opacity,
+                           double pressure, int has_pressure, const dib* pattern, const dib* paper,
+                           const rgn* selection, RECT* dirty);
 void tex_brush_end(tex_brush* state);
 // As end, and the dirty rectangle cleared.
 void tex_brush_reset(tex_brush* state);

@@ -152,13 +152,28 @@ int tip_brush_begin(tip_brush* s, double x, double y, double pressure, int has_p
     return 1;
 }
 
+namespace {
+
+bool stroke_goes_on(const layer_bitmap* layer, const tip_brush* s, int has_pressure) {
+    return s && s->loaded && s->active && layer && layer->image && (has_pressure ? 1 : 0) == s->has_pressure;
+}
+
+} // namespace
+
 int tip_brush_segment(layer_bitmap* layer, const dib* pattern, tip_brush* s, double x, double y, COLORREF colour,
                       double opacity, double pressure, int has_pressure, const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
-    if (!s || !s->loaded || !s->active || !layer || !layer->image || (has_pressure ? 1 : 0) != s->has_pressure)
-        return 0;
+    if (!stroke_goes_on(layer, s, has_pressure)) return 0;
     return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->size - 1) * s->spacing,
                        [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
+}
+
+int tip_brush_dab_in_place(layer_bitmap* layer, const dib* pattern, tip_brush* s, double x, double y, COLORREF colour,
+                           double opacity, double pressure, int has_pressure, const rgn* selection, RECT* dirty) {
+    if (dirty) *dirty = RECT{0, 0, 0, 0};
+    if (!stroke_goes_on(layer, s, has_pressure)) return 0;
+    return dab_in_place(s, layer, pattern, selection, x, y, colour, opacity, pressure,
+                        [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tip_brush_end(tip_brush* s) {

@@ -45,6 +45,11 @@ int tip_brush_begin(tip_brush* state, double x, double y, double pressure, int h
 // with another pressure mode; moves shorter than 0.2 px paint nothing and keep the last point.
 int tip_brush_segment(layer_bitmap* layer, const dib* pattern, tip_brush* state, double x, double y, COLORREF colour,
                       double opacity, double pressure, int has_pressure, const rgn* selection, RECT* dirty);
+// One dab at (x, y) where the stroke stands (a click of a drawn line, which no walk lays);
+// checked and taken as a segment is. 1 and the changed box when it painted.
+int tip_brush_dab_in_place(layer_bitmap* layer, const dib* pattern, tip_brush* state, double x, double y,
+                           COLORREF colour, double opacity, double pressure, int has_pressure, const rgn* selection,
+                           RECT* dirty);
 void tip_brush_end(tip_brush* state);
 void tip_brush_reset(tip_brush* state);
 void tip_brush_free(tip_brush* state);

@@ -30,6 +30,10 @@ class mox_enum_class : public app_win_class {
     // Puts work the page still holds (a pending text) into the document, before the document is
     // saved or the program asks whether to save it: 1 when something was put in.
     virtual int commit_pending() { return 0; }
+    // Finishes what the page still plays into the document's last undo step (a stamp's
+    // animations), before an undo takes that step back, so that redo brings back all of it: 1
+    // when something was finished.
+    virtual int finish_before_undo() { return 0; }
     // A page that paints with a pen tells which (its pen key, -1 none) and the size fraction
     // 0..1 of its size slider: 1 then. For the state dump and tests.
     virtual int current_pen(int* /*key*/, float* /*size*/) { return 0; }

@@ -209,7 +209,15 @@ int mox_list_page::on_mouse_down(HWND hwnd, int x, int y) {
     }
     for (int i = 0; i < row_count; ++i) {
         g_common_button_function* b = rows[i].button;
-        if (!b || rows[i].page != current_page || !b->click(x, y)) continue;
+        if (!b || rows[i].page != current_page) continue;
+        // The open group's button stays selected: a click on it shows or hides the group's list.
+        if (owner && i == owner->selected_group && b->state == BUTTON_SELECTED &&
+            b->mode == g_common_button_function::mode_hover && b->hit_test(x, y)) {
+            if (!owner->show_or_hide_group_list()) return 0;
+            invalidate_button(hwnd, *b);
+            return 1;
+        }
+        if (!b->click(x, y)) continue;
         invalidate_button(hwnd, *b);
         mox_list_class* tab = owner;
         tab->select_item(i);

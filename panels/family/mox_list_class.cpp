@@ -137,6 +137,22 @@ int mox_list_class::select_item(int index) {
     return 1;
 }
 
+int mox_list_class::show_or_hide_group_list() {
+    if (!usable() || !open_group || !open_group->shows_window()) return 0;
+    app_win* window = panel_window(PANEL_FUN);
+    app_win_body* body = window && window->cls == open_group ? window->body : nullptr;
+    if (!body) return 0;
+    if (body->state == BODY_STATE_CLOSED || body->state == BODY_STATE_CLOSING) {
+        body->start_open();
+    } else if (body->state == BODY_STATE_OPEN || body->state == BODY_STATE_OPENING) {
+        body->start_close();
+    } else {
+        return 0;
+    }
+    body->invalidate();
+    return 1;
+}
+
 int mox_list_class::refresh(HWND hwnd) {
     int changed = page ? page->refresh(hwnd) : 0;
     changed |= on_refresh(hwnd);

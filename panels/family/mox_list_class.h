@@ -124,6 +124,10 @@ class mox_list_class {
     // Opens the group of a row (selecting the open one again only closes it); 1 when a group
     // was opened or a row ran.
     int select_item(int index);
+    // A click on the open group's own button: the group's list comes back when it was hidden
+    // (by the hide button at its top), and goes away when it shows, as that button does; the
+    // group and its open tool stay. 1 when the list started to move.
+    int show_or_hide_group_list();
     // Refreshes the page's buttons; closes the open group when its row became unusable.
     int refresh(HWND hwnd);
     // 1 when the row cannot be chosen (no usable page, out of range, no button, disabled).

@@ -16,6 +16,7 @@
 #include "shell/core/notify_keys.h"
 #include "shell/core/shell_constants.h"
 #include "shell/services/app_services.h"
+#include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 
 #include <cmath>
@@ -179,6 +180,19 @@ int mox_paint_girl_enum::animate(HWND hwnd) {
         return 1;
     }
     return changed;
+}
+
+int mox_paint_girl_enum::finish_before_undo() {
+    if (!built || !animations) return 0;
+    // Every tick moves each running instance on, so they all finish within the longest one's
+    // frames times its delay; the bound only guards against a broken set.
+    constexpr int most_ticks = 1 << 20;
+    for (int tick = 0; animations && tick < most_ticks; tick++) animate(g_env.main_hwnd);
+    if (animations) {
+        drop_animations();
+        stroke_state = idle;
+    }
+    return 1;
 }
 
 int mox_paint_girl_enum::canvas_lbutton_down(HWND hwnd, int x, int y) {

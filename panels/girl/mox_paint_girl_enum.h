@@ -28,6 +28,9 @@ class mox_paint_girl_enum : public mox_enum_class {
     int canvas_key_down(HWND hwnd, int key) override;
     int canvas_timer(HWND hwnd, UINT_PTR id) override;
     int on_notify(HWND hwnd, DWORD key, DWORD value) override;
+    // The animations still playing belong to the stamp's undo step: they play out at once, as
+    // they would tick by tick, and land before the undo takes the step back.
+    int finish_before_undo() override;
     void canvas_paint(dib* back_buffer, const RECT* update) override;
     int panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) override;
     int panel_mouse_down(HWND hwnd, int x, int y, app_win* window) override;

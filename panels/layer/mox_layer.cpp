@@ -3,7 +3,9 @@
 #include "panels/layer/mox_layer.h"
 
 #include "document/layer_bitmap.h"
+#include "document/layer_record.h"
 #include "document/mox_file.h"
+#include "framework/app_ui.h"
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/widgets/mox_board_desc.h"
@@ -35,6 +37,8 @@ constexpr button_row k_buttons[mox_layer::button_count] = {
 constexpr COLORREF k_current_name = 0x0C62D2;
 constexpr COLORREF k_other_name = 0x404040;
 constexpr int k_name_area_w = 92, k_name_area_h = 24;
+// The name's place on a card, from the slot's corner to the name area's end.
+constexpr int k_name_left = 46, k_name_top = 8;
 
 } // namespace
 
@@ -210,6 +214,21 @@ int mox_layer::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key
 
 // ---- painting ----
 
+RECT mox_layer::name_rect(int slot) const {
+    const POINT at = slot_point(slot);
+    return RECT{at.x + k_name_left, at.y + k_name_top, at.x + k_name_area_w, at.y + k_name_area_h};
+}
+
+void mox_layer::shown_name(int layer, HFONT font, char* out, size_t size) const {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    const mox_file* doc = g_core.document;
+    const char* name = doc && doc->data ? doc->data->layer_name(layer) : nullptr;
+    if (!name || !name[0]) return;
+    const RECT place = name_rect(0);
+    ui_fit_text(name, font, nullptr, place.right - place.left, out, size);
+}
+
 void mox_layer::paint(HDC target, HDC window_dc, const RECT& clip, app_win* window) {
     if (!built) return;
     list_roll->draw(window_dc, clip, target);
@@ -238,13 +257,14 @@ void mox_layer::paint(HDC target, HDC window_dc, const RECT& clip, app_win* wind
             draw_masked(window_dc, clip, target, picture, card.mask, 0, at.x, at.y);
         eye.draw(window_dc, clip, target, POINT{slots[s].x + eye_dx, slots[s].y + eye_dy},
                  doc->data->layer_visible(layer) ? 1 : 0);
-        const char* name = doc->data->layer_name(layer);
-        if (!name || !name[0]) continue;
-        RECT name_rect{at.x + 46, at.y + 8, at.x + k_name_area_w, at.y + k_name_area_h};
+        char name[LAYER_NAME_SIZE + 4];
+        shown_name(layer, font, name, sizeof name);
+        if (!name[0]) continue;
+        RECT place = name_rect(s);
         HGDIOBJ old_font = font ? SelectObject(target, font) : nullptr;
         COLORREF old_colour = SetTextColor(target, layer == current ? k_current_name : k_other_name);
         int old_mode = SetBkMode(target, TRANSPARENT);
-        DrawTextA(target, name, -1, &name_rect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(target, name, -1, &place, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
         SetBkMode(target, old_mode);
         SetTextColor(target, old_colour);
         if (old_font) SelectObject(target, old_font);

@@ -58,6 +58,11 @@ class mox_layer : public app_win_class {
     void rebuild_cards(int layer);
     // Where slot s sits, in root-window coordinates.
     POINT slot_point(int slot) const;
+    // Where the card of slot s shows its layer's name, in root-window coordinates.
+    RECT name_rect(int slot) const;
+    // A layer's name as its card shows it, in the font: cut with an ellipsis when it is wider
+    // than the card's name place ("" for a layer without a name).
+    void shown_name(int layer, HFONT font, char* out, size_t size) const;
 
     int32_t created = 0; // the panel's parts were made
     int32_t built = 0;

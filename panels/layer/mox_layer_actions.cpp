@@ -297,7 +297,7 @@ int mox_layer::on_timer(HWND hwnd, UINT_PTR timer_id, app_win*) {
 // ---- keys and notifications ----
 
 int mox_layer::on_key(int key) {
-    if (!built || !active || !is_enabled() || g_env.cursor_clipped || !is_key_down(VK_MENU)) return 0;
+    if (!built || !active || !is_enabled() || g_env.cursor_clipped || !alt_action_held()) return 0;
     const int current = current_layer();
     if (current < 0) return 0;
     if (key == 221 || key == 93) return select_layer(current + 1);

@@ -3,6 +3,7 @@
 
 #include "document/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view_drawing.h"
 #include "framework/app_common.h"
 #include "framework/app_ime.h"
 #include "framework/app_win.h"
@@ -270,6 +271,12 @@ RECT mox_paint_font_enum::commit(HWND hwnd) {
     mox_file* doc = tool_document();
     // Nothing typed is nothing pending: no undo step, and the redo steps stay.
     if (!built || !doc || entry.is_empty()) return RECT{0, 0, 0, 0};
+    // Text moved wholly off the picture (its shadow too) changes nothing: no step either.
+    RECT reach = bounds;
+    reach.right += shadow_offset();
+    reach.bottom += shadow_offset();
+    const RECT cover = view_layer_cover(doc->view, reach, doc->current_layer_bitmap());
+    if (rect_is_empty(&cover)) return bounds;
     LOGFONTA used{};
     HFONT font = create_font(text_size(), current_font, true, &used);
     doc->push_undo(UNDO_CURRENT_LAYER);

@@ -40,7 +40,20 @@ struct queue_source {
     GSource base;
 };
 
-int vk_of(const GdkEventKey* e) { return gtk_virtual_key(e->keyval, gtk_base_keyval(e->hardware_keycode)); }
+int vk_of(const GdkEventKey* e) {
+    return gtk_virtual_key(e->keyval, gtk_base_keyval(e->hardware_keycode), e->hardware_keycode);
+}
+
+// Ctrl and Alt as the Ctrl, Alt and AltGr keys hold them.
+gtk_modifier_keys g_modifiers;
+
+// Tells the layer of a key's press or release; AltGr becomes Ctrl and Alt, and the first key
+// the layer is told of carries the typed text.
+void tell_key(int vk, bool down, const char* text) {
+    gtk_modifier_keys::change changes[2];
+    const int n = g_modifiers.key(vk, down, changes);
+    for (int i = 0; i < n; ++i) platform_input_key(changes[i].vk, changes[i].down, i == 0 ? text : "");
+}
 
 class gtk_backend : public platform_backend {
 public:
@@ -721,12 +734,12 @@ private:
                 }
                 if (eaten && self->committed_.empty()) return TRUE;  // the input method is composing
                 if (vk) {
-                    platform_input_key(vk, true, text.c_str());
+                    tell_key(vk, true, text.c_str());
                 } else if (!text.empty()) {
                     platform_input_text(text.c_str());
                 }
             } else if (vk) {
-                platform_input_key(vk, false, "");
+                tell_key(vk, false, "");
             }
             return TRUE;
         }
@@ -740,6 +753,7 @@ private:
             } else {
                 gtk_im_context_focus_out(self->im_);
                 // The releases of what is held now go to whoever took the keyboard.
+                g_modifiers.resync(false, false, false);
                 platform_input_focus_lost();
                 // The application loses the user only when none of its windows (the file
                 // chooser among them) has the focus once the change has settled.
@@ -778,7 +792,11 @@ private:
     // still believes held.
     static void resync_input() {
         bool held[256];
-        if (!gtk_held_keys(held)) return;
+        bool altgr = false;
+        if (!gtk_held_keys(held, &altgr)) return;
+        g_modifiers.resync(held[VK_CONTROL], held[VK_MENU], altgr);
+        held[VK_CONTROL] = held[VK_CONTROL] || altgr;
+        held[VK_MENU] = held[VK_MENU] || altgr;
         GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
         GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
         GdkWindow* root = gdk_get_default_root_window();

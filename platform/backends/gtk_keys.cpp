@@ -24,8 +24,8 @@ int fixed_key(guint k) {
     case GDK_KEY_Alt_L:
     case GDK_KEY_Alt_R:
     case GDK_KEY_Meta_L:
-    case GDK_KEY_Meta_R:
-    case GDK_KEY_ISO_Level3_Shift: return VK_MENU;
+    case GDK_KEY_Meta_R: return VK_MENU;
+    case GDK_KEY_ISO_Level3_Shift: return GTK_KEY_ALTGR;
     case GDK_KEY_Pause: return VK_PAUSE;
     case GDK_KEY_Caps_Lock: return VK_CAPITAL;
     case GDK_KEY_Escape: return VK_ESCAPE;
@@ -95,13 +95,28 @@ int placed_key(guint base) {
     }
 }
 
+// The letter or digit at the key's place on a US keyboard (X key codes, the kernel's key
+// numbers plus 8); 0 for the other keys.
+int us_letter_or_digit(unsigned keycode) {
+    if (keycode >= 10 && keycode <= 19) return "1234567890"[keycode - 10];
+    if (keycode >= 24 && keycode <= 33) return "QWERTYUIOP"[keycode - 24];
+    if (keycode >= 38 && keycode <= 46) return "ASDFGHJKL"[keycode - 38];
+    if (keycode >= 52 && keycode <= 58) return "ZXCVBNM"[keycode - 52];
+    return 0;
+}
+
 } // namespace
 
-int gtk_virtual_key(unsigned keyval, unsigned base) {
+int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode) {
     if (int vk = fixed_key(keyval)) return vk;
     if (int vk = placed_key(base ? base : keyval)) return vk;
     // A key whose first layout gives nothing the program names, typed on another layout.
-    return base ? placed_key(keyval) : 0;
+    if (base) {
+        if (int vk = placed_key(keyval)) return vk;
+    }
+    // Neither gives a Latin letter, a digit or a mark: a layout without Latin letters, whose
+    // shortcuts are the keys at the US letters' places.
+    return us_letter_or_digit(keycode);
 }
 
 unsigned gtk_base_keyval(unsigned hardware_keycode) {
@@ -113,8 +128,9 @@ unsigned gtk_base_keyval(unsigned hardware_keycode) {
     return base;
 }
 
-bool gtk_held_keys(bool held[256]) {
+bool gtk_held_keys(bool held[256], bool* altgr) {
     for (int vk = 0; vk < 256; ++vk) held[vk] = false;
+    *altgr = false;
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     char keys[32] = {};
@@ -122,7 +138,39 @@ bool gtk_held_keys(bool held[256]) {
     for (int code = 8; code < 256; ++code) {
         if (!(keys[code / 8] & (1 << (code % 8)))) continue;
         const guint base = gtk_base_keyval(static_cast<guint>(code));
-        if (int vk = gtk_virtual_key(base, base)) held[vk & 0xFF] = true;
+        const int vk = gtk_virtual_key(base, base, static_cast<unsigned>(code));
+        if (vk == GTK_KEY_ALTGR) {
+            *altgr = true;
+        } else if (vk) {
+            held[vk & 0xFF] = true;
+        }
     }
     return true;
+}
+
+int gtk_modifier_keys::key(int vk, bool down, change out[2]) {
+    if (vk == GTK_KEY_ALTGR) {
+        altgr_ = down;
+        if (down) {
+            out[0] = {VK_CONTROL, true};
+            out[1] = {VK_MENU, true};
+            return 2;
+        }
+        int n = 0;
+        if (!alt_key_) out[n++] = {VK_MENU, false};
+        if (!ctrl_key_) out[n++] = {VK_CONTROL, false};
+        return n;
+    }
+    if (vk == VK_CONTROL) ctrl_key_ = down;
+    if (vk == VK_MENU) alt_key_ = down;
+    // A Ctrl or Alt key let go while AltGr still holds it.
+    if (!down && altgr_ && (vk == VK_CONTROL || vk == VK_MENU)) return 0;
+    out[0] = {vk, down};
+    return 1;
+}
+
+void gtk_modifier_keys::resync(bool ctrl_key, bool alt_key, bool altgr) {
+    ctrl_key_ = ctrl_key;
+    alt_key_ = alt_key;
+    altgr_ = altgr;
 }

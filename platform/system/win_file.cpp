@@ -94,23 +94,11 @@ DWORD GetFileAttributesA(const char* path) {
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
-// Writes go in pieces of this size: the kernel takes the page cache for a write in blocks
-// of up to its size, and large blocks can cost a compaction of memory first.
-constexpr size_t write_piece_bytes = size_t(1) << 16;
-
 namespace {
 
 // Writes every byte to the staged file (and, when durable, to the disk).
 bool write_staged(staged_file* staged, const void* data, size_t size, bool durable) {
-    bool ok = true;
-    const char* bytes = static_cast<const char*>(data);
-    for (size_t done = 0; ok && done < size;) {
-        ssize_t n = ::write(staged->fd, bytes + done, std::min(size - done, write_piece_bytes));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    return durable ? ::fsync(staged->fd) == 0 && ok : ok;
+    return staged_write(staged, data, size) && (!durable || staged_sync(staged));
 }
 
 } // namespace
@@ -152,20 +140,16 @@ replacing_file::~replacing_file() { abandon(); }
 FILE* replacing_file::open(const char* path) {
     abandon();
     if (!path || !path[0] || !staged_open(&staged_, native_path(path))) return nullptr;
-    // The stream gets its own descriptor, so that the staged one stays open to be named.
-    const int fd = ::dup(staged_.fd);
-    if (fd < 0 || !(file_ = ::fdopen(fd, "wb"))) {
-        if (fd >= 0) ::close(fd);
-        staged_discard(&staged_);
-        return nullptr;
-    }
+    // Every write of the stream goes through the staged file, which notes a failing call's
+    // cause as it happens.
+    if (!(file_ = staged_stream(&staged_))) staged_discard(&staged_);
     return file_;
 }
 
 bool replacing_file::commit() {
     if (!file_) return false;
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = ::fsync(::fileno(file_)) == 0 && ok;
+    ok = ok && staged_sync(&staged_);
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
     if (ok && staged_commit(&staged_, false)) return true;

@@ -27,6 +27,7 @@ std::atomic<HANDLE> g_cancel{nullptr};
 struct inet_handle {
     bool request = false;
     std::string agent; // session
+    HANDLE cancel_event = nullptr; // the session's own, taken by its requests
     // request
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
@@ -59,9 +60,15 @@ inet_handle* find(HINTERNET handle) {
     return handles().count(h) ? h : nullptr;
 }
 
-bool cancelled() {
+bool cancelled(const inet_handle* h) {
     HANDLE event = g_cancel.load();
-    return event && platform_event_peek(event);
+    if (event && platform_event_peek(event)) return true;
+    return h && h->cancel_event && platform_event_peek(h->cancel_event);
+}
+
+// libcurl's progress callback: a non-zero answer aborts the transfer where it stands.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return cancelled(static_cast<const inet_handle*>(user)) ? 1 : 0;
 }
 
 void init_curl() {
@@ -142,7 +149,7 @@ DWORD error_of(CURLcode code) {
 // False (with the last error set) when it was cancelled or failed before done() held.
 template <typename Done> bool pump(inet_handle* h, Done done) {
     while (!done()) {
-        if (cancelled()) {
+        if (cancelled(h)) {
             SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
             return false;
         }
@@ -176,6 +183,16 @@ void free_request(inet_handle* h) {
 
 void platform_inet_set_cancel_event(HANDLE event) { g_cancel.store(event); }
 
+BOOL platform_inet_set_session_cancel(HINTERNET session, HANDLE event) {
+    inet_handle* h = find(session);
+    if (!h || h->request) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    h->cancel_event = event;
+    return TRUE;
+}
+
 HINTERNET InternetOpenA(const char* agent, DWORD, const char*, const char*, DWORD) {
     init_curl();
     auto* h = new inet_handle;
@@ -195,12 +212,13 @@ HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char*, DWOR
         SetLastError(url ? ERROR_INTERNET_UNRECOGNIZED_SCHEME : ERROR_INTERNET_INVALID_URL);
         return nullptr;
     }
-    if (cancelled()) {
+    if (cancelled(owner)) {
         SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return nullptr;
     }
     auto* h = new inet_handle;
     h->request = true;
+    h->cancel_event = owner->cancel_event;
     h->easy = curl_easy_init();
     h->multi = curl_multi_init();
     if (!h->easy || !h->multi) {
@@ -224,6 +242,9 @@ HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char*, DWOR
     curl_easy_setopt(e, CURLOPT_HEADERDATA, h);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, h);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, h);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curl_multi_add_handle(h->multi, e);
 
     if (!pump(h, [h] { return h->headers_done; })) {
@@ -304,7 +325,7 @@ BOOL InternetReadFile(HINTERNET request, void* buffer, DWORD size, DWORD* read) 
             SetLastError(h->too_large ? ERROR_INTERNET_CONNECTION_ABORTED : error_of(h->result));
             return FALSE;
         }
-        if (cancelled()) {
+        if (cancelled(h)) {
             SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
             return FALSE;
         }

@@ -6,8 +6,8 @@
 // Only http and https addresses are fetched, also after redirects (at most 5 are followed).
 // A connection must open within 15 s, and a transfer that moves no byte for 30 s ends with
 // ERROR_INTERNET_TIMEOUT. Every wait also checks the cancel event (platform_inet_set_cancel_event,
-// the program's quit event): once it is set, the call in progress and every later one fail
-// with ERROR_INTERNET_OPERATION_CANCELLED. A body larger than 1 GiB, a connection that breaks
+// the program's quit event) and the session's own (platform_inet_set_session_cancel): once one
+// is set, the call in progress and every later one fail with ERROR_INTERNET_OPERATION_CANCELLED. A body larger than 1 GiB, a connection that breaks
 // or any other transfer error makes InternetReadFile fail: the end of the data (TRUE with 0
 // bytes) is reported only for a transfer that completed.
 //
@@ -63,3 +63,8 @@ BOOL InternetGetConnectedState(DWORD* flags, DWORD reserved);
 
 // The event whose signal cancels downloads (null: none). Not consumed by the checks.
 void platform_inet_set_cancel_event(HANDLE event);
+// An event whose signal cancels the requests of one session too (null: none), so that one
+// download can be stopped while others go on; requests opened afterwards take it. libcurl's
+// progress callback checks it as well as every wait, so a transfer ends within a poll of its
+// signal, also in the middle of a slow body. FALSE for a handle that is not a session.
+BOOL platform_inet_set_session_cancel(HINTERNET session, HANDLE event);

@@ -1,10 +1,13 @@
 #include "platform/system/win_registry.h"
 #include "platform/system/win_error.h"
+#include "platform/system/settings_damage.h"
+#include "platform/system/settings_lines.h"
 #include "platform/system/staged_file.h"
 #include "platform/system/win_file.h"
 
 #include <glib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -134,12 +138,11 @@ std::string config_folder() {
 std::string root_file(int root) { return config_folder() + "/" + k_root_files[root]; }
 
 struct key_file {
-    GKeyFile* file = g_key_file_new();
+    settings_lines lines;
     // The file exists but could not be read at all: it is moved aside before the store writes.
     bool unreadable = false;
     // The file was damaged and no copy of it could be kept: the store never writes over it.
     bool locked = false;
-    ~key_file() { g_key_file_free(file); }
 };
 
 // Damaged settings files found since the program started, with where their copies went; one
@@ -163,149 +166,12 @@ bool make_folders(const std::string& folder) {
     return true;
 }
 
-// Whether GLib reads these lines as a key file.
-bool reads_as_key_file(const std::string& text) {
-    GKeyFile* probe = g_key_file_new();
-    const bool ok = g_key_file_load_from_data(probe, text.data(), text.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-    g_key_file_free(probe);
-    return ok;
-}
-
-// The lines of a file, without their line ends.
-std::vector<std::string> lines_of(const std::string& data) {
-    std::vector<std::string> lines;
-    for (size_t pos = 0; pos < data.size();) {
-        size_t end = data.find('\n', pos);
-        if (end == std::string::npos) end = data.size();
-        lines.push_back(data.substr(pos, end - pos));
-        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        pos = end + 1;
-    }
-    return lines;
-}
-
-bool is_header(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t");
-    return first != std::string::npos && line[first] == '[';
-}
-
-bool has_control(const std::string& line) {
-    for (char c : line)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return true;
-    return false;
-}
-
-// Whether the file holds what the store never writes: lines GLib cannot read, text that is not
-// UTF-8, or a group header with control characters (key names are written with those escaped).
-bool is_damaged(const std::string& data) {
-    if (!g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr)) return true;
-    for (const std::string& line : lines_of(data))
-        if (is_header(line) && has_control(line)) return true;
-    return false;
-}
-
-// A group header whose brackets or characters are damaged, mended when a name remains: the
-// text after "[" up to "]" without control characters, brackets or bytes that are not UTF-8.
-// Empty when nothing readable remains.
-std::string mended_header(const std::string& line) {
-    const size_t open = line.find('[');
-    const size_t close = line.find(']', open + 1);
-    const std::string inside = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    std::string name;
-    for (size_t i = 0; i < inside.size();) {
-        const unsigned char c = static_cast<unsigned char>(inside[i]);
-        if (c < 0x80) {
-            if (c >= 0x20 && c != 0x7F && c != '[' && c != ']') name += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        const char* at = inside.c_str() + i;
-        const gunichar u = g_utf8_get_char_validated(at, static_cast<gssize>(inside.size() - i));
-        if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) {
-            ++i;
-            continue;
-        }
-        const size_t length = static_cast<size_t>(g_utf8_next_char(at) - at);
-        name.append(at, length);
-        i += length;
-    }
-    const size_t first = name.find_first_not_of(' '), last = name.find_last_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    const std::string header = "[" + name.substr(first, last - first + 1) + "]";
-    return reads_as_key_file(header + "\n") ? header : std::string();
-}
-
-// The lines of a damaged settings file that can still be read: blank lines and comments, group
-// headers (mended where they can be) and each entry that reads on its own under a readable
-// header. The entries under a header that cannot be mended go with it, since their key is not
-// known.
-std::string readable_lines(const std::string& data) {
-    std::string out;
-    bool in_group = false;
-    for (const std::string& line : lines_of(data)) {
-        const bool text = line.find('\0') == std::string::npos &&
-                          g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr);
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') {
-            if (text) out += line + "\n";
-            continue;
-        }
-        if (is_header(line)) {
-            const std::string header = text && !has_control(line) && reads_as_key_file(line + "\n") ? line : mended_header(line);
-            in_group = !header.empty();
-            if (in_group) out += header + "\n";
-            continue;
-        }
-        if (in_group && text && reads_as_key_file("[g]\n" + line + "\n")) out += line + "\n";
-    }
-    return out;
-}
-
-// Writes a new file that must not exist yet; false when it exists or cannot be written.
-bool write_new_file(const std::string& path, const std::string& data) {
-    staged_file staged;
-    if (!staged_open(&staged, path)) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < data.size();) {
-        const ssize_t n = ::write(staged.fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ::fsync(staged.fd) == 0 && ok;
-    if (ok) return staged_commit(&staged, true); // errno EEXIST when the name is taken
-    staged_discard(&staged);
-    errno = EIO;
-    return false;
-}
-
-// The names a damaged settings file is kept under: "<file>.unreadable", "<file>.unreadable-2",
-// ... The first free one is taken, so an earlier copy is never replaced.
-constexpr int most_damaged_copies = 1000;
-
-std::string copy_name(const std::string& path, int n) {
-    return path + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
-}
-
-std::string keep_damaged_copy(const std::string& path, const std::string& data) {
-    for (int n = 1; n <= most_damaged_copies; ++n) {
-        const std::string copy = copy_name(path, n);
-        struct stat taken {};
-        if (::lstat(copy.c_str(), &taken) == 0) continue;
-        if (write_new_file(copy, data)) return copy;
-        if (errno != EEXIST) return std::string();
-    }
-    return std::string();
-}
-
 // A damaged file: the readable lines are taken and the damaged original is kept under a name
 // of its own (once for the same damage), then the file is written again with what was read.
-// When no copy can be kept the file is never written over.
-void take_damaged(int root, const std::string& path, const std::string& data, key_file& kf) {
+// When no copy can be kept the file is never written over. True when it was written again.
+bool take_damaged(int root, const std::string& path, const std::string& data, key_file& kf) {
     const std::string readable = readable_lines(data);
-    g_key_file_free(kf.file);
-    kf.file = g_key_file_new();
-    g_key_file_load_from_data(kf.file, readable.data(), readable.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+    kf.lines.read(readable);
     damage_note& note = g_damage[root];
     const size_t hash = std::hash<std::string>{}(data);
     if (note.file != path || note.content_hash != hash) {
@@ -313,96 +179,216 @@ void take_damaged(int root, const std::string& path, const std::string& data, ke
     }
     if (note.copy.empty()) {
         kf.locked = true;
-        return;
+        return false;
     }
-    gsize length = 0;
-    gchar* mended = g_key_file_to_data(kf.file, &length, nullptr);
-    if (mended) write_file_replacing(path.c_str(), mended, length);
-    g_free(mended);
+    return write_file_replacing(path.c_str(), readable.data(), readable.size());
 }
 
-void load(int root, key_file& kf) {
+// What the store holds of one root's file: its lines as last read or written, and what the file
+// looked like then, so that it is read again only when it changed.
+struct file_identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified_ns = 0, changed_ns = 0;
+    bool operator==(const file_identity&) const = default;
+};
+
+struct root_cache {
+    std::string path;
+    bool loaded = false;
+    key_file kf;
+    file_identity seen;
+    size_t content_hash = 0;
+    // The file was older than its reading by more than the clock's step (or is too large to be
+    // read again to be sure), so an unchanged identity means unchanged bytes.
+    bool trusted = false;
+    // Changes of an open batch not yet written.
+    bool changed = false;
+};
+root_cache g_cache[3];
+int g_batch_depth = 0;
+settings_write_failure g_batch_failure;
+
+// Files are stamped from a clock that steps in ticks of a few milliseconds: a file changed
+// within this long of its reading may change again under the same stamp. Such a file is read
+// again to be sure, unless it is too large for that to be cheap: the store's own writes and
+// other programs' atomic ones give a new file, and an edit by hand comes seconds later.
+constexpr long long stamp_step_ns = 50'000'000;
+constexpr off_t reread_limit_bytes = 1 << 20;
+
+long long ns_of(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; }
+
+long long now_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return ns_of(now);
+}
+
+file_identity identity_of(const std::string& path) {
+    file_identity id;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return id;
+    id = file_identity{true, st.st_dev, st.st_ino, st.st_size, ns_of(st.st_mtim), ns_of(st.st_ctim)};
+    return id;
+}
+
+bool settled(const file_identity& id, long long read_at) {
+    return !id.exists || id.size > reread_limit_bytes || std::max(id.modified_ns, id.changed_ns) + stamp_step_ns < read_at;
+}
+
+// The root's file as it is now: the lines held when the file did not change since, else read
+// again. The changes of an open batch stand until they are written.
+key_file& current(int root) {
+    root_cache& c = g_cache[root];
     const std::string path = root_file(root);
-    gchar* bytes = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
-        if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) kf.unreadable = true;
-        g_error_free(error);
-        return;
+    const bool same_file = c.loaded && c.path == path;
+    if (same_file && c.changed) return c.kf;
+    const long long read_at = now_ns();
+    const file_identity id = identity_of(path);
+    if (same_file && id == c.seen && (c.trusted || !id.exists)) return c.kf;
+
+    std::string data;
+    bool unreadable = false;
+    if (id.exists) {
+        gchar* bytes = nullptr;
+        gsize length = 0;
+        GError* error = nullptr;
+        if (g_file_get_contents(path.c_str(), &bytes, &length, &error)) {
+            data.assign(bytes, length);
+            g_free(bytes);
+        } else {
+            unreadable = !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+            g_error_free(error);
+        }
     }
-    const std::string data(bytes, length);
-    g_free(bytes);
-    if (is_damaged(data) ||
-        !g_key_file_load_from_data(kf.file, data.data(), data.size(), G_KEY_FILE_KEEP_COMMENTS, nullptr))
-        take_damaged(root, path, data, kf);
+    const size_t hash = std::hash<std::string>{}(data);
+    if (same_file && id == c.seen && !unreadable && hash == c.content_hash) {
+        c.trusted = settled(id, read_at);
+        return c.kf;
+    }
+
+    c = root_cache{};
+    c.path = path;
+    c.loaded = true;
+    c.kf.unreadable = unreadable;
+    c.seen = id;
+    c.content_hash = hash;
+    c.trusted = settled(id, read_at);
+    if (!is_damaged(data) && reads_as_key_file(data)) {
+        c.kf.lines.read(data);
+    } else if (take_damaged(root, path, data, c.kf)) {
+        c.seen = identity_of(path);
+        c.content_hash = std::hash<std::string>{}(c.kf.lines.text());
+        c.trusted = settled(c.seen, now_ns());
+    }
+    return c.kf;
 }
 
-// Writes the file back atomically. A file that could not be read at all is moved aside under a
-// name of its own first; a damaged one whose copy could not be kept is not written.
-bool save(int root, key_file& kf) {
-    if (kf.locked || !make_folders(config_folder())) return false;
-    std::string path = root_file(root);
-    if (kf.unreadable) {
+// Writes the root's file back atomically, unless it holds nothing new. A file that could not
+// be read at all is moved aside under a name of its own first; a damaged one whose copy could
+// not be kept is not written. False (errno set) when it could not be written; the store then
+// reads the file again next time, so that it never tells what is not stored.
+bool write_root(int root) {
+    root_cache& c = g_cache[root];
+    c.changed = false;
+    if (c.kf.locked) {
+        errno = EACCES;
+        return false;
+    }
+    bool ok = make_folders(config_folder());
+    const std::string path = c.path;
+    if (ok && c.kf.unreadable) {
+        const std::string target = staged_target_of(path);
         bool moved = false;
         for (int n = 1; n <= most_damaged_copies && !moved; ++n) {
-            if (::link(path.c_str(), copy_name(path, n).c_str()) == 0) moved = ::unlink(path.c_str()) == 0;
+            if (::link(target.c_str(), damaged_copy_name(target, n).c_str()) == 0) moved = ::unlink(target.c_str()) == 0;
             else if (errno != EEXIST) break;
         }
-        if (!moved) return false;
-        kf.unreadable = false;
+        ok = moved;
+        if (moved) c.kf.unreadable = false;
     }
-    gsize length = 0;
-    gchar* data = g_key_file_to_data(kf.file, &length, nullptr);
-    bool ok = data && write_file_replacing(path.c_str(), data, length);
-    g_free(data);
-    return ok;
+    const std::string data = c.kf.lines.text();
+    ok = ok && write_file_replacing(path.c_str(), data.data(), data.size());
+    if (!ok) {
+        const int error = errno;
+        c = root_cache{};
+        errno = error;
+        return false;
+    }
+    c.seen = identity_of(path);
+    c.content_hash = std::hash<std::string>{}(data);
+    c.trusted = settled(c.seen, now_ns());
+    return true;
+}
+
+// Runs a change of a root's file: at once, or at the end of the open batch. The change gives
+// ERROR_SUCCESS or its error and says whether it changed anything.
+template <typename change_fn>
+LONG change_root(int root, change_fn change) {
+    key_file& kf = current(root);
+    if (kf.locked) return ERROR_ACCESS_DENIED;
+    bool changed = false;
+    const LONG result = change(kf, &changed);
+    if (result != ERROR_SUCCESS || !changed) return result;
+    g_cache[root].changed = true;
+    if (g_batch_depth > 0) return ERROR_SUCCESS;
+    if (write_root(root)) return ERROR_SUCCESS;
+    g_batch_failure = settings_write_failure{root_file(root), errno};
+    return ERROR_ACCESS_DENIED;
 }
 
 // The stored group name of a key (its first spelling wins), or "" when the key has no group.
-std::string find_group(key_file& kf, const std::string& path) {
-    gsize count = 0;
-    gchar** groups = g_key_file_get_groups(kf.file, &count);
-    std::string found;
-    for (gsize i = 0; i < count && found.empty(); ++i)
-        if (same_nocase(decode_name(groups[i]), path)) found = groups[i];
-    g_strfreev(groups);
-    return found;
+std::string find_group(const key_file& kf, const std::string& path) {
+    for (const std::string& group : kf.lines.group_names())
+        if (same_nocase(decode_name(group.c_str()), path)) return group;
+    return std::string();
 }
 
-bool has_subkeys(key_file& kf, const std::string& path) {
-    gsize count = 0;
-    gchar** groups = g_key_file_get_groups(kf.file, &count);
-    bool any = false;
-    for (gsize i = 0; i < count && !any; ++i) any = is_below(decode_name(groups[i]), path);
-    g_strfreev(groups);
-    return any;
+bool has_subkeys(const key_file& kf, const std::string& path) {
+    for (const std::string& group : kf.lines.group_names())
+        if (is_below(decode_name(group.c_str()), path)) return true;
+    return false;
 }
 
 bool is_language_key(int root, const std::string& path) {
     return root == 1 && (same_nocase(path, "Control Panel\\International") || same_nocase(path, "Control Panel"));
 }
 
-bool key_exists(key_file& kf, int root, const std::string& path) {
+bool key_exists(const key_file& kf, int root, const std::string& path) {
     return path.empty() || is_language_key(root, path) || !find_group(kf, path).empty() || has_subkeys(kf, path);
 }
 
 // The stored entry name of a value in a group, or "".
-std::string find_entry(key_file& kf, const std::string& group, const std::string& entry) {
-    gsize count = 0;
-    gchar** keys = g_key_file_get_keys(kf.file, group.c_str(), &count, nullptr);
-    std::string found;
-    for (gsize i = 0; keys && i < count && found.empty(); ++i)
-        if (same_nocase(keys[i], entry)) found = keys[i];
-    g_strfreev(keys);
-    return found;
+std::string find_entry(const key_file& kf, const std::string& group, const std::string& entry) {
+    return kf.lines.key_ignoring_case(group, entry);
 }
 
-void create_group(key_file& kf, const std::string& path) {
-    if (!find_group(kf, path).empty()) return;
-    std::string group = encode_name(path);
-    g_key_file_set_value(kf.file, group.c_str(), "@placeholder", "");
-    g_key_file_remove_key(kf.file, group.c_str(), "@placeholder", nullptr);
+bool create_group(key_file& kf, const std::string& path) {
+    if (!find_group(kf, path).empty()) return false;
+    return kf.lines.add_group(encode_name(path));
+}
+
+// A value as the key file holds it (escaped as GLib writes it), and back.
+std::string escaped(const std::string& value) {
+    GKeyFile* scratch = g_key_file_new();
+    g_key_file_set_string(scratch, "g", "k", value.c_str());
+    gchar* raw = g_key_file_get_value(scratch, "g", "k", nullptr);
+    std::string out = raw ? raw : "";
+    g_free(raw);
+    g_key_file_free(scratch);
+    return out;
+}
+
+bool unescaped(const std::string& raw, std::string* value) {
+    GKeyFile* scratch = g_key_file_new();
+    g_key_file_set_value(scratch, "g", "k", raw.c_str());
+    gchar* text = g_key_file_get_string(scratch, "g", "k", nullptr);
+    if (text) *value = text;
+    g_free(text);
+    g_key_file_free(scratch);
+    return text != nullptr;
 }
 
 HKEY new_handle(int root, const std::string& path) {
@@ -501,14 +487,39 @@ std::vector<settings_damage> platform_settings_damage() {
     std::lock_guard<std::mutex> guard(g_lock);
     std::vector<settings_damage> found;
     for (int root = 0; root < 3; ++root) {
-        key_file kf;
-        load(root, kf);
+        current(root);
         damage_note& note = g_damage[root];
         if (note.file != root_file(root) || note.told) continue;
         note.told = true;
         found.push_back(settings_damage{note.file, note.copy});
     }
     return found;
+}
+
+settings_write_failure platform_settings_check_writable() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string file = root_file(2);
+    if (!make_folders(config_folder())) return settings_write_failure{file, errno};
+    // A temporary file where the settings file is written, made and removed at once.
+    staged_file probe;
+    if (!staged_open(&probe, file)) return settings_write_failure{file, errno};
+    staged_discard(&probe);
+    return settings_write_failure{};
+}
+
+void platform_settings_begin_batch() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_batch_depth++ == 0) g_batch_failure = settings_write_failure{};
+}
+
+settings_write_failure platform_settings_end_batch() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_batch_depth == 0 || --g_batch_depth > 0) return settings_write_failure{};
+    for (int root = 0; root < 3; ++root) {
+        if (!g_cache[root].changed) continue;
+        if (!write_root(root) && !g_batch_failure.error) g_batch_failure = settings_write_failure{root_file(root), errno};
+    }
+    return g_batch_failure;
 }
 
 LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD, REGSAM, HKEY* result) {
@@ -519,9 +530,7 @@ LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD, REGSAM, HKEY* result) {
     std::string base;
     if (!resolve_handle(key, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = join_path(base, sub_key);
-    key_file kf;
-    load(root, kf);
-    if (!key_exists(kf, root, path)) return ERROR_FILE_NOT_FOUND;
+    if (!key_exists(current(root), root, path)) return ERROR_FILE_NOT_FOUND;
     *result = new_handle(root, path);
     return ERROR_SUCCESS;
 }
@@ -535,14 +544,15 @@ LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD, char*, DWORD, REGSAM,
     std::string base;
     if (!resolve_handle(key, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = join_path(base, sub_key);
-    key_file kf;
-    load(root, kf);
-    bool existed = key_exists(kf, root, path);
-    if (!path.empty() && (find_group(kf, path).empty())) {
-        // The key and every key above it get a group of their own.
-        for (size_t pos = 0; pos <= path.size(); ++pos)
-            if (pos == path.size() || path[pos] == '\\') create_group(kf, path.substr(0, pos));
-        if (!save(root, kf)) return ERROR_ACCESS_DENIED;
+    const bool existed = key_exists(current(root), root, path);
+    if (!path.empty() && find_group(current(root), path).empty()) {
+        const LONG made = change_root(root, [&](key_file& kf, bool* changed) {
+            // The key and every key above it get a group of their own.
+            for (size_t pos = 0; pos <= path.size(); ++pos)
+                if (pos == path.size() || path[pos] == '\\') *changed = create_group(kf, path.substr(0, pos)) || *changed;
+            return ERROR_SUCCESS;
+        });
+        if (made != ERROR_SUCCESS) return made;
     }
     if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
     *result = new_handle(root, path);
@@ -570,18 +580,16 @@ LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD*, DWORD* type, BYT
         std::vector<BYTE> bytes(language, language + length + 1);
         return answer(bytes, REG_SZ, type, data, data_size);
     }
-    key_file kf;
-    load(root, kf);
+    const key_file& kf = current(root);
     std::string group = find_group(kf, path);
     if (group.empty()) return ERROR_FILE_NOT_FOUND;
     std::string entry = find_entry(kf, group, value_entry(value_name));
-    if (entry.empty()) return ERROR_FILE_NOT_FOUND;
-    gchar* stored = g_key_file_get_string(kf.file, group.c_str(), entry.c_str(), nullptr);
-    if (!stored) return ERROR_FILE_NOT_FOUND;
+    std::string raw, stored_text;
+    if (entry.empty() || !kf.lines.value(group, entry, &raw) || !unescaped(raw, &stored_text)) return ERROR_FILE_NOT_FOUND;
+    const char* stored = stored_text.c_str();
     DWORD stored_type = REG_NONE;
     std::vector<BYTE> bytes;
     bool ok = decode_value(stored, &stored_type, &bytes);
-    g_free(stored);
     if (!ok) return ERROR_FILE_NOT_FOUND; // a hand-edited entry we cannot read counts as absent
     return answer(bytes, stored_type, type, data, data_size);
 }
@@ -611,18 +619,18 @@ LONG RegSetValueExA(HKEY key, const char* value_name, DWORD, DWORD type, const B
     std::string path;
     if (!resolve_handle(key, &root, &path)) return ERROR_INVALID_HANDLE;
     if (path.empty()) return ERROR_ACCESS_DENIED; // values live in keys, not on a root
-    key_file kf;
-    load(root, kf);
-    std::string group = find_group(kf, path);
-    if (group.empty()) {
-        if (!key_exists(kf, root, path)) return ERROR_FILE_NOT_FOUND;
-        create_group(kf, path);
-        group = find_group(kf, path);
-    }
-    std::string entry = find_entry(kf, group, value_entry(value_name));
-    if (entry.empty()) entry = value_entry(value_name);
-    g_key_file_set_string(kf.file, group.c_str(), entry.c_str(), stored.c_str());
-    return save(root, kf) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return change_root(root, [&](key_file& kf, bool* changed) {
+        std::string group = find_group(kf, path);
+        if (group.empty()) {
+            if (!key_exists(kf, root, path)) return ERROR_FILE_NOT_FOUND;
+            create_group(kf, path);
+            group = find_group(kf, path);
+        }
+        std::string entry = find_entry(kf, group, value_entry(value_name));
+        if (entry.empty()) entry = value_entry(value_name);
+        *changed = kf.lines.set_value(group, entry, escaped(stored));
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegDeleteValueA(HKEY key, const char* value_name) {
@@ -630,13 +638,13 @@ LONG RegDeleteValueA(HKEY key, const char* value_name) {
     int root;
     std::string path;
     if (!resolve_handle(key, &root, &path)) return ERROR_INVALID_HANDLE;
-    key_file kf;
-    load(root, kf);
-    std::string group = find_group(kf, path);
-    std::string entry = group.empty() ? std::string() : find_entry(kf, group, value_entry(value_name));
-    if (entry.empty()) return ERROR_FILE_NOT_FOUND;
-    g_key_file_remove_key(kf.file, group.c_str(), entry.c_str(), nullptr);
-    return save(root, kf) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return change_root(root, [&](key_file& kf, bool* changed) {
+        std::string group = find_group(kf, path);
+        std::string entry = group.empty() ? std::string() : find_entry(kf, group, value_entry(value_name));
+        if (entry.empty()) return ERROR_FILE_NOT_FOUND;
+        *changed = kf.lines.remove_key(group, entry);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegDeleteKeyA(HKEY key, const char* sub_key) {
@@ -646,11 +654,11 @@ LONG RegDeleteKeyA(HKEY key, const char* sub_key) {
     if (!resolve_handle(key, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = join_path(base, sub_key);
     if (path.empty() || !sub_key || !sub_key[0]) return ERROR_ACCESS_DENIED;
-    key_file kf;
-    load(root, kf);
-    if (has_subkeys(kf, path)) return ERROR_ACCESS_DENIED;
-    std::string group = find_group(kf, path);
-    if (group.empty()) return ERROR_FILE_NOT_FOUND;
-    g_key_file_remove_group(kf.file, group.c_str(), nullptr);
-    return save(root, kf) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    return change_root(root, [&](key_file& kf, bool* changed) {
+        if (has_subkeys(kf, path)) return ERROR_ACCESS_DENIED;
+        std::string group = find_group(kf, path);
+        if (group.empty()) return ERROR_FILE_NOT_FOUND;
+        *changed = kf.lines.remove_group(group);
+        return ERROR_SUCCESS;
+    });
 }

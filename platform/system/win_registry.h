@@ -11,9 +11,12 @@
 // "~/.config/mox/"): HKEY_LOCAL_MACHINE in "machine.ini", HKEY_CURRENT_USER in "user.ini",
 // HKEY_CLASSES_ROOT in "classes.ini". A key is a group named by its path below the root
 // ("SOFTWARE\Varno Software\Mox"); its values are entries of that group. Key and value names
-// are compared ignoring case, as on Windows. Every change reads the file, changes it and writes
-// it back atomically (a temporary file renamed over the old one), so a crash never leaves half
-// a file and two processes see each other's changes.
+// are compared ignoring case, as on Windows. The store keeps each file as the lines it read and
+// reads it again only when the file changed on the disk (so two processes see each other's
+// changes); a change writes the whole file back atomically (a temporary file renamed over the
+// old one, through a link to where it points), so a crash never leaves half a file. Every line
+// the store did not change is written back exactly as it was read. Changes made within a batch
+// (platform_settings_begin_batch) are written once, when it ends.
 //
 // A damaged file (a line that is not an entry, a group header or a comment, text that is not
 // UTF-8) is read line by line: every entry that reads on its own is kept, a group header with
@@ -96,6 +99,23 @@ struct settings_damage {
     std::string copy;
 };
 std::vector<settings_damage> platform_settings_damage();
+
+// A settings file that could not be written, with the error of the call that failed.
+struct settings_write_failure {
+    std::string file;
+    int error = 0; // 0: nothing failed
+};
+
+// Changes made until the matching end are kept in memory (later reads see them) and each
+// changed settings file is written once, when the outermost batch ends; a change then answers
+// ERROR_SUCCESS and a write that fails is told by the end. A file in which nothing changed is
+// not written.
+void platform_settings_begin_batch();
+settings_write_failure platform_settings_end_batch();
+
+// Whether settings can be written: the settings folder is made when missing, and a temporary
+// file is made and removed where the settings file is written.
+settings_write_failure platform_settings_check_writable();
 
 // The system language code the program asks for, from the locale (LC_ALL, then LC_MESSAGES,
 // then LANG; the first one set and not empty): zh_CN and zh_SG give "chs", zh_TW, zh_HK and

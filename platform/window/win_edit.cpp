@@ -426,7 +426,8 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_KEYDOWN: {
-        bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+        // Ctrl with Alt is AltGr, which types: its keys are no Ctrl shortcuts.
+        bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
         switch (wparam) {
         case VK_LEFT:
             if (!shift && has_selection(s)) {

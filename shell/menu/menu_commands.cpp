@@ -82,18 +82,47 @@ void open_document(HWND window) {
     tell_open_result(window, opened);
 }
 
+// How a download from an address ended, told as the user needs to hear it: a stopped download
+// is the user's own doing and says nothing.
+void tell_address_outcome(HWND window, const address_outcome& outcome) {
+    switch (outcome.result) {
+    case address_result::opened: tell_open_result(window, 1); break;
+    case address_result::not_fetched: message("internet", window); break;
+    case address_result::not_a_picture: message("internet_nopicture", window); break;
+    case address_result::too_large: {
+        char pattern[text_size], text[text_size];
+        config_text(sizeof pattern, pattern, "msg", "internet_toolarge");
+        text_format(text, sizeof text, pattern, {outcome.width, outcome.height});
+        show_message_box(text, window, MESSAGE_BOX_OK);
+        break;
+    }
+    case address_result::cancelled: break;
+    }
+}
+
+// The download runs on its worker while the download box keeps the window live; the box's
+// close button, quitting and moxmain -close stop it.
 void open_address(HWND window) {
     if (!g_core.document || !offer_to_save(window)) return;
     char address[text_size];
     copy_bounded(address, sizeof address, g_params.last_address);
     if (!show_internet_dialog(window, address) || !is_http_url(address)) return;
     copy_bounded(g_params.last_address, sizeof g_params.last_address, address);
-    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-    const int opened = open_picture_from_address(address);
-    if (g_env.system_cursor_shown) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    address_download download;
+    address_outcome outcome;
+    if (download.start(address)) {
+        const int ended = show_download_dialog(window, &download.job());
+        // A window closed meanwhile is the program quitting: nothing more is opened.
+        if (ended == 1 && IsWindow(window) && download.job().finished()) {
+            outcome = download.finish();
+        } else {
+            download.cancel();
+            if (ended == 0) outcome.result = address_result::cancelled;
+        }
+    }
+    if (!IsWindow(window)) return;
     repaint(window);
-    if (!opened) message("internet", window);
-    else tell_open_result(window, opened);
+    tell_address_outcome(window, outcome);
 }
 
 // Shift+V: the system clipboard's picture into the current layer. Its size is checked against
@@ -187,11 +216,13 @@ void layer_command(HWND window, int id) {
         w->body->invalidate();
 }
 
-// F1: the help of the interface language, opened by the desktop's default handler.
+// F1: the help of the interface language, opened by the desktop's default handler; where no
+// program opens web pages the user is told where the page lies.
 void open_help(HWND window) {
     char path[text_size];
     copy_bounded(path, sizeof path, resource_path("Rhelp\\help.html", 1));
-    ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT);
+    const auto opened = reinterpret_cast<intptr_t>(ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT));
+    if (opened <= 32) tell_help_unopened(window, path);
 }
 
 void mail_picture(HWND window) {
@@ -271,7 +302,7 @@ int mox_menu::run_command(HWND window, int id) {
     case 19: PostMessageA(window, WM_CLOSE, 0, 0); break;
     case 20: export_movie(window); break;
     case 21:
-        if (g_core.document) g_core.document->undo();
+        undo_document();
         repaint(window);
         break;
     case 22:

@@ -4,7 +4,9 @@
 #include "framework/app_download.h"
 #include "framework/app_list.h"
 #include "framework/app_system.h"
+#include "image/codecs/dib_load.h"
 #include "platform/system/win_file.h"
+#include "platform/system/win_sync.h"
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
@@ -71,35 +73,101 @@ const char* picture_extension_by_content(const char* path) {
     return "";
 }
 
-int open_picture_from_address(const char* url, unsigned long long max_bytes, unsigned max_ms) {
-    mox_file* doc = g_core.document;
-    if (!doc || !is_http_url(url)) return 0;
-    char name[max_name + 1];
-    address_file_name(url, name, sizeof name);
-    char fetched[512];
-    temporary_path(name, fetched, sizeof fetched);
-    if (!fetched[0]) return 0;
-    delete_file_if_exists(fetched);
-    if (!download_url_capped(url, fetched, max_bytes, max_ms)) return 0;
+namespace {
+
+// The download command 101 runs now (UI thread only).
+address_download* g_running = nullptr;
+
+// The file's stated size is within ADDRESS_MAX_PIXELS; false for one that states none.
+bool stated_size(const char* path, address_outcome* outcome) {
+    LONG width = 0, height = 0;
+    if (!dib_file_picture_size(path, &width, &height)) return false;
+    outcome->width = width;
+    outcome->height = height;
+    return true;
+}
+
+} // namespace
+
+address_download::~address_download() {
+    if (started_) cancel();
+}
+
+bool address_download::start(const char* url, unsigned long long max_bytes, unsigned max_ms) {
+    if (started_ || !is_http_url(url)) return false;
+    address_file_name(url, name_, sizeof name_);
+    temporary_path(name_, fetched_, sizeof fetched_);
+    if (!fetched_[0]) return false;
+    delete_file_if_exists(fetched_);
+    if (!job_.start(url, fetched_, max_bytes, max_ms)) return false;
+    started_ = true;
+    g_running = this;
+    return true;
+}
+
+void address_download::cancel() {
+    if (!started_) return;
+    job_.cancel();
+    job_.wait(app_download_job::cancel_wait_ms);
+    // A body that arrived whole just before the cancel is not kept either.
+    delete_file_if_exists(fetched_);
+    started_ = false;
+    if (g_running == this) g_running = nullptr;
+}
+
+address_outcome address_download::finish() {
+    address_outcome outcome;
+    if (!started_) return outcome;
+    job_.wait(INFINITE);
+    started_ = false;
+    if (g_running == this) g_running = nullptr;
+    if (!job_.succeeded()) return outcome;
+    outcome.result = address_result::not_a_picture;
     // The file is named by what it holds, so that the reader that opens it is the right one.
-    const char* extension = picture_extension_by_content(fetched);
+    const char* extension = picture_extension_by_content(fetched_);
     char opened[512] = {};
     if (extension[0]) {
-        app_filename parts(name);
+        app_filename parts(name_);
         char typed[max_name + 16];
         text_format(typed, sizeof typed, "%s%s", {parts.name[0] ? parts.name : fallback_name, extension});
         temporary_path(typed, opened, sizeof opened);
     }
     if (!opened[0]) {
-        delete_file_if_exists(fetched);
-        return 0;
+        delete_file_if_exists(fetched_);
+        return outcome;
     }
-    if (std::strcmp(opened, fetched) != 0) {
+    if (std::strcmp(opened, fetched_) != 0) {
         delete_file_if_exists(opened);
-        if (!MoveFileA(fetched, opened)) {
-            delete_file_if_exists(fetched);
-            return 0;
+        if (!MoveFileA(fetched_, opened)) {
+            delete_file_if_exists(fetched_);
+            outcome.result = address_result::not_fetched;
+            return outcome;
         }
     }
-    return doc->open_as_new(opened);
+    // The size the header states decides before any pixel is decoded.
+    mox_file* doc = g_core.document;
+    if (!stated_size(opened, &outcome)) {
+        delete_file_if_exists(opened);
+        return outcome;
+    }
+    if (static_cast<unsigned long long>(outcome.width) * static_cast<unsigned long long>(outcome.height) >
+        ADDRESS_MAX_PIXELS) {
+        delete_file_if_exists(opened);
+        outcome.result = address_result::too_large;
+        return outcome;
+    }
+    if (!doc || !doc->open_as_new(opened)) {
+        delete_file_if_exists(opened);
+        return outcome;
+    }
+    outcome.result = address_result::opened;
+    return outcome;
+}
+
+int settle_address_download(DWORD ms) { return !g_running || g_running->job().wait(ms) ? 1 : 0; }
+
+address_outcome open_picture_from_address(const char* url, unsigned long long max_bytes, unsigned max_ms) {
+    address_download download;
+    if (!g_core.document || !download.start(url, max_bytes, max_ms)) return address_outcome{};
+    return download.finish();
 }

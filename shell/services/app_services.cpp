@@ -10,10 +10,16 @@
 #include "shell/core/notify_queue.h"
 #include "shell/services/services_device.h"
 #include "shell/services/services_dialogs.h"
+#include "shell/startup/shell_entry.h"
+
+#include <cstdio>
 
 int set_tool_mode(int mode) {
     if (!g_core.running || g_core.tool_mode == mode) return mode;
     g_core.tool_mode = mode;
+    char logged[16];
+    std::snprintf(logged, sizeof logged, "%d", mode);
+    developer_log_detail("tool-mode", logged);
     release_cursor_clip();
     g_env.panel_pressed = 0;
     if (g_env.main_hwnd) InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

@@ -52,6 +52,9 @@ int save_document_checked(HWND owner, int ask);
 // document, a download or scan as a new document) asks first: offers to save a modified
 // document; 1 to go on, 0 to stop with the document as it is.
 int offer_to_save(HWND owner);
+// Undoes the document's last step (menu command 21, Ctrl+Z, the tool strip's undo button), the
+// open tool page first finishing what it still plays into that step; 1 when a step was undone.
+int undo_document();
 // The save-as dialog, then saves or exports by the chosen extension; 1 when written. Menu
 // command 14 must be enabled. This and the two exports below tell a failed write.
 int save_document_as(HWND owner);

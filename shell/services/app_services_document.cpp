@@ -40,14 +40,19 @@ mox_file* open_document() {
     return doc && doc->is_open && doc->has_layers() ? doc : nullptr;
 }
 
-// Work the open tool page still holds (a pending text) goes into the document before the
-// document is saved or the user is asked whether to save it, so that nothing typed is lost.
-void commit_tool_work() {
+// The open tool page, or null.
+mox_enum_class* open_tool_page() {
     mox_board* board = get_board_panel();
     mox_list_class* list = board && board->active ? board->list : nullptr;
     mox_fun_class* group = list ? list->open_group : nullptr;
     mox_enum_class* leaf = group ? group->open_leaf : nullptr;
-    if (leaf && leaf->usable()) leaf->commit_pending();
+    return leaf && leaf->usable() ? leaf : nullptr;
+}
+
+// Work the open tool page still holds (a pending text) goes into the document before the
+// document is saved or the user is asked whether to save it, so that nothing typed is lost.
+void commit_tool_work() {
+    if (mox_enum_class* leaf = open_tool_page()) leaf->commit_pending();
 }
 
 // The result of a command that wrote the file at path: a failure is told, with the file the
@@ -141,6 +146,14 @@ int confirm_overwrite(const char* path, HWND owner) {
     return show_message_box(text, owner, MESSAGE_BOX_YES_NO) == 1 ? 1 : 0;
 }
 
+int undo_document() {
+    mox_file* doc = g_core.document;
+    if (!doc) return 0;
+    if (g_core.running)
+        if (mox_enum_class* leaf = open_tool_page()) leaf->finish_before_undo();
+    return doc->undo();
+}
+
 int save_document(HWND owner, int ask) { return save_document_checked(owner, ask) > 0 ? 1 : 0; }
 
 int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 : 1; }
@@ -156,7 +169,7 @@ int save_document_checked(HWND owner, int ask) {
         config_text(sizeof pattern, pattern, "msg", "save");
         app_filename parts(path);
         text_format(question, sizeof question, pattern, {parts.name_ext});
-        const int answer = show_message_box(question, owner, MESSAGE_BOX_YES_NO);
+        const int answer = show_save_question(question, owner);
         if (answer == 0) return 0;
         if (answer != 1) return -1;
     }

@@ -2,11 +2,14 @@
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
+#include "platform/system/win_file.h"
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
+
+#include <string>
 
 namespace {
 
@@ -42,6 +45,14 @@ void tell_write_failure(HWND owner, const char* path) {
     tell(text, owner);
 }
 
+void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) {
+    char pattern[text_size], cause[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", at_quit ? "settings_lost" : "settings_nowrite");
+    config_text(sizeof cause, cause, "msg", cause_key(cause_of_write_error(error)));
+    text_format(text, sizeof text, pattern, {file ? file : "", cause});
+    tell(text, owner);
+}
+
 void tell_open_failure(HWND owner) { tell_key("noopen", owner); }
 
 void tell_path_too_long(HWND owner) { tell_key("longpath", owner); }
@@ -67,3 +78,11 @@ void tell_print_failure(HWND owner) { tell_key("noprint", owner); }
 void tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
 
 void tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }
+
+void tell_help_unopened(HWND owner, const char* path) {
+    char pattern[text_size], text[text_size * 2];
+    config_text(sizeof pattern, pattern, "msg", "nohelp");
+    const std::string shown = native_path(path ? path : "");
+    text_format(text, sizeof text, pattern, {shown.c_str()});
+    tell(text, owner);
+}

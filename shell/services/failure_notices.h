@@ -9,6 +9,10 @@
 // folder (write_failure.h), and that nothing was lost (the picture keeps its changes, a file
 // already there is as it was). For every writer of a file the user asked for.
 void tell_write_failure(HWND owner, const char* path);
+// The settings file could not be written (error: the failing call's errno value): at start
+// (at_quit 0) the settings the program starts with will not be kept; at quit the changes made
+// since the start are lost.
+void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit);
 // A file could not be opened: the box File > Open shows.
 void tell_open_failure(HWND owner);
 // A path of SHELL_PATH_SIZE bytes or more was given to open: the program does not take it.
@@ -26,3 +30,7 @@ void tell_wallpaper_refused(HWND owner);
 // A scanned picture could not become a document or be placed (no picture in the bytes, too
 // large, no memory); nothing was changed.
 void tell_scan_unused(HWND owner);
+// The help page could not be handed to a program that opens web pages (the desktop has none,
+// or the page is missing): that, and where the page lies (path, a program path), so that the
+// user can open it another way.
+void tell_help_unopened(HWND owner, const char* path);

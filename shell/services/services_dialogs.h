@@ -29,6 +29,9 @@ constexpr int MESSAGE_BOX_OK = 0;
 constexpr int MESSAGE_BOX_YES_NO = 4;
 constexpr int MESSAGE_BOX_CANCEL = -1;
 int show_message_box(const char* text, HWND parent, int buttons);
+// The question whether to save the picture first: a Yes/No box whose buttons' hints say what
+// they do ("dlg_msg_save", "dlg_msg_nosave"); it answers as show_message_box does.
+int show_save_question(const char* text, HWND parent);
 
 struct canvas_size_record {
     int32_t width;
@@ -37,6 +40,12 @@ struct canvas_size_record {
 };
 int show_new_dialog(canvas_size_record* size, HWND parent);
 int show_internet_dialog(HWND parent, char* address); // 512 bytes in and out
+// The download box over a download running on its worker: the bytes received so far, and a
+// close button that stops it. 1 once the download has ended by itself; 0 when the user closed
+// the box (or the program closed it, quitting), and the caller then cancels the download; -1
+// when the box could not be shown.
+class app_download_job;
+int show_download_dialog(HWND parent, const app_download_job* job);
 int show_mail_dialog(HWND parent, const char* attachment);
 int show_about_dialog(HWND parent);
 int show_audiorec_dialog(HWND parent);

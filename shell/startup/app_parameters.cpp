@@ -10,11 +10,13 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/device_probes.h"
 #include "shell/services/services_device.h"
+#include "shell/services/failure_notices.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -22,6 +24,9 @@
 app_parameters g_params;
 
 namespace {
+
+// The user heard at start that the settings cannot be written: a failure at quit is no news.
+bool g_told_unwritable = false;
 
 // Reading stops after this many recent entries whatever the stored count says.
 constexpr int recent_read_limit = 100;
@@ -193,7 +198,17 @@ void load_parameters() {
     scan_anim_library();
 }
 
-void save_parameters() {
+namespace {
+
+// The values the shutdown keeps, written as one batch: the settings file is replaced once.
+settings_write_failure write_parameters() {
+    platform_settings_begin_batch();
+    // The product key is made at start; made again here when that failed, so that a store that
+    // cannot be written is found by the write rather than skipped.
+    if (g_env.product_key[0]) {
+        registry_set_root(HKEY_LOCAL_MACHINE);
+        registry_create_key(g_env.product_key);
+    }
     write_value("Para_FirstRun", "0");
     write_number("Para_BackGroundSeq_1", g_params.background_index);
     int count = g_params.recent_count < 0 ? 0 : (g_params.recent_count > RECENT_DOCUMENTS ? RECENT_DOCUMENTS : g_params.recent_count);
@@ -211,6 +226,13 @@ void save_parameters() {
     write_recent_colours("Para_BackRecent", g_params.back_recent_count, g_params.back_recent);
     float opacity = g_params.opacity < 0.0f ? 0.0f : (g_params.opacity > 1.0f ? 1.0f : g_params.opacity);
     write_number("Para_Opacity", static_cast<int>(std::lround(opacity * 255.0f)));
+    return platform_settings_end_batch();
+}
+
+} // namespace
+
+void save_parameters() {
+    write_parameters();
     std::memset(&g_params, 0, sizeof g_params);
 }
 
@@ -238,11 +260,27 @@ void snapshot_board_selection() {
     if (board->list->open_group) s.sub_item = board->list->open_group->selected_item;
 }
 
-void tell_damaged_settings(HWND window) {
+void tell_settings_store_problems(HWND window) {
     for (const settings_damage& damage : platform_settings_damage()) {
         char pattern[512], text[1024];
         config_text(sizeof pattern, pattern, "msg", damage.copy.empty() ? "settings_nocopy" : "settings_damaged");
         text_format(text, sizeof text, pattern, {damage.copy.empty() ? damage.file.c_str() : damage.copy.c_str()});
         show_message_box(text, window, MESSAGE_BOX_OK);
     }
+    const settings_write_failure unwritable = platform_settings_check_writable();
+    if (unwritable.error) {
+        g_told_unwritable = true;
+        tell_settings_not_kept(window, unwritable.file.c_str(), unwritable.error, 0);
+    }
+}
+
+void keep_settings_at_quit(HWND window, int closed_from_outside) {
+    const settings_write_failure failed = write_parameters();
+    if (!failed.error || g_told_unwritable) return;
+    if (closed_from_outside) {
+        std::fprintf(stderr, "mox: the settings file %s could not be written: %s\n", failed.file.c_str(),
+                     std::strerror(failed.error));
+        return;
+    }
+    tell_settings_not_kept(window, failed.file.c_str(), failed.error, 1);
 }

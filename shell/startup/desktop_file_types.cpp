@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -16,15 +17,36 @@ const char* const mime_package = R"(<?xml version="1.0" encoding="UTF-8"?>
 <mime-info xmlns="http://www.freedesktop.org/standards/shared-mime-info">
   <mime-type type="image/x-mox">
     <comment>Mox picture</comment>
+    <icon name="image-x-mox"/>
     <generic-icon name="image-x-generic"/>
     <glob pattern="*.mox"/>
   </mime-type>
   <mime-type type="application/x-mox-macro">
     <comment>Mox macro</comment>
+    <icon name="application-x-mox-macro"/>
     <glob pattern="*.mxm"/>
   </mime-type>
 </mime-info>
 )";
+
+// The icons in the stock tree's "icons/hicolor/" and the user's theme, under the names the
+// package and the entry give them: the program's own and its two types'.
+struct desktop_icon {
+    const char* context;
+    const char* name;
+};
+constexpr desktop_icon k_icons[] = {
+    {"apps", "mox"}, {"mimetypes", "image-x-mox"}, {"mimetypes", "application-x-mox-macro"}};
+struct icon_size {
+    const char* folder;
+    const char* extension;
+    bool required;  // every icon must come in this size
+};
+constexpr icon_size k_icon_sizes[] = {{"48x48", ".png", true}, {"scalable", ".svg", false}};
+
+std::string icon_path(const std::string& theme, const icon_size& size, const desktop_icon& icon) {
+    return theme + "/" + size.folder + "/" + icon.context + "/" + icon.name + size.extension;
+}
 
 bool is_folder(const std::string& path) {
     struct stat st{};
@@ -41,6 +63,41 @@ bool make_folders(const std::string& path) {
         at = next + 1;
     }
     return true;
+}
+
+bool is_file(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Copies each icon the stock tree holds into the user's theme; false when one could not be
+// copied or a required one is missing. The theme folder's time is brought forward, so that an
+// icon cache older than the icons is not trusted.
+bool install_icons(const std::string& stock_tree) {
+    const std::string theme = user_icon_theme_folder();
+    if (theme.empty() || stock_tree.empty()) return false;
+    bool ok = true;
+    for (const icon_size& size : k_icon_sizes) {
+        for (const desktop_icon& icon : k_icons) {
+            const std::string from = icon_path(stock_tree + "icons/hicolor", size, icon);
+            if (!is_file(from)) {
+                ok = ok && !size.required;
+                continue;
+            }
+            const std::string to = icon_path(theme, size, icon);
+            ok = make_folders(to.substr(0, to.rfind('/'))) && CopyFileA(from.c_str(), to.c_str(), FALSE) && ok;
+        }
+    }
+    if (is_folder(theme)) utimes(theme.c_str(), nullptr);
+    return ok;
+}
+
+void uninstall_icons() {
+    const std::string theme = user_icon_theme_folder();
+    if (theme.empty()) return;
+    for (const icon_size& size : k_icon_sizes)
+        for (const desktop_icon& icon : k_icons) unlink(icon_path(theme, size, icon).c_str());
+    if (is_folder(theme)) utimes(theme.c_str(), nullptr);
 }
 
 // Runs a desktop database tool with an argument list (never a shell); a missing tool or a
@@ -99,7 +156,12 @@ std::string desktop_entry_path() {
     return data.empty() ? "" : data + "/applications/mox.desktop";
 }
 
-int install_desktop_file_types(const char* program_path) {
+std::string user_icon_theme_folder() {
+    std::string data = user_data_folder();
+    return data.empty() ? "" : data + "/icons/hicolor";
+}
+
+int install_desktop_file_types(const char* program_path, const char* stock_tree) {
     std::string data = user_data_folder();
     std::string exec;
     if (data.empty() || !program_path || program_path[0] != '/' || !exec_argument(program_path, &exec)) return 0;
@@ -109,14 +171,17 @@ int install_desktop_file_types(const char* program_path) {
                         "GenericName=Painting program\n"
                         "Comment=Paint pictures in layers with pens, brushes and effects\n"
                         "Exec=" + exec + " %f\n"
+                        "Icon=" + std::string(k_icons[0].name) + "\n"
                         "Terminal=false\n"
                         "Categories=Graphics;2DGraphics;RasterGraphics;\n"
                         "MimeType=image/x-mox;\n";
     std::string mime_folder = data + "/mime";
     std::string applications = data + "/applications";
     if (!make_folders(mime_folder + "/packages") || !make_folders(applications)) return 0;
+    // The icons first: the package and the entry name them.
+    const bool icons = install_icons(stock_tree ? stock_tree : "");
     bool ok = write_file_replacing(mime_package_path().c_str(), mime_package, std::strlen(mime_package)) &&
-              write_file_replacing(desktop_entry_path().c_str(), entry.data(), entry.size());
+              write_file_replacing(desktop_entry_path().c_str(), entry.data(), entry.size()) && icons;
     run_tool("update-mime-database", mime_folder);
     run_tool("update-desktop-database", applications);
     return ok ? 1 : 0;
@@ -127,6 +192,7 @@ void uninstall_desktop_file_types() {
     if (data.empty()) return;
     unlink(mime_package_path().c_str());
     unlink(desktop_entry_path().c_str());
+    uninstall_icons();
     if (is_folder(data + "/mime")) run_tool("update-mime-database", data + "/mime");
     if (is_folder(data + "/applications")) run_tool("update-desktop-database", data + "/applications");
 }

@@ -134,7 +134,9 @@ void register_document_types(HINSTANCE) {
     register_file_type(icon[0] ? icon : nullptr, ".mox", "Mox.Image", program);
     format_bounded(icon, sizeof icon, "%smacro.ico", {split.folder});
     register_file_type(icon[0] ? icon : nullptr, ".mxm", "Mxm.Image", nullptr);
-    install_desktop_file_types(program);
+    char stock_tree[1024];
+    find_cd_base(split.folder, stock_tree, sizeof stock_tree);
+    install_desktop_file_types(program, stock_tree);
 }
 
 void unregister_document_types() {

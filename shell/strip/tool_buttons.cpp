@@ -13,6 +13,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/core/notify_keys.h"
+#include "shell/services/app_services.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstring>
@@ -259,7 +260,7 @@ int mox_tool_shortcut::on_release(HWND window) {
     strip_button_set(buttons[pressed], STRIP_BUTTON_REST);
     if (mox_file* doc = g_core.document) {
         if (pressed == 0)
-            doc->undo();
+            undo_document();
         else
             doc->redo();
         if (window) InvalidateRect(window, nullptr, FALSE);

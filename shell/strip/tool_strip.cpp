@@ -27,6 +27,7 @@
 #include "shell/strip/tool_recent.h"
 #include "document/mox_file.h"
 #include "framework/app_touch.h"
+#include "framework/app_ui.h"
 
 #include <new>
 
@@ -468,7 +469,8 @@ int mox_tool::menu_key(HWND window, int key) { return menu && menu->on_key(windo
 int mox_tool::on_key(HWND window, int key) {
     if (!created || !is_enabled()) return 0;
     mox_file* doc = shown_document();
-    const bool alt = held(VK_MENU);
+    // Alt with Ctrl is AltGr, which only types.
+    const bool alt = alt_action_held() != 0;
     switch (g_core.tool_mode) {
     case TOOL_MODE_VIEW: return canvas->on_key(window, key);
     case TOOL_MODE_PASTE: return paste ? paste->on_key(key, window) : 0;
@@ -488,7 +490,7 @@ int mox_tool::on_key(HWND window, int key) {
     if (doc && doc->selection() && is_arrow(key) && !(g_params.board_selection.uses_ctrl && held(VK_CONTROL)))
         return nudge_selection(doc, window, key);
     if (doc && alt && alt_command(doc, window, key)) return 1;
-    if (key == VK_MENU && pen_page_open()) {
+    if (key == VK_MENU && alt && pen_page_open()) {
         start_colour_pick();
         return 1;
     }

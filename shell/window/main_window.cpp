@@ -6,6 +6,7 @@
 #include "framework/app_system.h"
 #include "framework/app_touch.h"
 #include "framework/app_win.h"
+#include "image/codecs/gif_read.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
@@ -114,7 +115,7 @@ void start_main_mode(HWND window) {
     reset_board();
     notify_post(NOTIFY_FULL_REFRESH, 0);
     InvalidateRect(window, nullptr, FALSE);
-    tell_damaged_settings(window);
+    tell_settings_store_problems(window);
     if (g_env.command_path[0]) {
         char path[SHELL_PATH_SIZE];
         copy_bounded(path, sizeof path, g_env.command_path);
@@ -130,6 +131,7 @@ int leave_main_mode(HWND window, WPARAM skip) {
         developer_log("close", "refused");
         return 0;
     }
+    keep_settings_at_quit(window, skip ? 1 : 0);
     reset_board();
     play_sound(nullptr);
     KillTimer(window, TIMER_PANEL_ANIMATION);
@@ -200,6 +202,18 @@ void developer_log(const char* line_start, const char* text, int width, int heig
         else std::fprintf(f, "%s %s\n", line_start, text);
         std::fclose(f);
     }
+}
+
+void developer_log_detail(const char* line_start, const char* text) {
+    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
+    if (wanted && std::strcmp(wanted, "detail") == 0) developer_log(line_start, text);
+}
+
+void developer_log_gif_cut(const char* path, int frames_kept) {
+    char text[SHELL_PATH_SIZE + 96];
+    std::snprintf(text, sizeof text, "%s %d frames within %zu frame pixels", path ? path : "", frames_kept,
+                  gif_frame_pixel_budget());
+    developer_log("gif cut", text);
 }
 
 int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }

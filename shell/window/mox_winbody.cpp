@@ -2,6 +2,7 @@
 
 #include "shell/core/app_core.h"
 #include "shell/core/shell_constants.h"
+#include "shell/startup/shell_entry.h"
 
 #include <algorithm>
 #include <string>
@@ -85,6 +86,11 @@ int mox_winbody::create() {
     return 1;
 }
 
+void mox_winbody::on_state_changed() {
+    if (state != BODY_STATE_OPEN && state != BODY_STATE_CLOSED) return;
+    developer_log("panel", (std::to_string(skin_.panel_id) + (state == BODY_STATE_OPEN ? " open" : " closed")).c_str());
+}
+
 mox_winbody_tool::mox_winbody_tool() : mox_winbody(*body_skin_of(PANEL_TOOL)) {}
 mox_winbody_layer::mox_winbody_layer() : mox_winbody(*body_skin_of(PANEL_LAYER)) {}
 mox_winbody_macro::mox_winbody_macro() : mox_winbody(*body_skin_of(PANEL_MACRO)) {}
@@ -125,6 +131,7 @@ void mox_winbody_board::on_reattached() {
 }
 
 void mox_winbody_board::on_state_changed() {
+    mox_winbody::on_state_changed();
     if (!carries || !parent) return;
     app_win_body* fun = body_of(PANEL_FUN);
     app_win_body* leaf = body_of(PANEL_ENUM);

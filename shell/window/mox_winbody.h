@@ -29,6 +29,8 @@ class mox_winbody : public app_win_body {
 public:
     explicit mox_winbody(const body_skin& skin);
     int create() override;
+    // Notes in the developer's record when the body has come to rest open or closed.
+    void on_state_changed() override;
 
 protected:
     const body_skin& skin_;

@@ -2,6 +2,7 @@
 #include "shell/window/root_window.h"
 
 #include "framework/app_touch.h"
+#include "framework/app_ui.h"
 #include "framework/app_win.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
@@ -9,8 +10,11 @@
 #include "shell/startup/app_environment.h"
 #include "shell/services/app_services.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/notify_queue.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
+
+#include <bitset>
 
 namespace {
 
@@ -53,6 +57,18 @@ bool types_character(int key) {
            (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDF) || key == 0xE2;
 }
 
+// The left press the receivers were given and not yet the release of, with the last point they
+// were given; and the keys they were told went down and not yet up. A modal box takes the
+// pointer and the keyboard away from them, so these are ended for them when it opens (the
+// press) and when it closes (the keys), in end_held_press and release_keys_let_go.
+struct held_press {
+    bool held = false;
+    bool in_dispatch = false;  // the receivers are still handling the press itself
+    bool box_during_dispatch = false;
+    int x = 0, y = 0;
+} g_press;
+std::bitset<256> g_keys_told_down;
+
 } // namespace
 
 namespace {
@@ -61,8 +77,7 @@ namespace {
 // a board page that gives it a meaning of its own (closing an outline, applying a curve) takes
 // as such and every other receiver takes as the press it is, so that a quick second press is
 // never lost.
-int route_press(HWND window, int x, int y, bool second_of_double) {
-    if (g_env.modal_open) return 0;
+int route_press_to_receivers(HWND window, int x, int y, bool second_of_double) {
     int changed = hide_tooltip();
     if (g_core.cursor && g_core.cursor->live && g_core.cursor->current >= 0 && g_core.cursor->invalidate_current(window))
         changed = 1;
@@ -77,6 +92,18 @@ int route_press(HWND window, int x, int y, bool second_of_double) {
     return changed;
 }
 
+int route_press(HWND window, int x, int y, bool second_of_double) {
+    if (g_env.modal_open) return 0;
+    g_press = held_press{true, true, false, x, y};
+    int changed = route_press_to_receivers(window, x, y, second_of_double);
+    g_press.in_dispatch = false;
+    // A box the press itself opened had the button let go in it: the receivers, which were
+    // still handling the press when it opened, get the release now.
+    if (g_press.held && g_press.box_during_dispatch && !is_key_down(VK_LBUTTON) && route_lbutton_up(window, g_press.x, g_press.y))
+        changed = 1;
+    return changed;
+}
+
 } // namespace
 
 int route_lbutton_down(HWND window, int x, int y) { return route_press(window, x, y, false); }
@@ -85,6 +112,10 @@ int route_mouse_move(HWND window, int x, int y) {
     if (g_env.modal_open) {
         show_system_cursor();
         return 0;
+    }
+    if (g_press.held) {
+        g_press.x = x;
+        g_press.y = y;
     }
     int changed = 0;
     if (g_core.hotspot && g_core.hotspot->live && g_core.hotspot->on_mouse_move(0, x, y, window)) changed = 1;
@@ -98,6 +129,7 @@ int route_mouse_move(HWND window, int x, int y) {
 
 int route_lbutton_up(HWND window, int x, int y) {
     if (g_env.modal_open) return 0;
+    g_press = held_press{};
     int changed = 0;
     if (g_core.cursor && g_core.cursor->live && g_core.cursor->invalidate_current(window)) changed = 1;
     if (g_core.win_manager && g_core.win_manager->on_mouse_up(window, x, y)) changed = 1;
@@ -134,15 +166,16 @@ int route_wheel(HWND window, int delta) {
 
 int route_key_down(HWND window, int key) {
     if (g_env.modal_open) return 0;
+    g_keys_told_down.set(static_cast<size_t>(key & 0xFF));
     int changed = 0;
     if (mox_cursor_tool* cursor = shown_tool_cursor(); cursor && cursor->on_ctrl_down(window)) changed = 1;
     int taken = 0;
     if (mox_macro* macro = live_macro(); macro && macro->stop_on_input(window)) taken = 1;
-    // While a page takes typing, the keys typed without Ctrl or Alt are the page's first, and
-    // the ones that type never reach the tool strip's shortcuts: a capital V typed into a text
-    // is a letter, not a paste.
+    // While a page takes typing, the keys typed without Ctrl or Alt (or with AltGr, which is
+    // both) are the page's first, and the ones that type never reach the tool strip's
+    // shortcuts: a capital V typed into a text is a letter, not a paste.
     bool board_had_it = false;
-    if (!taken && leaf_takes_typing && !is_key_down(VK_CONTROL) && !is_key_down(VK_MENU)) {
+    if (!taken && leaf_takes_typing && !ctrl_shortcut_held() && !alt_action_held()) {
         mox_list_class* list = board_list();
         if (list && list->dispatch_canvas_key_down(window, key)) return 1;
         if (types_character(key)) return changed;
@@ -158,6 +191,7 @@ int route_key_down(HWND window, int key) {
 
 int route_key_up(HWND window, int key) {
     if (g_env.modal_open) return 0;
+    g_keys_told_down.reset(static_cast<size_t>(key & 0xFF));
     int changed = 0;
     if (mox_cursor_tool* cursor = shown_tool_cursor(); cursor && cursor->on_ctrl_up(window)) changed = 1;
     mox_tool* tool = live_tool();
@@ -199,4 +233,23 @@ void route_timer(HWND window, UINT_PTR id) {
     }
     document_timer(window, id);
     if (g_core.popup && g_core.popup->live) g_core.popup->on_timer(id, window);
+}
+
+void end_held_press(HWND window) {
+    if (g_env.modal_open || !g_press.held) return;
+    if (g_press.in_dispatch) {
+        g_press.box_during_dispatch = true;
+        return;
+    }
+    if (route_lbutton_up(window, g_press.x, g_press.y)) InvalidateRect(window, nullptr, FALSE);
+    notify_dispatch(window);
+}
+
+void release_keys_let_go(HWND window) {
+    if (g_env.modal_open) return;
+    int changed = 0;
+    for (int key = 0; key < 256; ++key) {
+        if (g_keys_told_down.test(static_cast<size_t>(key)) && !is_key_down(key) && route_key_up(window, key)) changed = 1;
+    }
+    if (notify_dispatch(window) || changed) UpdateWindow(window);
 }

@@ -22,6 +22,14 @@ int route_gesture(const app_gesture_result& gesture, HWND window);
 // Every receiver filters the timer ids it cares about.
 void route_timer(HWND window, UINT_PTR timer_id);
 
+// A modal box is about to open: a left press the receivers still hold gets its release at the
+// last point they were given. A box that the press itself opens has it once the receivers are
+// done with the press, when the button was let go in the box.
+void end_held_press(HWND window);
+// No modal box is left: every key the receivers were told went down and that is up now gets its
+// key-up, as it was let go while the box had the keyboard.
+void release_keys_let_go(HWND window);
+
 // Composes the frame over the update rectangle into the desktop's back buffer and copies it to
 // the paint context in one BitBlt. Nothing reaches the screen while the desktop is not live and
 // attached.

@@ -7,6 +7,8 @@
 // opened, read or deleted; the headless backend's launch log shows what would have been opened.
 #include "tests/dialogs/ad_server.h"
 #include "tests/dialogs/dialog_probe_support.h"
+#include "tests/support/fixture_files.h"
+#include "tests/support/screen_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +69,7 @@ std::string real(const std::string& path) {
 // Runs a Chinese interface (ads on) through moxprobe.
 int probe_chs(const temp_folder& t, const std::string& script, std::string* out) {
     write_file(t.file("script.txt"), script);
-    return run_command(private_world(t) + "LC_ALL=zh_CN.UTF-8 timeout 300 '" + bin("moxprobe") + "' --screen " +
+    return run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LC_ALL=zh_CN.UTF-8 timeout 300 '" + bin("moxprobe") + "' --screen " +
                            std::to_string(screen_w) + "x" + std::to_string(screen_h) + " '" + t.file("script.txt") + "'",
                        out);
 }
@@ -218,9 +220,12 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
 
 // A small file may state a huge picture: a PNG of 16000 x 16000 grey pixels (a file of some
 // 250 KB, far under the download cap) is refused by the size its header states, before any of it
-// is decoded: the image core's peak of live bytes never comes near the 256 MB of its pixels. A good picture beside it shows; each picture is decoded once however often its ad
-// comes round.
-TEST(ads, a_huge_picture_is_refused_before_decoding_and_each_picture_is_decoded_once) {
+// is decoded. An animated GIF whose frames together state more than a gigabyte of pixels (300
+// whole frames of 2040 x 2040, a file of 1.3 MB) passes the side guard: it is shown, each frame
+// drawn into its cell as it is read, so it costs the ad's budget (its logical screen, the frame
+// being read and the cells; the widest strip holds 273 cells) whatever its frame count. A good
+// picture beside them shows; each picture is decoded once however often its ad comes round.
+TEST(ads, huge_pictures_cost_no_more_than_the_ads_budget_and_each_picture_is_decoded_once) {
     temp_folder t;
     const std::string www = t.file("www");
     ASSERT_EQ(run_command("mkdir -p '" + www + "/appw'"), 0);
@@ -241,33 +246,57 @@ TEST(ads, a_huge_picture_is_refused_before_decoding_and_each_picture_is_decoded_
     ASSERT_EQ(size, "16000 16000");
     ASSERT_LT(read_file(www + "/huge.png").size(), 2u << 20);
     ASSERT_EQ(run_command("convert -size 240x60 xc:'#00FF00' PNG24:'" + www + "/good.png'"), 0);
+    ASSERT_TRUE(make_flat_animated_gif(www + "/many.gif", 2040, 2040, 300, 100));
+    ASSERT_LT(read_file(www + "/many.gif").size(), 2u << 20);
     ad_server server(www, t.file("requests.log"));
     ASSERT_GT(server.port(), 0);
     const std::string served = "http://" + server.host() + "/";
-    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>2</num>\n</info>\n";
-    const char* pictures[2] = {"huge.png", "good.png"};
-    for (int i = 0; i < 2; ++i) {
+    const char* pictures[] = {"huge.png", "good.png", "many.gif"};
+    const int count = int(std::size(pictures));
+    std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>" + std::to_string(count) +
+                       "</num>\n</info>\n";
+    for (int i = 0; i < count; ++i) {
         const std::string s = "ad" + std::to_string(i);
         list += "<" + s + ">\n<kind>img</kind>\n<title>ad " + std::to_string(i) + "</title>\n<img>" + served + pictures[i] +
                 "</img>\n<t_total>2000</t_total>\n</" + s + ">\n";
     }
     write_file(www + "/appw/ad.aspx", list + "</mox>\n");
     set_ad_host(t, server.host());
-    // Each entry stays 2 s: the huge one, the good one, and both again.
+    // Each entry stays 2 s: every picture, then every picture again; the screen with each.
     std::string script = opening + "wait 1800\n";
-    for (int k = 0; k < 4; ++k) script += "dump " + t.file(std::to_string(k) + ".json") + "\nwait 2000\n";
+    for (int k = 0; k < 2 * count; ++k)
+        script += "dump " + t.file(std::to_string(k) + ".json") + "\nshot " + t.file(std::to_string(k) + ".png") +
+                  "\nwait 2000\n";
     std::string out;
     ASSERT_EQ(probe_chs(t, script + "quit\n", &out), 0) << out;
     const std::string item = "(d['ads']['panel']['current'], d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])";
-    EXPECT_EQ(query(t.file("0.json"), item), "(0, 0, 0)") << "the huge picture is not shown";
-    EXPECT_EQ(query(t.file("1.json"), item), "(1, 1, 1)");
-    EXPECT_EQ(query(t.file("2.json"), item), "(0, 0, 0)");
-    EXPECT_EQ(query(t.file("3.json"), item), "(1, 1, 1)");
-    // Two pictures, two decodes (the huge one refused by its header) over four turns.
-    EXPECT_EQ(query(t.file("3.json"), "d['ads']['panel']['picture_decodes']"), "2");
-    const long long peak = std::atoll(query(t.file("3.json"), "d['image_bytes']['peak']").c_str());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int k = round * count;
+        EXPECT_EQ(query(t.file(std::to_string(k) + ".json"), item), "(0, 0, 0)") << "the huge picture is not shown";
+        EXPECT_EQ(query(t.file(std::to_string(k + 1) + ".json"), item), "(1, 1, 1)");
+        const std::string gif_dump = t.file(std::to_string(k + 2) + ".json");
+        EXPECT_EQ(query(gif_dump, item), "(2, 1, 16)") << "the GIF's first 16 frames, in cells";
+        // Frame n of the GIF is its n % 2 colour, and its cell shows it.
+        const int frame = std::atoi(query(gif_dump, "d['ads']['panel']['item']['frame']").c_str());
+        EXPECT_EQ(pixel_hex(t.file(std::to_string(k + 2) + ".png"), body_x + 95, body_y + 52),
+                  frame % 2 ? FLAT_GIF_SECOND_HEX : FLAT_GIF_FIRST_HEX)
+            << "frame " << frame;
+    }
+    // Three pictures, three decodes (the huge one refused by its header) over six turns.
+    const std::string last = t.file(std::to_string(2 * count - 1) + ".json");
+    EXPECT_EQ(query(last, "d['ads']['panel']['picture_decodes']"), "3");
+    // The ad's budget: a logical screen of at most 2048 x 2048 drawn as a picture, the frame drawn
+    // from it with its mask, the frame being read and the cells: some 40 MB beside what the
+    // program holds anyway, never the gigabyte the GIF's frames state.
+    const long long peak = std::atoll(query(last, "d['image_bytes']['peak']").c_str());
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 16000LL * 16000LL) << "the huge picture was decoded";
+    EXPECT_LT(peak, 96LL << 20) << "a picture was decoded past the ad's budget";
+    std::string record;
+    run_command("grep -c '^gif cut .*many.gif 16 frames within 67108864 frame pixels$' '" +
+                    t.file("data/mox/TEMP/developer.log") + "'",
+                &record);
+    EXPECT_EQ(record, "1\n") << "the cut is in the developer's record once";
 }
 
 // A list past the size limit is not taken: the shipped list serves, and the cache keeps no list.

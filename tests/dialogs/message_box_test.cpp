@@ -60,6 +60,54 @@ TEST(message_box, each_style_answers_as_its_buttons_and_keys_say) {
     EXPECT_EQ(dialog_lines(out), expected) << out;
 }
 
+// The buttons' hints say what they do: Yes and No on a plain question; Save and Don't save on
+// the question whether to save the picture first (asked here by File > New over a changed
+// picture), in both languages. Escape cancels that question: the changed picture stays open.
+TEST(message_box, the_save_questions_buttons_are_hinted_save_and_dont_save) {
+    struct language_case {
+        const char* locale;
+        const char* yes;
+        const char* no;
+        const char* save;
+        const char* dont_save;
+    };
+    const auto hover = [](int x, const std::string& dump) {
+        return "move " + at(x - 1, button_y()) + "\nmove " + at(x, button_y()) + "\nwait 800\ndump " + dump + "\n";
+    };
+    for (const language_case& c : {language_case{"en_GB.UTF-8", "Yes", "No", "Save", "Don't save"},
+                                   language_case{"zh_CN.UTF-8", "是", "否", "保存", "不保存"}}) {
+        SCOPED_TRACE(c.locale);
+        temp_folder t;
+        std::string script = "wait 1500\nopen-dialog question Go on?\nwait 300\n" + hover(yes_x(), t.file("yes.json")) +
+                             hover(no_x(), t.file("no.json")) + "key ESCAPE\nwait 300\n";
+        script += "move 400 400\ndown 400 400\nmove 450 420\nup 450 420\nwait 300\n"
+                  "key CONTROL\nkey N\nkeyup N\nkeyup CONTROL\nwait 300\n" +
+                  hover(yes_x(), t.file("save.json")) + hover(no_x(), t.file("dont.json")) +
+                  "key ESCAPE\nwait 300\ndump " + t.file("after.json") + "\nquit\n";
+        write_file(t.file("script.txt"), script);
+        std::string out;
+        ASSERT_EQ(run_command(private_world(t) + "LC_ALL=" + c.locale + " '" + bin("moxprobe") + "' --screen 1280x800 '" +
+                                  t.file("script.txt") + "'",
+                              &out),
+                  0)
+            << out;
+        auto tooltip = [&](const char* dump) {
+            const std::string j = read_file(t.file(dump));
+            const size_t at_tip = j.find("\"tooltip\": {\"text\": \"");
+            if (at_tip == std::string::npos) return std::string("(none)");
+            const size_t from = at_tip + 21;
+            return j.substr(from, j.find('"', from) - from);
+        };
+        EXPECT_EQ(tooltip("yes.json"), c.yes);
+        EXPECT_EQ(tooltip("no.json"), c.no);
+        EXPECT_EQ(tooltip("save.json"), c.save);
+        EXPECT_EQ(tooltip("dont.json"), c.dont_save);
+        const std::string after = read_file(t.file("after.json"));
+        EXPECT_NE(after.find("\"modified\": 1"), std::string::npos) << after;
+        EXPECT_EQ(after.find("\"dialogs\": [{"), std::string::npos) << after;
+    }
+}
+
 // The box's frame: centred on the screen, its title and text drawn, the buttons of its style
 // at their places, each the first frame of its strip in the stock tree; the dump lists it.
 TEST(message_box, its_frame_has_the_buttons_of_its_style_in_place) {

@@ -193,10 +193,11 @@ TEST(Undo, StepsThatRunOutOfMemoryAreDroppedWhole) {
     EXPECT_GT(dropped, 3);
 }
 
-// The ring and the kept copy of the layer being changed hold at most a quarter of the physical
-// memory together: a finished change first drops the oldest steps it has no room beside, a
-// layer too large to keep a copy of cannot be followed, and a change that turns out larger than
-// the whole bound keeps no step; each time with a reason, while the change itself goes on.
+// The ring and what undo holds of the layer being changed hold at most a quarter of the physical
+// memory together: a finished change first drops the oldest steps it has no room beside, and a
+// change that turns out larger than the whole bound keeps no step, with a reason, while the
+// change itself goes on. Following a layer holds no copy of it, so a small change of a layer
+// larger than the bound keeps its step.
 TEST(Undo, TheRingIsBoundedByBytes) {
     bound_shell shell;
     // Twelve tiles of undo's, so that a small change takes a part of what a whole one takes.
@@ -207,8 +208,9 @@ TEST(Undo, TheRingIsBoundedByBytes) {
         doc.new_document(width, height);
         doc.data->add_layer(true);
     };
-    // What undo holds, measured from the outside: the kept copy of a layer with alpha, and the
-    // step of a change that replaced every pixel of it, once the change is finished.
+    // What undo holds, measured from the outside: what following a layer with alpha takes
+    // (bookkeeping, no copy of it), and the step of a change that replaced every pixel of it,
+    // once the change is finished.
     int64_t kept = 0, whole = 0;
     {
         mox_file doc;
@@ -216,12 +218,12 @@ TEST(Undo, TheRingIsBoundedByBytes) {
         int64_t before = mem_live_bytes();
         ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
         kept = mem_live_bytes() - before;
-        paint_rect(doc.data->layer_bitmap(1), all, 10, 20, 30, 255);
         before = mem_live_bytes();
+        paint_rect(doc.data->layer_bitmap(1), all, 10, 20, 30, 255);
         ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1);
         whole = mem_live_bytes() - before;
     }
-    ASSERT_GT(kept, int64_t(width) * height * 4);
+    ASSERT_LT(kept, int64_t(width) * height / 8);
     ASSERT_GT(whole, int64_t(width) * height * 4);
     struct machine_pretence {
         explicit machine_pretence(uint64_t physical) { mem_pretend_machine(physical, physical); }
@@ -229,8 +231,8 @@ TEST(Undo, TheRingIsBoundedByBytes) {
     };
     auto colour_at = [](const mox_file& doc) { return layer_bitmap_get_argb(doc.data->layer_bitmap(1), 5, 5); };
     {
-        // Room for the kept copy, two such steps and half of one more: of four changes of every
-        // pixel the newest two can be undone.
+        // Room for following the layer, two such steps and half of one more: of four changes of
+        // every pixel the newest two can be undone.
         const uint64_t room = uint64_t(kept + 2 * whole + whole / 2);
         machine_pretence machine(4 * room);
         mox_file doc;
@@ -256,29 +258,28 @@ TEST(Undo, TheRingIsBoundedByBytes) {
         EXPECT_EQ(doc.take_dropped_undo_notice(), 0);
     }
     {
-        // Room for half a layer: no copy of the layer can be kept, so its change keeps no step.
-        machine_pretence machine(2 * uint64_t(kept));
+        // Room for half a layer: a small change of it keeps its step, and both steps undo.
+        machine_pretence machine(2 * uint64_t(width) * height * 4);
         mox_file doc;
         make(doc);
         mox_file_data* d = doc.data;
         d->set_layer_opacity(1, 0.5f);
         ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
         d->set_layer_opacity(1, 0.75f);
-        const int64_t before = mem_live_bytes();
         d->current = 1;
-        EXPECT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 0);
-        EXPECT_NE(std::string(doc.last_error()).find("too large"), std::string::npos) << doc.last_error();
-        EXPECT_EQ(mem_live_bytes(), before);
-        // The change goes on without its own step; the older step still undoes.
+        const DWORD clear = layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2);
+        EXPECT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1) << doc.last_error();
         paint_rect(d->layer_bitmap(1), RECT{1, 1, 5, 5}, 255, 0, 0, 255);
         EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
         EXPECT_EQ(doc.undo(), 1);
+        EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), clear);
+        EXPECT_EQ(doc.undo(), 1);
         EXPECT_EQ(d->layer_opacity(1), 0.5f);
-        EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 2, 2), 0xFF0000FFu);
+        EXPECT_EQ(doc.take_dropped_undo_notice(), 0);
     }
     {
-        // Room for the kept copy and half a change of every pixel: that change, once finished,
-        // keeps no step, and the user is told once; the next change has its step again.
+        // Room for following the layer and half a change of every pixel: that change, once
+        // finished, keeps no step, and the user is told once; the next change has its step again.
         machine_pretence machine(4 * uint64_t(kept + whole / 2));
         mox_file doc;
         make(doc);

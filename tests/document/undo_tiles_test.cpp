@@ -106,6 +106,18 @@ void write(mox_file& doc, int how, RECT r, BYTE shade) {
     }
 }
 
+// Twenty-five dabs of 24 pixels along 100 pixels from (x, 2000) on the current layer, as the
+// raster brush paints them, reported to the document.
+void short_stroke(mox_file& doc, LONG x) {
+    std::vector<float> opacities(24, 0.5f);
+    RECT painted{x, 2000, x + 124, 2024};
+    for (LONG dab = 0; dab < 25; dab++)
+        for (LONG y = 2000; y < 2024; y++)
+            layer_bitmap_blend_colour_row_at(doc.current_layer_bitmap(), x + 4 * dab, y, 200, 30, 30,
+                                             opacities.data(), nullptr, 24);
+    doc.data->mark_dirty_rect(&painted, true);
+}
+
 void build(mox_file& doc, LONG width, LONG height) {
     doc.init();
     doc.new_document(width, height);
@@ -128,6 +140,9 @@ void build(mox_file& doc, LONG width, LONG height) {
 //   L the next layer chosen, P opacity and visibility, X a selection
 //   A add, D delete, M merge down, C clone, ^ move up, v move down (steps of the whole stack)
 //   Z a canvas size, U undo, R redo
+//   B a write over the whole current layer with no step of its own (as 'w'), too large for the
+//     room left: once it is finished, the ring's bound leaves room for all it holds but half of
+//     the step that undo would take next (the model has no bound; end a script with B R or B R U)
 // Rectangles and colours come from the seeded generator.
 struct undo_script {
     explicit undo_script(unsigned seed) : random(seed) {
@@ -171,6 +186,17 @@ struct undo_script {
             write_both();
             unstepped++;
             break;
+        case 'B': {
+            if (doc.followed_layer() != doc.current_layer_bitmap())
+                return ::testing::AssertionFailure() << "B needs a change of the followed layer";
+            const BYTE shade = BYTE(pick(256));
+            both([&](mox_file& d) { write(d, 0, RECT{0, 0, width, height}, shade); });
+            doc.settle_changes();
+            undo_ring* ring = doc.undo_steps;
+            if (ring->oldest == -1) return ::testing::AssertionFailure() << "B needs a step to undo";
+            ring->byte_limit = undo_ring_bytes(ring) - undo_step_bytes(&ring->slots[ring->cursor]) / 2;
+            break;
+        }
         case 'F': {
             const BYTE shade = BYTE(pick(256));
             push(UNDO_CURRENT_LAYER);
@@ -284,6 +310,92 @@ TEST(UndoTiles, LongRunRestoresWhatWholeCopiesRestored) {
     EXPECT_GT(run.unstepped, 10);
 }
 
+// At the memory bound, redo first finishes the changes made since undo last looked, which may
+// drop the oldest steps to make room. When the step dropped is the one undo would take next,
+// redo still redoes the next step, as whole copies do; when nothing is left to redo, it says so
+// and changes nothing. The modified mark follows what it did.
+TEST(UndoTiles, RedoAtTheMemoryBoundRedoesARealStepOrNothing) {
+    bound_shell shell;
+    for (const char* script : {"SSUB", "SSSUUB", "SSLUUB", "TSUB"}) {
+        SCOPED_TRACE(script);
+        undo_script run(11);
+        ASSERT_TRUE(run.play(script));
+        run.doc.modified = run.copies.modified = 0;
+        EXPECT_TRUE(run.play("R"));
+        EXPECT_EQ(run.doc.modified, 1);
+        EXPECT_TRUE(run.play("U"));
+    }
+    for (const char* script : {"SSUB", "SSSUUB"}) {
+        SCOPED_TRACE(std::string(script) + ", no room at all");
+        undo_script run(11);
+        ASSERT_TRUE(run.play(script));
+        run.doc.undo_steps->byte_limit = 1;
+        run.doc.modified = 0;
+        EXPECT_EQ(run.doc.redo(), 0);
+        EXPECT_EQ(run.doc.modified, 0);
+        EXPECT_TRUE(same_documents(run.doc, run.copies));
+    }
+}
+
+// The first short stroke on a 4000 x 4000 layer, and going back and forth between the opaque
+// bottom layer and a layer with alpha, stroke after stroke: undo keeps no copy of a layer it
+// follows, only the tiles the strokes touch. Measured by the image core's count of live bytes.
+TEST(UndoTiles, FollowingALayerCostsWhatItsChangesTouch) {
+    bound_shell shell;
+    // The checks would copy and compare 64 MB at every switch; the other tests run them.
+    struct without_checks {
+        without_checks() { undo_watch_set_checks(false); }
+        ~without_checks() { undo_watch_set_checks(true); }
+    } quick;
+    constexpr int64_t megabyte = 1024 * 1024;
+    mox_file doc;
+    doc.init();
+    ASSERT_EQ(doc.new_document(4000, 4000), 1);
+    ASSERT_EQ(doc.data->add_layer(true), 1);
+    doc.data->current = 0;
+    doc.reset_history();
+    int64_t before = mem_live_bytes();
+    mem_reset_peak();
+    ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+    short_stroke(doc, 1000);
+    ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1); // the stroke is finished: its tiles go to its step
+    EXPECT_GT(mem_live_bytes(), before);
+    EXPECT_LT(mem_live_bytes() - before, megabyte) << "the first stroke";
+    EXPECT_LT(mem_peak_bytes() - before, megabyte) << "the first stroke at its worst";
+    // One stroke on the layer with alpha, then the switches alone: each push follows the layer.
+    auto choose = [&](int index) {
+        ASSERT_EQ(doc.push_undo(UNDO_LAYER_ATTRIBUTES), 1);
+        doc.data->current = index;
+        ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
+    };
+    choose(1);
+    short_stroke(doc, 1000);
+    choose(0);
+    ASSERT_EQ(doc.followed_layer(), doc.current_layer_bitmap());
+    before = mem_live_bytes();
+    mem_reset_peak();
+    for (int i = 1; i <= 20; i++) choose(i % 2);
+    EXPECT_LT(mem_peak_bytes() - before, megabyte) << "twenty switches";
+}
+
+// A writer that changes pixels without naming them first (layer_bitmap_will_write) would take
+// them out of undo's reach: the build with checks stops at the next look and says why.
+TEST(UndoTilesDeathTest, AWriterThatSkipsTheGuardIsCaught) {
+    if (!undo_watch_checks_built()) GTEST_SKIP() << "this build does not check undo's looks";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            bound_shell shell;
+            mox_file doc;
+            doc.init();
+            doc.new_document(200, 150);
+            doc.push_undo(UNDO_CURRENT_LAYER);
+            dib_pixel_ptr(doc.current_layer_bitmap()->image, 130, 70)[1] = 7;
+            doc.push_undo(UNDO_CURRENT_LAYER);
+        },
+        "changed in a tile it did not save");
+}
+
 // A short stroke on a 4000 x 4000 layer: its step keeps well under a megabyte, where a copy of
 // the layer took 64 MB; adding a layer to 19 layers keeps no copy of them. Measured by the
 // image core's count of live bytes.
@@ -294,17 +406,8 @@ TEST(UndoTiles, StepsHoldWhatTheirChangeReplaced) {
         doc.init();
         ASSERT_EQ(doc.new_document(4000, 4000), 1);
         ASSERT_EQ(doc.data->add_layer(true), 1);
-        auto stroke = [&](LONG x) {
-            // Twenty-five dabs of 24 pixels along 100 pixels, as the raster brush paints them.
-            std::vector<float> opacities(24, 0.5f);
-            RECT painted{x, 2000, x + 124, 2024};
-            for (LONG dab = 0; dab < 25; dab++)
-                for (LONG y = 2000; y < 2024; y++)
-                    layer_bitmap_blend_colour_row_at(doc.current_layer_bitmap(), x + 4 * dab, y, 200, 30, 30,
-                                                     opacities.data(), nullptr, 24);
-            doc.data->mark_dirty_rect(&painted, true);
-        };
-        // The first step makes the kept copy of the layer; the next ones hold only their tiles.
+        auto stroke = [&](LONG x) { short_stroke(doc, x); };
+        // Each step holds only the tiles its stroke touched.
         ASSERT_EQ(doc.push_undo(UNDO_CURRENT_LAYER), 1);
         stroke(1000);
         layer_bitmap* layer = doc.current_layer_bitmap();
@@ -332,7 +435,7 @@ TEST(UndoTiles, StepsHoldWhatTheirChangeReplaced) {
         ASSERT_EQ(doc.new_document(side, side), 1);
         for (int i = 1; i < 19; i++) ASSERT_EQ(doc.data->add_layer(true), 1);
         doc.data->current = 9;
-        ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1); // the kept copy of the current layer
+        ASSERT_EQ(doc.push_undo(UNDO_SELECTION), 1); // undo follows the current layer
         const int64_t layer = int64_t(side) * side * 4;
         const int64_t before = mem_live_bytes();
         ASSERT_EQ(doc.push_undo(UNDO_ALL_LAYERS), 1);

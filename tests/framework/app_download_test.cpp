@@ -1,4 +1,5 @@
 #include "framework/app_download.h"
+#include "framework/app_download_job.h"
 #include "platform/system/win_error.h"
 #include "platform/system/win_inet.h"
 #include "platform/system/win_sync.h"
@@ -96,6 +97,41 @@ TEST(app_download, stalled_download_returns_cancelled) {
     EXPECT_TRUE(files_in(t.path()).empty());
     platform_inet_set_cancel_event(nullptr);
     CloseHandle(quit);
+}
+
+// A download on its worker: the bytes received so far can be read while it runs, a whole body
+// is written at the path; cancelling one stops it at once (a body that would trickle in for a
+// minute), leaves nothing in its folder, and stops no other download.
+TEST(app_download, a_job_on_its_worker_counts_the_bytes_and_stops_at_once_when_cancelled) {
+    http_test_server server;
+    ASSERT_TRUE(server.running());
+    temp_folder whole_folder, stopped_folder, other_folder;
+    {
+        app_download_job whole;
+        ASSERT_EQ(whole.start(server.url("/ok").c_str(), (whole_folder.path() + "\\ok.png").c_str(), 1 << 20, 60000), 1);
+        ASSERT_EQ(whole.wait(20000), 1);
+        EXPECT_TRUE(whole.finished());
+        EXPECT_EQ(whole.succeeded(), 1);
+        EXPECT_EQ(whole.received(), 100000u);
+        EXPECT_TRUE(read_file(whole_folder.file("ok.png")) == pattern());
+    }
+    app_download_job stopped, other;
+    ASSERT_EQ(stopped.start(server.url("/slow").c_str(), (stopped_folder.path() + "\\slow.png").c_str(), 1 << 20, 120000), 1);
+    ASSERT_EQ(other.start(server.url("/slow").c_str(), (other_folder.path() + "\\slow.png").c_str(), 1 << 20, 120000), 1);
+    // Bounded waits for the bytes to come: one every 50 ms.
+    for (int i = 0; i < 400 && (stopped.received() < 3 || other.received() < 3); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_GE(stopped.received(), 3u);
+    EXPECT_FALSE(stopped.finished());
+    stopped.cancel();
+    ASSERT_EQ(stopped.wait(5000), 1) << "the cancelled download did not end";
+    EXPECT_TRUE(stopped.finished());
+    EXPECT_EQ(stopped.succeeded(), 0);
+    EXPECT_TRUE(files_in(stopped_folder.path()).empty());
+    const unsigned long long seen = other.received();
+    for (int i = 0; i < 400 && other.received() <= seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(other.received(), seen) << "the other download was stopped too";
+    EXPECT_FALSE(other.finished());
 }
 
 } // namespace

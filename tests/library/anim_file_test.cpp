@@ -1,6 +1,7 @@
 // Animation files: the refusals the record reader adds, stock builds from frames, GIF import.
 #include "image/dib_error.h"
 #include "image/codecs/dib_png.h"
+#include "image/codecs/gif_read.h"
 #include "library/formats/anim_gif.h"
 #include "library/formats/anim_stock.h"
 #include "library/formats/library_paths.h"
@@ -153,7 +154,9 @@ TEST(AnimGif, ImportKeepsAHundredFramesAndWritesRecordAndThumbnail) {
     // 150 frames of 20 x 10 without a delay, made by PIL.
     const std::string gif = root.folder.file("many.gif");
     ASSERT_TRUE(make_animated_gif(gif, 20, 10, 150, 0));
-    ASSERT_EQ(anim_import_gif(61, 46, 7, gif.c_str()), 1);
+    int kept_at_budget = -1;
+    ASSERT_EQ(anim_import_gif(61, 46, 7, gif.c_str(), &kept_at_budget), 1);
+    EXPECT_EQ(kept_at_budget, 0) << "a hundred frames of 20 x 10 are far within the budget";
     anim_ptr a(anim_read_pam_file(root.folder.file("Glib/animme/007.pam").c_str()));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->frame_count, ANIM_MAX_FRAMES);
@@ -164,6 +167,13 @@ TEST(AnimGif, ImportKeepsAHundredFramesAndWritesRecordAndThumbnail) {
     std::string out;
     ASSERT_EQ(run_command("identify -format '%w %h' " + root.folder.file("Glib/animme/007i.jpg"), &out), 0);
     EXPECT_EQ(out, "61 46");
+    // Under a budget of 40 such frames the import stops there and says how many it kept.
+    gif_set_pixel_limit(20 * 10 * 40);
+    anim_ptr cut(anim_node_from_gif(gif.c_str(), &kept_at_budget));
+    gif_set_pixel_limit(0);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->frame_count, 40);
+    EXPECT_EQ(kept_at_budget, 40);
     // Not a GIF, or no folder to write into: nothing added, nothing left.
     write_file(root.folder.file("bad.gif"), "GIF89a nonsense");
     EXPECT_EQ(anim_import_gif(61, 46, 8, root.folder.file("bad.gif").c_str()), 0);

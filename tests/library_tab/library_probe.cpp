@@ -35,8 +35,9 @@ std::string lib_ctrl_key(const char* key) {
 
 std::string lib_open_group(int group) {
     constexpr int places[3][2] = {{143, 721}, {111, 681}, {71, 653}};
-    return "wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({places[group][0], places[group][1]}) +
-           "wait 1200\n";
+    const std::string tab = "wait 1000\n" + lib_click({95, 761}) + "wait 1200\n";
+    if (group == 0) return tab;
+    return tab + lib_click({places[group][0], places[group][1]}) + "wait 1200\n";
 }
 
 lib_point lib_row(int shown_index) { return {41, 317 + 64 * shown_index}; }

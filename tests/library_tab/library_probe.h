@@ -16,7 +16,9 @@ std::string lib_click(lib_point p);
 std::string lib_drag(lib_point from, lib_point to, int steps = 4);
 std::string lib_key(const char* key);
 std::string lib_ctrl_key(const char* key);
-// Opens the library tab and one of its groups (0 backgrounds, 1 characters, 2 animations).
+// Opens the library tab and one of its groups (0 backgrounds, 1 characters, 2 animations), at
+// the start of a run: the tab comes with its first group open, whose button is then left alone
+// (a click on the open group's button would hide its list).
 std::string lib_open_group(int group);
 // The n-th sub-library row shown in the open group (in folder order) and a thumbnail slot of
 // the open page.

@@ -71,4 +71,33 @@ TEST(LibraryCharacters, EscapeLeavesTheLayerAndADropBesideTheDocumentStartsNothi
     EXPECT_EQ(non_white(w.layer_png(doc, "layer.png"), w.file("white.png")), 0);
 }
 
+// A character moved wholly off the picture by its centre handle and pasted changes nothing: no
+// undo step, so the count stays and the paste undone before can still be redone.
+TEST(LibraryCharacters, PastedWhollyOffThePicturePushesNoStep) {
+    lib_world w;
+    const std::string doc = w.new_document("doc.mox");
+    const std::string undone = w.file("undone.json"), committed = w.file("committed.json"), redone = w.file("redone.json");
+    // The cat (160 x 170) dropped on the centre, its centre handle there dragged 200 up: the
+    // character then lies above the document's top edge (screen y 300).
+    const std::string place = lib_drag(lib_slot(0), drop) + "wait 300\n";
+    ASSERT_TRUE(w.run(lib_open_group(1) + lib_click(lib_row(0)) + "wait 1200\n" + place + lib_key("RETURN") +
+                          "wait 300\n" + lib_ctrl_key("Z") + "dump " + undone + "\n" + place +
+                          lib_drag({drop.x, drop.y}, {drop.x, drop.y - 200}) + "wait 300\n" + lib_key("RETURN") +
+                          "wait 300\ndump " + committed + "\n" + lib_ctrl_key("Y") + lib_ctrl_key("S") + "dump " + redone + "\n",
+                      doc));
+    EXPECT_EQ(lib_json_number(read_file(undone), "undo_steps"), 0);
+    const std::string state = read_file(committed);
+    EXPECT_EQ(lib_json_number(state, "tool_mode"), 0) << "the placement ended";
+    EXPECT_EQ(lib_json_number(state, "undo_steps"), 0);
+    EXPECT_EQ(lib_json_number(read_file(redone), "undo_steps"), 1);
+    // The redone first paste is all the layer holds: the cat at the document's centre.
+    const std::string box = changed_box(w.layer_png(doc, "layer.png"));
+    int bw = 0, bh = 0, bx = 0, by = 0;
+    char sign = 0;
+    std::istringstream in(box);
+    in >> bw >> sign >> bh >> bx >> by;
+    EXPECT_NEAR(bw, 126, 3) << box;
+    EXPECT_NEAR(by, 33, 3) << box;
+}
+
 } // namespace

@@ -141,7 +141,8 @@ protected:
             if (run_command("'" + bin("moxtool") + "' mox new 400 300 '" + p + name + ".mox'") != 0) return;
         if (run_command("'" + bin("moxtool") + "' mox new 480 360 '" + p + "big.mox'") != 0) return;
         std::string script = "wait 1000\n" + click_button(record_button) + "dump " + p + "recording.json\n";
-        script += click(pen_group_button_x, pen_group_button_y) + click_item(2) + "dump " + p + "first.json\n";
+        // The pens' group is open from the start (a click on its button would hide its list).
+        script += click_item(2) + "dump " + p + "first.json\n";
         script += pen_wave(doc_x + 40, doc_x + 360, doc_y + 90, 40);
         script += click(fill_group_button_x, fill_group_button_y) + click_item(6) + "dump " + p + "fill.json\n";
         script += drag(doc_x + 60, doc_y + 40, doc_x + 330, doc_y + 260);

@@ -2,11 +2,13 @@
 // first on the PATH logs each call's arguments (and, when asked, waits for a file to appear
 // before it ends). A sent picture gives one call with the typed subject and text, the
 // attachment (an existing copy of the picture in the user's private temporary folder) and the
-// typed address; an address without "@" keeps the dialog open with nothing sent; the window
+// typed address; every address it is not handed is told and keeps the dialog open with nothing
+// sent; the window
 // stays live while the mail program runs, and a mail program that fails is told, the fields
 // remembered for the next try; without xdg-email the desktop's mail program is opened on
 // "mailto:" instead.
 #include "tests/media/media_probe_support.h"
+#include "tests/support/dump_query.h"
 #include "tests/support/small_folder.h"
 
 #include <gtest/gtest.h>
@@ -117,16 +119,40 @@ TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_a
     EXPECT_EQ(edit_text(again, 3), "Look at this");
 }
 
-TEST_F(mail_probe, an_address_without_an_at_sign_keeps_the_dialog_open_and_sends_nothing) {
+// Every address the mail program is not handed, typed in turn into one open dialog: each is
+// told as not being a mail address (a message box over the dialog), and once the box is
+// answered the dialog is still open with the address to mend; No closes it. Nothing reaches the
+// mail program.
+TEST_F(mail_probe, every_refused_address_is_told_and_nothing_reaches_the_mail_program) {
+    const std::vector<std::string> refused = {
+        "nobody",                     // no "@"
+        "a@b.c --attach /etc/passwd", // an option after a real address
+        "--attach=/etc/passwd",       // an option alone, without "@"
+        "-x@example.org",             // reads as an option
+        "a@b@example.org",            // two "@"
+    };
+    std::string script = mail_command;
+    for (size_t i = 0; i < refused.size(); ++i) {
+        const std::string n = std::to_string(i);
+        script += type_into(0, refused[i]) + mail_send + "dump " + t_.file("told" + n + ".json") +
+                  "\nkey RETURN\nkeyup RETURN\nwait 200\ndump " + t_.file("kept" + n + ".json") + "\n";
+    }
+    script += mail_no + "dump " + t_.file("closed.json") + "\n";
     std::string out;
-    const std::string script = mail_command + type_into(0, "nobody") + mail_send + "dump " + t_.file("kept.json") + "\n" +
-                               mail_no + "dump " + t_.file("closed.json") + "\n";
     ASSERT_EQ(run(script, &out), 0) << out;
-    const std::string kept = read_file(t_.file("kept.json"));
-    EXPECT_EQ(open_dialogs(kept), "8");
-    EXPECT_EQ(edit_text(kept, 1), "nobody");
+    for (size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        const std::string n = std::to_string(i);
+        const std::string told = t_.file("told" + n + ".json");
+        EXPECT_EQ(open_dialogs(read_file(told)), "3 8") << "a message box over the mail dialog";
+        EXPECT_EQ(dump_value(told, "[x['text'] for x in d['dialogs'] if x['id'] == 3]"),
+                  "['\u201c" + refused[i] + "\u201d is not a mail address: type one such as name@example.org. Nothing was sent.']");
+        const std::string kept = read_file(t_.file("kept" + n + ".json"));
+        EXPECT_EQ(open_dialogs(kept), "8");
+        EXPECT_EQ(edit_text(kept, 1), refused[i]);
+    }
     EXPECT_EQ(open_dialogs(read_file(t_.file("closed.json"))), "");
-    EXPECT_FALSE(file_exists(log_));
+    EXPECT_FALSE(file_exists(log_)) << read_file(log_);
 }
 
 // A mail program that fails after the dialog has closed is told in a message box; the fields

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -226,6 +227,43 @@ TEST(draw_probe_pages, a_freehand_circle_is_replaced_by_the_fitted_circle) {
     EXPECT_NEAR(r, 90, 3);
     EXPECT_LE(worst, 1.5);
     EXPECT_GE(share, 0.98);
+}
+
+// The board's opacity roller (the board's body at (0, 537), its track from (145, 250)): a press
+// on it at this point sets the painting opacity to 125/255, the roller's step nearest a half.
+constexpr probe_point half_opacity{193, 537 + 250};
+
+// A one-pixel curve at about half opacity with sharp joints (four anchors in a zigzag): each
+// pixel of it takes one coat, so none is darker than one coat of black at that opacity over
+// white, the python model's value (two coats at a joint would be about a quarter of white).
+TEST(draw_probe_pages, a_thin_curve_at_half_opacity_paints_each_pixel_once) {
+    paint_probe p;
+    const std::string doc = p.new_document("coat.mox");
+    std::string s = p.open_tool(draw_group, 7) + thinnest_pen() + probe_click(half_opacity) + "wait 300\n";
+    const probe_point anchors[] = {p.screen(100, 100), p.screen(220, 300), p.screen(340, 100)};
+    for (const probe_point a : anchors) s += probe_click(a);
+    const probe_point last = p.screen(460, 300);
+    s += "dblclick " + std::to_string(last.x) + " " + std::to_string(last.y) + "\nwait 50\n";
+    // A double click away from the anchors strokes the curve.
+    const probe_point away = p.screen(550, 30);
+    s += "dblclick " + std::to_string(away.x) + " " + std::to_string(away.y) + "\nwait 100\ndump " +
+         p.file("drawn.json") + "\n" + probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    const std::string drawn = read_file(p.file("drawn.json"));
+    EXPECT_NE(json_page(drawn).find("\"width\": 1,"), std::string::npos) << json_page(drawn);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(drawn, m, std::regex("\"opacity\": ([0-9.]+)")));
+    const std::string opacity = m[1];
+    EXPECT_NEAR(std::stod(opacity), 0.5, 0.02);
+    EXPECT_EQ(json_number(drawn, "undo_steps"), 1);
+    const std::string layer = p.layer_png(doc, "coat.png");
+    // The curve is there, and no pixel of it is darker than one coat.
+    EXPECT_NE(p.oracle("bbox '" + layer + "' 255"), "none");
+    std::istringstream coat(p.oracle("coat '" + layer + "' " + opacity));
+    int one_coat = 0, darkest = 0, darker = -1;
+    coat >> one_coat >> darkest >> darker;
+    EXPECT_EQ(darker, 0) << "one coat " << one_coat << ", darkest " << darkest;
+    EXPECT_LT(darkest, 255);
 }
 
 } // namespace

@@ -210,6 +210,39 @@ TEST(stamp_probe, animations_still_playing_are_dropped_on_an_undo_a_new_document
     }
 }
 
+// Ctrl+Z while the cat's action still plays first lets it land, then takes the stamp back; Ctrl+Y
+// then brings back exactly what the stamp left to finish on its own lays down (another run of
+// the same clicks on the virtual clock, whose random choices are the same).
+TEST(stamp_probe, undo_while_the_stamp_plays_then_redo_restores_the_stamp_left_to_finish) {
+    temp_folder kept;
+    const bool undo_at_once[] = {false, true};
+    for (bool undo : undo_at_once) {
+        SCOPED_TRACE(undo ? "undone at once, then redone" : "left to finish");
+        paint_probe p;
+        const std::string doc = p.new_document("replay.mox");
+        std::string s = p.open_tool(stamp_group, 0) + probe_click(p.screen(300, 200)) + "wait 60\ndump " +
+                        p.file("playing.json") + "\n";
+        if (undo) s += probe_ctrl_key("Z") + "dump " + p.file("undone.json") + "\n" + probe_ctrl_key("Y");
+        s += "wait 3000\ndump " + p.file("after.json") + "\nlayer 0 " + kept.file(undo ? "redone.png" : "left.png") +
+             "\nquit\n";
+        ASSERT_TRUE(p.run(s, doc));
+        EXPECT_NE(json_page(read_file(p.file("playing.json"))).find("\"animations\": 1"), std::string::npos);
+        if (undo) {
+            // The undo took the whole stamp back and nothing plays on.
+            const std::string u = read_file(p.file("undone.json"));
+            EXPECT_EQ(json_number(u, "undo_steps"), 0) << u;
+            EXPECT_NE(json_page(u).find("\"state\": 0, \"animations\": 0"), std::string::npos) << json_page(u);
+        }
+        const std::string a = read_file(p.file("after.json"));
+        EXPECT_EQ(json_number(a, "undo_steps"), 1) << a;
+    }
+    // The stamp is there, and pixel for pixel the same in both runs.
+    const std::string white = kept.file("white.png");
+    ASSERT_EQ(run_command("convert -size 600x400 xc:white '" + white + "'"), 0);
+    EXPECT_GT(pixels_differing(kept.file("left.png"), white), 1000);
+    EXPECT_EQ(pixels_differing(kept.file("redone.png"), kept.file("left.png")), 0);
+}
+
 // In a real window: xdotool opens the stamp page and clicks twice on the canvas; the cat's first
 // two actions play and land, Ctrl+S saves and moxtool reads the layer back. The screenshot is
 // kept in the test's folder (window.png).

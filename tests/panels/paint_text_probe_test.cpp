@@ -165,4 +165,36 @@ TEST(text_probe, a_capital_v_typed_into_the_text_is_a_letter) {
         << json;
 }
 
+// Text moved wholly off the picture changes nothing when it is committed: it pushes no undo
+// step, so the count stays and the step undone before can still be redone.
+TEST(text_probe, text_committed_wholly_off_the_picture_pushes_no_step) {
+    paint_probe p;
+    const std::string doc = p.new_document("off.mox");
+    const probe_point first = p.screen(100, 100), second = p.screen(100, 250);
+    std::string s = p.open_tool(text_group, -1) + probe_click(first) + "char Hi\nkey RETURN\nkeyup RETURN\nwait 100\n" +
+                    probe_ctrl_key("Z") + "dump " + p.file("undone.json") + "\n";
+    // A new text, Ctrl+dragged 350 pixels up: above the picture's top edge, its shadow too.
+    const probe_point grab{second.x + 20, second.y + 30};
+    s += probe_click(second) + "char Hi\nwait 100\nkey CONTROL\n" + probe_drag(grab, {grab.x, grab.y - 350}) +
+         "keyup CONTROL\nwait 50\ndump " + p.file("moved.json") + "\nkey RETURN\nkeyup RETURN\nwait 100\ndump " +
+         p.file("committed.json") + "\n" + probe_ctrl_key("Y") + "dump " + p.file("redone.json") + "\n" +
+         probe_save(p.file("saved.json")) + "quit\n";
+    ASSERT_TRUE(p.run(s, doc));
+    EXPECT_EQ(json_number(read_file(p.file("undone.json")), "undo_steps"), 0);
+    std::smatch origin;
+    const std::string moved = json_page(read_file(p.file("moved.json")));
+    ASSERT_TRUE(std::regex_search(moved, origin, std::regex("\"origin\": \\[(-?\\d+), (-?\\d+)\\]"))) << moved;
+    EXPECT_LT(std::stoi(origin[2]), p.screen(0, 0).y - 60) << moved;
+    EXPECT_EQ(json_number(read_file(p.file("committed.json")), "undo_steps"), 0);
+    EXPECT_EQ(json_number(read_file(p.file("redone.json")), "undo_steps"), 1);
+    // The redone first text is on the layer; nothing else is.
+    const std::string ink = p.oracle("bbox '" + p.layer_png(doc, "off.png") + "' 128");
+    ASSERT_NE(ink, "none");
+    std::istringstream in(ink);
+    int left = 0, top = 0, right = 0, bottom = 0;
+    in >> left >> top >> right >> bottom;
+    EXPECT_GE(top, 100) << ink;
+    EXPECT_LT(bottom, 200) << ink;
+}
+
 } // namespace

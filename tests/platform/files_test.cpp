@@ -1,6 +1,7 @@
 #include "platform/system/win_error.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_library.h"
+#include "platform/system/write_failure.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,6 +321,114 @@ TEST(library, built_in_providers) {
     EXPECT_TRUE(FreeLibrary(module));
     EXPECT_EQ(LoadLibraryA("WINTAB32.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+// Every kind of staged write onto a symbolic link writes the file the link points at (followed
+// link by link, relative links read from their own folder) and leaves the link as it was; a link
+// to a file that does not exist yet makes that file; links that go round fail and change nothing.
+TEST(files, staged_writes_through_links_write_the_file_they_point_at) {
+    struct writer {
+        const char* what;
+        bool (*write)(const std::string& path, const std::string& bytes);
+    };
+    const writer writers[] = {
+        {"write_file_replacing",
+         [](const std::string& path, const std::string& bytes) {
+             return write_file_replacing(path.c_str(), bytes.data(), bytes.size());
+         }},
+        {"replacing_file",
+         [](const std::string& path, const std::string& bytes) {
+             replacing_file out;
+             FILE* f = out.open(path.c_str());
+             return f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && out.commit();
+         }},
+        {"replacing_file_set",
+         [](const std::string& path, const std::string& bytes) {
+             replacing_file_set set;
+             return set.add(path.c_str(), bytes.data(), bytes.size()) && set.commit();
+         }},
+        {"CopyFileA",
+         [](const std::string& path, const std::string& bytes) {
+             const std::string source = path + ".source";
+             write_file(source, bytes);
+             const bool ok = CopyFileA(source.c_str(), path.c_str(), FALSE) != FALSE;
+             ::unlink(source.c_str());
+             return ok;
+         }},
+    };
+    struct link_case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name in "links/", what it points at
+        std::string target;                                     // in "files/", empty: the write fails
+        bool existing;
+    };
+    const link_case cases[] = {
+        {"a relative link", {{"a", "../files/t"}}, "t", true},
+        {"an absolute link", {{"a", "@/files/t"}}, "t", true},
+        {"a link to a link", {{"a", "b"}, {"b", "../files/t"}}, "t", true},
+        {"a link to no file yet", {{"a", "../files/new"}}, "new", false},
+        {"links that go round", {{"a", "b"}, {"b", "a"}}, "", false},
+    };
+    for (const writer& w : writers) {
+        for (const link_case& c : cases) {
+            SCOPED_TRACE(std::string(w.what) + ", " + c.what);
+            temp_folder folder;
+            ASSERT_EQ(::mkdir(folder.file("links").c_str(), 0700), 0);
+            ASSERT_EQ(::mkdir(folder.file("files").c_str(), 0700), 0);
+            if (c.existing) write_file(folder.file("files/" + c.target), "old");
+            for (const auto& [name, to] : c.links) {
+                const std::string points = to[0] == '@' ? folder.path() + to.substr(1) : to;
+                ASSERT_EQ(::symlink(points.c_str(), folder.file("links/" + name).c_str()), 0);
+            }
+            const bool written = w.write(folder.file("links/a"), "new bytes");
+            EXPECT_EQ(written, !c.target.empty());
+            if (!c.target.empty()) {
+                EXPECT_EQ(read_file(folder.file("files/" + c.target)), "new bytes");
+            }
+            for (const auto& [name, to] : c.links) {
+                struct stat st;
+                ASSERT_EQ(::lstat(folder.file("links/" + name).c_str(), &st), 0) << name;
+                EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+            }
+            // Only the links and the files named: nothing staged was left.
+            size_t entries = 0;
+            for (const char* sub : {"links", "files"})
+                for (auto it = std::filesystem::directory_iterator(folder.file(sub)); it != std::filesystem::directory_iterator(); ++it)
+                    ++entries;
+            EXPECT_EQ(entries, c.links.size() + (c.target.empty() ? 0 : 1));
+        }
+    }
+}
+
+// The developer's fault makes the nth write call of a staged file fail with the error given: the
+// write fails, the old file stays, and the cause told is the one that call gave, though the
+// folder is writable and the disk has room. Once the fault ends, writes go through again.
+TEST(files, the_cause_of_a_failed_write_is_the_error_its_failing_call_gave) {
+    temp_folder folder;
+    const std::string target = folder.file("picture.png");
+    write_file(target, "old");
+    const std::string bytes(300 * 1024, 'x'); // five write calls of 64 KiB
+    struct row {
+        int nth, error;
+        write_failure_cause cause;
+    };
+    const row rows[] = {
+        {3, ENOSPC, write_failure_cause::disk_full},
+        {1, ENAMETOOLONG, write_failure_cause::name_too_long},
+        {5, EROFS, write_failure_cause::not_allowed},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.nth);
+        staged_files_fail_write(r.nth, r.error);
+        EXPECT_FALSE(write_file_replacing(target.c_str(), bytes.data(), bytes.size()));
+        staged_files_fail_write(0, 0);
+        EXPECT_EQ(diagnose_write_failure(target.c_str()), r.cause);
+        EXPECT_EQ(read_file(target), "old");
+    }
+    // A later write that goes through clears what the failure noted.
+    ASSERT_TRUE(write_file_replacing(target.c_str(), bytes.data(), bytes.size()));
+    EXPECT_EQ(diagnose_write_failure(target.c_str()), write_failure_cause::unknown);
+    EXPECT_EQ(read_file(target), bytes);
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -267,6 +271,107 @@ TEST_F(registry, a_damaged_file_without_a_copy_is_never_written_over) {
     std::vector<settings_damage> told = platform_settings_damage();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].copy, "");
+}
+
+ino_t inode_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+void set_text(HKEY key, const char* name, const std::string& value) {
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>(value.size() + 1)),
+              ERROR_SUCCESS)
+        << name;
+}
+
+// Changes within a batch are read back at once but written only when it ends, each changed file
+// in one replacement; a batch that changes nothing writes nothing, and so does setting a value
+// to what it holds.
+TEST_F(registry, a_batch_writes_each_changed_file_once) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string file = settings("machine.ini");
+    const ino_t created = inode_of(file);
+    ASSERT_NE(created, 0u);
+
+    platform_settings_begin_batch();
+    for (int i = 0; i < 20; ++i) set_text(key, ("Value" + std::to_string(i)).c_str(), std::to_string(i));
+    EXPECT_EQ(query_text(key, "Value7"), "7");
+    EXPECT_EQ(inode_of(file), created) << "nothing is written before the batch ends";
+    EXPECT_EQ(platform_settings_end_batch().error, 0);
+    const ino_t written = inode_of(file);
+    EXPECT_NE(written, created);
+    EXPECT_NE(read_file(file).find("Value19=s:19\n"), std::string::npos);
+
+    platform_settings_begin_batch();
+    set_text(key, "Value3", "3");
+    EXPECT_EQ(platform_settings_end_batch().error, 0);
+    set_text(key, "value3", "3");
+    EXPECT_EQ(inode_of(file), written) << "nothing changed, nothing written";
+    RegCloseKey(key);
+}
+
+// Another writer's change between two reads is seen, also one made in place within the same
+// clock step and of the same size.
+TEST_F(registry, a_change_made_by_another_writer_is_read) {
+    ::mkdir(folder_.file("mox").c_str(), 0700);
+    HKEY key = nullptr;
+    for (const char* value : {"1", "2", "3"}) {
+        write_file(settings("user.ini"), std::string("[k]\nv=s:") + value + "\n");
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "k", 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(query_text(key, "v"), value);
+        RegCloseKey(key);
+    }
+}
+
+// A change rewrites the file with every line it did not change exactly as it was read: hand
+// edits with the line ends of Windows, blanks around "=", comments, a carriage return inside a
+// value or at the very end; a changed line keeps its own line end, and a new value goes after
+// the last entry of its group.
+TEST_F(registry, lines_the_store_does_not_change_stay_as_read) {
+    ::mkdir(folder_.file("mox").c_str(), 0700);
+    const std::string before = "# written by hand\r\n[SOFTWARE\\Mox]\r\nA=s:1\r\nSpaced = s:x  \r\nStray=s:a\rb\n\n"
+                               "# about B\n[Other]\nB=s:2\nTail=s:end\r";
+    write_file(settings("machine.ini"), before);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mox", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(query_text(key, "spaced"), "x  ");
+    set_text(key, "A", "9");
+    set_text(key, "New", "n");
+    RegCloseKey(key);
+    EXPECT_EQ(read_file(settings("machine.ini")), "# written by hand\r\n[SOFTWARE\\Mox]\r\nA=s:9\r\nSpaced = s:x  \r\n"
+                                                  "Stray=s:a\rb\nNew=s:n\n\n# about B\n[Other]\nB=s:2\nTail=s:end\r");
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Other", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "B"), ERROR_SUCCESS);
+    set_text(key, "C", "3");
+    RegCloseKey(key);
+    EXPECT_EQ(read_file(settings("machine.ini")), "# written by hand\r\n[SOFTWARE\\Mox]\r\nA=s:9\r\nSpaced = s:x  \r\n"
+                                                  "Stray=s:a\rb\nNew=s:n\n\n# about B\n[Other]\nTail=s:end\r\nC=s:3\n");
+}
+
+// A settings file that is a link is written where it points, and the link stays; a settings
+// folder that is a file is told as unwritable, with the error of the call that failed.
+TEST_F(registry, a_settings_file_through_a_link_and_a_folder_that_cannot_be_written) {
+    ::mkdir(folder_.file("mox").c_str(), 0700);
+    write_file(folder_.file("kept.ini"), "[k]\n");
+    ASSERT_EQ(::symlink("../kept.ini", settings("classes.ini").c_str()), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "k", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    set_text(key, "v", "1");
+    RegCloseKey(key);
+    struct stat st;
+    ASSERT_EQ(::lstat(settings("classes.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(folder_.file("kept.ini")), "[k]\nv=s:1\n");
+    EXPECT_EQ(platform_settings_check_writable().error, 0);
+
+    ASSERT_EQ(run_command("rm -rf '" + folder_.file("mox") + "'"), 0);
+    write_file(folder_.file("mox"), "not a folder");
+    const settings_write_failure failure = platform_settings_check_writable();
+    EXPECT_EQ(failure.error, ENOTDIR);
+    EXPECT_EQ(failure.file, settings("machine.ini"));
 }
 
 // The system language from the locale, through the registry value the program reads.

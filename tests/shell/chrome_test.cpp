@@ -275,7 +275,8 @@ TEST_F(chrome, a_change_too_large_to_undo_is_told_once_per_document) {
     int left = 0;
     while (platform_take_dialog_answer(&left)) {
     }
-    // A machine of 4 MB keeps at most 1 MB of undo steps: an 800 x 600 layer does not fit.
+    // A machine of 4 MB keeps at most 1 MB of undo steps: a change of every pixel of an 800 x
+    // 600 layer does not fit once it is finished.
     mem_pretend_machine(4u << 20, 4u << 20);
     ASSERT_EQ(doc->new_document(800, 600), 1);
     auto told = [&] {
@@ -289,13 +290,21 @@ TEST_F(chrome, a_change_too_large_to_undo_is_told_once_per_document) {
         }
         return shown;
     };
+    BYTE shade = 10;
+    auto change_every_pixel = [&] {
+        EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 1);
+        layer_bitmap_clear(doc->current_layer_bitmap(), shade, 20, 30);
+        shade += 10;
+        doc->settle_changes();
+        EXPECT_EQ(doc->undo_steps->oldest, -1) << "the change keeps no step";
+    };
     EXPECT_FALSE(told()) << "nothing was dropped yet";
-    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    change_every_pixel();
     EXPECT_TRUE(told());
-    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    change_every_pixel();
     EXPECT_FALSE(told()) << "once per document";
     ASSERT_EQ(doc->new_document(800, 600), 1);
-    EXPECT_EQ(doc->push_undo(UNDO_CURRENT_LAYER), 0);
+    change_every_pixel();
     EXPECT_TRUE(told()) << "a new document tells again";
     mem_pretend_machine(0, 0);
 }

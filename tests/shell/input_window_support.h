@@ -32,24 +32,32 @@ inline std::string window_manager_config() {
 }
 
 // The script's start: the window manager (when asked for), the program on the picture with its
-// record kept, waits until it answers and its window ($win) shows the picture, and the
-// functions the steps use:
+// record kept (in detail when asked for: the boxes' "modal" lines and the tool modes), waits
+// until it answers and its window ($win) shows the picture, and the functions the steps use:
 //   logged TEXT N   waits (at most 30 s) until the record holds N lines "TEXT"
 //   dark X Y        waits (at most 30 s) until the screen is dark around the point
+//   hex X Y         the screen's pixel as six hex digits (RRGGBB)
+//   pixel_is X Y H  waits (at most 30 s) until the screen's pixel is H (six hex digits)
+//   pixel_isnt X Y H  waits (at most 30 s) until it is not
 //   white X Y       waits (at most 30 s) until the screen's pixel is white
 //   windows N       waits (at most 30 s) until the program shows N windows
 //   settle          waits until the screen stands still (at most about a minute)
 //   shot FILE       a screenshot
 // Each wait that ends in vain says so ("not logged ...", "not dark ...", ...).
-inline std::string start(const temp_folder& t, const std::string& picture, bool window_manager) {
-    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) + "'\nexport MOX_DEVELOPER_LOG=1\n";
+inline std::string start(const temp_folder& t, const std::string& picture, bool window_manager, bool detail = false) {
+    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) + "'\nexport MOX_DEVELOPER_LOG=" +
+                    (detail ? "detail" : "1") + "\n";
     s += "logged() { for i in $(seq 300); do [ \"$(grep -cx \"$1\" \"$L\" 2>/dev/null)\" -ge $2 ] && return 0; sleep 0.1; "
          "done; echo \"not logged: $1 x$2\"; return 1; }\n"
          "dark() { for i in $(seq 60); do [ \"$(import -window root -crop 3x3+$(($1 - 1))+$(($2 - 1)) png:- | convert - "
          "-format '%[fx:minima.intensity<0.5]' info:)\" = 1 ] && return 0; sleep 0.5; done; echo \"not dark at $1 $2\"; "
          "return 1; }\n"
-         "white() { for i in $(seq 60); do [ \"$(import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format "
-         "'%[hex:p{0,0}]' info:)\" = FFFFFF ] && return 0; sleep 0.5; done; echo \"not white at $1 $2\"; return 1; }\n"
+         "hex() { import -window root -crop 1x1+$1+$2 png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:; }\n"
+         "pixel_is() { for i in $(seq 150); do [ \"$(hex $1 $2)\" = $3 ] && return 0; sleep 0.2; done; "
+         "echo \"not $3 at $1 $2\"; return 1; }\n"
+         "pixel_isnt() { for i in $(seq 150); do [ \"$(hex $1 $2)\" != $3 ] && return 0; sleep 0.2; done; "
+         "echo \"still $3 at $1 $2\"; return 1; }\n"
+         "white() { pixel_is $1 $2 FFFFFF; }\n"
          "windows() { for i in $(seq 300); do [ \"$(xdotool search --onlyvisible --pid $first 2>/dev/null | wc -l)\" -ge $1 ] "
          "&& return 0; sleep 0.1; done; echo \"not $1 windows\"; return 1; }\n"
          "settle() { sleep 0.5; prev=''; same=0; for i in $(seq 150); do cur=$(import -window root rgb:- | md5sum); "
@@ -66,7 +74,12 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
          "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
          "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-         "logged 'document .*' 1\nwhite 640 400\nsettle\n";
+         "logged 'document .*' 1\nwhite 640 400\n";
+    // The window manager has taken the window (it tells the window's frame) and can activate it.
+    if (window_manager)
+        s += "for i in $(seq 300); do xprop -id $win _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && "
+             "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n";
+    s += "settle\n";
     return s;
 }
 

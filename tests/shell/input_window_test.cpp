@@ -113,6 +113,40 @@ TEST(input_window, after_alt_f4_the_quit_question_answers_escape_and_return) {
     expect_lines(out, {"asked", "escaped", "running=1", "asked-again", "returned", "ended", "exit=0"});
 }
 
+// The board's Pens button and F1 in a world where no program opens web pages (its data folders
+// hold the MIME database and the GSettings schemas, and no application): the pen list hidden by
+// its own button at its top comes back with one click on Pens, goes with a second and comes
+// back with a third, while the pen page stays open; F1 tells where the help page lies.
+TEST(input_window, the_pens_button_brings_the_pen_list_back_and_f1_without_a_browser_says_where_the_help_is) {
+    temp_folder t;
+    const std::string picture = white_picture(t);
+    std::string script = "mkdir -p '" + t.file("share") + "' '" + t.file("xdg") + "'\n";
+    for (const char* shared : {"mime", "glib-2.0", "icons", "themes"})
+        script += "ln -s /usr/share/" + std::string(shared) + " '" + t.file("share") + "/'\n";
+    script += "export XDG_DATA_DIRS='" + t.file("share") + "' XDG_CONFIG_DIRS='" + t.file("xdg") + "' LC_ALL=C.UTF-8\n";
+    script += start(t, picture, false);
+    // Pens, on the board's arc, and the pen list's own button at its top.
+    const std::string pens = "xdotool mousemove 143 721 click 1\n", list_button = "xdotool mousemove 66 255 click 1\n";
+    script += "count() { grep -cx \"$1\" \"$L\"; }\nleaf=$(count 'panel 6 closed')\n"
+              "n=$(count 'panel 5 closed')\n" + list_button + "logged 'panel 5 closed' $((n + 1)) && echo hidden\n";
+    int step = 0;
+    for (const char* comes : {"open", "closed", "open"}) {
+        ++step;
+        script += std::string("n=$(count 'panel 5 ") + comes + "')\n" + pens + "logged 'panel 5 " + comes +
+                  "' $((n + 1)) && echo 'pens " + std::to_string(step) + " " + comes + "'\n";
+    }
+    script += "[ \"$(count 'panel 6 closed')\" = \"$leaf\" ] && echo pen-page-kept\n"
+              "xdotool mousemove 640 780 key F1\n"
+              "logged 'ask The help page could not be opened: no program on this computer opens web pages. The page is "
+              "the file " + build_dir() + "/share/mox/LAN/enu/RES/help/help.html.' 1 && echo told\n"
+              "xdotool key Return\nlogged 'answer 1' 1 && echo answered\n";
+    script += finish(false);
+    std::string out;
+    ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
+    expect_lines(out, {"hidden", "pens 1 open", "pens 2 closed", "pens 3 open", "pen-page-kept", "told", "answered",
+                       "exit=0"});
+}
+
 // Every key the menus, the strip, the board and its pages bind, sent to the window one by one:
 // the program receives each with its virtual-key code (whatever Shift does to it), and ]
 // moves the pen page's size slider, [ moves it back. F1 stands for the function keys only

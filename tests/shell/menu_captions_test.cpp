@@ -13,30 +13,13 @@
 #include "tests/shell/shell_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 constexpr int caption_left = 30, shortcut_band = 70, marks_end = 20, gap = 4, bar_item_width = 40;
 
-class menu_captions : public running_shell_test, public ::testing::WithParamInterface<const char*> {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("LC_ALL");
-        had_locale_ = old != nullptr;
-        saved_locale_ = old ? old : "";
-        ::setenv("LC_ALL", std::string(GetParam()) == "chs" ? "zh_CN.UTF-8" : "en_GB.UTF-8", 1);
-        running_shell_test::SetUp();
-    }
-    void TearDown() override {
-        running_shell_test::TearDown();
-        if (had_locale_) ::setenv("LC_ALL", saved_locale_.c_str(), 1);
-        else ::unsetenv("LC_ALL");
-    }
-    bool had_locale_ = false;
-    std::string saved_locale_;
-};
+using menu_captions = running_shell_language_test;
 
 // The widest of the marks a row can show at its right end (the arrow, the check mark).
 int mark_width(const app_menu& menu) {

@@ -150,7 +150,8 @@ TEST_P(menu_dialogs_asking, new_open_and_open_from_address_ask_on_a_modified_doc
         return std::vector<command_case>{
             {"new", chord("N"), "", type_size(321, 123), {"", 321, 123}, 0},
             {"open", chord("O"), "answer-file " + png + "\n", "", {t.file("opened.mox"), 90, 60}, 1},
-            {"open from address", third_file_row, "", "char " + address + "\nkey RETURN\nwait 300\n", {"", 37, 23}, 1},
+            {"open from address", third_file_row, "",
+             "char " + address + "\nkey RETURN\nwait 100\nwait-download 20000\nwait 300\n", {"", 37, 23}, 1},
         };
     };
     struct answer_case {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,8 +132,9 @@ TEST(moxmain, failed_start_exits_non_zero) {
 }
 
 // "-install" writes a shared-mime-info package and a desktop entry that the desktop's tools
-// accept, after which GIO types a .mox file as ours; "-uninstall" removes both. Neither needs
-// a display.
+// accept, after which GIO types a .mox file as ours, and puts the program's icon and its two
+// types' icons into the user's hicolor theme (48 x 48 and scalable), which the entry and the
+// MIME database name; "-uninstall" removes them all. Neither needs a display.
 TEST(moxmain, file_types_for_the_desktop) {
     temp_folder t;
     std::string world = private_world(t) + "DISPLAY= ";
@@ -148,6 +150,26 @@ TEST(moxmain, file_types_for_the_desktop) {
     EXPECT_EQ(run_command("desktop-file-validate '" + entry + "'", &out), 0) << out;
     EXPECT_EQ(out, "");
     EXPECT_NE(read_file(entry).find("Exec=\"" + moxmain() + "\" %f"), std::string::npos) << read_file(entry);
+    EXPECT_NE(read_file(entry).find("\nIcon=mox\n"), std::string::npos) << read_file(entry);
+    const std::string theme = t.file("data/icons/hicolor/");
+    const std::vector<std::string> icons = {"48x48/apps/mox.png",        "48x48/mimetypes/image-x-mox.png",
+                                            "48x48/mimetypes/application-x-mox-macro.png", "scalable/apps/mox.svg",
+                                            "scalable/mimetypes/image-x-mox.svg",
+                                            "scalable/mimetypes/application-x-mox-macro.svg"};
+    for (const std::string& icon : icons) {
+        SCOPED_TRACE(icon);
+        if (icon.rfind(".png") != std::string::npos) {
+            EXPECT_EQ(run_command("identify -format '%m %w %h' '" + theme + icon + "'", &out), 0) << out;
+            EXPECT_EQ(out, "PNG 48 48");
+        } else {
+            EXPECT_EQ(run_command("xmllint --noout '" + theme + icon + "'", &out), 0) << out;
+            EXPECT_NE(read_file(theme + icon).find("<svg"), std::string::npos);
+        }
+    }
+    // The MIME database's icon table, as update-mime-database builds it from the package.
+    const std::string mime_icons = read_file(t.file("data/mime/icons"));
+    EXPECT_NE(mime_icons.find("image/x-mox:image-x-mox\n"), std::string::npos) << mime_icons;
+    EXPECT_NE(mime_icons.find("application/x-mox-macro:application-x-mox-macro\n"), std::string::npos) << mime_icons;
     write_file(t.file("x.mox"), "some bytes\n");
     ASSERT_EQ(run_command(world + "gio info -a standard::content-type '" + t.file("x.mox") + "'", &out), 0) << out;
     EXPECT_NE(out.find("standard::content-type: image/x-mox"), std::string::npos) << out;
@@ -156,6 +178,8 @@ TEST(moxmain, file_types_for_the_desktop) {
     ASSERT_EQ(run_command(world + "'" + moxmain() + "' -uninstall", &out), 0) << out;
     EXPECT_FALSE(file_exists(package));
     EXPECT_FALSE(file_exists(entry));
+    for (const std::string& icon : icons) EXPECT_FALSE(file_exists(theme + icon)) << icon;
+    EXPECT_EQ(read_file(t.file("data/mime/icons")).find("x-mox"), std::string::npos);
     EXPECT_EQ(read_file(t.file("config/mox/classes.ini")).find("Mox.Image"), std::string::npos);
     ASSERT_EQ(run_command(world + "gio info -a standard::content-type '" + t.file("x.mox") + "'", &out), 0) << out;
     EXPECT_EQ(out.find("image/x-mox"), std::string::npos) << out;

@@ -95,13 +95,14 @@ TEST_F(open_address_program, what_arrives_is_opened_by_its_bytes) {
         const char* type;     // the content type the server claims
         int width, height;    // 0: it must not open
         const char* kept;     // the temporary file it opened, or ""
+        address_result result;
     };
     const row rows[] = {
-        {"a PNG called a web page", picture("p.png", 37, 23), "text/html", 37, 23, "{internet}file.png"},
-        {"a GIF called a PNG", picture("g.gif", 21, 17), "image/png", 21, 17, "{internet}file.gif"},
-        {"a BMP", picture("b.bmp", 11, 9), "image/bmp", 11, 9, "{internet}file.bmp"},
-        {"text called a PNG", folder_.file("t.txt"), "image/png", 0, 0, ""},
-        {"a document of the program", folder_.file("d.mox"), "image/png", 0, 0, ""},
+        {"a PNG called a web page", picture("p.png", 37, 23), "text/html", 37, 23, "{internet}file.png", address_result::opened},
+        {"a GIF called a PNG", picture("g.gif", 21, 17), "image/png", 21, 17, "{internet}file.gif", address_result::opened},
+        {"a BMP", picture("b.bmp", 11, 9), "image/bmp", 11, 9, "{internet}file.bmp", address_result::opened},
+        {"text called a PNG", folder_.file("t.txt"), "image/png", 0, 0, "", address_result::not_a_picture},
+        {"a document of the program", folder_.file("d.mox"), "image/png", 0, 0, "", address_result::not_a_picture},
     };
     write_file(folder_.file("t.txt"), "no picture here");
     {
@@ -115,8 +116,7 @@ TEST_F(open_address_program, what_arrives_is_opened_by_its_bytes) {
         ASSERT_EQ(doc->new_document(64, 48), 1);
         doc->modified = 0;
         const std::string url = server.url("/file?p=" + r.file + "&t=" + r.type);
-        const int opened = open_picture_from_address(url.c_str());
-        EXPECT_EQ(opened, r.width ? 1 : 0);
+        EXPECT_EQ(open_picture_from_address(url.c_str()).result, r.result);
         EXPECT_EQ(doc->width(), r.width ? r.width : 64);
         EXPECT_EQ(doc->height(), r.height ? r.height : 48);
         // Opened as a new untitled document with changes; a failure leaves it as it was.
@@ -135,16 +135,17 @@ TEST_F(open_address_program, what_arrives_is_opened_by_its_bytes) {
 TEST_F(open_address_program, the_download_is_capped_in_size_and_time) {
     http_test_server server;
     ASSERT_TRUE(server.running());
+    const address_result not_fetched = address_result::not_fetched;
     // 100000 bytes announced against a cap of 1000: nothing is fetched.
-    EXPECT_EQ(open_picture_from_address(server.url("/ok").c_str(), 1000, 60000), 0);
+    EXPECT_EQ(open_picture_from_address(server.url("/ok").c_str(), 1000, 60000).result, not_fetched);
     // A body that keeps coming: given up after the time allowed.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(open_picture_from_address(server.url("/slow").c_str(), ADDRESS_MAX_BYTES, 500), 0);
+    EXPECT_EQ(open_picture_from_address(server.url("/slow").c_str(), ADDRESS_MAX_BYTES, 500).result, not_fetched);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     // Failures and an address that is not http leave the document and the folder as they were.
-    EXPECT_EQ(open_picture_from_address(server.url("/missing").c_str()), 0);
-    EXPECT_EQ(open_picture_from_address("file:///etc/passwd"), 0);
-    EXPECT_EQ(open_picture_from_address("ftp://example.org/x.png"), 0);
+    EXPECT_EQ(open_picture_from_address(server.url("/missing").c_str()).result, not_fetched);
+    EXPECT_EQ(open_picture_from_address("file:///etc/passwd").result, not_fetched);
+    EXPECT_EQ(open_picture_from_address("ftp://example.org/x.png").result, not_fetched);
     EXPECT_EQ(doc->width(), 64);
     EXPECT_EQ(doc->modified, 0);
     EXPECT_TRUE(fetched().empty());

@@ -3,8 +3,10 @@
 // it comes from the command line, from a drop or from a second copy handing it over (a real
 // window under Xvfb); a path of 512 bytes or more is told, never cut; a document of more than 20
 // layers (a .mox of 21 or 1000 layers, a PSD of 30) says how many layers were left out and
-// cannot be replaced by a plain save.
+// cannot be replaced by a plain save; an animated GIF opens as its first frame alone.
 #include "tests/shell/files_probe.h"
+#include "tests/support/fixture_files.h"
+#include "tests/support/screen_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,29 @@ TEST(opening, layers_past_twenty_are_told_and_a_plain_save_keeps_the_original) {
         EXPECT_EQ(number_field(d, "modified"), 1) << d;
         EXPECT_EQ(read_file(f.path), before);
     }
+}
+
+// An animated GIF of 300 whole frames of 2040 x 2040 (frames that together state 1.25 G pixels,
+// a file of 1.3 MB) opened from the command line is its first frame: only that frame is
+// decoded, so the image core's peak of live bytes stays within a few frames' worth (one is
+// 12.5 MB as a picture), and the picture has the first frame's colour (which ImageMagick reads
+// there too), not the second's.
+TEST(opening, an_animated_gif_opens_as_its_first_frame_alone) {
+    temp_folder t;
+    const std::string gif = t.file("many.gif");
+    ASSERT_TRUE(make_flat_animated_gif(gif, 2040, 2040, 300, 100));
+    std::string first;
+    ASSERT_EQ(run_command("convert '" + gif + "[0]' -format '%[hex:p{100,100}]' info:", &first), 0) << first;
+    ASSERT_EQ(first, FLAT_GIF_FIRST_HEX);
+    probe(t, "wait 2000\ndump " + t.file("d.json") + "\nlayer 0 " + t.file("layer.png") + "\nquit\n", "'" + gif + "'");
+    const std::string d = read_file(t.file("d.json"));
+    EXPECT_NE(d.find("\"width\": 2040, \"height\": 2040"), std::string::npos) << d;
+    EXPECT_TRUE(asked(t).empty());
+    const long long frame = 2040LL * 2040 * 3;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(d, m, std::regex("\"image_bytes\": \\{\"live\": \\d+, \"peak\": (\\d+)"))) << d;
+    EXPECT_LT(std::stoll(m[1]), 6 * frame) << "more than the first frame was decoded";
+    EXPECT_EQ(pixel_hex(t.file("layer.png"), 100, 100), FLAT_GIF_FIRST_HEX);
 }
 
 // Under Xvfb with the GTK backend: a second copy hands the running copy a junk .mox, a PNG too

@@ -7,15 +7,19 @@ focus to, starts moxmain on a white 400 x 300 picture in a world of its own, and
 random events into it with xdotool: keys with and without Shift, Ctrl or Alt, the focus moved
 away and back (by the window manager's Alt+Tab and by activating the other window), clicks and
 quick double presses and drags on the picture, and the file chooser opened with Ctrl+O and
-cancelled (Ctrl+S on the imported picture, Escape). Shortcuts that end the session or leave the program's window for good (quit, print,
-help, New, Open, and Save outside the chooser event, the menus' Alt letters, the strip's window
-buttons) are not played.
+cancelled (Ctrl+S on the imported picture, Escape). While the button is held on the picture it
+also presses keys (the brackets, Ctrl+Z, Ctrl+R) and opens boxes (Ctrl+M, Ctrl+Q), lets the
+button go in the box and closes it with Escape; and it switches the keyboard between the us and
+de layouts (setxkbmap), typing AltGr characters under de. Shortcuts that end the session or
+leave the program's window for good (quit, print, help, New, Open, and Save outside the chooser
+event, the menus' Alt letters, the strip's window buttons) are not played.
 
 Then, with every key let go, the foreground set to black and the background to white through
 the swatches' colour box (Alt with a click picks a colour, white from the white picture as often
 as not), the pen's texture chooser back on the plain colour (Home; Page Up, Page Down and End step it),
 the view fitted again by the strip's reset button (Alt+F13 and Alt+F14 turn it), and the layer
-filled white again (Ctrl+D, Ctrl+Del), it checks that a plain drag paints, and that a plain x
+filled white again (Ctrl+D, Ctrl+Del), on the us layout, it checks that moves without a button
+paint nothing, that a plain drag paints, and that a plain x
 and a plain z after it leave the stroke (they would cut it or undo it if Ctrl were still
 believed held).
 
@@ -46,6 +50,11 @@ PLAIN_KEYS = [chr(c) for c in range(ord('a'), ord('z') + 1)] + [str(d) for d in 
 CTRL_KEYS = ["z", "y", "x", "c", "v", "a", "i", "d", "r", "Delete", "Left", "Right", "Up", "Down"]
 ALT_KEYS = ["bracketleft", "bracketright", "Delete", "F13", "F14"]
 SHIFT_KEYS = ["v", "bracketleft", "bracketright", "a", "Left"]
+# Keys pressed while the button is held: some work mid-stroke, some open a box.
+HELD_KEYS = ["bracketleft", "bracketright", "ctrl+z", "ctrl+r"]
+BOX_KEYS = ["ctrl+m", "ctrl+q"]
+# AltGr characters of the de layout (@ € [ ] { } \ ~).
+ALTGR_KEYS = ["q", "e", "8", "9", "7", "0", "ssharp", "plus"]
 
 
 def run(*words, check=False):
@@ -178,6 +187,7 @@ def play(s, rng, count, shots=0, trace=None):
     screenshot every that many events; with trace, writes each event's xdotool words there."""
     played = {}
     batch = []
+    layout = "us"
 
     def flush():
         if batch:
@@ -185,8 +195,11 @@ def play(s, rng, count, shots=0, trace=None):
             batch.clear()
 
     for n in range(count):
-        kind = rng.choices(["plain", "ctrl", "alt", "shift", "click", "double", "drag", "focus", "alt-tab", "chooser"],
-                           weights=[40, 12, 8, 5, 12, 8, 10, 2, 2, 1])[0]
+        kind = rng.choices(["plain", "ctrl", "alt", "shift", "click", "double", "drag", "focus", "alt-tab", "chooser",
+                            "held-key", "held-box", "layout", "altgr"],
+                           weights=[40, 12, 8, 5, 12, 8, 10, 2, 2, 1, 4, 2, 1, 3])[0]
+        if kind == "altgr" and layout != "de":
+            kind = "plain"
         played[kind] = played.get(kind, 0) + 1
         start = len(batch)
         if kind == "plain":
@@ -200,6 +213,15 @@ def play(s, rng, count, shots=0, trace=None):
         elif kind == "double":
             x, y = random_point(rng)
             batch += ["mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"]
+        elif kind == "altgr":
+            batch += ["key", "ISO_Level3_Shift+" + rng.choice(ALTGR_KEYS)]
+        elif kind == "held-key":
+            x, y = random_point(rng)
+            batch += ["mousemove", str(x), str(y), "mousedown", "1"]
+            x, y = random_point(rng)
+            batch += ["sleep", "0.02", "mousemove", str(x), str(y), "key", rng.choice(HELD_KEYS)]
+            x, y = random_point(rng)
+            batch += ["sleep", "0.02", "mousemove", str(x), str(y), "mouseup", "1"]
         elif kind == "drag":
             x, y = random_point(rng)
             batch += ["mousemove", str(x), str(y), "mousedown", "1"]
@@ -221,6 +243,20 @@ def play(s, rng, count, shots=0, trace=None):
                     time.sleep(0.1)
                     xdo("keyup", "alt")
                     time.sleep(0.3)
+            elif kind == "held-box":
+                # The button let go in the box, Escape, then moves without a button.
+                x, y = random_point(rng)
+                xdo("mousemove", str(x), str(y), "mousedown", "1")
+                x, y = random_point(rng)
+                xdo("mousemove", str(x), str(y), "key", rng.choice(BOX_KEYS))
+                time.sleep(0.3)
+                xdo("mouseup", "1", "sleep", "0.1", "key", "Escape")
+                for _ in range(rng.randint(1, 3)):
+                    x, y = random_point(rng)
+                    xdo("mousemove", str(x), str(y))
+            elif kind == "layout":
+                layout = "de" if layout == "us" else "us"
+                run("setxkbmap", layout)
             elif kind == "chooser":
                 # The picture came from a PNG: saving it asks where, in the file chooser (while
                 # there are changes to save).
@@ -248,6 +284,7 @@ def play(s, rng, count, shots=0, trace=None):
             # A dialog the keys opened stays until Escape; let the program catch up.
             time.sleep(0.3)
     flush()
+    run("setxkbmap", "us")
     return played, count
 
 
@@ -278,7 +315,7 @@ def main():
     else:
         # Every key let go; dialogs, menus and a floating paste closed; the window focused; the
         # layer white again without a selection.
-        xdo("keyup", "shift", "ctrl", "alt")
+        xdo("keyup", "shift", "ctrl", "alt", "ISO_Level3_Shift")
         xdo("windowactivate", "--sync", s.win)
         for _ in range(4):
             xdo("key", "Escape")
@@ -302,8 +339,16 @@ def main():
         time.sleep(0.3)
         xdo("key", "ctrl+Delete")
         time.sleep(2)
+        before_moves = dark_pixels(*PICTURE)
+        # Moves without a button across the picture, ending off it.
+        for point in ((800, 420), (900, 480), (1000, 540), (1100, 650), (960, 1050)):
+            xdo("mousemove", str(point[0]), str(point[1]))
+            time.sleep(0.05)
+        time.sleep(2)
         before = dark_pixels(*PICTURE)
         run("import", "-window", "root", os.path.join(folder, "before_drag.png"))
+        if before > before_moves + 20:
+            failures.append("moves without a button painted (%d dark pixels before, %d after)" % (before_moves, before))
         xdo("mousemove", "820", "450", "mousedown", "1", "sleep", "0.05", "mousemove", "900", "500", "sleep", "0.05",
             "mousemove", "1000", "560", "sleep", "0.05", "mousemove", "1100", "630", "sleep", "0.05", "mouseup", "1")
         # The pointer leaves the picture, so that the image cursor is not counted as ink.
@@ -323,7 +368,8 @@ def main():
             failures.append("a plain x or z took the stroke away (%d dark pixels, %d before)" % (after_letters, painted))
         if s.log().count("key 88\n") <= keys_before:
             failures.append("the plain x never arrived")
-        print("dark pixels: %d before the drag, %d after it, %d after x and z" % (before, painted, after_letters))
+        print("dark pixels: %d before the plain moves, %d after them, %d after the drag, %d after x and z" %
+              (before_moves, before, painted, after_letters))
     s.close()
     print("seed %d, %d events in %.0f s: %s" % (args.seed, done, seconds,
                                                ", ".join("%s %d" % (k, v) for k, v in sorted(played.items()))))

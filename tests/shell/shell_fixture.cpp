@@ -66,3 +66,17 @@ void running_shell_test::pump() {
         DispatchMessageA(&m);
     }
 }
+
+void running_shell_language_test::SetUp() {
+    const char* old = std::getenv("LC_ALL");
+    had_locale_ = old != nullptr;
+    saved_locale_ = old ? old : "";
+    ::setenv("LC_ALL", std::string(GetParam()) == "chs" ? "zh_CN.UTF-8" : "en_GB.UTF-8", 1);
+    running_shell_test::SetUp();
+}
+
+void running_shell_language_test::TearDown() {
+    running_shell_test::TearDown();
+    if (had_locale_) ::setenv("LC_ALL", saved_locale_.c_str(), 1);
+    else ::unsetenv("LC_ALL");
+}

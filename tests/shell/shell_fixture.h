@@ -43,3 +43,15 @@ protected:
 
     HWND window = nullptr;
 };
+
+// The running program in the language the test's parameter names ("enu" or "chs"), chosen by
+// the locale as a user chooses it (LC_ALL, put back afterwards).
+class running_shell_language_test : public running_shell_test, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    bool had_locale_ = false;
+    std::string saved_locale_;
+};

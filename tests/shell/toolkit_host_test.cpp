@@ -6,6 +6,7 @@
 #include "framework/app_win.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
+#include "platform/window/win_window.h"
 #include "shell/window/app_modal.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -87,6 +88,30 @@ TEST_F(toolkit_host, the_modal_state_is_a_depth_over_nested_dialogs) {
     EXPECT_EQ(g_env.modal_open, 0);
     leave_modal(window);
     EXPECT_EQ(g_env.modal_open, 0) << "never below none";
+}
+
+// The keyboard stays with the dialog still open when one stacked over it closes, and goes back
+// to the root window with the last one.
+TEST_F(toolkit_host, closing_a_stacked_dialog_leaves_the_keyboard_with_the_one_below) {
+    app_dlg_manager& m = *g_core.dlg_manager;
+    // A window of its own stands for the lower dialog's window.
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "lower_dialog";
+    RegisterClassA(&wc);
+    HWND lower = CreateWindowExA(0, "lower_dialog", "", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(lower, nullptr);
+    ASSERT_EQ(m.add(new listed_dialog(7, window)), 1);
+    ASSERT_EQ(m.add(new listed_dialog(8, window)), 1);
+    SetFocus(lower);
+    ASSERT_EQ(GetFocus(), lower);
+    EXPECT_EQ(m.remove(8), 1);
+    EXPECT_EQ(GetFocus(), lower) << "the dialog below lost the keyboard";
+    EXPECT_EQ(m.remove(7), 1);
+    EXPECT_EQ(GetFocus(), window);
+    DestroyWindow(lower);
+    UnregisterClassA("lower_dialog", nullptr);
 }
 
 } // namespace

@@ -4,14 +4,26 @@
 
 #include <cstdio>
 
-bool make_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms) {
+namespace {
+
+bool run_gif_frames(const std::string& path, int width, int height, int frames, int delay_ms, const char* kind) {
     // The system's python, which has PIL.
     const std::string python = file_exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     std::string out;
     const int status = run_command(python + " '" + source_dir() + "/tests/support/gif_frames.py' '" + path + "' " +
                                        std::to_string(width) + " " + std::to_string(height) + " " +
-                                       std::to_string(frames) + " " + std::to_string(delay_ms),
+                                       std::to_string(frames) + " " + std::to_string(delay_ms) + " " + kind,
                                    &out);
     if (status != 0) std::fprintf(stderr, "gif_frames.py: %s\n", out.c_str());
     return status == 0;
+}
+
+} // namespace
+
+bool make_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms) {
+    return run_gif_frames(path, width, height, frames, delay_ms, "");
+}
+
+bool make_flat_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms) {
+    return run_gif_frames(path, width, height, frames, delay_ms, "flat");
 }

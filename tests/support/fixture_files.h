@@ -7,3 +7,10 @@
 // frame whole, of its own colour with a white square moving across, without transparency,
 // looping; the delay in milliseconds. True when it was written.
 bool make_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms);
+// The same, each frame one flat colour alone, the frames taking turns between two colours (red,
+// green, blue: the first 30 60 C0, the second C0 60 30, as FLAT_GIF_FIRST_HEX and _SECOND_HEX
+// spell them the way ImageMagick's %[hex:] does): many large frames quickly, a few kilobytes
+// each on disk.
+bool make_flat_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms);
+constexpr const char* FLAT_GIF_FIRST_HEX = "3060C0";
+constexpr const char* FLAT_GIF_SECOND_HEX = "C06030";

@@ -108,7 +108,9 @@ std::string developer_events(const std::string& record) {
         size_t end = record.find('\n', at);
         end = end == std::string::npos ? record.size() : end + 1;
         const std::string line = record.substr(at, end - at);
-        if (line.rfind("splash ", 0) != 0 && line.rfind("frame ", 0) != 0 && line.rfind("key ", 0) != 0) kept += line;
+        if (line.rfind("splash ", 0) != 0 && line.rfind("frame ", 0) != 0 && line.rfind("key ", 0) != 0 &&
+            line.rfind("panel ", 0) != 0)
+            kept += line;
         at = end;
     }
     return kept;

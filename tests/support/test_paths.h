@@ -31,7 +31,8 @@ private:
 std::string read_file(const std::string& path);
 // A developer's record (MOX_DEVELOPER_LOG) without the lines that follow the display's pace
 // ("splash ..." and "frame ..."), whose place among the others is not fixed, and without the
-// keys received ("key ..."), which tests that want them read from the whole record.
+// keys received ("key ...") and the panels' comings and goings ("panel ..."), which tests that
+// want them read from the whole record.
 std::string developer_events(const std::string& record);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);

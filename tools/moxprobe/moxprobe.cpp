@@ -220,6 +220,10 @@ private:
             std::string why;
             if (!target_->wait_mail(static_cast<int>(c.numbers[0]), &why)) fail(c, why);
             return false;
+        } else if (n == "wait-download") {
+            std::string why;
+            if (!target_->wait_download(static_cast<int>(c.numbers[0]), &why)) fail(c, why);
+            return false;
         } else if (n == "online") {
             std::string why;
             if (!target_->pretend_online(&why)) fail(c, why);

@@ -12,6 +12,7 @@
 #include "shell/startup/shell_entry.h"
 #include "shell/core/app_core.h"
 #include "shell/core/state_dump.h"
+#include "shell/menu/open_address.h"
 #include "document/mox_file.h"
 #include "tools/moxprobe/probe_target.h"
 
@@ -138,6 +139,12 @@ public:
     bool wait_mail(int ms, std::string* error) override {
         if (mapi_settle_sends(ms)) return true;
         *error = "wait-mail: the mail program still runs after " + std::to_string(ms) + " ms";
+        return false;
+    }
+
+    bool wait_download(int ms, std::string* error) override {
+        if (settle_address_download(static_cast<DWORD>(ms))) return true;
+        *error = "wait-download: the download did not end within " + std::to_string(ms) + " ms";
         return false;
     }
 

@@ -131,7 +131,7 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
         } else if (n == "open-dialog") {
             c.text = rest_of(line, 1);
             if (c.text.empty()) return fail("open-dialog needs a dialog name");
-        } else if (n == "wait-ads" || n == "wait-mail") {
+        } else if (n == "wait-ads" || n == "wait-mail" || n == "wait-download") {
             if (w.size() != 2 || !numbers(1, 1) || c.numbers[0] < 0) return fail(n + " takes milliseconds");
         } else if (n == "answer-dialog") {
             if (w.size() != 2 || !numbers(1, 1)) return fail("answer-dialog takes a command id");

@@ -7,7 +7,8 @@
 //   wheel X Y DELTA | pen X Y PRESSURE [eraser] | key VK | keyup VK | char TEXT
 //   touch ID X Y down|move|up | drop PATH | clip-image PATH | answer-file PATH
 //   answer-file-filter N PATH | answer-print PDF-PATH [COPIES] | answer-dialog ID
-//   open-dialog NAME [WORDS] | wait-ads MS | wait-mail MS | online | shot FILE.png | dump FILE.json
+//   open-dialog NAME [WORDS] | wait-ads MS | wait-mail MS | wait-download MS | online
+//   shot FILE.png | dump FILE.json
 //   selection FILE.png | layer N FILE.png | stack FILE | close | quit
 // answer-file-filter also chooses the box's filter N (1-based); answer-print answers the next
 // print dialog with a PDF file (no path cancels it); open-dialog runs a dialog by name inside
@@ -17,7 +18,8 @@
 // byte (count, current, size, and each layer's visible flag, opacity, name, kind, planes,
 // painted box and thumbnail), for comparing two states with cmp. wait-ads waits (real time, at
 // most MS) for the program's ad download to end, without advancing its clock; wait-mail likewise
-// for the mail programs it handed messages to. online makes the program take the
+// for the mail programs it handed messages to, and wait-download for the picture it fetches from
+// an address (the download box then ends on its next timer tick). online makes the program take the
 // machine as connected to the internet, whatever its network interfaces say. close asks the program to close as
 // a window manager's close button does (with its questions); quit ends it without them.
 // VK is a number (decimal or 0x..), a letter or digit, or a key name (RETURN, ESCAPE, TAB,

@@ -49,6 +49,13 @@ public:
         *error = "the test window sends no mail";
         return false;
     }
+    // Waits in real time, at most ms, for the download of a picture from an address that the
+    // target runs (File > Open from the internet) to end; false with a reason when it did not.
+    virtual bool wait_download(int ms, std::string* error) {
+        (void)ms;
+        *error = "the test window downloads nothing";
+        return false;
+    }
     // Makes the target take the machine as connected to the internet (its internet commands are
     // offered whatever the network interfaces say); false with a reason when it has none.
     virtual bool pretend_online(std::string* error) {

@@ -4,6 +4,7 @@
 #include "image/codecs/gif_read.h"
 #include "image/codecs/gif_save.h"
 #include "tests/image/codecs/codec_support.h"
+#include "tests/support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -442,8 +443,9 @@ TEST(GifReader, RefusesHostileFiles) {
 }
 
 // A frame wholly off the screen is kept and draws nothing; the frames after it follow. Its data
-// are still decoded: damaged, they end the chain there. Frames past the pixel limit are left
-// out, and the open says so.
+// are still decoded: damaged, they end the chain there. Read as a stream, frame by frame, the
+// same frames come in the same order. Frames past the budget of frame pixels are left out, and
+// the open says so.
 TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
     temp_folder dir;
     const std::string table4 = std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
@@ -476,10 +478,21 @@ TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
             EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), r.middle[size_t(f)]) << "frame " << f;
             gif_next_frame(gif.get());
         }
+        gif_ptr stream(gif_open_stream(dir.file("h.gif").c_str()));
+        ASSERT_TRUE(stream) << dib_last_error();
+        for (int f = 0; f < r.frames; f++) {
+            ASSERT_EQ(gif_frame_count(stream.get()), f + 1);
+            dib_ptr picture(gif_frame_to_dib(stream.get()));
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), r.middle[size_t(f)]) << "streamed frame " << f;
+            EXPECT_EQ(gif_read_next_frame(stream.get()), f + 1 < r.frames ? 1 : 0);
+        }
+        EXPECT_EQ(gif_read_next_frame(stream.get()), 0);
     }
-    // Three frames of three pixels under a limit of seven pixels: the third is left out, and the
-    // open says why; an off-screen frame takes no pixels of the limit.
-    gif_set_pixel_limit(7);
+    // Every frame takes the logical screen's pixels of the budget, one off the screen too (it is
+    // shown as a whole picture like the others): under a budget of nine pixels three frames of
+    // the 3 x 1 screen are kept, the fourth is left out, and the open says why.
+    gif_set_pixel_limit(9);
     gif_ptr cut = open_bytes(dir, gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, red) +
                                       image_block(3, 0, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green) +
                                       image_block(0, 0, 3, 1, 0, 2, red) + ";");
@@ -488,11 +501,34 @@ TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
     ASSERT_TRUE(cut);
     EXPECT_EQ(gif_frame_count(cut.get()), 3);
     EXPECT_EQ(cut->cut, 1);
-    EXPECT_NE(reason.find("limit"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("budget"), std::string::npos) << reason;
     gif_ptr whole = open_bytes(dir, gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, red) + ";");
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->cut, 0);
     EXPECT_STREQ(dib_last_error(), "");
+}
+
+// A still picture is the first frame: the picture loader decodes it alone, whatever follows
+// it, so it costs a few screens of memory (one of the 300 frames here is 768 KB as a picture;
+// all of them, 75 MB as the reader keeps them). A reader that keeps the frames stops at the
+// budget of frame pixels: 256 frames of 512 x 512 fill 64 Mi.
+TEST(GifReader, AStillPictureIsItsFirstFrameAndKeptFramesStopAtTheBudget) {
+    temp_folder dir;
+    const std::string path = dir.file("many.gif");
+    ASSERT_TRUE(make_flat_animated_gif(path, 512, 512, 300, 100));
+    const int64_t screen = 512 * 512 * 3;
+    mem_reset_peak();
+    const int64_t before = mem_live_bytes();
+    dib* mask = nullptr;
+    dib_ptr still(dib_load_file_masked(path.c_str(), &mask));
+    ASSERT_TRUE(still) << dib_last_error();
+    EXPECT_EQ(mask, nullptr);
+    EXPECT_LT(mem_peak_bytes() - before, 4 * screen);
+    EXPECT_EQ(dib_get_pixel(still.get(), 100, 100), RGB(0x30, 0x60, 0xC0)) << "the first frame's colour";
+    gif_ptr kept(gif_open(path.c_str()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(gif_frame_count(kept.get()), 256);
+    EXPECT_EQ(kept->cut, 1);
 }
 
 TEST(GifReader, DamagedCopiesFailOrReadAsValidPictures) {
