@@ -1,7 +1,5 @@
 // Lines, point lists, traces and shapes given in view coordinates, stroked onto a layer with the
-// current pen through the pen path of the painting engines, or outlined one pixel wide. The pen
-// path joins the build with the pen engine; until then these routines are not part of it.
-#if __has_include("paint/pen/pen_engine.h")
+// current pen through the pen path of the painting engines, or outlined one pixel wide.
 #include "document/mox_file_canvas.h"
 #include "document/view_drawing.h"
 #include "image/regions/rgn_record.h"
@@ -132,5 +130,3 @@ void draw_bezier_in_view(const POINT* points, int count, COLORREF colour, int wi
     stroke_outline([&](dib_smart_trace& t) { return t.add_bezier(points, LONG(count)); }, engine, width, view, layer,
                    colour, pattern, opacity, selection, true);
 }
-
-#endif

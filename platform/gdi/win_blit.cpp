@@ -318,17 +318,23 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
         }
     }
     for (int py = r.top; py < r.bottom; ++py) {
-        for (int px = r.left; px < r.right; ++px) {
-            uint32_t sv;
-            bool ok;
-            if (overlapping) {
-                sv = copy[static_cast<size_t>(py - r.top) * row.size() + (px - r.left)];
-                ok = !(sv & 0x80000000u);
-            } else {
-                ok = reader.get(px - x + src_x, py - y + src_y, &sv);
+        if (overlapping) {
+            for (int px = r.left; px < r.right; ++px) {
+                const uint32_t sv = copy[static_cast<size_t>(py - r.top) * row.size() + (px - r.left)];
+                if (sv & 0x80000000u) continue;
+                const uint32_t dv = s.get(px + o.x, py + o.y);
+                s.set(px + o.x, py + o.y, apply_rop(dv, sv, rop));
             }
-            if (!ok) continue;
-            uint32_t dv = s.get(px + o.x, py + o.y);
+            continue;
+        }
+        // The part of the row whose source pixels the source holds, found once a row.
+        const int sy = py - y + src_y;
+        if (sy < reader.bounds.top || sy >= reader.bounds.bottom) continue;
+        const int from = std::max<int>(r.left, reader.bounds.left + x - src_x);
+        const int to = std::min<int>(r.right, reader.bounds.right + x - src_x);
+        for (int px = from; px < to; ++px) {
+            const uint32_t sv = reader.surface.get(px - x + src_x + reader.origin.x, sy + reader.origin.y);
+            const uint32_t dv = s.get(px + o.x, py + o.y);
             s.set(px + o.x, py + o.y, apply_rop(dv, sv, rop));
         }
     }
@@ -369,15 +375,34 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
         }
         return printer_add_picture(dc->printer, std::move(picture)) ? ah : 0;
     }
-    for_each_pixel(dc, target, [&](int px, int py, uint32_t v) -> uint32_t {
-        int dx = px - target.left, dy = py - target.top;
+    // Each target pixel takes the source pixel its place maps to (none outside the picture). The
+    // source column of every target column is worked out once, and the source row once a row.
+    gdi_surface s;
+    RECT clip, drawn;
+    POINT o;
+    if (!surface_of(dc, &s, &clip, &o)) return ah;
+    if (!IntersectRect(&drawn, &target, &clip)) return ah;
+    std::vector<int> source_x(static_cast<size_t>(drawn.right - drawn.left));
+    for (int px = drawn.left; px < drawn.right; ++px) {
+        int dx = px - target.left;
         if (flip_x) dx = aw - 1 - dx;
+        const int sx = sx0 + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
+        source_x[static_cast<size_t>(px - drawn.left)] = sx < 0 || sx >= r.width ? -1 : sx;
+    }
+    for (int py = drawn.top; py < drawn.bottom; ++py) {
+        int dy = py - target.top;
         if (flip_y) dy = ah - 1 - dy;
-        int sx = sx0 + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
-        int sy = top_row + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
-        if (sx < 0 || sy < 0 || sx >= r.width || sy >= r.height) return v;
-        return apply_rop(v, r.get(sx, sy), rop);
-    });
+        const int sy = top_row + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
+        if (sy < 0 || sy >= r.height) continue;
+        for (int px = drawn.left; px < drawn.right; ++px) {
+            const int sx = source_x[static_cast<size_t>(px - drawn.left)];
+            if (sx < 0) continue;
+            const uint32_t v = s.get(px + o.x, py + o.y);
+            const uint32_t n = apply_rop(v, r.get(sx, sy), rop);
+            if (n != v) s.set(px + o.x, py + o.y, n);
+        }
+    }
+    mark_dirty(dc, drawn);
     return ah;
 }
 

@@ -4,10 +4,7 @@
 
 // What the shell needs of the device adapter library (mm_device): the tablet context and
 // TWAIN scanning. The library fills these declarations; the two records live in the
-// environment record (app_environment) and are zeroed by the shell before use. Until the
-// adapter library announces the service "device" (see shell/CMakeLists.txt),
-// shell/services/absent_device.cpp answers every call as the library does when neither Wintab nor a
-// TWAIN manager is installed.
+// environment record (app_environment) and are zeroed by the shell before use.
 
 extern "C" {
 

@@ -7,11 +7,7 @@
 #include <string>
 
 // What the shell needs of the dialogs, the splash and the ad panel. The dialogs' library
-// fills these declarations; until it announces the service "dialogs" (see
-// shell/CMakeLists.txt), shell/absent_dialogs.cpp stands in:
-// the splash is its waiting thread without a window, the temporary folder is emptied, and
-// every dialog and question answers as one the user cancelled, so that nothing is decided for
-// the user in a way that could lose work.
+// (mox_dialogs) fills these declarations.
 
 struct dib;
 struct movie_options;

@@ -1,8 +1,10 @@
 // Which sends reach the mail program: through the mail adapter and the layer's provider to a stub
 // xdg-email that logs the address it was given. Plain addresses and refused ones (option-like,
 // query parts, spaces, two "@", quotes, a line break) are sent in turn, with a missing
-// attachment among them; the log must hold exactly the accepted sends, in order. A provider
-// that sends nothing at all, or one that lets a refused address through, fails here.
+// attachment among them; the log must hold exactly the accepted sends, in order. A send returns
+// as soon as the mail program started, so each accepted send is awaited in the log before the
+// next is made: two mail programs running at once may log in either order. A provider that
+// sends nothing at all, or one that lets a refused address through, fails here.
 #include "adapters/mail/mm_mail.h"
 
 #include "platform/backends/backend.h"
@@ -91,7 +93,9 @@ TEST_F(MailSends, OnlyTheAcceptedSendsReachTheMailProgramInOrder) {
         char path[512] = {};
         std::strcpy(path, t_.file(s.attachment_exists ? "p.mox" : "gone.mox").c_str());
         EXPECT_EQ(Mail_SendMail("s", "t", s.address, 1, 512, path), s.accepted ? 1 : 0) << s.address;
-        if (s.accepted) expected.push_back(s.address);
+        if (!s.accepted) continue;
+        expected.push_back(s.address);
+        EXPECT_EQ(logged(expected.size()), expected) << s.address;
     }
     EXPECT_EQ(logged(expected.size()), expected);
 }

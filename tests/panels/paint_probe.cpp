@@ -1,9 +1,12 @@
 #include "tests/panels/paint_probe.h"
 
+#include "tests/support/run_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -49,6 +52,42 @@ struct board_layout {
 };
 
 std::map<std::pair<int, int>, board_layout> g_layouts;
+
+// The layout as lines of text for the run's cache, and back (false when the text is not a whole
+// layout).
+std::string layout_text(const board_layout& l) {
+    std::ostringstream out;
+    for (int g = 0; g < 8; ++g) out << "group " << g << ' ' << l.group[g].x << ' ' << l.group[g].y << ' ' << l.group_page[g] << '\n';
+    out << "down " << l.down.x << ' ' << l.down.y << "\nup " << l.up.x << ' ' << l.up.y << "\norigin " << l.scroll_origin.x
+        << ' ' << l.scroll_origin.y << '\n';
+    for (const auto& [group, rows] : l.items)
+        for (const auto& [row, p] : rows) out << "item " << group << ' ' << row << ' ' << p.x << ' ' << p.y << '\n';
+    out << "end\n";
+    return out.str();
+}
+
+bool read_layout(const std::string& text, board_layout* l) {
+    board_layout read;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        if (word == "end") {
+            read.known = true;
+            *l = read;
+            return true;
+        }
+        int g = -1, row = 0;
+        probe_point* p = nullptr;
+        if (word == "group" && in >> g && g >= 0 && g < 8) {
+            p = &read.group[g];
+        } else if (word == "item" && in >> g >> row) {
+            p = &read.items[g][row];
+        } else if (word == "down" || word == "up" || word == "origin") {
+            p = word == "down" ? &read.down : word == "up" ? &read.up : &read.scroll_origin;
+        }
+        if (!p || !(in >> p->x >> p->y) || (word == "group" && !(in >> read.group_page[g]))) return false;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -107,18 +146,23 @@ long pixels_differing(const std::string& a, const std::string& b, const char* fu
 paint_probe::paint_probe(int screen_width, int screen_height) : width(screen_width), height(screen_height) {
     board_layout& g_layout = g_layouts[{width, height}];
     if (g_layout.known) return;
-    // Once per test program: the paint tab's group buttons on both list pages, and the item
-    // buttons of every group that has them.
+    // Once per test program (once per ctest run where the run keeps it): the paint tab's group
+    // buttons on both list pages, and the item buttons of every group that has them.
+    const std::string cache_key = "paint_board_" + std::to_string(width) + "x" + std::to_string(height);
+    if (read_layout(run_cache_read(cache_key), &g_layout)) return;
     temp_folder discover;
     const std::string doc = discover.file("d.mox");
     run_command("'" + bin("moxtool") + "' mox new " + std::to_string(probe_doc_width) + " " +
                 std::to_string(probe_doc_height) + " '" + doc + "'");
+    bool every_run_ended_well = true;
     auto dump_run = [&](const std::string& script) {
         write_file(discover.file("s.txt"), script + "dump " + discover.file("d.json") + "\nquit\n");
+        std::remove(discover.file("d.json").c_str());
         std::string out;
-        run_command(::world(discover) + "'" + bin("moxprobe") + "' --screen " + std::to_string(width) + "x" +
-                        std::to_string(height) + " '" + discover.file("s.txt") + "' '" + doc + "'",
-                    &out);
+        if (run_command(::world(discover) + "'" + bin("moxprobe") + "' --screen " + std::to_string(width) + "x" +
+                            std::to_string(height) + " '" + discover.file("s.txt") + "' '" + doc + "'",
+                        &out) != 0)
+            every_run_ended_well = false;
         return read_file(discover.file("d.json"));
     };
     std::string first = dump_run("wait 1000\n");
@@ -138,6 +182,7 @@ paint_probe::paint_probe(int screen_width, int screen_height) : width(screen_wid
         const std::string opened = dump_run(open_tool(group, -1));
         for (const button_at& b : buttons(opened, "items")) g_layout.items[group][b.row] = b.centre;
     }
+    if (every_run_ended_well) run_cache_write(cache_key, layout_text(g_layout));
 }
 
 std::string paint_probe::world() const { return ::world(t); }

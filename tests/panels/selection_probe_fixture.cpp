@@ -1,6 +1,10 @@
 #include "tests/panels/selection_probe_fixture.h"
 
+#include "tests/support/run_cache.h"
+
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace selection_probe_support {
 
@@ -63,6 +67,33 @@ point body_corner(const std::string& json, int id) {
 layout found_layout;
 bool layout_found = false;
 
+// Every point of a layout, in one order, for the run's cache.
+std::vector<point*> points_of(layout& l) {
+    std::vector<point*> all{&l.group_select, &l.group_transform, &l.offset};
+    for (point& p : l.items_select) all.push_back(&p);
+    for (point& p : l.items_transform) all.push_back(&p);
+    for (point& p : l.kind) all.push_back(&p);
+    return all;
+}
+
+std::string layout_text(layout l) {
+    std::ostringstream out;
+    for (const point* p : points_of(l)) out << p->x << ' ' << p->y << '\n';
+    return out.str() + "end\n";
+}
+
+// False when the text is not a whole layout.
+bool read_layout(const std::string& text, layout* l) {
+    layout read{};
+    std::istringstream in(text);
+    for (point* p : points_of(read))
+        if (!(in >> p->x >> p->y)) return false;
+    std::string end;
+    if (!(in >> end) || end != "end") return false;
+    *l = read;
+    return true;
+}
+
 } // namespace
 
 void selection_probe::SetUp() {
@@ -90,6 +121,8 @@ void selection_probe::run(const std::string& name, const std::string& body) {
 }
 
 void selection_probe::discover() {
+    const std::string cache_key = "selection_board_" + n(screen_w) + "x" + n(screen_h);
+    if (!layout_found) layout_found = read_layout(run_cache_read(cache_key), &found_layout);
     if (layout_found) {
         where = found_layout;
         return;
@@ -127,6 +160,7 @@ void selection_probe::discover() {
     }
     found_layout = where;
     layout_found = true;
+    run_cache_write(cache_key, layout_text(where));
 }
 
 std::string selection_probe::select_rectangle(int left, int top, int right, int bottom) const {

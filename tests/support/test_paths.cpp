@@ -23,12 +23,21 @@ namespace {
 
 // The commands tests start find the tests' own tools first (support/bin: an xvfb-run that lets
 // programs started at once share the machine), and SANE sees no scanner unless a test names a
-// configuration of its own, however the test program itself was started.
+// configuration of its own, however the test program itself was started. The outside tools run
+// single-threaded (their threads only wait for each other on a machine running tests side by
+// side), and in a ctest run the programs share GStreamer's plugin registry, which each start in
+// a home of its own would otherwise build anew.
 bool prepare_environment() {
     const std::string tools = source_dir() + "/tests/support/bin";
     const char* path = std::getenv("PATH");
     ::setenv("PATH", (tools + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     ::setenv("SANE_CONFIG_DIR", (source_dir() + "/tests/support/sane/none").c_str(), 1);
+    ::setenv("OMP_NUM_THREADS", "1", 0);
+    if (const char* run_cache = std::getenv("MOX_RUN_CACHE")) {
+        std::error_code ignored;
+        std::filesystem::create_directories(run_cache, ignored);
+        ::setenv("GST_REGISTRY", (std::string(run_cache) + "/gstreamer-registry.bin").c_str(), 0);
+    }
     return true;
 }
 

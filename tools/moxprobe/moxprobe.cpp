@@ -30,6 +30,8 @@ bool write_png(const std::string& path, int width, int height, const std::vector
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_BGRA;  // 0x00RRGGBB little-endian is B, G, R, X in memory
+    // Shots are read back by the tests at once: speed over size.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     std::vector<uint32_t> opaque(pixels);
     for (uint32_t& p : opaque) p |= 0xFF000000u;
     return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
