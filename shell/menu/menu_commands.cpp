@@ -4,7 +4,7 @@
 // succeeded.
 #include "shell/menu/mox_menu.h"
 
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "document/mox_file.h"
 #include "document/mox_file_recent.h"
 #include "framework/app_list.h"

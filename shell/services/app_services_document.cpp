@@ -20,7 +20,7 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/services/failure_notices.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 #include "shell/startup/shell_entry.h"
