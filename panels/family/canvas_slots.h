@@ -42,8 +42,9 @@ class canvas_slots {
     // when taken.
     virtual int canvas_rbutton_down(HWND window, int x, int y);
     virtual int canvas_rbutton_up(HWND window, int x, int y);
-    // A key went down (virtual-key code) and neither the tool strip nor the layer panel took
-    // it; while a leaf takes typing, keys without Ctrl or Alt come here first. 1 when taken.
+    // A key went down (virtual-key code) and neither the macro panel, the tool strip nor the
+    // layer panel took it; while a leaf takes typing, keys without Ctrl or Alt come here first.
+    // 1 when taken.
     virtual int canvas_key_down(HWND window, int virtual_key);
     // A key came up (virtual-key code): 1 when taken.
     virtual int canvas_key_up(HWND window, int virtual_key);
