@@ -80,6 +80,6 @@ int run_about_dialog(HWND parent) {
 }
 
 int show_about_dialog(HWND parent) {
-    if (!dialog_menu_allows(MENU_COMMAND_ABOUT)) return 0;
+    if (!dialog_menu_allows(MENU_ABOUT)) return 0;
     return run_about_dialog(parent);
 }

@@ -384,7 +384,7 @@ INT_PTR audiorec_window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 } // namespace
 
 int show_audiorec_dialog(HWND parent) {
-    if (!dialog_menu_allows(MENU_COMMAND_SOUND)) return 0;
+    if (!dialog_menu_allows(MENU_SOUND)) return 0;
     auto* d = new dlg_audiorec_class;
     if (!d->prepare(parent)) {
         delete d;

@@ -84,6 +84,6 @@ int run_internet_dialog(HWND parent, char* address) {
 }
 
 int show_internet_dialog(HWND parent, char* address) {
-    if (!dialog_menu_allows(MENU_COMMAND_ADDRESS)) return 0;
+    if (!dialog_menu_allows(MENU_OPEN_ADDRESS)) return 0;
     return run_internet_dialog(parent, address);
 }

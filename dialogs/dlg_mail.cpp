@@ -169,7 +169,7 @@ LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 } // namespace
 
 int show_mail_dialog(HWND parent, const char* attachment) {
-    if (!attachment || !dialog_menu_allows(MENU_COMMAND_MAIL)) return 0;
+    if (!attachment || !dialog_menu_allows(MENU_MAIL)) return 0;
     if (!Mail_Init(nullptr)) {
         // No mail system: the desktop's mail program opens without the picture.
         ShellExecuteA(parent, "open", "mailto:", nullptr, nullptr, SW_SHOW_DEFAULT);

@@ -140,7 +140,8 @@ int run_new_dialog(canvas_size_record* size, HWND parent) {
     return run_modal_dialog(d, content_class, new_content_procedure, copy_back, size) == 1 ? 1 : 0;
 }
 
+// The box serves New and Canvas size alike, and opens for either only while New is offered.
 int show_new_dialog(canvas_size_record* size, HWND parent) {
-    if (!dialog_menu_allows(MENU_COMMAND_CANVAS_SIZE)) return 0;
+    if (!dialog_menu_allows(MENU_NEW)) return 0;
     return run_new_dialog(size, parent);
 }

@@ -2,6 +2,7 @@
 #include "framework/app_common.h"
 #include "framework/app_dlg.h"
 #include "platform/win_types.h"
+#include "program/menu_commands.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,18 +45,12 @@ constexpr int HINT_STYLE_KEY = 0;
 constexpr int HINT_STYLE_GREYED = 1;
 constexpr int HINT_STYLE_LITERAL = 10;
 
-// Menu commands whose runners check the menu first.
-constexpr int MENU_COMMAND_CANVAS_SIZE = 11;
-constexpr int MENU_COMMAND_ABOUT = 40;
-constexpr int MENU_COMMAND_ADDRESS = 101;
-constexpr int MENU_COMMAND_MAIL = 104;
-constexpr int MENU_COMMAND_SOUND = 110;
-
 // Slot get_backdrop of every dialog: the desktop's screen bitmap while the desktop exists and
 // has one, else null.
 HBITMAP dlg_desktop_backdrop();
 
-// 1 when the menu is built and the command's item exists and is enabled.
+// 1 when the menu is built and the command's item (program/menu_commands.h) exists and is
+// enabled.
 int dialog_menu_allows(int command);
 
 // A text of the language file (empty when missing), cut to size - 1 bytes on a character

@@ -135,8 +135,7 @@ void mox_file_recent::build_labels() {
     }
 }
 
-int mox_file_recent::on_command(int id) {
-    const int slot = id - first_command;
+int mox_file_recent::open_entry(int slot) {
     if (slot < 0 || slot >= count() || !owner_) return 0;
     // The open puts the entry at the head of the list, moving the entries under it.
     char entry[DOC_RECENT_PATH];
@@ -145,12 +144,12 @@ int mox_file_recent::on_command(int id) {
     return owner_->open(entry);
 }
 
-void mox_file_recent::fill_menu(app_menu* menu) const {
+void mox_file_recent::fill_menu(app_menu* menu, int first_id) const {
     if (!menu) return;
     const int used = count();
     for (int i = 0; i < DOC_RECENT_ENTRIES; ++i) {
-        menu->set_item_text(first_command + i, label(i));
-        menu->set_item_enabled(first_command + i, i < used);
+        menu->set_item_text(first_id + i, label(i));
+        menu->set_item_enabled(first_id + i, i < used);
     }
 }
 

@@ -4,14 +4,12 @@
 class mox_file;
 class app_menu;
 
-// The documents opened or saved last, newest first, offered as menu commands 130 to 134. The
-// list itself lives with the application's parameters (reached through the document's shell
-// hooks), so it is saved and loaded with them; this object keeps it in order, builds the menu
-// labels and opens an entry.
+// The documents opened or saved last, newest first, offered as five menu commands in a row
+// (the shell gives the first one's id). The list itself lives with the application's
+// parameters (reached through the document's shell hooks), so it is saved and loaded with
+// them; this object keeps it in order, builds the menu labels and opens an entry.
 class mox_file_recent {
 public:
-    static constexpr int first_command = 130;
-
     explicit mox_file_recent(mox_file* owner) : owner_(owner) {}
     virtual ~mox_file_recent() = default;
     mox_file_recent(const mox_file_recent&) = delete;
@@ -24,12 +22,12 @@ public:
     // Rebuilds the five labels: "1.C:...a.mox"-style while short enough, else the file name, the
     // bare name or the language file's long-name text; unused slots show its empty-slot text.
     void build_labels();
-    // The menu's entries: item 130 + i shows label i and is enabled exactly while i is below
-    // the count.
-    void fill_menu(app_menu* menu) const;
-    // Commands 130 + i for i below the count open entry i when its file exists; 1 when the
-    // document was opened, 0 otherwise (a deleted file, another command, no list).
-    int on_command(int id);
+    // The menu's entries: item first_id + i shows label i and is enabled exactly while i is
+    // below the count.
+    void fill_menu(app_menu* menu, int first_id) const;
+    // Opens entry slot (below the count) when its file exists; 1 when the document was opened,
+    // 0 otherwise (a deleted file, a slot outside the list, no list).
+    int open_entry(int slot);
 
     // What the menu shows: the number of entries in use, and the path and label of slot i
     // (empty outside the list).

@@ -1,12 +1,14 @@
 #pragma once
+#include "platform/window/win_message.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
 
-// The exports of mm_device that the main program calls: the pen tablet (Wintab). The tablet
-// record belongs to the caller (the main program keeps it in its environment record); the
-// adapter fills it and owns only the packet buffer inside it. Every call runs on the caller's
-// thread, which must be the thread that owns the attached window.
+// The exports of mm_device that the main program calls, both halves of the library: the pen
+// tablet (Wintab) and the scanner (TWAIN). The tablet and scanner records belong to the caller
+// (the main program keeps them in its environment record and zeroes them before use); the
+// adapter fills them and owns only the tablet's packet buffer inside them. Every call runs on
+// the caller's thread, which must be the thread that owns the attached window.
 
 extern "C" {
 
@@ -60,5 +62,32 @@ int WacomTableRemoveEvent(wacom_tablet* tablet);
 int WacomTabletFocus(wacom_tablet* tablet, int on);
 // Re-reads the current cursor's data after the interface reported a change.
 int WacomTabletInfoChanged(wacom_tablet* tablet);
+
+// The scanner record, filled by the adapter. The caller reads only the image handle that a
+// completed transfer leaves in it.
+struct tw_scanner {
+    void* manager_entry;
+    HMODULE manager_library;
+    HWND parent;
+    uint8_t application_identity[156];
+    uint8_t source_identity[156];
+    int32_t manager_open;
+    int32_t source_open;
+    HANDLE image;              // packed bitmap in global memory, 0 until a transfer completes
+};
+
+// 1 when the source manager ("twain_32.dll") can be loaded; nothing else happens.
+int TWScannerIsSupport();
+// Zeroes the record, loads and opens the manager, lets the user choose a source and enables it
+// for one picture (with the source's own dialog when show_ui is 1): 1 then. On any failure the
+// record is cleared and the manager released: 0.
+int TWScannerStart(tw_scanner* scanner, HWND parent, int show_ui);
+// Offers a message of the caller's loop to the open source: 1 when it was the source's and
+// ended the scan (a picture arrived in the record, or the source asked to close), 0 when the
+// caller dispatches it as usual.
+int TWScannerProcess(tw_scanner* scanner, MSG* message);
+// Closes the source and the manager, releases the library and zeroes the record. The caller
+// takes the image handle out first: it is not freed here.
+int TWScannerEnd(tw_scanner* scanner);
 
 } // extern "C"

@@ -2,7 +2,7 @@
 // ("twain_32.dll"), driven from the caller's message loop. The manager lets the user pick a
 // source, the source is asked for one picture by native transfer, and the packed bitmap it
 // hands over is left in the caller's record as a global memory handle, which the caller frees.
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 
 #include "platform/devices/win_twain.h"
 #include "platform/system/win_library.h"

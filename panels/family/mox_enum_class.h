@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/app_win.h"
+#include "panels/family/canvas_slots.h"
 #include "platform/win_types.h"
 
 struct dib;
@@ -9,11 +10,11 @@ class mox_enum_tex;
 
 // A leaf page: the content of PANEL_ENUM, holding the options of one tool, adjustment or
 // library page and acting on the document. A painting tool is a leaf that overrides the
-// canvas slots it needs; each slot answers 0 (or does nothing) here.
+// canvas slots (canvas_slots.h) it needs; each slot answers 0 (or does nothing) here.
 //
 // A leaf is made by its group's create_panel and deleted by the group when another item is
 // chosen or the group closes; its destructor ends with release_panel (run here).
-class mox_enum_class : public app_win_class {
+class mox_enum_class : public app_win_class, public canvas_slots {
   public:
     mox_enum_class(int item, mox_fun_class* group);
     ~mox_enum_class() override;
@@ -42,23 +43,6 @@ class mox_enum_class : public app_win_class {
     virtual int shown_values(int* /*out*/, int /*max*/) { return 0; }
     // A page with a texture chooser hands it out (null without one). For the state dump and tests.
     virtual const mox_enum_tex* texture_chooser() const { return nullptr; }
-
-    // ---- the canvas protocol: as the tab's (mox_list_class) ----
-    virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
-    virtual int canvas_reserved(int, int, int, int, int) { return 0; }
-    virtual int canvas_lbutton_down(HWND, int, int) { return 0; }
-    virtual int canvas_mouse_move(HWND, int, int) { return 0; }
-    virtual int canvas_lbutton_up(HWND, int, int) { return 0; }
-    virtual int canvas_lbutton_dblclk(HWND, int, int) { return 0; }
-    virtual int canvas_rbutton_down(HWND, int, int) { return 0; }
-    virtual int canvas_rbutton_up(HWND, int, int) { return 0; }
-    virtual int canvas_key_down(HWND, int) { return 0; }
-    virtual int canvas_key_up(HWND, int) { return 0; }
-    virtual int canvas_char(HWND, int) { return 0; }
-    virtual int canvas_timer(HWND, UINT_PTR) { return 0; }
-    virtual int on_notify(HWND, DWORD, DWORD) { return 0; }
-    virtual void canvas_paint(dib*, const RECT*) {}
-    virtual void screen_paint(HDC, HDC, const RECT*) {}
 
     // ---- the leaf's own panel (PANEL_ENUM's body); body-relative widgets add the body's
     // corner (app_win::offset_to_body) ----

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/app_win.h"
+#include "panels/family/canvas_slots.h"
 #include "panels/family/panel_rows.h"
 #include "platform/win_types.h"
 
@@ -11,8 +12,8 @@ class mox_fun_page;
 // A group of a tab: the content of PANEL_FUN. It shows its items as a paged grid of buttons
 // (none when it has a single item), opens one leaf at a time in PANEL_ENUM and remembers its
 // last item in its tab's table. A group subclass gives its rows and makes its leaves; every
-// other slot answers 0 (or does nothing) here.
-class mox_fun_class : public app_win_class {
+// other slot, the canvas slots (canvas_slots.h) among them, answers 0 (or does nothing) here.
+class mox_fun_class : public app_win_class, public canvas_slots {
   public:
     // A cleared group of a tab's row.
     mox_fun_class(int index, mox_list_class* tab);
@@ -37,23 +38,6 @@ class mox_fun_class : public app_win_class {
     virtual mox_enum_class* create_panel(int /*item*/) { return nullptr; }
     virtual int on_item_clicked(HWND, int /*item*/) { return 0; }
     virtual int on_page_scrolled(HWND) { return 0; }
-
-    // ---- the canvas protocol: as the tab's (mox_list_class) ----
-    virtual int canvas_tooltip(int, int, int*, int*, char*, int*) { return 0; }
-    virtual int canvas_reserved(int, int, int, int, int) { return 0; }
-    virtual int canvas_lbutton_down(HWND, int, int) { return 0; }
-    virtual int canvas_mouse_move(HWND, int, int) { return 0; }
-    virtual int canvas_lbutton_up(HWND, int, int) { return 0; }
-    virtual int canvas_lbutton_dblclk(HWND, int, int) { return 0; }
-    virtual int canvas_rbutton_down(HWND, int, int) { return 0; }
-    virtual int canvas_rbutton_up(HWND, int, int) { return 0; }
-    virtual int canvas_key_down(HWND, int) { return 0; }
-    virtual int canvas_key_up(HWND, int) { return 0; }
-    virtual int canvas_char(HWND, int) { return 0; }
-    virtual int canvas_timer(HWND, UINT_PTR) { return 0; }
-    virtual int on_notify(HWND, DWORD, DWORD) { return 0; }
-    virtual void canvas_paint(dib*, const RECT*) {}
-    virtual void screen_paint(HDC, HDC, const RECT*) {}
 
     // ---- the group's own part of its body (after the item page had its turn) ----
     virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }

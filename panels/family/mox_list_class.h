@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/app_win.h"
+#include "panels/family/canvas_slots.h"
 #include "panels/family/panel_rows.h"
 #include "platform/win_types.h"
 
@@ -12,19 +13,14 @@ class mox_list_page;
 // holds the open tab and forwards to it; the tab shows a paged column of group buttons on the
 // board body, opens one group at a time in PANEL_FUN and remembers its last group.
 //
-// Every canvas event runs down the chain tab, group, leaf. Presses, releases, double clicks,
-// right-button events, keys, characters and hints stop at the first level whose slot reports
-// them taken; moves, timer ticks, notifications and the two paint passes reach every level.
-// Mouse coordinates are client coordinates of the root window (equal to canvas-area
-// coordinates); a tool maps them to the document with mox_file::screen_to_doc_x/_y.
-//
+// The canvas events (canvas_slots.h) start here and run down to the open group and its leaf.
 // A tab subclass overrides the slots it needs; each answers 0 (or does nothing) here.
-class mox_list_class {
+class mox_list_class : public canvas_slots {
   public:
     // A cleared tab of the board: not alive, no group, no page.
     mox_list_class(mox_board* owner_board, int id);
     // Closes the tab (saving its selection), then clears it.
-    virtual ~mox_list_class();
+    ~mox_list_class() override;
     mox_list_class(const mox_list_class&) = delete;
     mox_list_class& operator=(const mox_list_class&) = delete;
 
@@ -47,41 +43,6 @@ class mox_list_class {
     // After a group button was clicked, and after the list page was scrolled.
     virtual int on_item_clicked(HWND, int /*group*/) { return 0; }
     virtual int on_page_scrolled(HWND) { return 0; }
-
-    // ---- the canvas protocol ----
-    // A hint for the canvas point: the box goes to (hint_x, hint_y); the text (512 bytes) is a
-    // key of the language section "hotspot" for a style below 10, shown as it is from 10 on
-    // (greyed when the style modulo 10 is 1). 1 when a hint applies.
-    virtual int canvas_tooltip(int /*x*/, int /*y*/, int* /*hint_x*/, int* /*hint_y*/, char* /*text*/,
-                               int* /*style*/) {
-        return 0;
-    }
-    // Never called.
-    virtual int canvas_reserved(int, int, int, int, int) { return 0; }
-    // The left button went down on the canvas: 1 when taken (the levels below never see it).
-    virtual int canvas_lbutton_down(HWND, int /*x*/, int /*y*/) { return 0; }
-    // The pointer moved over the canvas (every level sees it): 1 when a repaint is needed.
-    virtual int canvas_mouse_move(HWND, int /*x*/, int /*y*/) { return 0; }
-    // The left button came up, a double click, the right button down and up: 1 when taken. A
-    // double click no level takes comes down the chain again as a press (the root's routing).
-    virtual int canvas_lbutton_up(HWND, int /*x*/, int /*y*/) { return 0; }
-    virtual int canvas_lbutton_dblclk(HWND, int /*x*/, int /*y*/) { return 0; }
-    virtual int canvas_rbutton_down(HWND, int /*x*/, int /*y*/) { return 0; }
-    virtual int canvas_rbutton_up(HWND, int /*x*/, int /*y*/) { return 0; }
-    // A key went down or up (virtual-key code), a character was typed: 1 when taken.
-    virtual int canvas_key_down(HWND, int /*virtual_key*/) { return 0; }
-    virtual int canvas_key_up(HWND, int /*virtual_key*/) { return 0; }
-    virtual int canvas_char(HWND, int /*character*/) { return 0; }
-    // The 50 ms timer (id 1 only): 1 when something changed.
-    virtual int canvas_timer(HWND, UINT_PTR /*timer_id*/) { return 0; }
-    // A queued notification (one NOTIFY_* key and its value): 1 when a repaint is needed.
-    virtual int on_notify(HWND, DWORD /*key*/, DWORD /*value*/) { return 0; }
-    // Draws over the document in the back buffer, after the view was drawn (update rectangle
-    // in canvas-area coordinates).
-    virtual void canvas_paint(dib* /*back_buffer*/, const RECT* /*update*/) {}
-    // Draws onto the frame after the panels' bodies (memory context holding the frame, the
-    // window's context as reference).
-    virtual void screen_paint(HDC /*memory*/, HDC /*window_dc*/, const RECT* /*update*/) {}
 
     // ---- the tab's own part of the board body (after the list page had its turn) ----
     virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }

@@ -4,6 +4,7 @@
 // succeeded.
 #include "shell/menu/mox_menu.h"
 
+#include "adapters/device/mm_device.h"
 #include "document/mox_file.h"
 #include "document/mox_file_recent.h"
 #include "framework/app_list.h"
@@ -21,6 +22,7 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
+#include "program/menu_commands.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
@@ -30,7 +32,6 @@
 #include "shell/window/mox_desktop.h"
 #include "shell/core/notify_queue.h"
 #include "shell/menu/open_address.h"
-#include "shell/services/services_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 
@@ -166,31 +167,31 @@ void layer_command(HWND window, int id) {
     if (!panel || !panel->created || !doc) return;
     int scroll = 1;
     switch (id) {
-    case 31:
+    case MENU_LAYER_NEW:
         doc->push_undo(UNDO_ALL_LAYERS);
         if (doc->data->count < max_layers) doc->data->add_layer(false);
         break;
-    case 32:
+    case MENU_LAYER_DELETE:
         doc->push_undo(UNDO_ALL_LAYERS);
         doc->data->delete_current_layer();
         break;
-    case 33:
+    case MENU_LAYER_UP:
         doc->push_undo(UNDO_ALL_LAYERS);
         doc->data->move_layer_up();
         break;
-    case 34:
+    case MENU_LAYER_DOWN:
         doc->push_undo(UNDO_ALL_LAYERS);
         doc->data->move_layer_down();
         break;
-    case 35:
+    case MENU_LAYER_DUPLICATE:
         doc->push_undo(UNDO_ALL_LAYERS);
         doc->data->clone_layer();
         break;
-    case 36:
+    case MENU_LAYER_MERGE_DOWN:
         doc->push_undo(UNDO_ALL_LAYERS);
         doc->data->merge_down();
         break;
-    case 37: {
+    case MENU_LAYER_PLACE_PICTURE: {
         scroll = 0;
         dib* alpha = nullptr;
         if (dib* picture = pick_image(window, &alpha)) {
@@ -201,11 +202,11 @@ void layer_command(HWND window, int id) {
         dib_free(alpha);
         break;
     }
-    case 38:
+    case MENU_LAYER_SAVE_PICTURE:
         scroll = 0;
         export_layer_image(window);
         break;
-    default:
+    default: // MENU_LAYER_SCAN
         scroll = 0;
         scanner_start(window, 1);
         break;
@@ -252,9 +253,9 @@ void mail_picture(HWND window) {
 void choose_background(int id) {
     char path[text_size];
     custom_background_path(path);
-    if (id < 121) {
+    if (id < MENU_BACKGROUND_OWN) {
         delete_file_if_exists(path);
-        notify_post(NOTIFY_BACKGROUND, static_cast<DWORD>(id - 111));
+        notify_post(NOTIFY_BACKGROUND, static_cast<DWORD>(id - MENU_BACKGROUND_FIRST));
         return;
     }
     dib* alpha = nullptr;
@@ -269,13 +270,13 @@ void choose_background(int id) {
     if (saved) notify_post(NOTIFY_BACKGROUND, BACKGROUND_USER);
 }
 
-void recent_document(HWND window, int id) {
+void recent_document(HWND window, int slot) {
     mox_file* doc = g_core.document;
     if (!doc || !offer_to_save(window)) return;
     // An entry whose file is gone does nothing; one that cannot be read is told.
-    const char* entry = doc->recent ? doc->recent->path(id - mox_file_recent::first_command) : "";
+    const char* entry = doc->recent ? doc->recent->path(slot) : "";
     const bool exists = entry && entry[0] && file_exists(entry);
-    const int opened = doc->recent ? doc->recent->on_command(id) : 0;
+    const int opened = doc->recent ? doc->recent->open_entry(slot) : 0;
     repaint(window);
     if (exists) tell_open_result(window, opened);
 }
@@ -295,84 +296,81 @@ int mox_menu::run_command(HWND window, int id) {
     if (!built || id < 0 || !is_item_enabled(id)) return 0;
     mox_file* doc = document_with_layers();
     switch (id) {
-    case 11: new_canvas(window); break;
-    case 12: open_document(window); break;
-    case 13: save_document(window, 0); break;
-    case 14: save_document_as(window); break;
-    case 19: PostMessageA(window, WM_CLOSE, 0, 0); break;
-    case 20: export_movie(window); break;
-    case 21:
+    case MENU_NEW: new_canvas(window); break;
+    case MENU_OPEN: open_document(window); break;
+    case MENU_SAVE: save_document(window, 0); break;
+    case MENU_SAVE_AS: save_document_as(window); break;
+    case MENU_QUIT: PostMessageA(window, WM_CLOSE, 0, 0); break;
+    case MENU_EXPORT_MOVIE: export_movie(window); break;
+    case MENU_UNDO:
         undo_document();
         repaint(window);
         break;
-    case 22:
+    case MENU_REDO:
         if (g_core.document) g_core.document->redo();
         repaint(window);
         break;
-    case 23:
+    case MENU_CUT:
         if (!doc) break;
         doc->push_undo(UNDO_CURRENT_LAYER);
         doc->cut(g_params.back_colour.colour);
         repaint(window);
         break;
-    case 24:
+    case MENU_COPY:
         if (doc) doc->copy();
         break;
-    case 25:
+    case MENU_PASTE:
         if (mox_tool* tool = get_tool_panel()) tool->start_paste();
         break;
-    case 1025: paste_clipboard(window); break;
-    case 26:
-    case 27:
-    case 28:
+    case MENU_PASTE_CLIPBOARD: paste_clipboard(window); break;
+    case MENU_SELECT_ALL:
+    case MENU_INVERT_SELECTION:
+    case MENU_DESELECT:
         if (!doc) break;
         doc->push_undo(UNDO_SELECTION);
-        if (id == 26) doc->select_layer_content();
-        if (id == 27) doc->invert_selection();
-        if (id == 28) doc->clear_selection();
+        if (id == MENU_SELECT_ALL) doc->select_layer_content();
+        if (id == MENU_INVERT_SELECTION) doc->invert_selection();
+        if (id == MENU_DESELECT) doc->clear_selection();
         repaint(window);
         break;
-    case 29:
+    case MENU_FILL_BACKGROUND:
         if (!doc) break;
         doc->push_undo(UNDO_CURRENT_LAYER);
         doc->fill_selection(g_params.back_colour.colour, g_params.opacity);
         repaint(window);
         break;
-    case 30: canvas_size(window); break;
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39: layer_command(window, id); break;
-    case 40: show_about_dialog(window); break;
-    case 41: open_help(window); break;
-    case 51: notify_post(NOTIFY_RESET_PANEL, 0); break;
-    case 101: open_address(window); break;
-    case 102:
+    case MENU_CANVAS_SIZE: canvas_size(window); break;
+    case MENU_LAYER_NEW:
+    case MENU_LAYER_DELETE:
+    case MENU_LAYER_UP:
+    case MENU_LAYER_DOWN:
+    case MENU_LAYER_DUPLICATE:
+    case MENU_LAYER_MERGE_DOWN:
+    case MENU_LAYER_PLACE_PICTURE:
+    case MENU_LAYER_SAVE_PICTURE:
+    case MENU_LAYER_SCAN: layer_command(window, id); break;
+    case MENU_ABOUT: show_about_dialog(window); break;
+    case MENU_HELP: open_help(window); break;
+    case MENU_RESET_TOOL: notify_post(NOTIFY_RESET_PANEL, 0); break;
+    case MENU_OPEN_ADDRESS: open_address(window); break;
+    case MENU_SCAN:
         if (offer_to_save(window)) scanner_start(window, 0);
         break;
-    case 103:
+    case MENU_PRINT:
         if (doc && print_picture(doc->composite_dib(), window) < 0) tell_print_failure(window);
         break;
-    case 104: mail_picture(window); break;
-    case 105:
+    case MENU_MAIL: mail_picture(window); break;
+    case MENU_WALLPAPER:
         if (doc && ask("wallinfo", window) && !doc->set_as_wallpaper()) {
             if (doc->failed_file()[0]) tell_write_failure(window, doc->failed_file());
             else tell_wallpaper_refused(window);
         }
         break;
-    case 110: show_audiorec_dialog(window); break;
-    case 130:
-    case 131:
-    case 132:
-    case 133:
-    case 134: recent_document(window, id); break;
+    case MENU_SOUND: show_audiorec_dialog(window); break;
     default:
-        if (id >= 111 && id <= 121)
+        if (id >= MENU_RECENT_FIRST && id <= MENU_RECENT_LAST)
+            recent_document(window, id - MENU_RECENT_FIRST);
+        else if (id >= MENU_BACKGROUND_FIRST && id <= MENU_BACKGROUND_OWN)
             choose_background(id);
         else
             select_tool(window, id);

@@ -13,6 +13,7 @@
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
+#include "program/menu_commands.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
@@ -26,20 +27,32 @@
 #include <new>
 
 const menu_icon_row menu_icon_table[MENU_ICON_ROWS] = {
-    {11, VK_CONTROL, 'N', "i-new"},     {12, VK_CONTROL, 'O', "i-open"},   {13, VK_CONTROL, 'S', "i-save"},
-    {17, 0, 0, "i-set"},                {103, VK_CONTROL, 'P', ""},        {19, VK_CONTROL, 'Q', ""},
-    {21, VK_CONTROL, 'Z', "i-undo"},    {22, VK_CONTROL, 'Y', "i-redo"},   {23, VK_CONTROL, 'X', "i-cut"},
-    {24, VK_CONTROL, 'C', "i-copy"},    {25, VK_CONTROL, 'V', "i-paste"},  {1025, VK_SHIFT, 'V', ""},
-    {26, VK_CONTROL, 'A', ""},          {27, VK_CONTROL, 'I', ""},         {28, VK_CONTROL, 'D', ""},
-    {29, VK_CONTROL, VK_DELETE, ""},    {30, VK_CONTROL, 'M', ""},         {110, 0, 0, "i-audio"},
-    {51, VK_CONTROL, 'R', ""},          {40, 0, 0, "i-about"},             {41, 0, VK_F1, "i-help"},
+    {MENU_NEW, VK_CONTROL, 'N', "i-new"},
+    {MENU_OPEN, VK_CONTROL, 'O', "i-open"},
+    {MENU_SAVE, VK_CONTROL, 'S', "i-save"},
+    {MENU_POPUP_BACKGROUND, 0, 0, "i-set"},
+    {MENU_PRINT, VK_CONTROL, 'P', ""},
+    {MENU_QUIT, VK_CONTROL, 'Q', ""},
+    {MENU_UNDO, VK_CONTROL, 'Z', "i-undo"},
+    {MENU_REDO, VK_CONTROL, 'Y', "i-redo"},
+    {MENU_CUT, VK_CONTROL, 'X', "i-cut"},
+    {MENU_COPY, VK_CONTROL, 'C', "i-copy"},
+    {MENU_PASTE, VK_CONTROL, 'V', "i-paste"},
+    {MENU_PASTE_CLIPBOARD, VK_SHIFT, 'V', ""},
+    {MENU_SELECT_ALL, VK_CONTROL, 'A', ""},
+    {MENU_INVERT_SELECTION, VK_CONTROL, 'I', ""},
+    {MENU_DESELECT, VK_CONTROL, 'D', ""},
+    {MENU_FILL_BACKGROUND, VK_CONTROL, VK_DELETE, ""},
+    {MENU_CANVAS_SIZE, VK_CONTROL, 'M', ""},
+    {MENU_SOUND, 0, 0, "i-audio"},
+    {MENU_RESET_TOOL, VK_CONTROL, 'R', ""},
+    {MENU_ABOUT, 0, 0, "i-about"},
+    {MENU_HELP, 0, VK_F1, "i-help"},
 };
 
 namespace {
 
 constexpr int max_layers = 20;
-constexpr int first_background_command = 111;
-constexpr int last_background_command = 121;
 constexpr size_t entry_size = 1024;
 
 int icon_row(int id) {
@@ -198,36 +211,37 @@ void mox_menu::update_items() {
     const mox_file_data* data = layered ? layered->data : nullptr;
     const LONG layers = data ? data->count : 0;
 
-    set_item_enabled(13, doc && doc->is_open && doc->modified);
-    for (int id : {14, 20, 104, 105, 41}) set_item_enabled(id, 1);
-    set_item_enabled(101, g_params.internet_connected);
-    set_item_enabled(102, g_params.scanner_present);
-    set_item_enabled(103, g_params.printer_present);
-    set_item_enabled(110, g_params.audio_input_present);
-    for (int id = first_background_command; id <= last_background_command; ++id)
-        set_item_checked(id, id - first_background_command == g_params.background_index);
-    if (doc && doc->recent) doc->recent->fill_menu(this);
-    set_item_enabled(21, ring && ring->oldest >= 0);
-    set_item_enabled(22, ring && ring->redo_limit != -1 && (ring->oldest == -1 || ring->cursor != ring->redo_limit));
-    set_item_enabled(24, layered && layered->copy_buffer);
-    set_item_enabled(23, layered && layered->copy_buffer);
-    set_item_enabled(25, layered && layered->copy_buffer && layered->copy_buffer->valid);
-    set_item_enabled(1025, 1);
-    set_item_enabled(26, layered != nullptr);
-    set_item_enabled(29, layered != nullptr);
-    set_item_enabled(27, layered && layered->selection());
-    set_item_enabled(28, layered && layered->selection());
-    set_item_enabled(31, panel_ready && layers < max_layers);
-    set_item_enabled(32, panel_ready && data && data->can_delete_or_merge());
-    set_item_enabled(36, panel_ready && data && data->can_delete_or_merge());
-    set_item_enabled(35, panel_ready && data && data->can_clone());
-    set_item_enabled(37, panel_ready && layers >= 1);
-    set_item_enabled(38, panel_ready && layers >= 1);
-    set_item_enabled(33, panel_ready && data && data->can_move_up());
-    set_item_enabled(34, panel_ready && data && data->can_move_down());
-    set_item_enabled(39, panel_ready && g_params.scanner_present && layers >= 1);
+    set_item_enabled(MENU_SAVE, doc && doc->is_open && doc->modified);
+    for (int id : {MENU_SAVE_AS, MENU_EXPORT_MOVIE, MENU_MAIL, MENU_WALLPAPER, MENU_HELP}) set_item_enabled(id, 1);
+    set_item_enabled(MENU_OPEN_ADDRESS, g_params.internet_connected);
+    set_item_enabled(MENU_SCAN, g_params.scanner_present);
+    set_item_enabled(MENU_PRINT, g_params.printer_present);
+    set_item_enabled(MENU_SOUND, g_params.audio_input_present);
+    for (int id = MENU_BACKGROUND_FIRST; id <= MENU_BACKGROUND_OWN; ++id)
+        set_item_checked(id, id - MENU_BACKGROUND_FIRST == g_params.background_index);
+    static_assert(MENU_RECENT_LAST - MENU_RECENT_FIRST + 1 == RECENT_DOCUMENTS, "a command for each recent document");
+    if (doc && doc->recent) doc->recent->fill_menu(this, MENU_RECENT_FIRST);
+    set_item_enabled(MENU_UNDO, ring && ring->oldest >= 0);
+    set_item_enabled(MENU_REDO, ring && ring->redo_limit != -1 && (ring->oldest == -1 || ring->cursor != ring->redo_limit));
+    set_item_enabled(MENU_COPY, layered && layered->copy_buffer);
+    set_item_enabled(MENU_CUT, layered && layered->copy_buffer);
+    set_item_enabled(MENU_PASTE, layered && layered->copy_buffer && layered->copy_buffer->valid);
+    set_item_enabled(MENU_PASTE_CLIPBOARD, 1);
+    set_item_enabled(MENU_SELECT_ALL, layered != nullptr);
+    set_item_enabled(MENU_FILL_BACKGROUND, layered != nullptr);
+    set_item_enabled(MENU_INVERT_SELECTION, layered && layered->selection());
+    set_item_enabled(MENU_DESELECT, layered && layered->selection());
+    set_item_enabled(MENU_LAYER_NEW, panel_ready && layers < max_layers);
+    set_item_enabled(MENU_LAYER_DELETE, panel_ready && data && data->can_delete_or_merge());
+    set_item_enabled(MENU_LAYER_MERGE_DOWN, panel_ready && data && data->can_delete_or_merge());
+    set_item_enabled(MENU_LAYER_DUPLICATE, panel_ready && data && data->can_clone());
+    set_item_enabled(MENU_LAYER_PLACE_PICTURE, panel_ready && layers >= 1);
+    set_item_enabled(MENU_LAYER_SAVE_PICTURE, panel_ready && layers >= 1);
+    set_item_enabled(MENU_LAYER_UP, panel_ready && data && data->can_move_up());
+    set_item_enabled(MENU_LAYER_DOWN, panel_ready && data && data->can_move_down());
+    set_item_enabled(MENU_LAYER_SCAN, panel_ready && g_params.scanner_present && layers >= 1);
     snapshot_board_selection();
-    set_item_enabled(51, g_params.board_selection.sub_item >= 0);
+    set_item_enabled(MENU_RESET_TOOL, g_params.board_selection.sub_item >= 0);
     const layer_bitmap* current = layered ? layered->current_layer_bitmap() : nullptr;
     const bool alpha = current && current->kind == LAYER_KIND_ALPHA;
     for (const tool_id_row& row : tool_id_table) {

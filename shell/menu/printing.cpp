@@ -6,6 +6,7 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
+#include "program/menu_commands.h"
 #include "shell/services/app_services.h"
 #include "shell/core/core_objects.h"
 #include "shell/services/services_dialogs.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int print_command = 103;
 constexpr const char* document_name = "~MOX2011";
 
 // The printer DC and the progress window of the job that runs; both null outside one.
@@ -71,7 +71,7 @@ RECT fit_picture_on_page(int page_width, int page_height, int picture_width, int
 }
 
 int print_picture(const dib* picture, HWND owner) {
-    if (!menu_command_available(print_command) || !picture) return 0;
+    if (!menu_command_available(MENU_PRINT) || !picture) return 0;
     return print_picture_job(picture, owner);
 }
 

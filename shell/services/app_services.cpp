@@ -8,7 +8,7 @@
 #include "shell/core/core_objects.h"
 #include "shell/chrome/mox_info.h"
 #include "shell/core/notify_queue.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/shell_entry.h"
 

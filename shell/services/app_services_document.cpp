@@ -14,12 +14,13 @@
 #include "platform/window/win_input.h"
 #include "platform/system/win_system.h"
 #include "platform/window/win_window.h"
+#include "program/menu_commands.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/services/failure_notices.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 #include "shell/startup/shell_entry.h"
@@ -29,11 +30,6 @@
 namespace {
 
 constexpr size_t text_size = 512;
-// The menu commands whose items must be enabled for these services to run.
-constexpr int save_command = 13;
-constexpr int save_as_command = 14;
-constexpr int export_movie_command = 20;
-constexpr int export_layer_command = 38;
 
 mox_file* open_document() {
     mox_file* doc = g_core.document;
@@ -161,7 +157,7 @@ int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 :
 int save_document_checked(HWND owner, int ask) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !doc->modified || !menu_command_available(save_command)) return 0;
+    if (!doc || !doc->modified || !menu_command_available(MENU_SAVE)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (ask) {
@@ -184,7 +180,7 @@ int save_document_checked(HWND owner, int ask) {
 int save_document_as(HWND owner) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(save_as_command)) return 0;
+    if (!doc || !menu_command_available(MENU_SAVE_AS)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
@@ -193,7 +189,7 @@ int save_document_as(HWND owner) {
 
 int export_movie(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(export_movie_command)) return 0;
+    if (!doc || !menu_command_available(MENU_EXPORT_MOVIE)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_movie_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
@@ -220,7 +216,7 @@ int export_movie(HWND owner) {
 
 int export_layer_image(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(export_layer_command)) return 0;
+    if (!doc || !menu_command_available(MENU_LAYER_SAVE_PICTURE)) return 0;
     char path[text_size] = {};
     if (!choose_image_to_export(path, owner) || !confirm_overwrite(path, owner)) return 0;
     return told_write(doc, doc->export_layer(path), owner, path);

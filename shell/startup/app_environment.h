@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/win_types.h"
 #include "shell/startup/env_paths.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 
 #include <cstddef>
 

@@ -9,7 +9,7 @@
 #include "shell/core/core_objects.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/device_probes.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/failure_notices.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_library.h"

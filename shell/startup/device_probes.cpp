@@ -1,7 +1,7 @@
 #include "shell/startup/device_probes.h"
 
 #include "platform/devices/win_twain.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/services_dialogs.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 #include "shell/services/app_services.h"
 #include "shell/startup/desktop_file_types.h"
 #include "shell/core/notify_queue.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 
 #include <cstdio>
 #include <cstring>

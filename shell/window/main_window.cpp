@@ -19,7 +19,7 @@
 #include "shell/core/core_objects.h"
 #include "shell/core/notify_queue.h"
 #include "shell/window/root_window.h"
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"

@@ -2,7 +2,7 @@
 // (the tests' own SANE configurations), the picture compared with what scanimage, SANE's own
 // frontend, reads from the same device; a machine without a device; and the adapter's protocol
 // against a scripted source manager.
-#include "shell/services/services_device.h"
+#include "adapters/device/mm_device.h"
 
 #include "platform/backends/backend.h"
 #include "platform/devices/win_twain.h"

@@ -133,12 +133,12 @@ TEST_F(recent_files, the_document_keeps_the_list) {
 
     std::remove(file("b.mox").c_str());
     doc_->set_path(file("now.mox").c_str());
-    EXPECT_EQ(doc_->recent->on_command(131), 0) << "a deleted file";
-    for (int id : {129, 133, 134, 135}) EXPECT_EQ(doc_->recent->on_command(id), 0) << id;
+    EXPECT_EQ(doc_->recent->open_entry(1), 0) << "a deleted file";
+    for (int slot : {-1, 3, 4, 5}) EXPECT_EQ(doc_->recent->open_entry(slot), 0) << slot;
     EXPECT_STREQ(doc_->path, file("now.mox").c_str());
     EXPECT_EQ(list(), (paths{file("e.png"), file("b.mox"), file("a.mox")}));
 
-    EXPECT_EQ(doc_->recent->on_command(132), 1);
+    EXPECT_EQ(doc_->recent->open_entry(2), 1);
     EXPECT_STREQ(doc_->path, file("a.mox").c_str());
     EXPECT_EQ(list(), (paths{file("a.mox"), file("e.png"), file("b.mox")}));
     EXPECT_EQ(doc_->recent->label(0), "1." + file("a.mox").substr(0, 2) + "...a.mox");
