@@ -10,7 +10,7 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_dialogs.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 
 #include <cstdlib>
 #include <sstream>

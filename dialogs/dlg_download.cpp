@@ -9,7 +9,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 #include "shell/services/services_dialogs.h"
 
 namespace {

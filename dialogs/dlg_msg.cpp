@@ -4,7 +4,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "shell/core/app_core.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/shell_entry.h"
 

@@ -7,7 +7,7 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
 

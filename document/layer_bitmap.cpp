@@ -6,6 +6,7 @@
 #include "image/dib_geometry.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -92,18 +93,6 @@ bool rect_intersect_into(RECT* a, const RECT* b) {
     }
     *a = r;
     return true;
-}
-
-void rect_union_into(RECT* a, const RECT* b) {
-    if (!a || rect_is_empty(b)) return;
-    if (rect_is_empty(a)) {
-        *a = *b;
-        return;
-    }
-    if (b->left < a->left) a->left = b->left;
-    if (b->top < a->top) a->top = b->top;
-    if (b->right > a->right) a->right = b->right;
-    if (b->bottom > a->bottom) a->bottom = b->bottom;
 }
 
 // ---- creation and copies --------------------------------------------------------------------

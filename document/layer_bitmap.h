@@ -153,8 +153,6 @@ float layer_bitmap_pixel_opacity(const layer_bitmap* bitmap, LONG x, LONG y);
 bool rect_is_empty(const RECT* rect);
 // a = a ∩ b; false (a emptied) when they do not meet.
 bool rect_intersect_into(RECT* a, const RECT* b);
-// a = a ∪ b, where an empty rect adds nothing.
-void rect_union_into(RECT* a, const RECT* b);
 
 // Areas.
 // With alpha: image white, alpha 0, painted box emptied; opaque: image filled with the colour.

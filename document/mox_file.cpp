@@ -234,10 +234,11 @@ int mox_file::end_write_command(int ok, const char* file_path) {
     return ok;
 }
 
-int mox_file::save(const char* file_path) {
+int mox_file::write_command(bool ready, const char* nothing_error, const char* file_path,
+                            const std::function<int()>& write) {
     begin_write_command();
-    if (!is_open || !data || !data->has_layers()) {
-        error_ = "there is no document to save";
+    if (!ready) {
+        error_ = nothing_error;
         return 0;
     }
     doc_wait_cursor();
@@ -246,11 +247,18 @@ int mox_file::save(const char* file_path) {
         error_ = "not enough memory to set the working layer aside";
         return 0;
     }
-    const int ok = data->save(file_path);
+    const int ok = write();
     if (!ok) error_ = data->last_error();
-    // The path saved to carries the extension the save may have added.
-    else if (recent) recent->add(path);
     return end_write_command(ok, file_path);
+}
+
+int mox_file::save(const char* file_path) {
+    return write_command(is_open && data && data->has_layers(), "there is no document to save", file_path, [&] {
+        const int ok = data->save(file_path);
+        // The path saved to carries the extension the save may have added.
+        if (ok && recent) recent->add(path);
+        return ok;
+    });
 }
 
 // ---- undo and redo --------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "document/undo_watch.h"
 #include "document/view_drawing.h"
 
+#include <functional>
+
 struct rgn;
 class mox_file_recent;
 
@@ -201,6 +203,9 @@ private:
     void begin_write_command();
     // Ends it: on failure the file it could not write is kept for failed_file().
     int end_write_command(int ok, const char* file_path);
+    // One whole write command: refused with nothing_error unless ready, then write() runs
+    // under the wait cursor with the working layer set aside; a failure takes the data's error.
+    int write_command(bool ready, const char* nothing_error, const char* file_path, const std::function<int()>& write);
     // A change of this document was too large to undo: whether the user is still to be told,
     // and whether it was told already (once per document).
     bool dropped_undo_pending_ = false;

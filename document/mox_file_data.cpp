@@ -12,6 +12,7 @@
 #include "library/formats/anim_node.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

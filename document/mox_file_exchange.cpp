@@ -3,7 +3,6 @@
 // file library (m_file), which travels through numbered PNG files in the temporary folder.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "document/working_layer_aside.h"
 #include "document/mox_file_recent.h"
 #include "framework/app_system.h"
 #include "image/codecs/dib_bmp.h"
@@ -436,38 +435,16 @@ int mox_file_data::export_layer(const char* path) {
 // ---- the document's entry points --------------------------------------------------------
 
 int mox_file::export_document(const char* file_path, bool add_to_recent) {
-    begin_write_command();
-    if (!is_open || !has_layers()) {
-        error_ = "there is no document to export";
-        return 0;
-    }
-    doc_wait_cursor();
-    working_layer_aside aside(this);
-    if (!aside.ok()) {
-        error_ = "not enough memory to set the working layer aside";
-        return 0;
-    }
-    const int ok = data->export_by_extension(file_path);
-    if (!ok) error_ = data->last_error();
-    else if (add_to_recent && recent) recent->add(file_path);
-    return end_write_command(ok, file_path);
+    return write_command(is_open && has_layers(), "there is no document to export", file_path, [&] {
+        const int ok = data->export_by_extension(file_path);
+        if (ok && add_to_recent && recent) recent->add(file_path);
+        return ok;
+    });
 }
 
 int mox_file::export_layer(const char* file_path) {
-    begin_write_command();
-    if (!is_open || !has_layers()) {
-        error_ = "there is no layer to export";
-        return 0;
-    }
-    doc_wait_cursor();
-    working_layer_aside aside(this);
-    if (!aside.ok()) {
-        error_ = "not enough memory to set the working layer aside";
-        return 0;
-    }
-    const int ok = data->export_layer(file_path);
-    if (!ok) error_ = data->last_error();
-    return end_write_command(ok, file_path);
+    return write_command(is_open && has_layers(), "there is no layer to export", file_path,
+                         [&] { return data->export_layer(file_path); });
 }
 
 int mox_file::place_image(const dib* picture, const dib* alpha) {

@@ -1,8 +1,6 @@
 // Movie export: each visible layer becomes a frame, over the bottom layer when that shows, and
 // the frames go into an AVI file, an animated GIF or numbered PNG files.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "document/working_layer_aside.h"
 #include "document/movie_options.h"
 #include "framework/app_list.h"
 #include "image/codecs/dib_png.h"
@@ -258,18 +256,6 @@ int mox_file_data::export_movie(const movie_options* options, const char* path) 
 }
 
 int mox_file::export_movie(const movie_options* options, const char* file_path) {
-    begin_write_command();
-    if (!is_open || !has_layers() || !options) {
-        error_ = "there is no document to export";
-        return 0;
-    }
-    doc_wait_cursor();
-    working_layer_aside aside(this);
-    if (!aside.ok()) {
-        error_ = "not enough memory to set the working layer aside";
-        return 0;
-    }
-    const int ok = data->export_movie(options, file_path);
-    if (!ok) error_ = data->last_error();
-    return end_write_command(ok, file_path);
+    return write_command(is_open && has_layers() && options, "there is no document to export", file_path,
+                         [&] { return data->export_movie(options, file_path); });
 }

@@ -205,14 +205,6 @@ int point_in_rect(const RECT* r, int x, int y) {
     return r && r->left <= x && x < r->right && r->top <= y && y < r->bottom ? 1 : 0;
 }
 
-void union_rect_into(const RECT* s, RECT* d) {
-    if (!s || !d) return;
-    d->left = s->left < d->left ? s->left : d->left;
-    d->top = s->top < d->top ? s->top : d->top;
-    d->right = s->right > d->right ? s->right : d->right;
-    d->bottom = s->bottom > d->bottom ? s->bottom : d->bottom;
-}
-
 void copy_bounded(char* destination, size_t size, const char* source) {
     if (!destination || size == 0) return;
     utf8_copy_bounded(destination, source, size);

@@ -79,7 +79,6 @@ int extract_packed_file(FILE* in, const char* path);
 // Small helpers.
 int32_t round_to_int(float x);
 int point_in_rect(const RECT* rect, int x, int y);
-void union_rect_into(const RECT* source, RECT* destination);
 // Copies whole UTF-8 characters of source that fit size - 1 bytes; zero-fills the rest.
 void copy_bounded(char* destination, size_t size, const char* source);
 // The text formatted by the checked formatter (at most 1023 characters), copied only when it

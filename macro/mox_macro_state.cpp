@@ -2,7 +2,7 @@
 #include "macro/mox_macro_data.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_library.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 
 std::string macro_panel_state_json() {
     mox_macro* panel = get_macro_panel();

@@ -17,7 +17,7 @@
 #include "shell/core/core_objects.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/core/shell_constants.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 
 #include "platform/crt_random.h"
 #include "platform/system/win_time.h"
+#include "platform/window/win_window.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,18 +21,6 @@ constexpr float gauss_offset = 3.4641016f;
 float radius_from_log(float log_radius) { return mp_clamp(std::exp(log_radius), MP_RADIUS_MIN, MP_RADIUS_MAX); }
 
 float max0(float v) { return v > 0.0f ? v : 0.0f; } // NaN gives 0
-
-void rect_union(RECT* a, const RECT& b) {
-    if (b.right <= b.left || b.bottom <= b.top) return;
-    if (a->right <= a->left || a->bottom <= a->top) {
-        *a = b;
-        return;
-    }
-    if (b.left < a->left) a->left = b.left;
-    if (b.top < a->top) a->top = b.top;
-    if (b.right > a->right) a->right = b.right;
-    if (b.bottom > a->bottom) a->bottom = b.bottom;
-}
 
 } // namespace
 
@@ -322,7 +311,7 @@ int mp_brush::draw_dab(mp_dab_target* target) {
     if (!target->draw_dab(x, y, radius, h, s, v, opaque, values[MP_HARDNESS], e, state.actual_ellipse_ratio,
                           state.actual_ellipse_angle, &rect))
         return 0;
-    rect_union(&dirty, rect);
+    rect_union_into(&dirty, &rect);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include "image/dib_geometry.h"
 #include "image/pixel_layer_rows.h"
 #include "paint/effects/fx_layer.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,8 @@
 // the shadow colour at an offset.
 #include "paint/effects/shade.h"
 
+#include "platform/window/win_window.h"
+
 #include <algorithm>
 #include <cmath>
 

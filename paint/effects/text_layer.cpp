@@ -7,6 +7,7 @@
 #include "image/drawing/dib_text.h"
 #include "image/regions/rgn_border.h"
 #include "paint/effects/fx_layer.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "image/regions/rgn_record.h"
 #include "paint/tips/dab_segment.h"
 #include "paint/tips/tex_brush.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

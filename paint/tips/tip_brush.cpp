@@ -9,6 +9,7 @@
 #include "paint/tips/tip_opacity_rows.h"
 #include "paint/tips/tip_row_pixels.h"
 #include "platform/system/win_file.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>

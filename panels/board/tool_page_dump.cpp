@@ -15,27 +15,9 @@
 #include "panels/text/mox_paint_font_enum.h"
 #include "panels/widgets/mox_pen_size.h"
 #include "panels/widgets/mox_value_roll.h"
-
-#include <cstdio>
+#include "platform/json_text.h"
 
 namespace {
-
-std::string text(const char* t) {
-    std::string out = "\"";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t ? t : ""); *p; ++p) {
-        if (*p == '"' || *p == '\\') {
-            out += '\\';
-            out += char(*p);
-        } else if (*p < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", *p);
-            out += u;
-        } else {
-            out += char(*p);
-        }
-    }
-    return out + "\"";
-}
 
 std::string number(long long v) { return std::to_string(v); }
 
@@ -84,11 +66,11 @@ std::string tool_page_state_json(mox_enum_class* leaf) {
     if (auto* p = dynamic_cast<mox_paint_font_enum*>(leaf)) {
         std::string toggles = "[", names = "[";
         for (int i = 0; i < TEXT_TOGGLES; ++i) toggles += (i ? ", " : "") + number(p->toggle_on[i]);
-        for (int i = 0; i < p->fonts.count; ++i) names += (i ? ", " : "") + text(p->fonts.name(i));
-        return "{\"page\": \"text\", \"font\": " + text(p->fonts.name(p->current_font)) + ", \"font_index\": " +
+        for (int i = 0; i < p->fonts.count; ++i) names += (i ? ", " : "") + json_text(p->fonts.name(i));
+        return "{\"page\": \"text\", \"font\": " + json_text(p->fonts.name(p->current_font)) + ", \"font_index\": " +
                number(p->current_font) + ", \"fonts\": " + number(p->fonts.count) + ", \"size\": " +
                number(p->text_size()) + ", \"active\": " + number(p->entry.active) + ", \"text\": " +
-               text(p->entry.text) + ", \"origin\": [" + number(p->origin.x) + ", " + number(p->origin.y) +
+               json_text(p->entry.text) + ", \"origin\": [" + number(p->origin.x) + ", " + number(p->origin.y) +
                "], \"bounds\": " + rect(p->text_bounds()) + ", \"list_open\": " + number(p->list_open) +
                ", \"toggles\": " + toggles + "], \"font_names\": " + names + "]}";
     }

@@ -13,7 +13,7 @@
 #include "panels/widgets/mox_enum_tex.h"
 #include "shell/core/app_core.h"
 #include "shell/services/services_panels.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 
 #include <cstdio>
 #include <string>

@@ -19,19 +19,6 @@
 
 using namespace platform_internal;
 
-struct platform_drop {
-    std::vector<std::string> paths;
-    POINT point{0, 0};  // client coordinates of the receiving window
-};
-
-struct platform_cursor {
-    int stock_id;
-};
-
-struct platform_icon {
-    int unused;
-};
-
 namespace {
 
 // Keys: the state as of the last taken message, and now.

@@ -28,6 +28,21 @@ struct platform_picture {
     void resize(int w, int h);
 };
 
+// What the handles HDROP, HCURSOR and HICON point to: the dropped files, a stock cursor, and an
+// icon that carries nothing.
+struct platform_drop {
+    std::vector<std::string> paths;
+    POINT point{0, 0};  // client coordinates of the receiving window
+};
+
+struct platform_cursor {
+    int stock_id;
+};
+
+struct platform_icon {
+    int unused;
+};
+
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);  // also in win_dialog.h
 
 struct platform_window {

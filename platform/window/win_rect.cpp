@@ -41,6 +41,17 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
     }
     return IsRectEmpty(dst) ? FALSE : TRUE;
 }
+void rect_union_into(RECT* a, const RECT* b) {
+    if (!a || IsRectEmpty(b)) return;
+    if (IsRectEmpty(a)) {
+        *a = *b;
+        return;
+    }
+    a->left = std::min(a->left, b->left);
+    a->top = std::min(a->top, b->top);
+    a->right = std::max(a->right, b->right);
+    a->bottom = std::max(a->bottom, b->bottom);
+}
 BOOL OffsetRect(RECT* r, int dx, int dy) {
     if (!r) return FALSE;
     r->left += dx;

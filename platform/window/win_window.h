@@ -206,6 +206,9 @@ BOOL IsRectEmpty(const RECT* rect);
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
+// a = a ∪ b in place, where an empty rect adds nothing: two empty rects leave a as it was,
+// where UnionRect would zero it.
+void rect_union_into(RECT* a, const RECT* b);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL EqualRect(const RECT* a, const RECT* b);

@@ -14,7 +14,7 @@
 #include "shell/core/notify_keys.h"
 #include "shell/services/services_dialogs.h"
 #include "shell/core/shell_constants.h"
-#include "shell/core/state_dump.h"
+#include "platform/json_text.h"
 
 #include <new>
 

@@ -7,6 +7,7 @@
 #include "image/codecs/dib_png.h"
 #include "image/regions/rgn_record.h"
 #include "platform/backends/backend.h"
+#include "platform/json_text.h"
 #include "shell/services/ad_fetch.h"
 #include "shell/services/app_services.h"
 #include "shell/core/core_objects.h"
@@ -29,24 +30,6 @@
 #include <cstdio>
 #include <vector>
 #include <zlib.h>
-
-std::string json_text(const char* t) {
-    std::string out = "\"";
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t ? t : ""); *p; ++p) {
-        unsigned char c = *p;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", c);
-            out += u;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 

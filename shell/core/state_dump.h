@@ -6,9 +6,6 @@
 // asked to open from outside.
 std::string shell_state_json();
 
-// A text as a JSON string (quoted, with quotes, backslashes and control characters escaped).
-std::string json_text(const char* t);
-
 // Pictures of the document for moxprobe, of the document's size: the selection (outside black,
 // fully selected white, border cells grey 128; all black without a selection), or the pixels
 // of a layer with its alpha plane. False with a reason.

@@ -6,6 +6,7 @@
 #include "platform/backends/backend.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/system/win_library.h"
+#include "tests/adapters/stub_mailer.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -140,29 +141,14 @@ TEST_F(ScriptedMail, NothingIsSentBeforeInitOrAfterARefusedLogon) {
 
 // The layer's own provider, with a stub xdg-email first on a PATH of its own. A send returns
 // once xdg-email has started; how it ended is collected afterwards.
-class StubMailer : public ::testing::Test {
+class StubMailer : public stub_mailer_test {
 protected:
-    void SetUp() override {
-        const char* path = std::getenv("PATH");
-        saved_path_ = path ? path : "";
-        platform_start_headless(640, 480);
-        ::mkdir(t_.file("bin").c_str(), 0700);
-        log_ = t_.file("calls.log");
-        write_file(t_.file("bin/xdg-email"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log_ +
-                                                 "'\necho end >> '" + log_ + "'\ncode=0\n[ -f '" + t_.file("exit") + "' ] && read code < '" +
-                                                 t_.file("exit") + "'\nexit $code\n");
-        ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
-        setenv("PATH", t_.file("bin").c_str(), 1);
-        mapi_take_send_outcome(); // what earlier tests left
+    // Each argument in brackets, then "end"; the exit code is the one in the file "exit" (0
+    // without it).
+    std::string mailer_script() const override {
+        return "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> '" + log_ + "'\necho end >> '" + log_ +
+               "'\ncode=0\n[ -f '" + t_.file("exit") + "' ] && read code < '" + t_.file("exit") + "'\nexit $code\n";
     }
-    void TearDown() override {
-        Mail_Quit();
-        setenv("PATH", saved_path_.c_str(), 1);
-        platform_stop();
-    }
-    temp_folder t_;
-    std::string log_;
-    std::string saved_path_;
 };
 
 TEST_F(StubMailer, OneCallWithTheSubjectBodyAttachmentAndAddress) {

@@ -5,60 +5,20 @@
 // as soon as the mail program started, so each accepted send is awaited in the log before the
 // next is made: two mail programs running at once may log in either order. A provider that
 // sends nothing at all, or one that lets a refused address through, fails here.
-#include "adapters/mail/mm_mail.h"
+#include "tests/adapters/stub_mailer.h"
 
-#include "platform/backends/backend.h"
-#include "tests/support/test_paths.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-class MailSends : public ::testing::Test {
+class MailSends : public stub_mailer_test {
 protected:
-    void SetUp() override {
-        const char* path = std::getenv("PATH");
-        saved_path_ = path ? path : "";
-        platform_start_headless(640, 480);
-        ::mkdir(t_.file("bin").c_str(), 0700);
-        log_ = t_.file("addresses.log");
-        // The address is the last argument.
-        write_file(t_.file("bin/xdg-email"), "#!/bin/sh\nfor a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> '" +
-                                                 log_ + "'\nexit 0\n");
-        ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
-        setenv("PATH", t_.file("bin").c_str(), 1);
+    // The address is the last argument.
+    std::string mailer_script() const override {
+        return "for a in \"$@\"; do last=\"$a\"; done\nprintf '%s\\n' \"$last\" >> '" + log_ + "'\nexit 0\n";
     }
-    void TearDown() override {
-        Mail_Quit();
-        setenv("PATH", saved_path_.c_str(), 1);
-        platform_stop();
-    }
-    // The logged addresses once `count` of them are there (the mail program may still be
-    // starting when a send returns), within 30 s.
-    std::vector<std::string> logged(size_t count) const {
-        std::vector<std::string> lines;
-        for (int waited = 0; waited <= 30000; waited += 50) {
-            lines.clear();
-            std::istringstream in(read_file(log_));
-            for (std::string line; std::getline(in, line);) lines.push_back(line);
-            if (lines.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return lines;
-    }
-    temp_folder t_;
-    std::string log_;
-    std::string saved_path_;
 };
 
 TEST_F(MailSends, OnlyTheAcceptedSendsReachTheMailProgramInOrder) {

@@ -2,6 +2,7 @@
 #include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_registry.h"
+#include "platform/window/win_window.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,10 @@ TEST(app_system, small_helpers) {
     EXPECT_EQ(point_in_rect(&rect, 30, 39), 0);
     EXPECT_EQ(point_in_rect(&rect, 29, 40), 0);
     RECT other{0, 25, 15, 50};
-    union_rect_into(&other, &rect);
+    rect_union_into(&rect, &other);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.bottom, 50);
-    union_rect_into(nullptr, &rect);
+    rect_union_into(&rect, nullptr);
     int x = 0, y = 0;
     rect_bottom_center(&rect, &x, &y);
     EXPECT_EQ(x, 15);

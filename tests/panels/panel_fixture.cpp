@@ -177,18 +177,7 @@ void test_tab::remember(int group, int item, int page) {
 // ---- the fixture ----
 
 void panel_test::SetUp() {
-    shell_test::SetUp();
-    platform_headless_set_screen(1280, 800);
-    WNDCLASSA wc{};
-    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-    wc.lpfnWndProc = main_wnd_proc;
-    wc.lpszClassName = ROOT_WINDOW_CLASS;
-    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-    ASSERT_TRUE(RegisterClassA(&wc));
-    ASSERT_EQ(env_init(nullptr, ""), 1);
-    ASSERT_EQ(app_startup(), 1);
-    ASSERT_EQ(create_root_window(), 1);
-    pump();
+    ASSERT_NO_FATAL_FAILURE(running_shell_test::SetUp());
     doc = g_core.document;
     ASSERT_NE(doc, nullptr);
     g_panel_log.clear();
@@ -196,23 +185,6 @@ void panel_test::SetUp() {
     test_leaf::on_next_notify = nullptr;
     test_leaf::status_key = nullptr;
     tab_selection_table[0] = tab_selection_table[1] = tab_selection_table[2] = remembered_selection{0, 0};
-}
-
-void panel_test::TearDown() {
-    if (g_env.main_hwnd) DestroyWindow(g_env.main_hwnd);
-    pump();
-    app_shutdown();
-    env_free();
-    UnregisterClassA(ROOT_WINDOW_CLASS, nullptr);
-    shell_test::TearDown();
-}
-
-void panel_test::pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
 }
 
 void panel_test::press(int x, int y) {

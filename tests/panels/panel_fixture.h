@@ -5,7 +5,7 @@
 #include "panels/family/mox_enum_class.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/mox_list_class.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <string>
 #include <vector>
@@ -77,13 +77,12 @@ class test_tab : public mox_list_class {
     static int remembered_group;
 };
 
-class panel_test : public shell_test {
+class panel_test : public running_shell_test {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
-    // Input through the platform layer, then the messages handled.
-    void pump();
+    // Input through the platform layer, then the messages handled (pump() as the running
+    // program's).
     void click(int x, int y);
     void press(int x, int y);
     void release(int x, int y);

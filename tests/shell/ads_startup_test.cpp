@@ -11,7 +11,7 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
 #include "tests/dialogs/ad_server.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

@@ -23,7 +23,7 @@
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

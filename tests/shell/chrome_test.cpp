@@ -24,7 +24,7 @@
 #include "shell/services/services_panels.h"
 #include "shell/core/shell_constants.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <string>
 

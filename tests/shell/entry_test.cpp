@@ -5,7 +5,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <cstring>
 #include <string>

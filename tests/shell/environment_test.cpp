@@ -2,7 +2,7 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_registry.h"
 #include "shell/startup/app_environment.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstring>

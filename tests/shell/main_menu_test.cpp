@@ -22,7 +22,7 @@
 #include "shell/core/notify_queue.h"
 #include "shell/core/shell_constants.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <sys/stat.h>
 

@@ -10,7 +10,7 @@
 #include "shell/menu/mox_menu.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <algorithm>
 #include <string>

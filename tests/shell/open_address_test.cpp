@@ -11,7 +11,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/menu/open_address.h"
 #include "tests/platform/http_test_server.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <chrono>
 #include <filesystem>

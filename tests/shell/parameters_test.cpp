@@ -1,7 +1,7 @@
 #include "platform/system/win_registry.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <glib.h>
 

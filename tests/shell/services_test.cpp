@@ -9,7 +9,7 @@
 #include "shell/window/mox_desktop.h"
 #include "shell/core/shell_constants.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 #include "image/dib_core.h"
 #include "platform/backends/backend.h"
 #include "platform/system/win_system.h"

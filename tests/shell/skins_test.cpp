@@ -16,7 +16,7 @@
 #include "shell/window/mox_desktop.h"
 #include "shell/window/mox_winbody.h"
 #include "shell/core/shell_constants.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "shell/core/core_objects.h"
 #include "shell/core/notify_queue.h"
 #include "shell/services/services_dialogs.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <cstdlib>
 #include <cstring>

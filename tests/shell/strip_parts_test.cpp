@@ -30,7 +30,7 @@
 #include "framework/app_common.h"
 #include "framework/app_system.h"
 #include "framework/g_common_button.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <string>
 #include <vector>

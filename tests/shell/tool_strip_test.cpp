@@ -15,7 +15,7 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/core/shell_constants.h"
 #include "shell/startup/shell_entry.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "shell/startup/app_environment.h"
 #include "platform/window/win_window.h"
 #include "shell/window/app_modal.h"
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "platform/window/win_filedialog.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/json_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
@@ -188,23 +189,6 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-std::string json_text(const std::string& t) {
-    std::string out = "\"";
-    for (unsigned char c : t) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char u[8];
-            std::snprintf(u, sizeof u, "\\u%04x", c);
-            out += u;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 class test_window_target : public probe_target {
 public:
     const char* root_class() const override { return window_class; }
@@ -248,17 +232,17 @@ public:
         field("right_clicks", std::to_string(s.right_clicks));
         field("moves", std::to_string(s.moves));
         field("last", "[" + std::to_string(s.last.x) + ", " + std::to_string(s.last.y) + "]");
-        field("text", json_text(s.text));
+        field("text", json_text(s.text.c_str()));
         std::string keys = "[";
         for (size_t i = 0; i < s.keys.size(); ++i) keys += (i ? ", " : "") + std::to_string(s.keys[i]);
         field("keys", keys + "]");
         field("ticks", std::to_string(s.ticks));
         field("wheel", std::to_string(s.wheel));
         std::string drops = "[";
-        for (size_t i = 0; i < s.drops.size(); ++i) drops += (i ? ", " : "") + json_text(s.drops[i]);
+        for (size_t i = 0; i < s.drops.size(); ++i) drops += (i ? ", " : "") + json_text(s.drops[i].c_str());
         field("drops", drops + "]");
-        field("dialog", "{\"result\": " + std::to_string(s.dialog_result) + ", \"text\": " + json_text(s.dialog_text) + "}");
-        field("file", json_text(s.file));
+        field("dialog", "{\"result\": " + std::to_string(s.dialog_result) + ", \"text\": " + json_text(s.dialog_text.c_str()) + "}");
+        field("file", json_text(s.file.c_str()));
         field("clipboard", "[" + std::to_string(s.clip_width) + ", " + std::to_string(s.clip_height) + "]");
         field("touches", std::to_string(s.touches));
         platform_pen_sample pen{};

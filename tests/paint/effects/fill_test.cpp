@@ -9,6 +9,7 @@
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
+#include "platform/window/win_window.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

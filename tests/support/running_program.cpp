@@ -1,4 +1,4 @@
-#include "tests/shell/shell_fixture.h"
+#include "tests/support/running_program.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
