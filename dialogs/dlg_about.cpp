@@ -6,8 +6,8 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 
 namespace {
 

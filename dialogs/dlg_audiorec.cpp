@@ -17,10 +17,10 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
+#include "program/services.h"
 
 namespace {
 

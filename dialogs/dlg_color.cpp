@@ -12,9 +12,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "shell/core/state_dump.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "shell/core/state_dump.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 
 namespace {
 

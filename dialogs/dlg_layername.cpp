@@ -6,7 +6,7 @@
 #include "framework/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <cstring>
 

@@ -12,11 +12,10 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_core.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 #include "framework/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "shell/core/state_dump.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 #include "shell/startup/shell_entry.h"
 
 namespace {

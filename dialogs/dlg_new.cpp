@@ -9,8 +9,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
 
 namespace {
 

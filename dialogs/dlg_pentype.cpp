@@ -13,7 +13,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <algorithm>
 

@@ -6,10 +6,10 @@
 #include "platform/system/win_library.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "shell/core/state_dump.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 
 namespace {
 

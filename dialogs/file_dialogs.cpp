@@ -9,11 +9,11 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
-#include "shell/core/app_core.h"
-#include "shell/services/failure_notices.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 #include "shell/window/app_modal.h"
-#include "shell/services/services_dialogs.h"
+#include "dialogs/dialog_services.h"
 
 #include <cstring>
 #include <strings.h>

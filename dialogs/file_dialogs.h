@@ -9,7 +9,7 @@ struct dib;
 // The standard open and save boxes, one remembered record per purpose (the chosen filter and
 // the last file stay as the user left them). The shell's purposes (opening and saving
 // documents, save-as, movies, the layer export, picking a picture to place) are declared in
-// shell/services/services_dialogs.h; the macro panel's and the libraries' are here. Paths are buffers of
+// program/services.h; the macro panel's and the libraries' are here. Paths are buffers of
 // FILE_DIALOG_PATH_SIZE bytes; every operation returns 1 when the user chose a file and 0 when
 // the box was cancelled, leaving the caller's buffer unchanged then.
 

@@ -11,16 +11,16 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
 #include "shell/window/mox_winbody.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/ads/mox_ad.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
 
 #include <cstring>
 #include <new>
 #include <string>
-
-app_core g_core;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The menu's answer to "may this command run now?" for the services and dialogs that menu
 // commands start: the main menu's own test, and no command while the tool strip has no menu.
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/menu/mox_menu.h"
 
 int menu_command_available(int command) {

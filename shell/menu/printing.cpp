@@ -6,9 +6,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/services/services_dialogs.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/strip/tool_recent.h"
 #include "platform/window/win_input.h"
 #include "platform/system/win_system.h"
@@ -7,9 +7,8 @@
 #include "shell/startup/app_environment.h"
 #include "shell/core/core_objects.h"
 #include "shell/chrome/mox_info.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "shell/services/services_device.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdio>

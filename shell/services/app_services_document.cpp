@@ -2,7 +2,7 @@
 // the hit test on the document, the handle box of objects, the questions before saving and
 // overwriting, the save, save-as, layer and movie export commands, and the scanner's start and
 // end.
-#include "shell/services/app_services.h"
+#include "program/services.h"
 
 #include "document/mox_file.h"
 #include "document/movie_options.h"
@@ -18,9 +18,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/services/failure_notices.h"
 #include "shell/services/services_device.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 #include "shell/startup/shell_entry.h"
 

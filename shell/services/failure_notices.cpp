@@ -1,4 +1,4 @@
-#include "shell/services/failure_notices.h"
+#include "program/services.h"
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
@@ -6,7 +6,6 @@
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
 
 #include <string>
