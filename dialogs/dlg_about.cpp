@@ -1,6 +1,7 @@
 // The About box: the program's title in its caption, the version line, the credits scrolling
 // through their view on the content timer, and one OK button. Enter and Escape close it.
 #include "dialogs/dlg_info.h"
+#include "dialogs/dialog_services.h"
 
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
@@ -79,7 +80,7 @@ int run_about_dialog(HWND parent) {
     return 1;
 }
 
-int show_about_dialog(HWND parent) {
+int dialog_boxes::show_about_dialog(HWND parent) {
     if (!dialog_menu_allows(MENU_COMMAND_ABOUT)) return 0;
     return run_about_dialog(parent);
 }

@@ -1,6 +1,7 @@
 // The colour picker dialog. Its table, strip and their marked views are the object's; its skin
 // is the shared cache's.
 #include "dialogs/dlg_color.h"
+#include "dialogs/dialog_services.h"
 
 #include "dialogs/dlg_base.h"
 #include "framework/app_system.h"
@@ -392,7 +393,7 @@ COLORREF colour_strip_column(COLORREF colour, int width, int column) {
     return rgb(channel(red_of(colour)), channel(green_of(colour)), channel(blue_of(colour)));
 }
 
-int show_color_dialog(colour_dialog_record* record, HWND parent) {
+int dialog_boxes::show_color_dialog(colour_dialog_record* record, HWND parent) {
     if (!record) return 0;
     auto* d = new dlg_color_class;
     if (!d->prepare(*record, parent)) {

@@ -2,6 +2,7 @@
 // goes along as an attachment through the mail adapter. Without a mail system the desktop's
 // mail program opens on an empty "mailto:" address instead.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 
 #include "adapters/mail/mm_mail.h"
 #include "framework/app_system.h"
@@ -167,7 +168,7 @@ LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 } // namespace
 
-int show_mail_dialog(HWND parent, const char* attachment) {
+int dialog_boxes::show_mail_dialog(HWND parent, const char* attachment) {
     if (!attachment || !dialog_menu_allows(MENU_COMMAND_MAIL)) return 0;
     if (!Mail_Init(nullptr)) {
         // No mail system: the desktop's mail program opens without the picture.

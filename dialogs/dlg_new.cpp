@@ -1,6 +1,7 @@
 // The canvas size dialog: the width and height of a new canvas (mode 0) or the new size of the
 // current one, typed as digits into two fields.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "image/dib_core.h"
@@ -140,7 +141,7 @@ int run_new_dialog(canvas_size_record* size, HWND parent) {
     return run_modal_dialog(d, content_class, new_content_procedure, copy_back, size) == 1 ? 1 : 0;
 }
 
-int show_new_dialog(canvas_size_record* size, HWND parent) {
+int dialog_boxes::show_new_dialog(canvas_size_record* size, HWND parent) {
     if (!dialog_menu_allows(MENU_COMMAND_CANVAS_SIZE)) return 0;
     return run_new_dialog(size, parent);
 }
