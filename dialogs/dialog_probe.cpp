@@ -8,8 +8,9 @@
 #include "paint/pen/pen_type.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
 #include "platform/json_text.h"
 
 #include <cstdlib>

@@ -1,13 +1,14 @@
 // The About box: the program's title in its caption, the version line, the credits scrolling
 // through their view on the content timer, and one OK button. Enter and Escape close it.
 #include "dialogs/dlg_info.h"
+#include "dialogs/dialog_services.h"
 
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int run_about_dialog(HWND parent) {
     return 1;
 }
 
-int show_about_dialog(HWND parent) {
+int dialog_boxes::show_about_dialog(HWND parent) {
     if (!dialog_menu_allows(MENU_ABOUT)) return 0;
     return run_about_dialog(parent);
 }

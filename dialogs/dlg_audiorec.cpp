@@ -3,6 +3,7 @@
 // the document, cancel leaves the document's sound as it was. The dialog works on a private
 // temporary copy of the sound.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/file_dialogs.h"
 #include "dialogs/mox_audiorec.h"
 
@@ -17,10 +18,10 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
+#include "program/services.h"
 
 namespace {
 
@@ -383,7 +384,7 @@ INT_PTR audiorec_window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 
 } // namespace
 
-int show_audiorec_dialog(HWND parent) {
+int dialog_boxes::show_audiorec_dialog(HWND parent) {
     if (!dialog_menu_allows(MENU_SOUND)) return 0;
     auto* d = new dlg_audiorec_class;
     if (!d->prepare(parent)) {

@@ -1,6 +1,7 @@
 // The colour picker dialog. Its table, strip and their marked views are the object's; its skin
 // is the shared cache's.
 #include "dialogs/dlg_color.h"
+#include "dialogs/dialog_services.h"
 
 #include "dialogs/dlg_base.h"
 #include "framework/app_system.h"
@@ -12,9 +13,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "platform/json_text.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -392,7 +393,7 @@ COLORREF colour_strip_column(COLORREF colour, int width, int column) {
     return rgb(channel(red_of(colour)), channel(green_of(colour)), channel(blue_of(colour)));
 }
 
-int show_color_dialog(colour_dialog_record* record, HWND parent) {
+int dialog_boxes::show_color_dialog(colour_dialog_record* record, HWND parent) {
     if (!record) return 0;
     auto* d = new dlg_color_class;
     if (!d->prepare(*record, parent)) {

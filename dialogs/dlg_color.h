@@ -1,8 +1,8 @@
 #pragma once
 #include "dialogs/dlg_shared.h"
 #include "framework/app_ui.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@ struct dib;
 // found, so that reopening the picker with it shows the same place.
 
 // The caller's record (colour_dialog_record) and the runner (show_color_dialog) are declared
-// in shell/services/services_dialogs.h. The colour's four picker fields mean: from-table flag (1 when
+// in program/services.h. The colour's four picker fields mean: from-table flag (1 when
 // the three others are valid), table x, table y, strip position.
 
 // The shade strip built from a colour for a table width W: columns 0..W/2-1 run from white

@@ -3,6 +3,7 @@
 // (or Escape) stops the download. It ends by itself once the download has ended; Enter does
 // nothing, so that a key held from the address box cannot end it early.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 
 #include "framework/app_download_job.h"
 #include "platform/gdi/win_font.h"
@@ -10,7 +11,7 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "platform/json_text.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ private:
 
 } // namespace
 
-int show_download_dialog(HWND parent, const app_download_job* job) {
+int dialog_boxes::show_download_dialog(HWND parent, const app_download_job* job) {
     auto* d = new dlg_download_class;
     if (!d->prepare(parent, job)) {
         delete d;

@@ -1,12 +1,13 @@
 // The internet address dialog: one field for the address of a picture to open. Whatever was
 // typed reaches the caller on every exit; the result tells it whether to use it.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <cstring>
 
@@ -83,7 +84,7 @@ int run_internet_dialog(HWND parent, char* address) {
     return run_modal_dialog(d, content_class, internet_content_procedure, copy_back, address) == 1 ? 1 : 0;
 }
 
-int show_internet_dialog(HWND parent, char* address) {
+int dialog_boxes::show_internet_dialog(HWND parent, char* address) {
     if (!dialog_menu_allows(MENU_OPEN_ADDRESS)) return 0;
     return run_internet_dialog(parent, address);
 }

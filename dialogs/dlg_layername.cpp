@@ -1,12 +1,13 @@
 // The layer name dialog: one field holding the name; OK takes it (an empty field gives four
 // blanks, so that no layer is left without a name).
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <cstring>
 
@@ -86,7 +87,7 @@ void copy_back(app_dlg_class* object, void* context) {
 
 } // namespace
 
-int show_layername_dialog(char* name, HWND parent) {
+int dialog_boxes::show_layername_dialog(char* name, HWND parent) {
     if (!name) return 0;
     auto* d = new dlg_layername_class;
     if (!d->prepare(name, parent)) {

@@ -16,8 +16,9 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
 #include "shell/startup/shell_entry.h"
 
 #include <algorithm>

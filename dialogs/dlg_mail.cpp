@@ -2,6 +2,7 @@
 // goes along as an attachment through the mail adapter. Without a mail system the desktop's
 // mail program opens on an empty "mailto:" address instead.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 
 #include "adapters/mail/mm_mail.h"
 #include "framework/app_system.h"
@@ -12,11 +13,10 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
 
 #include <cstring>
 
@@ -168,7 +168,7 @@ LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 
 } // namespace
 
-int show_mail_dialog(HWND parent, const char* attachment) {
+int dialog_boxes::show_mail_dialog(HWND parent, const char* attachment) {
     if (!attachment || !dialog_menu_allows(MENU_MAIL)) return 0;
     if (!Mail_Init(nullptr)) {
         // No mail system: the desktop's mail program opens without the picture.

@@ -1,6 +1,7 @@
 // The movie options dialog: the speed on a slider (0..100) and, for formats that can loop, a
 // loop toggle.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "document/movie_options.h"
@@ -8,8 +9,8 @@
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_core.h"
 
 #include <algorithm>
 
@@ -152,7 +153,7 @@ void copy_back(app_dlg_class* object, void* context) {
 
 } // namespace
 
-int show_movie_dialog(movie_options* options, HWND owner) {
+int dialog_boxes::show_movie_dialog(movie_options* options, HWND owner) {
     if (!options) return 0;
     auto* d = new dlg_movie_class;
     if (!d->prepare(*options, owner)) {

@@ -1,11 +1,12 @@
 #include "dialogs/dlg_msg.h"
+#include "dialogs/dialog_services.h"
 
 #include "framework/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "platform/json_text.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 #include "shell/startup/shell_entry.h"
 
 namespace {
@@ -105,10 +106,10 @@ int run_message_box(const char* text, HWND parent, int buttons, const char* yes_
 
 } // namespace
 
-int show_message_box(const char* text, HWND parent, int buttons) {
+int dialog_boxes::show_message_box(const char* text, HWND parent, int buttons) {
     return run_message_box(text, parent, buttons, nullptr, nullptr);
 }
 
-int show_save_question(const char* text, HWND parent) {
+int dialog_boxes::show_save_question(const char* text, HWND parent) {
     return run_message_box(text, parent, MESSAGE_BOX_YES_NO, "dlg_msg_save", "dlg_msg_nosave");
 }

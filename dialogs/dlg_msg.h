@@ -2,7 +2,7 @@
 #include "dialogs/dlg_base.h"
 
 // The skinned message box: a text and either one OK button or Yes and No. Its skin comes from
-// the shared skin cache; show_message_box (shell/services/services_dialogs.h) runs it. OK, Yes and
+// the shared skin cache; show_message_box (program/services.h) runs it. OK, Yes and
 // Enter answer 1, the No button 0; Escape, or the box going away unanswered, answers
 // MESSAGE_BOX_CANCEL, so that dismissing a question never lets the caller discard anything.
 class dlg_msg_class : public dlg_base_class {

@@ -1,6 +1,7 @@
 // The canvas size dialog: the width and height of a new canvas (mode 0) or the new size of the
 // current one, typed as digits into two fields.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "image/dib_core.h"
@@ -9,8 +10,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ int run_new_dialog(canvas_size_record* size, HWND parent) {
 }
 
 // The box serves New and Canvas size alike, and opens for either only while New is offered.
-int show_new_dialog(canvas_size_record* size, HWND parent) {
+int dialog_boxes::show_new_dialog(canvas_size_record* size, HWND parent) {
     if (!dialog_menu_allows(MENU_NEW)) return 0;
     return run_new_dialog(size, parent);
 }

@@ -2,6 +2,7 @@
 // of the desktop picture so that the whole main window takes the click: an icon chooses its
 // pen, anything else cancels.
 #include "dialogs/dlg_base.h"
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
 #include "framework/app_system.h"
@@ -13,7 +14,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <algorithm>
 
@@ -218,7 +219,7 @@ void copy_back(app_dlg_class* object, void* context) {
 
 } // namespace
 
-int show_pentype_dialog(pen_type_choice* choice, HWND parent) {
+int dialog_boxes::show_pentype_dialog(pen_type_choice* choice, HWND parent) {
     if (!choice) return 0;
     // The chooser shows a copy of the desktop: bring it up to date first.
     if (parent) {

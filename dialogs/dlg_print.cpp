@@ -1,15 +1,16 @@
 // The print progress window: modeless, listed with the dialog manager so that the main window
 // stays in the modal state while a job prints. It offers no way to cancel.
 #include "dialogs/dlg_info.h"
+#include "dialogs/dialog_services.h"
 
 #include "platform/gdi/win_font.h"
 #include "platform/system/win_library.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 #include "platform/json_text.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void dlg_print_class::paint(HDC back_dc, HDC, const RECT&) {
 
 std::string dlg_print_class::state_json() const { return ", \"text\": " + json_text(text); }
 
-HWND open_print_window(HWND owner) {
+HWND dialog_boxes::open_print_window(HWND owner) {
     if (!manager()) return nullptr;
     auto* window_object = new dlg_print_class;
     if (!window_object->prepare(owner)) {
@@ -87,13 +88,13 @@ HWND open_print_window(HWND owner) {
     return window;
 }
 
-void close_print_window(HWND window) {
+void dialog_boxes::close_print_window(HWND window) {
     if (window && IsWindow(window)) DestroyWindow(window);
     unregister_dialog_content_class(content_class);
     if (manager()) manager()->remove(DIALOG_PRINT);
 }
 
-int print_window_continue() {
+int dialog_boxes::print_window_continue() {
     dlg_print_class* p = open_print_dialog();
     if (!p || !p->initialised || !p->dialog) return 1;
     return p->cancelled;

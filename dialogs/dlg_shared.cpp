@@ -10,11 +10,11 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/services/services_dialogs.h"
+#include "dialogs/dialog_services.h"
 
 #include <cstring>
 #include <vector>

@@ -9,11 +9,11 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
-#include "shell/core/app_core.h"
-#include "shell/services/failure_notices.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 #include "shell/window/app_modal.h"
-#include "shell/services/services_dialogs.h"
+#include "dialogs/dialog_services.h"
 
 #include <cstring>
 #include <strings.h>
@@ -194,31 +194,31 @@ void init_file_dialog_folders() {
         copy_bounded(state_of(p).folder, FILE_DIALOG_PATH_SIZE, macro);
 }
 
-int choose_document_to_open(char* path, HWND owner) {
+int dialog_boxes::choose_document_to_open(char* path, HWND owner) {
     return choose_open(file_purpose::open_document, path, owner, documents_filter, "open");
 }
 
-int choose_document_to_save(char* path, HWND owner) {
+int dialog_boxes::choose_document_to_save(char* path, HWND owner) {
     return choose_save(file_purpose::save_document, path, owner, document_filter, "save", true);
 }
 
-int choose_save_as(char* path, HWND owner) {
+int dialog_boxes::choose_save_as(char* path, HWND owner) {
     return choose_save(file_purpose::save_as, path, owner, save_as_filter, "saveas", false);
 }
 
-int choose_movie_to_save(char* path, HWND owner) {
+int dialog_boxes::choose_movie_to_save(char* path, HWND owner) {
     return choose_save(file_purpose::save_movie, path, owner, movie_filter, "savemovie", false);
 }
 
-int choose_image_to_export(char* path, HWND owner) {
+int dialog_boxes::choose_image_to_export(char* path, HWND owner) {
     return choose_save(file_purpose::export_image, path, owner, export_filter, "export", false);
 }
 
-int choose_macro_to_open(char* path, HWND owner) {
+int dialog_boxes::choose_macro_to_open(char* path, HWND owner) {
     return choose_open(file_purpose::open_macro, path, owner, macro_filter, "open");
 }
 
-int choose_macro_to_save(char* path, HWND owner) {
+int dialog_boxes::choose_macro_to_save(char* path, HWND owner) {
     return choose_save(file_purpose::save_macro, path, owner, macro_filter, "save", true);
 }
 
@@ -237,7 +237,7 @@ int choose_file_to_add(const char* kind, HWND owner, char* path, int modal) {
     return 1;
 }
 
-dib* pick_image(HWND owner, dib** alpha) {
+dib* dialog_boxes::pick_image(HWND owner, dib** alpha) {
     if (alpha) *alpha = nullptr;
     char path[FILE_DIALOG_PATH_SIZE] = {};
     if (!choose_file_to_add("img", owner, path, 1)) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/window/win_filedialog.h"
 #include "platform/win_types.h"
+#include "program/services.h"
 
 #include <cstddef>
 
@@ -8,15 +9,13 @@ struct dib;
 
 // The standard open and save boxes, one remembered record per purpose (the chosen filter and
 // the last file stay as the user left them). The shell's purposes (opening and saving
-// documents, save-as, movies, the layer export, picking a picture to place) are declared in
-// shell/services/services_dialogs.h; the macro panel's and the libraries' are here. Paths are buffers of
+// documents, save-as, movies, the layer export, picking a picture to place) and the macro
+// panel's are entries of program/services.h; the libraries' are here. Paths are buffers of
 // FILE_DIALOG_PATH_SIZE bytes; every operation returns 1 when the user chose a file and 0 when
 // the box was cancelled, leaving the caller's buffer unchanged then.
 
 constexpr size_t FILE_DIALOG_PATH_SIZE = 512;
 
-int choose_macro_to_open(char* path, HWND owner);
-int choose_macro_to_save(char* path, HWND owner);
 // kind "img", "midi", "wav" or "anim" (any case); another kind returns 0 without a box. With
 // modal set the owner is in the modal state while the box is up.
 int choose_file_to_add(const char* kind, HWND owner, char* path, int modal);

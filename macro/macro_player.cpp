@@ -4,8 +4,8 @@
 #include "document/mox_file.h"
 #include "macro/mox_macro_data.h"
 #include "paint/pen/pen_table.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <climits>

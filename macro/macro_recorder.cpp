@@ -6,8 +6,9 @@
 #include "image/drawing/trace_points.h"
 #include "macro/mox_macro_data.h"
 #include "platform/utf8_text.h"
-#include "shell/core/app_core.h"
-#include "shell/services/services_library.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "macro/mox_macro.h"
 
 #include <climits>
 

@@ -11,12 +11,11 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 
 #include <cstring>
 #include <new>

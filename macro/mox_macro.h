@@ -4,6 +4,8 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/win_types.h"
 
+#include <string>
+
 class mox_macro_data;
 
 // The macro panel: the content of PANEL_MACRO. It owns the macro store and is the only place
@@ -72,3 +74,8 @@ private:
     void report(HWND window, const char* key) const;
     app_win_body* body_ = nullptr;
 };
+
+// The macro panel for moxprobe's dump: its state (0 idle, 1 playing, 2 recording), the store's
+// position, count, recording flag, name and last action, and each button's state; "null" while
+// the panel is not set up.
+std::string macro_panel_state_json();

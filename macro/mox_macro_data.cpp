@@ -5,9 +5,9 @@
 #include "framework/app_list.h"
 #include "macro/macro_player.h"
 #include "platform/utf8_text.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
 
 #include <cstdlib>
 #include <cstring>

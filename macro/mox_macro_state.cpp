@@ -1,7 +1,8 @@
 // The macro panel's part of the running program's state dump.
 #include "macro/mox_macro_data.h"
-#include "shell/core/app_core.h"
-#include "shell/services/services_library.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "macro/mox_macro.h"
 #include "platform/json_text.h"
 
 std::string macro_panel_state_json() {

@@ -5,8 +5,8 @@
 #include "panels/widgets/mox_enum_displaycolor.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "paint/effects/wand.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/notify_keys.h"
+#include "program/records/app_parameters.h"
+#include "program/notify/notify_keys.h"
 
 #include <initializer_list>
 #include <new>

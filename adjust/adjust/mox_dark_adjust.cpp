@@ -6,7 +6,7 @@
 #include "macro/macro_recorder.h"
 #include "paint/effects/wand.h"
 #include "panels/family/tool_page.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 
 #include <initializer_list>
 #include <new>

@@ -13,9 +13,9 @@
 #include "panels/widgets/mox_value_roll.h"
 #include "framework/app_system.h"
 #include "platform/text_format.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
 
 #include <algorithm>
 #include <initializer_list>

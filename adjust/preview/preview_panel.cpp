@@ -13,10 +13,10 @@
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
 
 #include <initializer_list>
 #include <new>

@@ -5,8 +5,8 @@
 #include "image/dib_gdi.h"
 #include "platform/text_format.h"
 #include "framework/app_system.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
 
 #include <algorithm>
 

@@ -17,10 +17,10 @@
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "platform/text_format.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
 
 #include <algorithm>
 #include <initializer_list>

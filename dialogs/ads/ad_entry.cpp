@@ -5,7 +5,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
 #include "shell/services/ad_fetch.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 #include "xml/app_xmlobj.h"
 
 #include <climits>

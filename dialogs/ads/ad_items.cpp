@@ -13,8 +13,9 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
+#include "program/services.h"
+#include "dialogs/ads/mox_ad.h"
+#include "program/records/app_environment.h"
 #include "shell/startup/shell_entry.h"
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 #include "image/dib_geometry.h"
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 
 int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha) {
     dib* result = dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, true, 0xFFFFFF);

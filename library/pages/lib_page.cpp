@@ -17,11 +17,11 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/shell_constants.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
+#include "program/records/app_core.h"
+#include "program/constants.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,7 @@
 
 #include "platform/system/win_file.h"
 #include "platform/text_format.h"
-#include "shell/services/services_library.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 
 #include <cstdio>
 #include <cstring>

@@ -21,3 +21,8 @@ struct lib_page_memory_entry {
     int32_t first_visible;
 };
 lib_page_memory_entry* lib_page_memory(int group, int item);
+
+// Which numbered library folders exist; run at the end of loading the parameters.
+void scan_back_library();
+void scan_role_library();
+void scan_anim_library();

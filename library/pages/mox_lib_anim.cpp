@@ -14,11 +14,11 @@
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/window/win_window.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/shell_constants.h"
-#include "shell/services/app_services.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
+#include "program/notify/notify_keys.h"
+#include "program/constants.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
 #include "shell/startup/shell_entry.h"
 
 #include <new>

@@ -11,10 +11,10 @@
 #include "panels/family/tool_page.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/app_services.h"
-#include "shell/startup/app_environment.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
 
 namespace {
 

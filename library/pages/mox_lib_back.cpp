@@ -15,9 +15,9 @@
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
-#include "shell/services/app_services.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
 
 #include <cstdio>
 #include <new>

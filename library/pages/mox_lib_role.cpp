@@ -13,12 +13,11 @@
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/shell_constants.h"
-#include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
+#include "program/notify/notify_keys.h"
+#include "program/constants.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
+#include "program/paths.h"
 
 #include <cstdio>
 #include <new>

@@ -7,9 +7,9 @@
 #include "library/view/place_view.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
-#include "shell/startup/app_parameters.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
+#include "program/records/app_parameters.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "panels/tabs/board_tabs.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/constants.h"
 
 #include <new>
 

@@ -9,11 +9,11 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
 
 #include <new>
 

@@ -8,10 +8,10 @@
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_parameters.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "panels/family/tool_page.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
 
 #include <new>
 #include <utility>

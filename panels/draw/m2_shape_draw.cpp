@@ -6,7 +6,7 @@
 #include "document/mox_file.h"
 #include "document/view_drawing.h"
 #include "macro/macro_recorder.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
 
 #include <new>
 

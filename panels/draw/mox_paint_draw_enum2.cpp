@@ -11,7 +11,7 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_parameters.h"
 
 #include <algorithm>
 #include <new>

@@ -6,10 +6,10 @@
 #include "panels/draw/draw_common.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_queue.h"
+#include "program/records/app_core.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
+#include "program/notify/notify_queue.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include "macro/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_parameters.h"
 
 int mox_paint_effect_plight::build(app_win_body* body) {
     if (!begin_build("effect3")) return 0;

@@ -7,8 +7,8 @@
 #include "macro/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
 
 int mox_paint_effect_plug::build(app_win_body* body) {
     if (!begin_build("effect0")) return 0;

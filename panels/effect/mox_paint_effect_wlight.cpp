@@ -9,9 +9,9 @@
 #include "macro/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <cmath>

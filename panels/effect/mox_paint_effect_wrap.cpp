@@ -10,7 +10,7 @@
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_preview.h"
 #include "platform/window/win_window.h"
-#include "shell/core/notify_keys.h"
+#include "program/notify/notify_keys.h"
 
 #include <new>
 

@@ -10,11 +10,11 @@
 #include "panels/family/shell_links.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_core.h"
+#include "program/records/app_parameters.h"
 #include "shell/chrome/mox_cursor.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 
 #include <new>
 

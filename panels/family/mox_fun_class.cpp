@@ -10,9 +10,9 @@
 #include "panels/family/panel_helpers.h"
 #include "panels/family/shell_links.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 
 #include <cstring>
 #include <new>

@@ -11,8 +11,11 @@
 #include "panels/family/shell_links.h"
 #include "panels/layer/mox_layer.h"
 #include "panels/widgets/mox_enum_tex.h"
-#include "shell/core/app_core.h"
-#include "shell/services/services_panels.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "panels/family/panel_dump.h"
+#include "panels/tabs/board_tabs.h"
+#include "panels/tabs/tool_id_table.h"
 #include "platform/json_text.h"
 
 #include <cstdio>

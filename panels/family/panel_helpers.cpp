@@ -4,10 +4,10 @@
 #include "image/dib_gdi.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/notify_keys.h"
-#include "shell/startup/app_environment.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/notify/notify_keys.h"
+#include "program/records/app_environment.h"
+#include "program/constants.h"
 
 int board_rule() {
     return g_core.running &&

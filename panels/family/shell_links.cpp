@@ -4,9 +4,9 @@
 #include "panels/family/shell_links.h"
 
 #include "framework/app_system.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 #include "shell/chrome/mox_cursor.h"
 
 namespace {

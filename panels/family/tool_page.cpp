@@ -5,9 +5,9 @@
 #include "framework/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "program/constants.h"
 
 mox_file* tool_document() {
     mox_file* doc = g_core.document;

@@ -12,12 +12,12 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/shell_constants.h"
-#include "shell/services/app_services.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_core.h"
+#include "program/notify/notify_keys.h"
+#include "program/constants.h"
+#include "program/services.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
 
 #include <cmath>
 #include <new>

@@ -12,11 +12,11 @@
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_pen_size.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
 #include "macro/macro_recorder.h"
 
 #include <new>

@@ -14,10 +14,10 @@
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
 #include "panels/widgets/pen_controls_hint.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/notify_keys.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/notify/notify_keys.h"
 #include "macro/macro_recorder.h"
 
 #include <new>

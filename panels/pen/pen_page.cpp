@@ -7,9 +7,9 @@
 #include "paint/pen/pen_sample.h"
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_pen_size.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
 
 #include <new>
 

@@ -3,11 +3,11 @@
 #include "document/mox_file.h"
 #include "framework/app_win.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 
 mox_file* pen_page_document() {
     mox_file* doc = g_core.document;

@@ -8,8 +8,8 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
 
 
 mox_paint_rgn_enum0::~mox_paint_rgn_enum0() { teardown(); }

@@ -14,9 +14,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <new>

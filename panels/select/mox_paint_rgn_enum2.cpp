@@ -8,8 +8,8 @@
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "panels/widgets/mox_enum_delta.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
 
 #include <new>
 

@@ -9,8 +9,8 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
 
 #include <new>
 

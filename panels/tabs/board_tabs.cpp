@@ -5,7 +5,7 @@
 #include "document/mox_file.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/tool_page.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 
 namespace {
 

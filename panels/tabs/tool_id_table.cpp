@@ -4,7 +4,7 @@
 
 #include "document/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "shell/core/app_core.h"
+#include "program/records/app_core.h"
 
 // Command id, tab, group, item, layer rule; by tab, group and item. A row with an id below
 // 1000 stands for a whole group whose single leaf opens at once.

@@ -13,12 +13,12 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/records/app_environment.h"
+#include "program/records/app_parameters.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
+#include "program/constants.h"
 
 #include <algorithm>
 #include <new>

@@ -5,7 +5,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 
 #include <cstring>
 

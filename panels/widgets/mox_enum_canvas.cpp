@@ -4,7 +4,7 @@
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 
 namespace {
 

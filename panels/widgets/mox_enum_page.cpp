@@ -8,7 +8,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 
 #include <algorithm>
 #include <new>

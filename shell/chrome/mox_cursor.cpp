@@ -11,7 +11,7 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 
 #include <new>
 

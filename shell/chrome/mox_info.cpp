@@ -12,7 +12,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/core/notify_keys.h"
+#include "program/notify/notify_keys.h"
 
 #include <cstring>
 #include <new>

@@ -11,9 +11,10 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/notify_keys.h"
-#include "shell/services/services_dialogs.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/services.h"
+#include "dialogs/ads/mox_ad.h"
+#include "program/constants.h"
 #include "platform/json_text.h"
 
 #include <new>

@@ -1,4 +1,5 @@
 #include "shell/core/app_core.h"
+#include "shell/services/shell_services.h"
 #include "framework/app_dlg.h"
 #include "framework/app_system.h"
 #include "framework/app_touch.h"
@@ -11,16 +12,16 @@
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
 #include "shell/window/mox_winbody.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/ads/mox_ad.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
 
 #include <cstring>
 #include <new>
 #include <string>
-
-app_core g_core;
 
 namespace {
 
@@ -81,11 +82,11 @@ template <class T> void delete_panel_class(int id) {
 
 void app_startup_fail_at(const char* step) { g_fail_at = step ? step : ""; }
 
-mox_tool* get_tool_panel() { return panel_class<mox_tool>(PANEL_TOOL); }
-mox_layer* get_layer_panel() { return panel_class<mox_layer>(PANEL_LAYER); }
-mox_macro* get_macro_panel() { return panel_class<mox_macro>(PANEL_MACRO); }
-mox_board* get_board_panel() { return panel_class<mox_board>(PANEL_BOARD); }
-mox_ad* get_ad_panel() { return panel_class<mox_ad>(PANEL_AD); }
+mox_tool* shell_services::get_tool_panel() { return panel_class<mox_tool>(PANEL_TOOL); }
+mox_layer* shell_services::get_layer_panel() { return panel_class<mox_layer>(PANEL_LAYER); }
+mox_macro* shell_services::get_macro_panel() { return panel_class<mox_macro>(PANEL_MACRO); }
+mox_board* shell_services::get_board_panel() { return panel_class<mox_board>(PANEL_BOARD); }
+mox_ad* shell_services::get_ad_panel() { return panel_class<mox_ad>(PANEL_AD); }
 
 int create_tool_panel() { return create_panel(PANEL_TOOL, 0xB, new (std::nothrow) mox_tool); }
 int create_layer_panel() { return create_panel(PANEL_LAYER, 0xB, new (std::nothrow) mox_layer); }

@@ -1,46 +1,11 @@
 #pragma once
 #include "platform/win_types.h"
-#include "shell/core/shell_constants.h"
+#include "program/records/app_core.h"
+#include "program/services.h"
 
-// The core objects of the running program and the two operations that fill and empty their
-// record: start-up, after the environment is set up and before the root window exists, and
-// shutdown, after the message loop has received the quit message. Every entry point of the
-// shell returns at once while g_core.running is 0.
-
-class app_event;
-class app_win_manager;
-class app_dlg_manager;
-class app_touch_event;
-class app_gesture_event;
-class mox_desktop;
-class mox_cursor;
-class mox_file;
-class mox_hotspot;
-class mox_popup;
-class mox_board;
-class mox_layer;
-class mox_macro;
-class mox_tool;
-class mox_ad;
-
-struct app_core {
-    int32_t running;
-    app_event* quit_event;     // manual reset; set at shutdown, polled by worker threads
-    int32_t main_mode;
-    int32_t tool_mode;         // TOOL_MODE_*
-    int32_t full_repaint;
-    mox_desktop* desktop;
-    mox_cursor* cursor;
-    mox_file* document;        // null before start-up and after shut-down
-    app_win_manager* win_manager;
-    app_dlg_manager* dlg_manager;
-    mox_hotspot* hotspot;
-    mox_popup* popup;
-    app_touch_event* touch;
-    app_gesture_event* gesture;
-};
-
-extern app_core g_core;
+// The two operations that fill and empty the record of the core objects
+// (program/records/app_core.h): start-up, after the environment is set up and before the root
+// window exists, and shutdown, after the message loop has received the quit message.
 
 // 1 when every core object exists and running is 1; 0 with g_core all zero otherwise.
 int app_startup();
@@ -59,13 +24,6 @@ int create_enum_panel();
 // Once the ad list is ready; nothing (1) while ads are disabled.
 int create_ad_panel();
 void destroy_panel_classes();
-
-// The content classes of the standing panels (null when missing or not created).
-mox_tool* get_tool_panel();
-mox_layer* get_layer_panel();
-mox_macro* get_macro_panel();
-mox_board* get_board_panel();
-mox_ad* get_ad_panel();
 
 // The document's creation and release (core_document.cpp): null when the document cannot be
 // initialised.

@@ -11,11 +11,11 @@
 #include "platform/window/win_input.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/startup/env_paths.h"
+#include "program/services.h"
+#include "program/paths.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 
 namespace {
 int shell_running() { return g_core.running; }

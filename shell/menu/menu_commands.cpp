@@ -26,13 +26,11 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/services/failure_notices.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "shell/menu/open_address.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 
 #include <cstring>

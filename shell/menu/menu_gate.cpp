@@ -1,9 +1,10 @@
 // The menu's answer to "may this command run now?" for the services and dialogs that menu
 // commands start: the main menu's own test, and no command while the tool strip has no menu.
-#include "shell/services/app_services.h"
+#include "program/services.h"
+#include "shell/services/shell_services.h"
 #include "shell/menu/mox_menu.h"
 
-int menu_command_available(int command) {
+int shell_services::menu_command_available(int command) {
     mox_menu* menu = get_main_menu();
     return menu ? menu->is_command_available(command) : 0;
 }

@@ -1,4 +1,5 @@
 #include "shell/menu/printing.h"
+#include "shell/services/shell_services.h"
 
 #include "image/dib_core.h"
 #include "platform/devices/win_print.h"
@@ -7,9 +8,8 @@
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 #include "program/menu_commands.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/services/services_dialogs.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,7 +70,7 @@ RECT fit_picture_on_page(int page_width, int page_height, int picture_width, int
     return RECT{0, (page_height - h) / 2, page_width, h};
 }
 
-int print_picture(const dib* picture, HWND owner) {
+int shell_services::print_picture(const dib* picture, HWND owner) {
     if (!menu_command_available(MENU_PRINT) || !picture) return 0;
     return print_picture_job(picture, owner);
 }

@@ -3,7 +3,7 @@
 
 struct dib;
 
-// Printing the flattened picture (menu command 103, print_picture in services_dialogs.h): one
+// Printing the flattened picture (menu command 103, print_picture in program/services.h): one
 // landscape page of the printer the user chooses, the picture fitted to the printable area
 // with its proportions kept and centred, once per copy asked for, while the print progress
 // window keeps the main window waiting.

@@ -17,7 +17,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 #include "shell/menu/open_address.h"
 #include "xml/app_xmlobj.h"
 

@@ -1,4 +1,5 @@
-#include "shell/services/app_services.h"
+#include "program/services.h"
+#include "shell/services/shell_services.h"
 #include "shell/strip/tool_recent.h"
 #include "platform/window/win_input.h"
 #include "platform/system/win_system.h"
@@ -7,14 +8,13 @@
 #include "shell/startup/app_environment.h"
 #include "shell/core/core_objects.h"
 #include "shell/chrome/mox_info.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "adapters/device/mm_device.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdio>
 
-int set_tool_mode(int mode) {
+int shell_services::set_tool_mode(int mode) {
     if (!g_core.running || g_core.tool_mode == mode) return mode;
     g_core.tool_mode = mode;
     char logged[16];
@@ -27,7 +27,7 @@ int set_tool_mode(int mode) {
     return 0;
 }
 
-void release_cursor_clip() {
+void shell_services::release_cursor_clip() {
     g_env.cursor_clipped = 0;
     if (g_core.hotspot) g_core.hotspot->hide();
     if (g_env.main_hwnd) {
@@ -36,7 +36,7 @@ void release_cursor_clip() {
     }
 }
 
-void clip_cursor_to_client() {
+void shell_services::clip_cursor_to_client() {
     g_env.cursor_clipped = 1;
     if (!g_env.main_hwnd) return;
     RECT r{};
@@ -48,18 +48,18 @@ void clip_cursor_to_client() {
     ClipCursor(&screen);
 }
 
-void show_system_cursor() {
+void shell_services::show_system_cursor() {
     if (g_env.system_cursor_shown) return;
     ShowCursor(TRUE);
     g_env.system_cursor_shown = 1;
 }
 
-mox_info* get_info_line() {
+mox_info* shell_services::get_info_line() {
     mox_tool* tool = get_tool_panel();
     return tool && tool->created ? tool->info : nullptr;
 }
 
-void set_status_text(const char* key) {
+void shell_services::set_status_text(const char* key) {
     mox_info* info = get_info_line();
     if (!g_core.running || !info) return;
     if (key && key[0])
@@ -71,12 +71,12 @@ void set_status_text(const char* key) {
     if (g_env.main_hwnd && r.right > r.left) InvalidateRect(g_env.main_hwnd, &r, FALSE);
 }
 
-mox_tool_recent* get_recent_strip() {
+mox_tool_recent* shell_services::get_recent_strip() {
     mox_tool* tool = get_tool_panel();
     return tool && tool->created ? tool->recent : nullptr;
 }
 
-void add_recent_tool(const char* caption_key, int kind, int group, int item) {
+void shell_services::add_recent_tool(const char* caption_key, int kind, int group, int item) {
     mox_tool_recent* strip = get_recent_strip();
     if (!g_core.running || !strip) return;
     strip->add(kind, group, item, caption_key);
@@ -85,15 +85,15 @@ void add_recent_tool(const char* caption_key, int kind, int group, int item) {
     if (g_env.main_hwnd) InvalidateRect(g_env.main_hwnd, &r, FALSE);
 }
 
-int ui_is_idle() {
+int shell_services::ui_is_idle() {
     return g_core.running && !g_env.cursor_clipped && !g_env.panel_pressed && !g_env.menu_open ? 1 : 0;
 }
 
-int confirm_exit(HWND owner) {
+int shell_services::confirm_exit(HWND owner) {
     char text[512];
     config_text(sizeof text, text, "msg", "exit");
     // Without the question's text there is nothing to ask, and the program must still close.
     if (text[0] && show_message_box(text, owner, MESSAGE_BOX_YES_NO) != 1) return 0;
     // Changes that were not let go but not written either keep the program open.
-    return offer_to_save(owner);
+    return shell_services::offer_to_save(owner);
 }

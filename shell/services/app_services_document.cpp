@@ -2,7 +2,8 @@
 // the hit test on the document, the handle box of objects, the questions before saving and
 // overwriting, the save, save-as, layer and movie export commands, and the scanner's start and
 // end.
-#include "shell/services/app_services.h"
+#include "program/services.h"
+#include "shell/services/shell_services.h"
 
 #include "document/mox_file.h"
 #include "document/movie_options.h"
@@ -19,9 +20,7 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/window/mox_desktop.h"
-#include "shell/services/failure_notices.h"
 #include "adapters/device/mm_device.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/services/services_panels.h"
 #include "shell/startup/shell_entry.h"
 
@@ -60,7 +59,7 @@ int told_write(const mox_file* doc, int ok, HWND owner, const char* path) {
 
 } // namespace
 
-void reset_input_state() {
+void shell_services::reset_input_state() {
     g_core.main_mode = 1;
     g_core.tool_mode = TOOL_MODE_NORMAL;
     release_cursor_clip();
@@ -68,14 +67,14 @@ void reset_input_state() {
     show_system_cursor();
 }
 
-void set_cursor_position(int x, int y) {
+void shell_services::set_cursor_position(int x, int y) {
     if (!g_env.main_hwnd) return;
     POINT p{x, y};
     ClientToScreen(g_env.main_hwnd, &p);
     SetCursorPos(p.x, p.y);
 }
 
-void reposition_root_window() {
+void shell_services::reposition_root_window() {
     HWND window = g_env.main_hwnd;
     if (!window) return;
     RECT r{};
@@ -84,7 +83,7 @@ void reposition_root_window() {
     MoveWindow(window, r.left, r.top, r.right, r.bottom, TRUE);
 }
 
-void invalidate_canvas_rect(HWND window, const RECT* rect) {
+void shell_services::invalidate_canvas_rect(HWND window, const RECT* rect) {
     if (!g_core.running || !window) return;
     if (g_core.document && g_core.document->view) {
         g_core.document->view->invalidate_canvas_rect(window, rect);
@@ -93,17 +92,17 @@ void invalidate_canvas_rect(HWND window, const RECT* rect) {
     InvalidateRect(window, rect, FALSE);
 }
 
-void invalidate_document() {
+void shell_services::invalidate_document() {
     if (!g_core.running || !g_env.main_hwnd) return;
     RECT r{0, 0, 0, 0};
     if (mox_file* doc = open_document()) {
         r = RECT{0, 0, doc->width(), doc->height()};
         doc->doc_rect_to_screen(&r);
     }
-    invalidate_canvas_rect(g_env.main_hwnd, &r);
+    shell_services::invalidate_canvas_rect(g_env.main_hwnd, &r);
 }
 
-int point_on_document(int x, int y, int exclude_panels) {
+int shell_services::point_on_document(int x, int y, int exclude_panels) {
     if (!g_core.running) return 0;
     mox_file* doc = open_document();
     if (!doc || !doc->view || !doc->view->hit_test(x, y)) return 0;
@@ -111,7 +110,7 @@ int point_on_document(int x, int y, int exclude_panels) {
     return 1;
 }
 
-void expand_handle_rect(RECT* rect, int n) {
+void shell_services::expand_handle_rect(RECT* rect, int n) {
     if (!rect || !g_core.desktop || !g_core.desktop->window) return;
     const LONG W = g_core.desktop->width, H = g_core.desktop->height;
     if (W == 0 || H == 0) return;
@@ -135,14 +134,14 @@ void expand_handle_rect(RECT* rect, int n) {
     expand(&rect->top, &rect->bottom, h, H);
 }
 
-int confirm_overwrite(const char* path, HWND owner) {
+int shell_services::confirm_overwrite(const char* path, HWND owner) {
     if (!path || !path[0] || !file_exists(path)) return 1;
     char text[text_size];
     config_text(sizeof text, text, "msg", "ifexist");
     return show_message_box(text, owner, MESSAGE_BOX_YES_NO) == 1 ? 1 : 0;
 }
 
-int undo_document() {
+int shell_services::undo_document() {
     mox_file* doc = g_core.document;
     if (!doc) return 0;
     if (g_core.running)
@@ -150,11 +149,15 @@ int undo_document() {
     return doc->undo();
 }
 
-int save_document(HWND owner, int ask) { return save_document_checked(owner, ask) > 0 ? 1 : 0; }
+int shell_services::save_document(HWND owner, int ask) {
+    return shell_services::save_document_checked(owner, ask) > 0 ? 1 : 0;
+}
 
-int offer_to_save(HWND owner) { return save_document_checked(owner, 1) < 0 ? 0 : 1; }
+int shell_services::offer_to_save(HWND owner) {
+    return shell_services::save_document_checked(owner, 1) < 0 ? 0 : 1;
+}
 
-int save_document_checked(HWND owner, int ask) {
+int shell_services::save_document_checked(HWND owner, int ask) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !doc->modified || !menu_command_available(MENU_SAVE)) return 0;
@@ -172,27 +175,27 @@ int save_document_checked(HWND owner, int ask) {
     if (!doc->path[0] || !doc->path_is_document) {
         // An untitled document, or one made from a picture: the user names the file. Without a
         // name the changes stay unsaved, so whatever asked for the save must not go on.
-        if (!choose_document_to_save(path, owner) || !confirm_overwrite(path, owner)) return -1;
+        if (!choose_document_to_save(path, owner) || !shell_services::confirm_overwrite(path, owner)) return -1;
     }
     return told_write(doc, doc->save(path), owner, path) ? 1 : -1;
 }
 
-int save_document_as(HWND owner) {
+int shell_services::save_document_as(HWND owner) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !menu_command_available(MENU_SAVE_AS)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
-    if (!choose_save_as(path, owner) || !confirm_overwrite(path, owner)) return 0;
+    if (!choose_save_as(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
     return told_write(doc, doc->export_document(path, true), owner, path);
 }
 
-int export_movie(HWND owner) {
+int shell_services::export_movie(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !menu_command_available(MENU_EXPORT_MOVIE)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
-    if (!choose_movie_to_save(path, owner) || !confirm_overwrite(path, owner)) return 0;
+    if (!choose_movie_to_save(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
     movie_options options{-1, -1, -1};
     if (ends_with_nocase(".AVI", path)) {
         options.kind = MOVIE_KIND_AVI;
@@ -214,15 +217,15 @@ int export_movie(HWND owner) {
     return told_write(doc, doc->export_movie(&options, path), owner, path);
 }
 
-int export_layer_image(HWND owner) {
+int shell_services::export_layer_image(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
     if (!doc || !menu_command_available(MENU_LAYER_SAVE_PICTURE)) return 0;
     char path[text_size] = {};
-    if (!choose_image_to_export(path, owner) || !confirm_overwrite(path, owner)) return 0;
+    if (!choose_image_to_export(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
     return told_write(doc, doc->export_layer(path), owner, path);
 }
 
-int scanner_start(HWND window, int mode) {
+int shell_services::scanner_start(HWND window, int mode) {
     if (!g_core.running) return 0;
     release_cursor_clip();
     if (g_env.scanning || !TWScannerStart(&g_env.scanner, window, 1)) return 0;
@@ -233,7 +236,7 @@ int scanner_start(HWND window, int mode) {
     return 1;
 }
 
-void scan_finished() {
+void shell_services::scan_finished() {
     if (g_env.main_hwnd) EnableWindow(g_env.main_hwnd, TRUE);
     set_status_text(nullptr);
     const int mode = g_env.scan_mode;
@@ -269,7 +272,7 @@ void scan_finished() {
         }
         dib_free(picture);
         GlobalFree(image);
-        if (!used) tell_scan_unused(g_env.main_hwnd);
+        if (!used) shell_services::tell_scan_unused(g_env.main_hwnd);
     }
     if (g_env.main_hwnd) {
         InvalidateRect(g_env.main_hwnd, nullptr, FALSE);

@@ -1,4 +1,5 @@
-#include "shell/services/failure_notices.h"
+#include "program/services.h"
+#include "shell/services/shell_services.h"
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
@@ -6,7 +7,6 @@
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
 #include "shell/core/app_core.h"
-#include "shell/services/services_dialogs.h"
 #include "shell/startup/app_environment.h"
 
 #include <string>
@@ -36,7 +36,7 @@ void tell_key(const char* key, HWND owner) {
 
 } // namespace
 
-void tell_write_failure(HWND owner, const char* path) {
+void shell_services::tell_write_failure(HWND owner, const char* path) {
     char pattern[text_size], cause[text_size], text[text_size * 2];
     config_text(sizeof pattern, pattern, "msg", "nowrite");
     config_text(sizeof cause, cause, "msg", cause_key(diagnose_write_failure(path)));
@@ -45,7 +45,7 @@ void tell_write_failure(HWND owner, const char* path) {
     tell(text, owner);
 }
 
-void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) {
+void shell_services::tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) {
     char pattern[text_size], cause[text_size], text[text_size * 2];
     config_text(sizeof pattern, pattern, "msg", at_quit ? "settings_lost" : "settings_nowrite");
     config_text(sizeof cause, cause, "msg", cause_key(cause_of_write_error(error)));
@@ -53,33 +53,33 @@ void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit
     tell(text, owner);
 }
 
-void tell_open_failure(HWND owner) { tell_key("noopen", owner); }
+void shell_services::tell_open_failure(HWND owner) { tell_key("noopen", owner); }
 
-void tell_path_too_long(HWND owner) { tell_key("longpath", owner); }
+void shell_services::tell_path_too_long(HWND owner) { tell_key("longpath", owner); }
 
-void tell_layers_left_out(HWND owner, int left_out) {
+void shell_services::tell_layers_left_out(HWND owner, int left_out) {
     char pattern[text_size], text[text_size * 2];
     config_text(sizeof pattern, pattern, "msg", "layers_left");
     text_format(text, sizeof text, pattern, {left_out});
     tell(text, owner);
 }
 
-void tell_open_result(HWND owner, int opened) {
+void shell_services::tell_open_result(HWND owner, int opened) {
     if (!opened) {
-        tell_open_failure(owner);
+        shell_services::tell_open_failure(owner);
         return;
     }
     const mox_file* doc = g_core.document;
-    if (doc && doc->layers_left_out() > 0) tell_layers_left_out(owner, int(doc->layers_left_out()));
+    if (doc && doc->layers_left_out() > 0) shell_services::tell_layers_left_out(owner, int(doc->layers_left_out()));
 }
 
-void tell_print_failure(HWND owner) { tell_key("noprint", owner); }
+void shell_services::tell_print_failure(HWND owner) { tell_key("noprint", owner); }
 
-void tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
+void shell_services::tell_wallpaper_refused(HWND owner) { tell_key("nowall", owner); }
 
-void tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }
+void shell_services::tell_scan_unused(HWND owner) { tell_key("scan_nouse", owner); }
 
-void tell_help_unopened(HWND owner, const char* path) {
+void shell_services::tell_help_unopened(HWND owner, const char* path) {
     char pattern[text_size], text[text_size * 2];
     config_text(sizeof pattern, pattern, "msg", "nohelp");
     const std::string shown = native_path(path ? path : "");

@@ -19,16 +19,8 @@
 #include "panels/board/mox_board.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/family/mox_fun_class.h"
+#include "panels/family/panel_dump.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/layer/mox_layer.h"
 #include "panels/tabs/board_tabs.h"
 #include "panels/tabs/tool_id_table.h"
-
-#include <string>
-
-// For the state dump: the board (open tab, group and leaf, the leaf's pen, the hint line, the
-// colour part) and the layer panel (its slots, buttons and roller) as JSON.
-std::string board_state_json();
-std::string layer_panel_state_json();
-// The tool-id table as rows [command id, tab, group, item, layer rule].
-std::string tool_ids_json();

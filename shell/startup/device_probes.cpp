@@ -2,7 +2,8 @@
 
 #include "platform/devices/win_twain.h"
 #include "adapters/device/mm_device.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
 
 #include <cerrno>
 #include <csignal>

@@ -10,7 +10,8 @@
 #include "platform/system/win_registry.h"
 #include "platform/window/win_window.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
 #include "shell/startup/toolkit_host.h"
 #include "platform/system/win_shell.h"
 #include "xml/app_xmlobj.h"
@@ -25,11 +26,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-app_environment g_env;
-
 namespace {
 // The layers below the shell ask the program through what it binds here, as soon as the
-// environment record exists: tools and tests that fill the record without env_init are served
+// environment's code is part of a program: tools and tests that fill the record without env_init are served
 // as the running program is.
 [[maybe_unused]] const bool g_lower_layers_bound = (bind_lower_layers(), true);
 } // namespace

@@ -13,9 +13,9 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/startup/desktop_file_types.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "adapters/device/mm_device.h"
 
 #include <cstdio>

@@ -6,9 +6,10 @@
 #include "framework/app_host.h"
 #include "paint/pen/pen_type.h"
 #include "shell/chrome/mox_hotspot.h"
+#include "shell/core/notify_receivers.h"
+#include "shell/startup/program_services.h"
 #include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 #include "shell/startup/app_environment.h"
 #include "shell/window/app_modal.h"
 
@@ -54,5 +55,7 @@ shell_toolkit_host g_toolkit_host;
 
 void bind_lower_layers() {
     app_set_host(&g_toolkit_host);
+    install_program_services();
     pen_set_type_chooser(show_pentype_dialog);
+    install_notify_receivers();
 }

@@ -8,7 +8,7 @@
 #include "framework/g_common_button.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
 #include "shell/strip/tool_buttons.h"
 #include "shell/strip/tool_canvas.h"

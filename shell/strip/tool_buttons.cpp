@@ -12,8 +12,8 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/core/notify_keys.h"
-#include "shell/services/app_services.h"
+#include "program/notify/notify_keys.h"
+#include "program/services.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstring>

@@ -11,11 +11,11 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 #include "shell/strip/tool_buttons.h"
 
 #include <cstdlib>

@@ -13,9 +13,9 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
-#include "shell/services/app_services.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
+#include "program/services.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
 #include "shell/strip/tool_buttons.h"
 #include "shell/strip/tool_canvas.h"
 

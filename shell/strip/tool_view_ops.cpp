@@ -12,10 +12,10 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/chrome/mox_cursor.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "platform/window/win_window.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/shell_entry.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
 #include "shell/core/app_core.h"
 #include "shell/window/root_window.h"

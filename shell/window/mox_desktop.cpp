@@ -10,7 +10,7 @@
 #include "platform/window/win_window.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "shell/window/mox_winbody.h"
 
 #include "shell/core/app_core.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 #include "shell/startup/shell_entry.h"
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/services/app_services.h"
+#include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
 

@@ -7,7 +7,7 @@
 #include "panels/tabs/board_tabs.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <cstring>

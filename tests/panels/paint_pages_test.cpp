@@ -35,8 +35,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/services/app_services.h"
-#include "shell/services/services_dialogs.h"
+#include "program/services.h"
 #include "xml/app_xmlobj.h"
 #include "tests/panels/panel_fixture.h"
 

@@ -25,9 +25,9 @@
 #include "platform/window/win_input.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/core/notify_keys.h"
-#include "shell/core/notify_queue.h"
-#include "shell/core/shell_constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/notify/notify_queue.h"
+#include "program/constants.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <algorithm>

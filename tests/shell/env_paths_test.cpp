@@ -1,4 +1,4 @@
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/notify_queue.h"
+#include "program/notify/notify_queue.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 

@@ -12,10 +12,10 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/shell_entry.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/window/mox_winbody.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 #include "tests/support/running_program.h"
 
 #include <string>

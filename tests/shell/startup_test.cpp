@@ -9,8 +9,9 @@
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/notify_queue.h"
-#include "shell/services/services_dialogs.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "dialogs/dialog_services.h"
 #include "tests/support/running_program.h"
 
 #include <cstdlib>

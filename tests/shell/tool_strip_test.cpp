@@ -13,7 +13,7 @@
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "shell/startup/app_parameters.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 #include "shell/startup/shell_entry.h"
 #include "tests/support/running_program.h"
 

@@ -11,7 +11,7 @@
 #include "image/regions/rgn_border.h"
 #include "paint/tips/clone_brush.h"
 #include "platform/system/win_file.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 
 #include <charconv>
 #include <cmath>

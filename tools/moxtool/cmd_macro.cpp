@@ -7,7 +7,7 @@
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
-#include "shell/core/shell_constants.h"
+#include "program/constants.h"
 #include "tools/moxtool/doc_desktop.h"
 #include "tools/moxtool/stock_tree.h"
 

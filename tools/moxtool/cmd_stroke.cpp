@@ -12,7 +12,7 @@
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 
 #include <charconv>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "paint/pen/pen_resources.h"
 #include "platform/utf8_text.h"
 #include "shell/startup/app_environment.h"
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/startup/env_paths.h"
+#include "program/paths.h"
 #include "framework/app_system.h"
 #include "platform/text_format.h"
 

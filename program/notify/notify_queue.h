@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/win_types.h"
-#include "shell/core/notify_keys.h"
+#include "program/notify/notify_keys.h"
 
 // The queue of UI change notifications: operations post a key (one bit of NOTIFY_*) with a
 // value, and the root window drains the queue after each input, timer and private message,
-// handing every entry to a fixed list of receivers that redraw what they show. Posting is
-// cheap and allocates nothing, a key queued twice keeps its first value, and nothing is queued
-// or delivered while the application does not run. UI thread only.
+// handing every entry to a fixed list of receivers that redraw what they show (the shell hands
+// them in at start: the desktop, the board, the tool strip, the layer panel and the popup
+// buttons). Posting is cheap and allocates nothing, a key queued twice keeps its first value,
+// and nothing is queued or delivered while the application does not run. UI thread only.
 
 constexpr int NOTIFY_QUEUE_SIZE = 40;
 
@@ -24,15 +25,21 @@ extern notify_queue_record notify_queue;
 // it is kept for the next drain, so a change made while its key is handled is never lost.
 void notify_post(DWORD key, DWORD value);
 
-// Delivers every queued entry, in posting order, to the desktop, the board, the tool strip,
-// the layer panel and the popup buttons; 1 when a receiver asked for a repaint. Nothing (0,
+// Delivers every queued entry, in posting order, to each fixed receiver in turn, then to the
+// test receiver; 1 when a receiver asked for a repaint. Nothing (0,
 // queue untouched) while the application does not run.
 int notify_dispatch(HWND window);
 
 // Empties the queue (start-up and shutdown).
 void notify_clear();
 
-// For tests: a receiver run with every entry after the fixed ones; 1 means "repaint". Null
-// removes it.
+// A receiver of the entries: 1 means "repaint".
 using notify_receiver = int (*)(HWND window, DWORD key, DWORD value);
+
+// The fixed receivers, in the order they are handed every entry (at most
+// NOTIFY_RECEIVERS_MAX; the list is copied). The shell sets them once at start.
+constexpr int NOTIFY_RECEIVERS_MAX = 8;
+void notify_set_receivers(const notify_receiver* receivers, int count);
+
+// For tests: a receiver run with every entry after the fixed ones. Null removes it.
 void notify_set_test_receiver(notify_receiver receiver);

@@ -1,6 +1,6 @@
 #include "framework/app_system.h"
 #include "platform/text_format.h"
-#include "shell/startup/app_environment.h"
+#include "program/records/app_environment.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstring>

@@ -1,10 +1,5 @@
-#include "shell/core/notify_queue.h"
-#include "framework/app_win.h"
-#include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/core_objects.h"
-#include "shell/services/services_panels.h"
+#include "program/notify/notify_queue.h"
+#include "program/records/app_core.h"
 
 #include <cstring>
 
@@ -12,6 +7,8 @@ notify_queue_record notify_queue;
 
 namespace {
 
+notify_receiver g_receivers[NOTIFY_RECEIVERS_MAX] = {};
+int g_receiver_count = 0;
 notify_receiver g_test_receiver = nullptr;
 
 // While a drain runs: entries below `delivered` have been handed out. Keys posted again in
@@ -22,30 +19,9 @@ int g_deferred_count = 0;
 DWORD g_deferred_keys[NOTIFY_QUEUE_SIZE];
 DWORD g_deferred_values[NOTIFY_QUEUE_SIZE];
 
-int desktop_receives(HWND window, DWORD key, DWORD value) {
-    mox_desktop* desktop = g_core.desktop;
-    if (!desktop || !desktop->live || !desktop->window || !(key & NOTIFY_BACKGROUND)) return 0;
-    if (value < BACKGROUND_USER && static_cast<int32_t>(value) == g_params.background_index) return 0;
-    g_params.background_index = value > BACKGROUND_USER ? BACKGROUND_USER : static_cast<int32_t>(value);
-    desktop->load_background();
-    InvalidateRect(window, nullptr, FALSE);
-    return 1;
-}
-
-int board_receives(HWND window, DWORD key, DWORD value) {
-    mox_board* board = get_board_panel();
-    if (!board || !board->active || !board->list) return 0;
-    int changed = board->color ? board->color->on_notify(window, key) : 0;
-    changed |= board->list->dispatch_notify(window, key, value);
-    return changed;
-}
-
 int deliver(HWND window, DWORD key, DWORD value) {
-    int changed = desktop_receives(window, key, value);
-    changed |= board_receives(window, key, value);
-    if (mox_tool* tool = get_tool_panel()) changed |= tool->on_notify(window, key, value);
-    if (mox_layer* layer = get_layer_panel()) changed |= layer->on_notify(window, key, value);
-    if (g_core.popup) changed |= g_core.popup->on_notify(key);
+    int changed = 0;
+    for (int i = 0; i < g_receiver_count; ++i) changed |= g_receivers[i](window, key, value);
     if (g_test_receiver) changed |= g_test_receiver(window, key, value);
     return changed ? 1 : 0;
 }
@@ -104,6 +80,13 @@ int notify_dispatch(HWND window) {
 void notify_clear() {
     std::memset(&notify_queue, 0, sizeof notify_queue);
     g_deferred_count = 0;
+}
+
+void notify_set_receivers(const notify_receiver* receivers, int count) {
+    if (!receivers || count < 0) count = 0;
+    if (count > NOTIFY_RECEIVERS_MAX) count = NOTIFY_RECEIVERS_MAX;
+    for (int i = 0; i < count; ++i) g_receivers[i] = receivers[i];
+    g_receiver_count = count;
 }
 
 void notify_set_test_receiver(notify_receiver receiver) { g_test_receiver = receiver; }

@@ -1,0 +1,3 @@
+#include "program/records/app_environment.h"
+
+app_environment g_env;
