@@ -71,7 +71,7 @@ RECT fit_picture_on_page(int page_width, int page_height, int picture_width, int
 }
 
 int shell_services::print_picture(const dib* picture, HWND owner) {
-    if (!menu_command_available(MENU_PRINT) || !picture) return 0;
+    if (!shell_services::menu_command_available(MENU_PRINT) || !picture) return 0;
     return print_picture_job(picture, owner);
 }
 

@@ -160,7 +160,7 @@ int shell_services::offer_to_save(HWND owner) {
 int shell_services::save_document_checked(HWND owner, int ask) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !doc->modified || !menu_command_available(MENU_SAVE)) return 0;
+    if (!doc || !doc->modified || !shell_services::menu_command_available(MENU_SAVE)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (ask) {
@@ -183,7 +183,7 @@ int shell_services::save_document_checked(HWND owner, int ask) {
 int shell_services::save_document_as(HWND owner) {
     if (g_core.running) commit_tool_work();
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(MENU_SAVE_AS)) return 0;
+    if (!doc || !shell_services::menu_command_available(MENU_SAVE_AS)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_save_as(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
@@ -192,7 +192,7 @@ int shell_services::save_document_as(HWND owner) {
 
 int shell_services::export_movie(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(MENU_EXPORT_MOVIE)) return 0;
+    if (!doc || !shell_services::menu_command_available(MENU_EXPORT_MOVIE)) return 0;
     char path[text_size];
     doc->display_name(path, sizeof path);
     if (!choose_movie_to_save(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
@@ -219,7 +219,7 @@ int shell_services::export_movie(HWND owner) {
 
 int shell_services::export_layer_image(HWND owner) {
     mox_file* doc = g_core.running ? open_document() : nullptr;
-    if (!doc || !menu_command_available(MENU_LAYER_SAVE_PICTURE)) return 0;
+    if (!doc || !shell_services::menu_command_available(MENU_LAYER_SAVE_PICTURE)) return 0;
     char path[text_size] = {};
     if (!choose_image_to_export(path, owner) || !shell_services::confirm_overwrite(path, owner)) return 0;
     return told_write(doc, doc->export_layer(path), owner, path);
