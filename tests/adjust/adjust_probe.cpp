@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 
 namespace {
 
@@ -59,12 +59,11 @@ bool run_probe(const temp_folder& folder, const std::string& script, const std::
 
 std::vector<int> leaf_values(const std::string& dump) {
     std::vector<int> values;
-    std::smatch m;
-    if (!std::regex_search(dump, m, std::regex("\"values\": \\[([-0-9, ]*)\\]"))) return values;
+    text_match m;
+    if (!text_search(dump, m, "\"values\": \\[([-0-9, ]*)\\]")) return values;
     const std::string list = m[1];
-    const std::regex number("-?[0-9]+");
-    std::sregex_iterator it(list.begin(), list.end(), number), end;
-    for (; it != end; ++it) values.push_back(std::atoi(it->str().c_str()));
+    const std::string number("-?[0-9]+");
+    for (const text_match& found : text_search_all(list, number)) values.push_back(std::atoi(found[0].c_str()));
     return values;
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,8 +136,8 @@ TEST(adjust_probe, a_neutral_ok_records_zeros_that_replay_as_no_change) {
     std::istringstream in(dump);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u) << dump;
-    EXPECT_TRUE(std::regex_search(lines[0], std::regex("^0 adjust sub 1 .* values 0 0 0"))) << lines[0];
-    EXPECT_TRUE(std::regex_search(lines[1], std::regex("^1 adjust sub 2 .* values 0 0 0"))) << lines[1];
+    EXPECT_TRUE(text_search(lines[0], "^0 adjust sub 1 .* values 0 0 0")) << lines[0];
+    EXPECT_TRUE(text_search(lines[1], "^1 adjust sub 2 .* values 0 0 0")) << lines[1];
     std::string out;
     ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " + original + " " +
                               folder.file("played.png"),

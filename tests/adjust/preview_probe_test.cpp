@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,9 +248,9 @@ TEST(adjust_probe, the_noise_panel_lists_the_drawing_textures_and_paints_with_on
 
     auto texture_of = [&](const std::string& name) {
         const std::string dump = read_file(folder.file(name));
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(dump, m, std::regex("\"texture\": \\{[^}]*\\}"))) << dump;
-        return m.size() ? m[0].str() : std::string();
+        text_match m;
+        EXPECT_TRUE(text_search(dump, m, "\"texture\": \\{[^}]*\\}")) << dump;
+        return m.size() ? m[0] : std::string();
     };
     // Eight stock textures (none of the user's in a fresh tree); none chosen at first.
     EXPECT_NE(texture_of("opened.json").find("\"choice\": 0, \"stock\": 8, \"user\": 0, \"width\": 0"),
@@ -381,7 +381,7 @@ TEST(adjust_probe, every_action_is_recorded_and_the_macro_replays_it) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), expected.size()) << dump;
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_search(lines[i], std::regex("^" + std::to_string(i) + " " + expected[i]))) << lines[i];
+        EXPECT_TRUE(text_search(lines[i], "^" + std::to_string(i) + " " + expected[i])) << lines[i];
     // The macro played onto the picture is the layer the program shows.
     std::string out;
     ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " + folder.file("original.png") +
@@ -460,7 +460,7 @@ TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), expected.size()) << dump;
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_search(lines[i], std::regex("^" + std::to_string(i) + " " + expected[i] + "$")))
+        EXPECT_TRUE(text_search(lines[i], "^" + std::to_string(i) + " " + expected[i] + "$"))
             << expected[i] << "\n" << lines[i];
 }
 

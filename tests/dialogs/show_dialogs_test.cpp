@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,8 +23,8 @@ std::string dialog_of(const std::string& dump, int id) {
 }
 
 int number_after(const std::string& text, const std::string& key) {
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex("\"" + key + "\": (-?[0-9]+)"))) return -999;
+    text_match m;
+    if (!text_search(text, m, "\"" + key + "\": (-?[0-9]+)")) return -999;
     return std::stoi(m[1]);
 }
 

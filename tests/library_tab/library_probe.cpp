@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 
 namespace {
 
@@ -85,6 +85,6 @@ long lib_pixels_differing(const std::string& a, const std::string& b, const char
 }
 
 int lib_json_number(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }

@@ -14,7 +14,7 @@
 
 #include "tests/macro/macro_fixture.h"
 
-#include <regex>
+#include "tests/support/text_match.h"
 
 namespace {
 
@@ -44,14 +44,14 @@ std::string click(int button) {
 }
 
 int field(const std::string& json, const std::string& object, const std::string& name) {
-    std::smatch m;
-    const std::regex re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
-    return std::regex_search(json, m, re) ? std::stoi(m[1]) : -100;
+    text_match m;
+    const std::string re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
+    return text_search(json, m, re) ? std::stoi(m[1]) : -100;
 }
 
 std::string buttons_of(const std::string& json) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"buttons\": \\[([^\\]]*)\\]")) ? std::string(m[1]) : "";
+    text_match m;
+    return text_search(json, m, "\"buttons\": \\[([^\\]]*)\\]") ? std::string(m[1]) : "";
 }
 
 int differing(const std::string& a, const std::string& b) {
@@ -213,7 +213,7 @@ TEST(MacroPanel, AKeyOrAPressStopsPlaybackWhichIsOneUndoStep) {
 
     const std::string stopped = read_file(t.file("stopped.json"));
     EXPECT_EQ(field(stopped, "macro", "state"), 0);
-    EXPECT_EQ(std::regex_search(stopped, std::regex("\"tool_mode\": 0")), true);
+    EXPECT_EQ(text_search(stopped, "\"tool_mode\": 0"), true);
     const int reached = field(stopped, "macro", "position");
     EXPECT_GT(reached, 10);
     EXPECT_LT(reached, 40);

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -91,9 +91,9 @@ std::string ctrl(const char* key) {
 }
 
 int field(const std::string& json, const std::string& object, const std::string& name) {
-    std::smatch m;
-    const std::regex re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
-    return std::regex_search(json, m, re) ? std::stoi(m[1]) : -100;
+    text_match m;
+    const std::string re("\"" + object + "\": \\{[^}]*\"" + name + "\": (-?\\d+)");
+    return text_search(json, m, re) ? std::stoi(m[1]) : -100;
 }
 
 int run_probe(const temp_folder& world, const std::string& script_path, const std::string& script,
@@ -178,9 +178,9 @@ TEST_F(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_l
     std::string out;
     EXPECT_EQ(field(read_file(p + "recording.json"), "macro", "recording"), 1);
     const std::string first = read_file(p + "first.json"), second = read_file(p + "second.json");
-    std::smatch pen_of_first, pen_of_second;
-    ASSERT_TRUE(std::regex_search(first, pen_of_first, std::regex("\"pen\": (\\d+)"))) << first;
-    ASSERT_TRUE(std::regex_search(second, pen_of_second, std::regex("\"pen\": (\\d+)"))) << second;
+    text_match pen_of_first, pen_of_second;
+    ASSERT_TRUE(text_search(first, pen_of_first, "\"pen\": (\\d+)")) << first;
+    ASSERT_TRUE(text_search(second, pen_of_second, "\"pen\": (\\d+)")) << second;
     EXPECT_NE(pen_of_first[1], pen_of_second[1]);
     const std::string recorded = read_file(p + "recorded.json");
     EXPECT_EQ(field(recorded, "macro", "recording"), 0);

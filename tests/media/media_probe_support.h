@@ -4,7 +4,7 @@
 // scan button and the mail dialog, and small readers of the state dump.
 #include "tests/support/test_paths.h"
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 
 namespace media_test {
@@ -59,23 +59,23 @@ inline std::string open_dialogs(const std::string& json) {
     if (at == std::string::npos) return "?";
     const size_t end = json.find("\"tool_ids\"", at);
     const std::string list = json.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    std::regex id(R"re(\{"id": (\d+), "rect": \{[^}]*\}, "title")re");
-    for (std::sregex_iterator it(list.begin(), list.end(), id), e; it != e; ++it) ids += (ids.empty() ? "" : " ") + (*it)[1].str();
+    const std::string id(R"re(\{"id": (\d+), "rect": \{[^}]*\}, "title")re");
+    for (const text_match& m : text_search_all(list, id)) ids += (ids.empty() ? "" : " ") + m[1];
     return ids;
 }
 
 // The text of edit field id (1 to 3) of the open dialogs.
 inline std::string edit_text(const std::string& json, int id) {
-    std::regex field("\\{\"id\": " + std::to_string(id) + R"re(, "rect": \{[^}]*\}, "text": "((?:[^"\\]|\\.)*)")re");
-    std::smatch m;
-    return std::regex_search(json, m, field) ? m[1].str() : "?";
+    const std::string field("\\{\"id\": " + std::to_string(id) + R"re(, "rect": \{[^}]*\}, "text": "((?:[^"\\]|\\.)*)")re");
+    text_match m;
+    return text_search(json, m, field) ? m[1] : "?";
 }
 
 // Whether the File menu's row of that command is enabled in a dump taken while the menu is open.
 inline int menu_enabled(const std::string& json, int command) {
-    std::regex item("\\{\"id\": " + std::to_string(command) + R"re(, "text": "[^"]*", "enabled": (\d))re");
-    std::smatch m;
-    return std::regex_search(json, m, item) ? std::stoi(m[1].str()) : -1;
+    const std::string item("\\{\"id\": " + std::to_string(command) + R"re(, "text": "[^"]*", "enabled": (\d))re");
+    text_match m;
+    return text_search(json, m, item) ? std::stoi(m[1]) : -1;
 }
 
 } // namespace media_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,10 +75,10 @@ struct slot {
 std::vector<slot> slots_of(const std::string& json) {
     std::vector<slot> out;
     const std::string list = field(json, "layer_panel", "slots");
-    std::regex one(
+    const std::string one(
         R"re(\{"slot": \d+, "layer": (\d+), "name": "([^"]*)", "visible": (\d), "opacity": ([0-9.]+), "current": (true|false)\})re");
-    for (std::sregex_iterator it(list.begin(), list.end(), one), end; it != end; ++it)
-        out.push_back({std::stoi((*it)[1]), std::stoi((*it)[3]), std::stod((*it)[4]), (*it)[5] == "true", (*it)[2]});
+    for (const text_match& m : text_search_all(list, one))
+        out.push_back({std::stoi(m[1]), std::stoi(m[3]), std::stod(m[4]), m[5] == "true", m[2]});
     return out;
 }
 
@@ -92,9 +92,10 @@ void expect_file_agrees(const std::string& doc, const std::string& dump) {
     int current = -1;
     for (const slot& s : panel) current = s.current ? s.layer : current;
     EXPECT_NE(info.find("current layer " + std::to_string(current) + "\n"), std::string::npos) << info;
-    std::regex layer_line(R"re(layer (\d+): visible (\d), opacity ([0-9.]+), name "([^"]*)")re");
+    const std::string layer_line(R"re(layer (\d+): visible (\d), opacity ([0-9.]+), name "([^"]*)")re");
     size_t n = 0;
-    for (std::sregex_iterator it(info.begin(), info.end(), layer_line), end; it != end; ++it, ++n) {
+    const std::vector<text_match> lines = text_search_all(info, layer_line);
+    for (auto it = lines.begin(), end = lines.end(); it != end; ++it, ++n) {
         ASSERT_LT(n, panel.size());
         EXPECT_EQ(std::stoi((*it)[2]), panel[n].visible) << n;
         EXPECT_NEAR(std::stod((*it)[3]), panel[n].opacity, 0.001) << n;

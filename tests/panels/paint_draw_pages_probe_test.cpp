@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 
 namespace {
@@ -251,8 +251,8 @@ TEST(draw_probe_pages, a_thin_curve_at_half_opacity_paints_each_pixel_once) {
     ASSERT_TRUE(p.run(s, doc));
     const std::string drawn = read_file(p.file("drawn.json"));
     EXPECT_NE(json_page(drawn).find("\"width\": 1,"), std::string::npos) << json_page(drawn);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(drawn, m, std::regex("\"opacity\": ([0-9.]+)")));
+    text_match m;
+    ASSERT_TRUE(text_search(drawn, m, "\"opacity\": ([0-9.]+)"));
     const std::string opacity = m[1];
     EXPECT_NEAR(std::stod(opacity), 0.5, 0.02);
     EXPECT_EQ(json_number(drawn, "undo_steps"), 1);

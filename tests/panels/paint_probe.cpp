@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 
 namespace {
@@ -33,9 +33,8 @@ std::vector<button_at> buttons(const std::string& json, const std::string& list)
     if (at == std::string::npos) return out;
     const size_t end = json.find(']', at);
     const std::string part = json.substr(at, end - at);
-    static const std::regex row("\\{\"row\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
-    for (std::sregex_iterator i(part.begin(), part.end(), row), e; i != e; ++i) {
-        const std::smatch& m = *i;
+    static const std::string row("\\{\"row\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
+    for (const text_match& m : text_search_all(part, row)) {
         out.push_back({std::stoi(m[1]), {std::stoi(m[2]) + std::stoi(m[4]) / 2, std::stoi(m[3]) + std::stoi(m[5]) / 2}});
     }
     return out;
@@ -116,8 +115,8 @@ std::string probe_ctrl_key(const char* key) {
 std::string probe_save(const std::string& dump_path) { return probe_ctrl_key("S") + "wait 100\ndump " + dump_path + "\n"; }
 
 int json_number(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
 std::string json_page(const std::string& json) {
@@ -131,9 +130,8 @@ std::vector<probe_point> json_points(const std::string& json) {
     const size_t at = json.find("\"points\": [");
     if (at == std::string::npos) return out;
     const std::string part = json.substr(at + 11, json.find("]]", at) - at);
-    static const std::regex pair("\\[(-?\\d+), (-?\\d+)\\]");
-    for (std::sregex_iterator i(part.begin(), part.end(), pair), e; i != e; ++i)
-        out.push_back({std::stoi((*i)[1]), std::stoi((*i)[2])});
+    static const std::string pair("\\[(-?\\d+), (-?\\d+)\\]");
+    for (const text_match& m : text_search_all(part, pair)) out.push_back({std::stoi(m[1]), std::stoi(m[2])});
     return out;
 }
 
@@ -166,8 +164,8 @@ paint_probe::paint_probe(int screen_width, int screen_height) : width(screen_wid
         return read_file(discover.file("d.json"));
     };
     std::string first = dump_run("wait 1000\n");
-    std::smatch m;
-    if (std::regex_search(first, m, std::regex("\"scroll_x\": (-?\\d+), \"scroll_y\": (-?\\d+)")))
+    text_match m;
+    if (text_search(first, m, "\"scroll_x\": (-?\\d+), \"scroll_y\": (-?\\d+)"))
         g_layout.scroll_origin = {std::stoi(m[1]), std::stoi(m[2])};
     for (const button_at& b : buttons(first, "groups")) g_layout.group[b.row] = b.centre;
     for (const button_at& b : buttons(first, "group_scroll")) g_layout.down = b.centre;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <set>
 #include <sstream>
 
@@ -37,9 +37,9 @@ std::string choose_face(paint_probe& p) {
     const size_t names = page.find("\"font_names\": [");
     EXPECT_NE(names, std::string::npos) << page;
     std::vector<std::string> list;
-    static const std::regex name("\"([^\"]*)\"");
+    static const std::string name("\"([^\"]*)\"");
     const std::string part = page.substr(names + 15);
-    for (std::sregex_iterator i(part.begin(), part.end(), name), e; i != e; ++i) list.push_back((*i)[1]);
+    for (const text_match& m : text_search_all(part, name)) list.push_back(m[1]);
     int wanted = -1;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == face) wanted = int(i);
@@ -72,10 +72,9 @@ std::vector<std::string> listed_faces(const std::string& page) {
     std::vector<std::string> list;
     const size_t names = page.find("\"font_names\": [");
     if (names == std::string::npos) return list;
-    static const std::regex name("\"([^\"]*)\"");
+    static const std::string name("\"([^\"]*)\"");
     const std::string part = page.substr(names + 15);
-    for (std::sregex_iterator i(part.begin(), part.end(), name), e; i != e; ++i)
-        list.push_back((*i)[1]);
+    for (const text_match& m : text_search_all(part, name)) list.push_back(m[1]);
     return list;
 }
 
@@ -181,9 +180,9 @@ TEST(text_probe, text_committed_wholly_off_the_picture_pushes_no_step) {
          probe_save(p.file("saved.json")) + "quit\n";
     ASSERT_TRUE(p.run(s, doc));
     EXPECT_EQ(json_number(read_file(p.file("undone.json")), "undo_steps"), 0);
-    std::smatch origin;
+    text_match origin;
     const std::string moved = json_page(read_file(p.file("moved.json")));
-    ASSERT_TRUE(std::regex_search(moved, origin, std::regex("\"origin\": \\[(-?\\d+), (-?\\d+)\\]"))) << moved;
+    ASSERT_TRUE(text_search(moved, origin, "\"origin\": \\[(-?\\d+), (-?\\d+)\\]")) << moved;
     EXPECT_LT(std::stoi(origin[2]), p.screen(0, 0).y - 60) << moved;
     EXPECT_EQ(json_number(read_file(p.file("committed.json")), "undo_steps"), 0);
     EXPECT_EQ(json_number(read_file(p.file("redone.json")), "undo_steps"), 1);

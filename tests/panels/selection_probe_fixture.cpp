@@ -2,7 +2,7 @@
 
 #include "tests/support/run_cache.h"
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <sstream>
 #include <vector>
 
@@ -27,16 +27,16 @@ std::string ctrl_key(const char* key) {
 int number_in(const std::string& json, const std::string& within, const std::string& name) {
     const size_t from = within.empty() ? 0 : json.find("\"" + within + "\"");
     if (from == std::string::npos) return -99999;
-    std::smatch m;
+    text_match m;
     const std::string rest = json.substr(from);
-    if (!std::regex_search(rest, m, std::regex("\"" + name + "\": (-?\\d+)"))) return -99999;
-    return std::stoi(m[1].str());
+    if (!text_search(rest, m, "\"" + name + "\": (-?\\d+)")) return -99999;
+    return std::stoi(m[1]);
 }
 
 rect selection_rect_in(const std::string& json) {
-    std::smatch m;
+    text_match m;
     rect r;
-    if (std::regex_search(json, m, std::regex("\"selection_rect\": \\[(-?\\d+), (-?\\d+), (-?\\d+), (-?\\d+)\\]")))
+    if (text_search(json, m, "\"selection_rect\": \\[(-?\\d+), (-?\\d+), (-?\\d+), (-?\\d+)\\]"))
         r = rect{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return r;
 }
@@ -47,19 +47,19 @@ namespace {
 point button_centre(const std::string& json, const char* list, int row) {
     const size_t from = json.find(std::string("\"") + list + "\": [");
     if (from == std::string::npos) return {-1, -1};
-    std::smatch m;
+    text_match m;
     const std::string rest = json.substr(from);
-    const std::regex one("\\{\"row\": " + n(row) +
+    const std::string one("\\{\"row\": " + n(row) +
                          ", \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)");
-    if (!std::regex_search(rest, m, one)) return {-1, -1};
+    if (!text_search(rest, m, one)) return {-1, -1};
     return {std::stoi(m[1]) + std::stoi(m[3]) / 2, std::stoi(m[2]) + std::stoi(m[4]) / 2};
 }
 
 // The corner of a panel's body in the dump's "bodies".
 point body_corner(const std::string& json, int id) {
-    std::smatch m;
-    if (!std::regex_search(json, m,
-                           std::regex("\\{\"id\": " + n(id) + ", \"state\": -?\\d+, \"x\": (-?\\d+), \"y\": (-?\\d+)")))
+    text_match m;
+    if (!text_search(json, m,
+                           std::string("\\{\"id\": " + n(id) + ", \"state\": -?\\d+, \"x\": (-?\\d+), \"y\": (-?\\d+)")))
         return {-1, -1};
     return {std::stoi(m[1]), std::stoi(m[2])};
 }

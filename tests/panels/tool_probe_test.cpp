@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include "tests/support/text_match.h"
 #include <set>
 #include <string>
 #include <vector>
@@ -29,9 +29,8 @@ std::vector<int> numbers_after(const std::string& json, const std::string& marke
     if (at == std::string::npos) return out;
     const size_t open = json.find('[', at), close = json.find(']', open);
     std::string list = json.substr(open + 1, close - open - 1);
-    std::regex number("-?\\d+");
-    for (std::sregex_iterator it(list.begin(), list.end(), number), end; it != end; ++it)
-        out.push_back(std::stoi(it->str()));
+    const std::string number("-?\\d+");
+    for (const text_match& found : text_search_all(list, number)) out.push_back(std::stoi(found[0]));
     return out;
 }
 
@@ -65,12 +64,13 @@ TEST(tool_probe, the_dumped_tool_table_and_the_greyed_rows_follow_the_layer) {
     const std::string json = read_file(folder.file("dark_opaque.json"));
     const size_t at = json.find("\"tool_ids\": [");
     ASSERT_NE(at, std::string::npos);
-    std::regex row(R"(\[(\d+), (\d), (\d), (\d+), (\d)\])");
+    const std::string row(R"(\[(\d+), (\d), (\d), (\d+), (\d)\])");
     const std::string table = json.substr(at);
     const int items[3][8] = {{13, 8, 9, 5, 10, 1, 3, 6}, {8, 4, 5, 1}, {12, 12, 12}};
     const int groups[3] = {8, 4, 3};
     int n = 0, tab = 0, group = 0, item = 0;
-    for (std::sregex_iterator it(table.begin(), table.end(), row), end; it != end && n < 109; ++it, ++n) {
+    const std::vector<text_match> rows = text_search_all(table, row);
+    for (auto it = rows.begin(), end = rows.end(); it != end && n < 109; ++it, ++n) {
         SCOPED_TRACE(n);
         const int id = std::stoi((*it)[1]), rule = std::stoi((*it)[5]);
         EXPECT_EQ(std::stoi((*it)[2]), tab);

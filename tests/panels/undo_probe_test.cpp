@@ -12,7 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 
 namespace {
@@ -133,10 +133,10 @@ std::string select_all(paint_probe&, const probe_point&) { return ctrl("A"); }
 probe_point first_item(paint_probe& p, int group) {
     const std::string json = p.file("items.json");
     if (!p.run(p.open_tool(group, -1) + "dump " + json + "\nquit\n", "")) return {};
-    std::smatch m;
+    text_match m;
     const std::string dump = read_file(json);
-    const std::regex first("\"items\": \\[\\{\"row\": 0, \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
-    EXPECT_TRUE(std::regex_search(dump, m, first)) << dump;
+    const std::string first("\"items\": \\[\\{\"row\": 0, \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
+    EXPECT_TRUE(text_search(dump, m, first)) << dump;
     if (m.empty()) return {};
     return {std::stoi(m[1]) + std::stoi(m[3]) / 2, std::stoi(m[2]) + std::stoi(m[4]) / 2};
 }

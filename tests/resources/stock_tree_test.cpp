@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <set>
 #include <sstream>
 #include <vector>
@@ -257,10 +257,9 @@ std::map<std::string, std::string> language_keys(const std::string& path, std::s
 
 // The conversions a text expects, in order ("%d", "%s", "%%"...).
 std::vector<std::string> conversions(const std::string& text) {
-    static const std::regex conversion("%(%|[-+ 0#]*[0-9]{0,2}(\\.[0-9]{1,2})?(hh|h|ll|l)?[diuxXocsfeEgG])");
+    static const std::string conversion("%(%|[-+ 0#]*[0-9]{0,2}(\\.[0-9]{1,2})?(hh|h|ll|l)?[diuxXocsfeEgG])");
     std::vector<std::string> out;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
-        out.push_back(it->str());
+    for (const text_match& found : text_search_all(text, conversion)) out.push_back(found[0]);
     return out;
 }
 
@@ -279,11 +278,11 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
     // key line was read.
     for (const auto* file : {&enu, &chs}) {
         const std::string text = read_file(*file);
-        const std::regex key_line("^[ \\t]*<([A-Za-z_][A-Za-z0-9_]*)>.*</\\1>[ \\t]*$");
+        const std::string key_line("^[ \\t]*<([A-Za-z_][A-Za-z0-9_]*)>.*</\\1>[ \\t]*$");
         size_t lines = 0;
         std::istringstream in(text);
         std::string line;
-        while (std::getline(in, line)) lines += std::regex_match(line, key_line) ? 1 : 0;
+        while (std::getline(in, line)) lines += text_full_match(line, key_line) ? 1 : 0;
         EXPECT_EQ(lines, (file == &enu ? en : zh).size()) << *file;
     }
     for (const auto& [id, value] : en) {

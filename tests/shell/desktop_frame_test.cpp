@@ -9,7 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 
 namespace {
@@ -22,18 +22,18 @@ struct body_state {
 
 // The body with the id in a state dump.
 body_state body_of(const std::string& json, int id) {
-    std::smatch m;
-    std::regex row("\\{\"id\": " + std::to_string(id) +
+    text_match m;
+    const std::string row("\\{\"id\": " + std::to_string(id) +
                    ", \"state\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": \\d+, \"height\": \\d+, "
                    "\"visible\": (\\d+)");
     body_state b;
-    if (std::regex_search(json, m, row)) b = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    if (text_search(json, m, row)) b = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return b;
 }
 
 int number_field(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
 // Pixels that differ by more than the fuzz between two pictures, each with an optional region
@@ -185,11 +185,11 @@ struct view_state {
 };
 
 view_state view_of(const std::string& json) {
-    std::smatch m;
+    text_match m;
     view_state v;
-    if (std::regex_search(json, m,
-                          std::regex("\"view\": \\{\"zoom\": (-?\\d+), \"scroll_x\": (-?\\d+), \"scroll_y\": "
-                                     "(-?\\d+), \"rotation\": (\\d+)\\}")))
+    if (text_search(json, m,
+                    "\"view\": \\{\"zoom\": (-?\\d+), \"scroll_x\": (-?\\d+), \"scroll_y\": "
+                    "(-?\\d+), \"rotation\": (\\d+)\\}"))
         v = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return v;
 }

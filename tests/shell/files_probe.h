@@ -3,7 +3,7 @@
 #include "tests/support/test_paths.h"
 
 #include <cstdint>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -18,15 +18,14 @@ inline const std::string answer_ok = "answer-dialog 1\n";
 inline std::vector<std::string> asked(const temp_folder& t) {
     std::vector<std::string> lines;
     const std::string record = read_file(t.file("data/mox/TEMP/developer.log"));
-    static const std::regex ask("(^|\n)ask ([^\n]*)");
-    for (auto it = std::sregex_iterator(record.begin(), record.end(), ask); it != std::sregex_iterator(); ++it)
-        lines.push_back((*it)[2]);
+    static const std::string ask("(^|\n)ask ([^\n]*)");
+    for (const text_match& m : text_search_all(record, ask)) lines.push_back(m[2]);
     return lines;
 }
 
 inline int number_field(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
 // Little-endian fields of the files the tests write byte by byte.

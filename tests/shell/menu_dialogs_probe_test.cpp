@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ void probe(const temp_folder& t, const std::string& script, const std::string& a
 }
 
 int number_field(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
 struct document_seen {
@@ -60,10 +60,10 @@ struct document_seen {
 };
 
 document_seen document_of(const std::string& json) {
-    std::smatch m;
+    text_match m;
     document_seen d;
-    static const std::regex pattern("\"document\": \\{\"path\": \"([^\"]*)\", \"width\": (\\d+), \"height\": (\\d+)\\}");
-    if (std::regex_search(json, m, pattern)) d = {m[1], std::stoi(m[2]), std::stoi(m[3])};
+    static const std::string pattern("\"document\": \\{\"path\": \"([^\"]*)\", \"width\": (\\d+), \"height\": (\\d+)\\}");
+    if (text_search(json, m, pattern)) d = {m[1], std::stoi(m[2]), std::stoi(m[3])};
     return d;
 }
 

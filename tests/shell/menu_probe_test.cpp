@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -53,17 +53,17 @@ struct menu_state {
 };
 
 menu_state menu_of(const std::string& json) {
-    std::smatch m;
+    text_match m;
     menu_state s;
-    static const std::regex pattern(
+    static const std::string pattern(
         "\"menu\": \\{\"built\": 1, \"tracking\": (\\d+), \"open\": (\\d+), \"hot1\": (\\d+), \"hot2\": (\\d+)");
-    if (std::regex_search(json, m, pattern)) s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    if (text_search(json, m, pattern)) s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return s;
 }
 
 int number_field(const std::string& json, const std::string& name) {
-    std::smatch m;
-    return std::regex_search(json, m, std::regex("\"" + name + "\": (-?\\d+)")) ? std::stoi(m[1]) : -100;
+    text_match m;
+    return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
 std::string dump_step(const temp_folder& t, int step) { return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n"; }
@@ -289,10 +289,10 @@ const std::vector<tools_row>& tools_rows() {
 }
 
 std::string board_of(const std::string& json) {
-    std::smatch m;
-    static const std::regex pattern(
+    text_match m;
+    static const std::string pattern(
         "\"board\": \\{\"tab\": (-?\\d+), \"group\": (-?\\d+), \"item\": (-?\\d+)");
-    return std::regex_search(json, m, pattern) ? m[1].str() + " " + m[2].str() + " " + m[3].str() : "none";
+    return text_search(json, m, pattern) ? m[1] + " " + m[2] + " " + m[3] : "none";
 }
 
 std::string tool_of(int id) {
@@ -520,9 +520,9 @@ namespace {
 std::string json_number_after(const std::string& json, const std::string& prefix, const char* field) {
     const size_t at = json.find(prefix);
     if (at == std::string::npos) return "";
-    std::smatch m;
+    text_match m;
     const std::string rest = json.substr(at);
-    return std::regex_search(rest, m, std::regex(std::string("\"") + field + "\": (-?\\d+)")) ? m[1].str() : "";
+    return text_search(rest, m, std::string("\"") + field + "\": (-?\\d+)") ? m[1] : "";
 }
 
 // The centre of the board's button of that row in a dump's list ("groups" or "items").

@@ -14,7 +14,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -69,17 +69,17 @@ struct document_seen {
     int modified = -1;
 };
 document_seen document_of(const std::string& json) {
-    std::smatch m;
+    text_match m;
     document_seen d;
-    static const std::regex size("\"document\": \\{\"path\": \"[^\"]*\", \"width\": (\\d+), \"height\": (\\d+)\\}");
-    if (std::regex_search(json, m, size)) d.width = std::stoi(m[1]), d.height = std::stoi(m[2]);
+    static const std::string size("\"document\": \\{\"path\": \"[^\"]*\", \"width\": (\\d+), \"height\": (\\d+)\\}");
+    if (text_search(json, m, size)) d.width = std::stoi(m[1]), d.height = std::stoi(m[2]);
     d.modified = number_field(json, "modified");
     return d;
 }
 long long peak_bytes(const std::string& json) {
-    std::smatch m;
-    static const std::regex peak("\"image_bytes\": \\{\"live\": \\d+, \"peak\": (\\d+)\\}");
-    return std::regex_search(json, m, peak) ? std::stoll(m[1]) : -1;
+    text_match m;
+    static const std::string peak("\"image_bytes\": \\{\"live\": \\d+, \"peak\": (\\d+)\\}");
+    return text_search(json, m, peak) ? std::stoll(m[1]) : -1;
 }
 
 // The files the downloads left in the program's temporary folder.

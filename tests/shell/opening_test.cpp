@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <regex>
+#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 
@@ -177,8 +177,8 @@ TEST(opening, an_animated_gif_opens_as_its_first_frame_alone) {
     EXPECT_NE(d.find("\"width\": 2040, \"height\": 2040"), std::string::npos) << d;
     EXPECT_TRUE(asked(t).empty());
     const long long frame = 2040LL * 2040 * 3;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(d, m, std::regex("\"image_bytes\": \\{\"live\": \\d+, \"peak\": (\\d+)"))) << d;
+    text_match m;
+    ASSERT_TRUE(text_search(d, m, "\"image_bytes\": \\{\"live\": \\d+, \"peak\": (\\d+)")) << d;
     EXPECT_LT(std::stoll(m[1]), 6 * frame) << "more than the first frame was decoded";
     EXPECT_EQ(pixel_hex(t.file("layer.png"), 100, 100), FLAT_GIF_FIRST_HEX);
 }
