@@ -1,7 +1,7 @@
 #pragma once
 // Pieces several benchmark programs share: the photo-like test picture and the timing of an
 // operation on a fresh copy of a layer.
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 
 #include <benchmark/benchmark.h>

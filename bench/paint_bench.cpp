@@ -4,7 +4,7 @@
 // the memory's); a hard dab beside cairo's anti-aliased circle of the same radius and opacity
 // on a 32-bit picture; and one whole stroke with every raster pen.
 #include "bench/bench_support.h"
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "paint/brush/mp_surface.h"

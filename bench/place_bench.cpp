@@ -5,7 +5,7 @@
 // process during the run (VmHWM, reset before each run through /proc/self/clear_refs).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "document/mox_file_data.h"
+#include "document/layers/mox_file_data.h"
 #include "image/codecs/codec_io.h"
 #include "bench/bench_support.h"
 

@@ -3,7 +3,7 @@
 // of the same diameter, all in the same run (bench/tip_stroke_ratio.sh prints them side by side),
 // and what blending alone costs at each pen's diameter and spacing.
 #include "bench/bench_support.h"
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "paint/brush/mp_engine.h"

@@ -15,7 +15,7 @@
 // layer (`layer_MB`).
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
+#include "document/undo/undo_ring.h"
 #include "bench/bench_support.h"
 #include "image/regions/rgn_border.h"
 #include "paint/brush/mp_engine.h"

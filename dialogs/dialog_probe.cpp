@@ -3,7 +3,7 @@
 #include "dialogs/dlg_info.h"
 #include "dialogs/dlg_input.h"
 #include "dialogs/file_dialogs.h"
-#include "document/movie_options.h"
+#include "document/file/movie_options.h"
 #include "framework/app_list.h"
 #include "paint/pen/pen_type.h"
 #include "platform/backends/backend.h"

@@ -8,9 +8,9 @@
 #include "dialogs/mox_audiorec.h"
 
 #include "document/mox_file.h"
-#include "document/mox_file_data.h"
-#include "framework/app_system.h"
-#include "framework/g_common_button.h"
+#include "document/layers/mox_file_data.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/g_common_button.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/private_temp.h"
 #include "platform/system/win_time.h"

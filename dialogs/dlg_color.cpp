@@ -4,7 +4,7 @@
 #include "dialogs/dialog_services.h"
 
 #include "dialogs/dlg_base.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/drawing/dib_draw.h"

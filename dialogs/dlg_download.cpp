@@ -5,7 +5,7 @@
 #include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
 
-#include "framework/app_download_job.h"
+#include "framework/system/app_download_job.h"
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "dialogs/dlg_base.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 
 // The three windows that show rather than ask: the splash while the program starts, the About
 // box with its scrolling credits, and the print progress window around a print job.

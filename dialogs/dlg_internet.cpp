@@ -4,7 +4,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
 #include "program/records/app_core.h"

@@ -5,7 +5,7 @@
 #include "dialogs/dialog_services.h"
 
 #include "adapters/mail/mm_mail.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/gdi/win_font.h"
 #include "platform/system/win_shell.h"

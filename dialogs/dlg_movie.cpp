@@ -4,8 +4,8 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
-#include "document/movie_options.h"
-#include "framework/app_system.h"
+#include "document/file/movie_options.h"
+#include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"

@@ -1,7 +1,7 @@
 #include "dialogs/dlg_msg.h"
 #include "dialogs/dialog_services.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "program/records/app_core.h"

@@ -5,7 +5,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/dlg_input.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "paint/pen/pen_table.h"

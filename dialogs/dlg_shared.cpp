@@ -1,7 +1,7 @@
 #include "dialogs/dlg_shared.h"
 
-#include "framework/app_system.h"
-#include "framework/g_common_button.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "image/dib_strip.h"
 #include "platform/gdi/win_font.h"

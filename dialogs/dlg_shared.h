@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/app_common.h"
-#include "framework/app_dlg.h"
+#include "framework/widgets/app_common.h"
+#include "framework/windows/app_dlg.h"
 #include "platform/win_types.h"
 #include "program/menu_commands.h"
 

@@ -2,9 +2,9 @@
 
 #include "dialogs/dlg_shared.h"
 #include "document/mox_file.h"
-#include "document/mox_file_data.h"
+#include "document/layers/mox_file_data.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"

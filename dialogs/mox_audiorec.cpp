@@ -1,7 +1,7 @@
 // The sound recorder over the platform's waveIn device and RIFF file writer.
 #include "dialogs/mox_audiorec.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
 

@@ -3,9 +3,9 @@
 #include "document/working_layer_aside.h"
 
 #include "document/document_shell.h"
-#include "document/mox_file_recent.h"
+#include "document/file/mox_file_recent.h"
 #include "image/regions/rgn_set.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "image/regions/rgn_record.h"
 #include "platform/utf8_text.h"

@@ -1,9 +1,9 @@
 #pragma once
-#include "document/mox_file_canvas.h"
-#include "document/mox_file_data.h"
-#include "document/undo_ring.h"
-#include "document/undo_watch.h"
-#include "document/view_drawing.h"
+#include "document/view/mox_file_canvas.h"
+#include "document/layers/mox_file_data.h"
+#include "document/undo/undo_ring.h"
+#include "document/undo/undo_watch.h"
+#include "document/view/view_drawing.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 // (fills, copies, blits, composites and the filters that change a picture where it lies), it
 // tells the picture's watcher, if it has one, which area it is about to write, so that the
 // watcher can keep what the area held first: undo watches the planes of the layer it follows
-// and saves each tile before its first change (document/layer_guard.h). The pixel and row
+// and saves each tile before its first change (document/undo/layer_guard.h). The pixel and row
 // painters take addresses, not pictures: their callers tell the watcher themselves.
 // Watches belong to the thread that set them (the UI thread, where layers change); operations
 // on other threads never call a watcher.

@@ -2,7 +2,7 @@
 #include "macro/macro_players.h"
 
 #include "document/mox_file.h"
-#include "framework/app_font.h"
+#include "framework/system/app_font.h"
 #include "library/formats/girl_set.h"
 #include "paint/effects/fill.h"
 #include "paint/effects/text_layer.h"

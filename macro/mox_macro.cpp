@@ -4,7 +4,7 @@
 #include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "framework/app_ui.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "macro/mox_macro_data.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_font.h"

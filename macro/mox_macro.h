@@ -1,6 +1,6 @@
 #pragma once
-#include "framework/app_common.h"
-#include "framework/app_win.h"
+#include "framework/widgets/app_common.h"
+#include "framework/windows/app_win.h"
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/win_types.h"
 

@@ -1,5 +1,5 @@
 #include "program/paths.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 
 void version_text(int version, char* out, size_t size) {

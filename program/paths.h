@@ -1,7 +1,7 @@
 #pragma once
-// The short resource names and their two trees are the toolkit's (framework/resource_paths.h);
+// The short resource names and their two trees are the toolkit's (framework/host/resource_paths.h);
 // the environment resolves them against its own install and stock trees.
-#include "framework/resource_paths.h"
+#include "framework/host/resource_paths.h"
 
 #include <cstddef>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "paint/pen/pen_type.h"
 #include "platform/win_types.h"
 #include "program/records/app_parameters.h"

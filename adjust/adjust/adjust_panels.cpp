@@ -1,6 +1,6 @@
 #include "adjust/adjust/adjust_panels.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_displaycolor.h"
 #include "panels/widgets/mox_value_roll.h"

@@ -4,7 +4,7 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/text_format.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "program/records/app_environment.h"
 #include "program/paths.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/ads/ad_entry.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/system/win_shell.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"

@@ -1,6 +1,6 @@
 #include "dialogs/ads/ad_items.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "framework/app_ui.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/gif_read.h"
@@ -9,7 +9,7 @@
 #include "image/dib_geometry.h"
 #include "image/dib_strip.h"
 #include "image/drawing/dib_text.h"
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"

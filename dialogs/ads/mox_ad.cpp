@@ -4,9 +4,9 @@
 #include "dialogs/ads/ad_entry.h"
 #include "dialogs/ads/ad_items.h"
 
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/win_types.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // is stored under the next number with its thumbnail.
 #include "library/pages/lib_page.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_png.h"
 #include "image/dib_composite.h"

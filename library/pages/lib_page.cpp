@@ -2,9 +2,9 @@
 // user's own pages and the drag outline.
 #include "library/pages/lib_page.h"
 
-#include "document/dib_preview.h"
-#include "document/mox_file_canvas.h"
-#include "framework/app_common.h"
+#include "document/view/dib_preview.h"
+#include "document/view/mox_file_canvas.h"
+#include "framework/widgets/app_common.h"
 #include "framework/g_common_index.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"

@@ -1,9 +1,9 @@
 // The handle buttons of the library placements.
 #include "library/pages/lib_placement.h"
 
-#include "document/dib_preview.h"
-#include "document/mox_file_canvas.h"
-#include "framework/app_common.h"
+#include "document/view/dib_preview.h"
+#include "document/view/mox_file_canvas.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_geometry.h"
 #include "image/drawing/dib_draw.h"
 #include "panels/family/panel_helpers.h"

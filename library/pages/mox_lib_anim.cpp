@@ -3,9 +3,9 @@
 
 #include "dialogs/file_dialogs.h"
 #include "document/mox_file.h"
-#include "document/mox_file_canvas.h"
-#include "document/mox_file_data.h"
-#include "framework/app_system.h"
+#include "document/view/mox_file_canvas.h"
+#include "document/layers/mox_file_data.h"
+#include "framework/system/app_system.h"
 #include "library/formats/anim_gif.h"
 #include "library/formats/anim_node.h"
 #include "library/formats/anim_stock.h"

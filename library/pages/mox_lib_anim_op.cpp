@@ -3,7 +3,7 @@
 #include "library/pages/mox_lib_anim_op.h"
 
 #include "document/mox_file.h"
-#include "document/mox_file_data.h"
+#include "document/layers/mox_file_data.h"
 #include "library/formats/anim_node.h"
 #include "library/formats/anim_stock.h"
 #include "library/pages/lib_scans.h"

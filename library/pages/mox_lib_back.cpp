@@ -2,10 +2,10 @@
 // current layer.
 #include "library/pages/mox_lib_back.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
-#include "framework/app_system.h"
+#include "document/undo/undo_ring.h"
+#include "framework/system/app_system.h"
 #include "framework/g_common_index.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/codecs/dib_load.h"

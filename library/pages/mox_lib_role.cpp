@@ -3,8 +3,8 @@
 #include "library/pages/mox_lib_role.h"
 
 #include "document/mox_file.h"
-#include "document/mox_file_canvas.h"
-#include "framework/app_system.h"
+#include "document/view/mox_file_canvas.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_png.h"
 #include "image/dib_core.h"
 #include "library/pages/lib_scans.h"

@@ -2,7 +2,7 @@
 #include "library/pages/mox_lib_role_op.h"
 
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
+#include "document/undo/undo_ring.h"
 #include "library/formats/role_sprite.h"
 #include "library/view/place_view.h"
 #include "panels/family/tool_page.h"

@@ -1,7 +1,7 @@
 // Character frames stamped into the current layer.
 #include "library/view/girl_stamp.h"
 
-#include "document/view_drawing.h"
+#include "document/view/view_drawing.h"
 #include "macro/macro_recorder.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Animations and sprites between view and document space.
 #include "library/view/place_view.h"
 
-#include "document/mox_file_canvas.h"
-#include "document/view_drawing.h"
+#include "document/view/mox_file_canvas.h"
+#include "document/view/view_drawing.h"
 
 #include <new>
 

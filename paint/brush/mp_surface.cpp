@@ -1,6 +1,6 @@
 #include "paint/brush/mp_surface.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "image/pixel_layer.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/regions/rgn_record.h"
 
 // Distortions that move a layer's pixels instead of painting new colour: the lens magnifies or

@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/regions/rgn_record.h"
 
 // Whole-layer filters of the adjustment tab: sixteen filters by code (thirteen kernels, auto

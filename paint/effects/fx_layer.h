@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/regions/rgn_record.h"
 
 // Pixel writes of the fills and effects onto a layer: each goes through the image core's pixel

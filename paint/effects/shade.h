@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/regions/rgn_record.h"
 
 // Effects that add colour to a layer: a noise texture blended in with a colour or a tiled

@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/regions/rgn_record.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"

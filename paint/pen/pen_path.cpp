@@ -6,7 +6,7 @@
 // gets a dab at its ends.
 #include "paint/pen/pen_engine.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"

@@ -2,7 +2,7 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_table.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/codecs/dib_load.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "paint/tips/dab_walk.h"
 #include "platform/win_types.h"

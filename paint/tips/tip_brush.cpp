@@ -1,6 +1,6 @@
 #include "paint/tips/tip_brush.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"

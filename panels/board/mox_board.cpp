@@ -3,7 +3,7 @@
 #include "panels/board/mox_board.h"
 
 #include "document/mox_file.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "panels/family/mox_item_pages.h"
 #include "panels/family/mox_list_class.h"

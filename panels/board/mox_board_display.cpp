@@ -1,7 +1,7 @@
 // The board's hint line: the name of the open tool, or of the button under the pointer.
 #include "panels/board/mox_board.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/utf8_text.h"

@@ -3,7 +3,7 @@
 #include "panels/board/mox_board.h"
 
 #include "image/codecs/dib_jpeg.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"

@@ -9,7 +9,7 @@
 #include "panels/family/mox_enum_class.h"
 #include "panels/fill/fill_page.h"
 #include "library/formats/girl_instance.h"
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "library/pages/lib_page.h"
 #include "panels/girl/mox_paint_girl_enum.h"
 #include "panels/text/mox_paint_font_enum.h"

@@ -1,6 +1,6 @@
 #include "panels/draw/draw_common.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_type.h"
 #include "panels/family/mox_list_class.h"

@@ -1,6 +1,6 @@
 #include "panels/draw/draw_page.h"
 
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "macro/macro_recorder.h"
 #include "panels/draw/draw_common.h"
 #include "panels/family/panel_helpers.h"

@@ -4,8 +4,9 @@
 #include "paint/shapes/m2_shape.h"
 
 #include "document/mox_file.h"
-#include "document/view_drawing.h"
+#include "document/view/view_drawing.h"
 #include "macro/macro_recorder.h"
+#include "panels/draw/view_lines.h"
 #include "program/records/app_core.h"
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #include "panels/draw/mox_paint_draw_enum12.h"
 
-#include "document/dib_preview.h"
+#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
 #include "image/drawing/dib_draw.h"
 #include "panels/draw/draw_common.h"
+#include "panels/draw/view_lines.h"
 #include "panels/family/panel_helpers.h"
 #include "macro/macro_recorder.h"
 #include "panels/family/tool_page.h"

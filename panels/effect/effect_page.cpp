@@ -1,6 +1,6 @@
 #include "panels/effect/effect_page.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"

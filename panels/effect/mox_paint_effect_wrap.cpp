@@ -1,7 +1,7 @@
 #include "panels/effect/mox_paint_effect_wrap.h"
 
 #include "document/mox_file.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "paint/effects/distort.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "panels/effect/effect_scales.h"

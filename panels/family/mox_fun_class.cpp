@@ -2,8 +2,8 @@
 // PANEL_ENUM, its selection, its panel-window slots and its level of the canvas event chain.
 #include "panels/family/mox_fun_class.h"
 
-#include "framework/app_system.h"
-#include "framework/g_common_button.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/g_common_button.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/family/mox_item_pages.h"
 #include "panels/family/mox_list_class.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "panels/family/canvas_slots.h"
 #include "panels/family/panel_rows.h"
 #include "platform/win_types.h"

@@ -1,7 +1,7 @@
 // The pages of buttons of a tab (on the board body) and of a group (in PANEL_FUN).
 #include "panels/family/mox_item_pages.h"
 
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "panels/board/mox_board.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/mox_list_class.h"

@@ -2,7 +2,7 @@
 // PANEL_FUN, its selection, and the head of the canvas event chain.
 #include "panels/family/mox_list_class.h"
 
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/mox_item_pages.h"
 #include "panels/family/panel_helpers.h"

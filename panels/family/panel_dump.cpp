@@ -1,6 +1,6 @@
 // The board and the layer panel as the state dump reports them.
 #include "document/mox_file.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "panels/board/mox_board.h"
 #include "panels/board/tool_page_dump.h"

@@ -3,7 +3,7 @@
 // here for the state dump and tests.
 #include "panels/family/shell_links.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "program/records/app_core.h"
 #include "program/records/app_environment.h"
 #include "program/services.h"

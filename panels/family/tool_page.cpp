@@ -1,8 +1,8 @@
 #include "panels/family/tool_page.h"
 
 #include "document/mox_file.h"
-#include "framework/app_common.h"
-#include "framework/app_win.h"
+#include "framework/widgets/app_common.h"
+#include "framework/windows/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
 #include "program/records/app_core.h"

@@ -1,6 +1,6 @@
 #include "panels/fill/fill_tolerance_page.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "panels/widgets/mox_enum_delta.h"
 
 #include <algorithm>

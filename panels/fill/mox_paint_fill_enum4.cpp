@@ -1,6 +1,6 @@
 #include "panels/fill/mox_paint_fill_enum4.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "paint/effects/fill.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"

@@ -1,8 +1,8 @@
 #include "panels/girl/mox_paint_girl_enum.h"
 
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
-#include "framework/app_common.h"
+#include "document/undo/undo_ring.h"
+#include "framework/widgets/app_common.h"
 #include "framework/g_common_index.h"
 #include "library/formats/girl_instance.h"
 #include "library/view/girl_stamp.h"

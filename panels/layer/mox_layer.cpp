@@ -2,8 +2,8 @@
 // opacity, names, keys, notifications) are in mox_layer_actions.cpp.
 #include "panels/layer/mox_layer.h"
 
-#include "document/layer_bitmap.h"
-#include "document/layer_record.h"
+#include "document/layers/layer_bitmap.h"
+#include "document/layers/layer_record.h"
 #include "document/mox_file.h"
 #include "framework/app_ui.h"
 #include "image/dib_core.h"

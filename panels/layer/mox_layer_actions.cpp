@@ -4,8 +4,8 @@
 
 #include "document/mox_file.h"
 #include "framework/app_ui.h"
-#include "document/undo_ring.h"
-#include "framework/g_common_button.h"
+#include "document/undo/undo_ring.h"
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "panels/family/panel_helpers.h"

@@ -1,8 +1,8 @@
 #include "panels/pen/mox_paint_pen_clone.h"
 
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
-#include "framework/app_common.h"
+#include "document/undo/undo_ring.h"
+#include "framework/widgets/app_common.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"

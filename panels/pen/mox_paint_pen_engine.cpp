@@ -1,7 +1,7 @@
 #include "panels/pen/mox_paint_pen_engine.h"
 
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
+#include "document/undo/undo_ring.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"
 #include "paint/pen/pen_table.h"

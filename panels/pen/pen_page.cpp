@@ -1,7 +1,7 @@
 #include "panels/pen/pen_page.h"
 
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
+#include "document/undo/undo_ring.h"
 #include "macro/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"

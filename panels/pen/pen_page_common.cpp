@@ -1,7 +1,7 @@
 #include "panels/pen/pen_page_common.h"
 
 #include "document/mox_file.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/window/win_window.h"
 #include "program/records/app_core.h"
 #include "program/services.h"

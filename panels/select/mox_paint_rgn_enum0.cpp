@@ -1,7 +1,7 @@
 #include "panels/select/mox_paint_rgn_enum0.h"
 
 #include "document/mox_file.h"
-#include "document/view_drawing.h"
+#include "document/view/view_drawing.h"
 #include "image/regions/rgn_record.h"
 #include "panels/family/tool_page.h"
 #include "panels/select/mox_paint_rgn_kind.h"

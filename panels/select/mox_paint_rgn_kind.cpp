@@ -1,7 +1,7 @@
 #include "panels/select/mox_paint_rgn_kind.h"
 
 #include "document/mox_file.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 #include "panels/family/panel_helpers.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "platform/win_types.h"
 
 class app_win;

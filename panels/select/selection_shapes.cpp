@@ -1,6 +1,6 @@
 #include "panels/select/selection_shapes.h"
 
-#include "document/dib_preview.h"
+#include "document/view/dib_preview.h"
 #include "image/dib_geometry.h"
 #include "image/regions/rgn_shape.h"
 

@@ -2,7 +2,7 @@
 // is available on the current layer, and the availability test the pages and the menu share.
 #include "panels/tabs/tool_id_table.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "program/records/app_core.h"
 

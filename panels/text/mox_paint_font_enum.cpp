@@ -1,12 +1,12 @@
 // The text page: its build, the fonts, the pending text on the canvas and its commit.
 #include "panels/text/mox_paint_font_enum.h"
 
-#include "document/dib_preview.h"
+#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
-#include "document/view_drawing.h"
-#include "framework/app_common.h"
-#include "framework/app_ime.h"
-#include "framework/app_win.h"
+#include "document/view/view_drawing.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_ime.h"
+#include "framework/windows/app_win.h"
 #include "image/drawing/dib_text.h"
 #include "macro/macro_recorder.h"
 #include "panels/family/tool_page.h"

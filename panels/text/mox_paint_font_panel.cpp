@@ -2,8 +2,8 @@
 // the size slider, the ten style toggles and the texture chooser.
 #include "panels/text/mox_paint_font_enum.h"
 
-#include "framework/app_common.h"
-#include "framework/app_win.h"
+#include "framework/widgets/app_common.h"
+#include "framework/windows/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_tex.h"

@@ -1,6 +1,6 @@
 #include "panels/transform/mox_paint_op_canvas.h"
 
-#include "document/dib_preview.h"
+#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/family/panel_helpers.h"

@@ -1,7 +1,7 @@
 #include "panels/widgets/mox_board_desc.h"
 
 #include "framework/app_ui.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"

@@ -1,6 +1,6 @@
 #include "panels/widgets/mox_enum_canvas.h"
 
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"

@@ -1,7 +1,7 @@
 #include "panels/widgets/mox_enum_displaycolor.h"
 
-#include "document/dib_preview.h"
-#include "framework/app_win.h"
+#include "document/view/dib_preview.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"

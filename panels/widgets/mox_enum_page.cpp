@@ -1,6 +1,6 @@
 #include "panels/widgets/mox_enum_page.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "framework/app_ui.h"
 #include "framework/g_common_index.h"
 #include "panels/family/panel_helpers.h"

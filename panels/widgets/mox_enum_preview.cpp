@@ -1,7 +1,7 @@
 #include "panels/widgets/mox_enum_preview.h"
 
-#include "document/dib_preview.h"
-#include "document/layer_bitmap.h"
+#include "document/view/dib_preview.h"
+#include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "image/dib_composite.h"
 #include "image/dib_core.h"

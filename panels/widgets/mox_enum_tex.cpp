@@ -1,7 +1,7 @@
 #include "panels/widgets/mox_enum_tex.h"
 
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"

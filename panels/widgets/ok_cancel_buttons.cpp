@@ -1,6 +1,6 @@
 #include "panels/widgets/ok_cancel_buttons.h"
 
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "panels/family/tool_page.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "program/records/app_environment.h"
 #include "xml/app_xmlobj.h"

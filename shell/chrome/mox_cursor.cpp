@@ -2,8 +2,8 @@
 // balance, and drawing into the frame.
 #include "shell/chrome/mox_cursor.h"
 
-#include "framework/app_common.h"
-#include "framework/app_win.h"
+#include "framework/widgets/app_common.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "platform/text_format.h"

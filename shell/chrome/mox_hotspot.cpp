@@ -2,9 +2,9 @@
 // where it belongs.
 #include "shell/chrome/mox_hotspot.h"
 
-#include "framework/app_dlg.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_dlg.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"

@@ -2,10 +2,10 @@
 #include "shell/chrome/mox_info.h"
 
 #include "document/mox_file.h"
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_gdi.h"
 #include "image/drawing/dib_text.h"
 #include "platform/window/win_window.h"

@@ -1,9 +1,9 @@
 // The popup buttons of the ad panel: an opening animation in the bottom-right corner once the
 // ad list is ready, the ad panel shown when it has played, and the closing animation when the
 // ad panel's close button is released. Nothing of it exists while ads are off.
-#include "framework/app_common.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "platform/system/win_sync.h"
 #include "platform/window/win_window.h"
 #include "shell/services/ad_fetch.h"

@@ -4,7 +4,7 @@
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "library/formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "shell/chrome/mox_cursor.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/chrome/mox_hotspot.h"

@@ -1,5 +1,5 @@
 #include "shell/core/notify_receivers.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_queue.h"
 #include "shell/core/app_core.h"

@@ -6,10 +6,10 @@
 
 #include "adapters/device/mm_device.h"
 #include "document/mox_file.h"
-#include "document/mox_file_recent.h"
+#include "document/file/mox_file_recent.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"

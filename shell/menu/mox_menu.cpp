@@ -2,13 +2,13 @@
 // items are enabled or checked.
 #include "shell/menu/mox_menu.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "document/mox_file_recent.h"
-#include "framework/app_common.h"
+#include "document/file/mox_file_recent.h"
+#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_strip.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_menu.h"
+#include "framework/menu/app_menu.h"
 
 // The program's main menu: the menu bar of the tool strip. It fills the bar and its popups from
 // the language's menu file, gives known commands their icons and keyboard shortcuts, works out

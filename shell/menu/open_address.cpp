@@ -1,9 +1,9 @@
 #include "shell/menu/open_address.h"
 
 #include "document/mox_file.h"
-#include "framework/app_download.h"
+#include "framework/system/app_download.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_sync.h"

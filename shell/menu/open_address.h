@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_download_job.h"
+#include "framework/system/app_download_job.h"
 #include "platform/win_types.h"
 
 #include <cstddef>

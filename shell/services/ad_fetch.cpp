@@ -6,9 +6,9 @@
 // neither the download state nor the quit event; it frees the job itself when it ends.
 #include "shell/services/ad_fetch.h"
 
-#include "framework/app_download.h"
+#include "framework/system/app_download.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_sync.h"
 #include "platform/system/win_thread.h"

@@ -6,10 +6,10 @@
 #include "shell/services/shell_services.h"
 
 #include "document/mox_file.h"
-#include "document/movie_options.h"
+#include "document/file/movie_options.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
-#include "framework/app_win.h"
+#include "framework/system/app_system.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"

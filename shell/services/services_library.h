@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/win_types.h"
 
 // What the shell needs of the macro panel and the stock libraries. The macro panel (the content

@@ -1,6 +1,6 @@
 #include "shell/startup/app_parameters.h"
-#include "framework/app_system.h"
-#include "framework/app_touch.h"
+#include "framework/system/app_system.h"
+#include "framework/system/app_touch.h"
 #include "platform/text_format.h"
 #include "platform/system/win_inet.h"
 #include "platform/window/win_input.h"

@@ -1,6 +1,6 @@
-#include "framework/app_font.h"
+#include "framework/system/app_font.h"
 #include "framework/app_list.h"
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/gdi/win_font.h"

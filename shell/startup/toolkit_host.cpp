@@ -3,7 +3,7 @@
 // core objects, and the shell's modal state, cursor clip, fonts and texts.
 #include "shell/startup/toolkit_host.h"
 
-#include "framework/app_host.h"
+#include "framework/host/app_host.h"
 #include "paint/pen/pen_type.h"
 #include "shell/chrome/mox_hotspot.h"
 #include "shell/core/notify_receivers.h"

@@ -4,8 +4,8 @@
 #include "shell/strip/strip_state.h"
 
 #include "document/mox_file.h"
-#include "framework/app_common.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/app_common.h"
+#include "framework/widgets/g_common_button.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "program/services.h"

@@ -2,10 +2,10 @@
 #include "shell/strip/tool_buttons.h"
 
 #include "document/mox_file.h"
-#include "framework/app_common.h"
-#include "framework/app_system.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/system/win_shell.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"

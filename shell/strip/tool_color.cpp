@@ -2,7 +2,7 @@
 #include "shell/strip/tool_canvas.h"
 
 #include "document/mox_file.h"
-#include "framework/app_touch.h"
+#include "framework/system/app_touch.h"
 #include "image/dib_core.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"

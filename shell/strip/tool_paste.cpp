@@ -1,10 +1,10 @@
 // The floating paste of the tool strip.
 #include "shell/strip/tool_paste.h"
 
-#include "document/dib_preview.h"
+#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
-#include "framework/app_common.h"
-#include "framework/app_system.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "framework/app_ui.h"
 #include "image/drawing/dib_draw.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "document/view_drawing.h"
+#include "document/view/view_drawing.h"
 #include "platform/win_types.h"
 
 struct dib;

@@ -1,10 +1,10 @@
 // The recent-tools strip of the tool strip.
 #include "shell/strip/tool_recent.h"
 
-#include "framework/app_common.h"
-#include "framework/app_system.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"

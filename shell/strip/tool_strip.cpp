@@ -26,7 +26,7 @@
 #include "shell/strip/tool_paste.h"
 #include "shell/strip/tool_recent.h"
 #include "document/mox_file.h"
-#include "framework/app_touch.h"
+#include "framework/system/app_touch.h"
 #include "framework/app_ui.h"
 
 #include <new>

@@ -3,7 +3,7 @@
 // flicker. Every step is clipped to the update rectangle.
 #include "shell/window/root_window.h"
 
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/gdi/win_gdi.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"

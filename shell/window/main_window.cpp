@@ -2,10 +2,10 @@
 // the routing of input and timers (root_routing.cpp), the frame (frame_compose.cpp) and the
 // notification drain after each input, timer and private message.
 #include "document/mox_file.h"
-#include "framework/app_dlg.h"
-#include "framework/app_system.h"
-#include "framework/app_touch.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_dlg.h"
+#include "framework/system/app_system.h"
+#include "framework/system/app_touch.h"
+#include "framework/windows/app_win.h"
 #include "image/codecs/gif_read.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"

@@ -1,6 +1,6 @@
 #include "shell/window/mox_desktop.h"
 
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "image/dib_geometry.h"
 #include "image/dib_gdi.h"
 #include "image/codecs/dib_load.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 
 // The skinned bodies of the seven side panels: each knows its skin folder, its background,
 // the two anchors it slides between, its drag bounds and where its hide button sits. The

@@ -1,9 +1,9 @@
 // The root window's input routing: each event walks a fixed chain of receivers.
 #include "shell/window/root_window.h"
 
-#include "framework/app_touch.h"
+#include "framework/system/app_touch.h"
 #include "framework/app_ui.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
 #include "shell/core/app_core.h"

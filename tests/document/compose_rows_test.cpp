@@ -1,7 +1,7 @@
 // The composition's row loops, wide and baseline, against the image core's masked blend (the
 // layer's own composition), and the band-by-band composition of a document against composing
 // its layers one after the other.
-#include "document/compose_rows.h"
+#include "document/layers/compose_rows.h"
 #include "image/dib_composite.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the document tests: the shell services bound to a test's own folder and
 // texts, byte builders for files written field by field, and small pictures and animations.
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "library/formats/anim_node.h"
 #include "tests/support/test_paths.h"

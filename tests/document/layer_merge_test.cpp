@@ -2,7 +2,7 @@
 // row loops (wide and baseline, at one opacity and at each pixel's own) against pixel_paint_over, and layer_bitmap_merge against the
 // pixel-by-pixel merge it replaced (image, alpha, thumbnail and painted box), on layers with
 // varied opacities, alpha planes, painted boxes and widths around the loops' steps.
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/pixel_layer.h"
 #include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_border.h"

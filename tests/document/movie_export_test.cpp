@@ -4,7 +4,7 @@
 // the bottom layer's lower part lies outside the top square.
 #include "tests/document/doc_fixture.h"
 
-#include "document/movie_options.h"
+#include "document/file/movie_options.h"
 #include "platform/devices/win_avi.h"
 #include "platform/system/win_error.h"
 

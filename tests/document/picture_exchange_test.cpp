@@ -4,7 +4,7 @@
 #include "tests/document/doc_fixture.h"
 
 #include "document/document_shell.h"
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "tests/support/test_paths.h"

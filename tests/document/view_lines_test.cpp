@@ -5,6 +5,7 @@
 #include "document/document_shell.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
+#include "panels/draw/view_lines.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 

@@ -1,7 +1,7 @@
 // The skinned controls: the slider's arithmetic (also on degenerate tracks), its input, the
 // button frame rules of every kind, the mask hit threshold, masked drawing and the credits
 // strip's wrap-around.
-#include "framework/app_common.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_core.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"

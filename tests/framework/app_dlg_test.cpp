@@ -1,8 +1,8 @@
 // The dialog base and manager: the modal state as a depth over nested dialogs, refused
 // duplicates that leave the open dialog alone, placement, and a skinned dialog run modally on
 // the headless backend with its backdrop cut from the root window's picture.
-#include "framework/app_dlg.h"
-#include "framework/app_system.h"
+#include "framework/windows/app_dlg.h"
+#include "framework/system/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"

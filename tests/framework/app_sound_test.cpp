@@ -1,5 +1,5 @@
 // Sound playback through the platform layer, to a silent output that keeps real time.
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/devices/win_sound.h"
 #include "tests/support/test_paths.h"
 

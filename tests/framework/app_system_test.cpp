@@ -1,4 +1,4 @@
-#include "framework/app_system.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_registry.h"

@@ -1,7 +1,7 @@
 // Gestures decoded from real touch sequences (through the layer's "User32.DLL" provider): the
 // kind fixed by the first message, zoom scales with their clamps, rotation in degrees, pans that
 // leave the window, and gestures without a kind.
-#include "framework/app_touch.h"
+#include "framework/system/app_touch.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 

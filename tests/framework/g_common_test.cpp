@@ -1,6 +1,6 @@
 // The shared buttons (hover and click rules, the gliding group button, the labelled item button,
 // the recent-tools button) and the numbered file index, over skins and files the tests make.
-#include "framework/g_common_button.h"
+#include "framework/widgets/g_common_button.h"
 #include "framework/g_common_index.h"
 
 #include "image/dib_gdi.h"

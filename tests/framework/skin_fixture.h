@@ -2,7 +2,7 @@
 // A small skin tree of the test's own: pictures and masks written into a temporary folder that
 // the toolkit's host takes as both trees (install and stock), a headless screen and a root window
 // to draw into and read back.
-#include "framework/app_host.h"
+#include "framework/host/app_host.h"
 #include "image/dib_core.h"
 #include "platform/win_types.h"
 #include "tests/support/test_paths.h"

@@ -3,9 +3,9 @@
 // layers one by one and all at once, flattening, pasting through an alpha, and the strokes of
 // the three pen engines. Over pixels that are not opaque every byte is what the arithmetic gave
 // before opaque pixels were kept opaque (its old form is written out below).
-#include "document/layer_bitmap.h"
-#include "document/layer_record.h"
-#include "document/mox_file_data.h"
+#include "document/layers/layer_bitmap.h"
+#include "document/layers/layer_record.h"
+#include "document/layers/mox_file_data.h"
 #include "image/pixel_layer.h"
 #include "image/pixel_layer_rows.h"
 #include "paint/pen/pen_engine.h"

@@ -5,7 +5,7 @@
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_resources.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"

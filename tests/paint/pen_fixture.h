@@ -1,7 +1,7 @@
 #pragma once
 // The pen engine's resources read from a folder of the test's choosing (the built stock tree
 // unless a test points it elsewhere), for the pen engine tests of every pen family.
-#include "framework/resource_paths.h"
+#include "framework/host/resource_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 

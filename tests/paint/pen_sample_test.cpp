@@ -6,7 +6,7 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_input.h"

@@ -6,7 +6,7 @@
 #include "paint/pen/pen_table.h"
 #include "paint/pen/pen_type.h"
 
-#include "framework/resource_paths.h"
+#include "framework/host/resource_paths.h"
 #include "image/dib_core.h"
 #include "tests/support/test_paths.h"
 

@@ -2,7 +2,7 @@
 // scales, the typed text and the font list as tables of cases; and the pages in the running
 // program (headless) for what they must and must not do to the document.
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
+#include "document/undo/undo_ring.h"
 #include "image/dib_core.h"
 #include "macro/macro_record.h"
 #include "macro/macro_recorder.h"

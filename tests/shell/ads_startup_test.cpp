@@ -2,8 +2,8 @@
 // Chinese interface (ads on): the shipped list read offline with its pictures made local, a
 // missing popup strip failing the start-up, and a quit while pictures download leaving the
 // list unsignalled.
-#include "framework/app_common.h"
-#include "framework/app_system.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
 #include "platform/system/win_sync.h"
 #include "shell/services/ad_fetch.h"
 #include "shell/core/app_core.h"

@@ -10,7 +10,7 @@
 // border as the skin draws it.
 #include "dialogs/ads/ad_items.h"
 #include "document/mox_file.h"
-#include "document/mox_file_data.h"
+#include "document/layers/mox_file_data.h"
 #include "image/dib_core.h"
 #include "image/drawing/dib_text.h"
 #include "image/codecs/dib_load.h"

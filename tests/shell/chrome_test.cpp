@@ -3,10 +3,10 @@
 // balance, the tooltip's delay and its place inside the window, the info bar's stack and
 // scrolling.
 #include "document/mox_file.h"
-#include "document/undo_ring.h"
-#include "framework/app_common.h"
+#include "document/undo/undo_ring.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_strip.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_core.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"

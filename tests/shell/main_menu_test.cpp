@@ -2,7 +2,7 @@
 // states, what its commands do to the document, the clipboard, the desktop background, the help
 // and the recent documents, and how keys reach it through the tool strip.
 #include "document/mox_file.h"
-#include "document/mox_file_recent.h"
+#include "document/file/mox_file_recent.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/backends/backend.h"

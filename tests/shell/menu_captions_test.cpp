@@ -3,7 +3,7 @@
 // (which is its body picture's): a caption ends before the shortcut's band (from 70 to 20
 // pixels inside the right edge) or, without a shortcut, before the marks right-aligned 20
 // pixels inside it; a bar caption fits its 40-pixel item.
-#include "framework/app_menu.h"
+#include "framework/menu/app_menu.h"
 #include "image/dib_core.h"
 #include "image/drawing/dib_text.h"
 #include "platform/gdi/win_gdi.h"

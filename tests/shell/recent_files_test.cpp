@@ -1,5 +1,5 @@
 #include "document/mox_file.h"
-#include "document/mox_file_recent.h"
+#include "document/file/mox_file_recent.h"
 #include "platform/system/win_file.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"

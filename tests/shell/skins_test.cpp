@@ -2,7 +2,7 @@
 // them (install tree first, then the stock tree) and read with the program's own readers:
 // every background, mask and drag zone of a body has the background's size, every hide button
 // is a strip of six frames, and the ten desktop pictures exist.
-#include "framework/app_win.h"
+#include "framework/windows/app_win.h"
 #include "image/dib_core.h"
 #include "image/codecs/dib_load.h"
 #include "platform/backends/backend.h"

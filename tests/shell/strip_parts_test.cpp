@@ -3,7 +3,7 @@
 // (nothing to paste, a copy buffer replaced during the paste, the current layer changed, twenty
 // layers, a save while it is open, running out of memory, and the keys that end it).
 #include "document/mox_file.h"
-#include "document/mox_file_canvas.h"
+#include "document/view/mox_file_canvas.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/backends/backend.h"
@@ -27,9 +27,9 @@
 #include "panels/family/mox_fun_class.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/family/panel_rows.h"
-#include "framework/app_common.h"
-#include "framework/app_system.h"
-#include "framework/g_common_button.h"
+#include "framework/widgets/app_common.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/g_common_button.h"
 #include "tests/support/running_program.h"
 
 #include <string>

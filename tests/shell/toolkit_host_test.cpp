@@ -2,9 +2,9 @@
 // instance, shares the pointer's state flags of the environment record, asks the core objects'
 // managers, and keeps the root window modal as a depth over nested dialogs; the program's
 // services answer with their defaults until the shell installs its own.
-#include "framework/app_dlg.h"
-#include "framework/app_host.h"
-#include "framework/app_win.h"
+#include "framework/windows/app_dlg.h"
+#include "framework/host/app_host.h"
+#include "framework/windows/app_win.h"
 #include "shell/core/app_core.h"
 #include "shell/startup/app_environment.h"
 #include "platform/window/win_window.h"

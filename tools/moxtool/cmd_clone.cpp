@@ -4,7 +4,7 @@
 #include "tools/moxtool/moxtool_command.h"
 #include "tools/moxtool/moxtool_args.h"
 
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"

@@ -5,7 +5,7 @@
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "document/movie_options.h"
+#include "document/file/movie_options.h"
 #include "image/codecs/dib_load.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"

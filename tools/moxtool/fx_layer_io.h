@@ -1,5 +1,5 @@
 #pragma once
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 

@@ -10,8 +10,8 @@
 //                                     (the tests compare the two)
 // An icon is painted at twice its size on white and halved with a 2 x 2 box filter. An icon that
 // several pens share is split into bands, one stroke per pen, top to bottom in table order.
-#include "document/layer_bitmap.h"
-#include "framework/resource_paths.h"
+#include "document/layers/layer_bitmap.h"
+#include "framework/host/resource_paths.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"

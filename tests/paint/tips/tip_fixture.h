@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixtures of the tip tests: the stock tree's tip folder, grey pictures written as BMP
 // files, and layers that free themselves.
-#include "document/layer_bitmap.h"
+#include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
