@@ -4,10 +4,10 @@
 #include "panels/tabs/tool_id_table.h"
 #include "program/menu_commands.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -85,9 +85,8 @@ bool in_header(int id) {
 std::set<int> ids_of_menu_file(const std::string& path) {
     const std::string text = read_file(path);
     std::set<int> ids;
-    const std::regex row("<i[0-9]+>([^,<]*),([0-9]+)[^<]*</i[0-9]+>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
-        ids.insert(std::stoi((*it)[2].str()));
+    const std::string row("<i[0-9]+>([^,<]*),([0-9]+)[^<]*</i[0-9]+>");
+    for (const text_match& m : text_search_all(text, row)) ids.insert(std::stoi(m[2]));
     return ids;
 }
 
