@@ -95,6 +95,7 @@ TEST(MovieExport, AviFramesRepeatBySpeedAndShowEachLayerOverTheBottomLayer) {
         std::vector<int> frame_layers; // the layer each frame shows
         int repeats;
     };
+    // clang-format off: one row to a line, each with its comment
     const row rows[] = {
         {{0, 2, 5}, 0, {2, 5}, 5},
         {{0, 2, 5}, 50, {2, 5}, 3},
@@ -106,6 +107,7 @@ TEST(MovieExport, AviFramesRepeatBySpeedAndShowEachLayerOverTheBottomLayer) {
         {{0}, 60, {0}, 2}, // only the bottom layer: one frame, itself over white
         {{4}, 100, {4}, 1}, // one visible upper layer: its only frame
     };
+    // clang-format on
     for (const row& r : rows) {
         bound_shell shell;
         mox_file doc;
