@@ -57,8 +57,7 @@ inline void bench_paint_layer_rows(layer_bitmap* b, int index, int top, int bott
 
 // Times apply(layer) on a fresh clone of source each iteration: operations that change the
 // layer in place must not see their own earlier results. Cloning and freeing are not timed.
-template <typename Apply>
-void bench_on_clones(benchmark::State& state, const layer_bitmap* source, Apply apply) {
+template <typename Apply> void bench_on_clones(benchmark::State& state, const layer_bitmap* source, Apply apply) {
     for (auto _ : state) {
         state.PauseTiming();
         layer_bitmap* l = layer_bitmap_clone(source);

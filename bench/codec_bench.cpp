@@ -129,28 +129,43 @@ dib* gradient_palette() {
 
 const float blur_kernel[9] = {1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f, 1 / 9.f};
 
-void BM_Grey(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_grey(d, nullptr, nullptr); }); }
-void BM_Threshold(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_threshold(d, nullptr, nullptr); }); }
-void BM_Hsv(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_hsv(d, nullptr, nullptr, 40, 10, -10); }); }
+void BM_Grey(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_grey(d, nullptr, nullptr); });
+}
+void BM_Threshold(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_threshold(d, nullptr, nullptr); });
+}
+void BM_Hsv(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_hsv(d, nullptr, nullptr, 40, 10, -10); });
+}
 void BM_BrightnessContrast(benchmark::State& s) {
     run_filter(s, [](dib* d) { dib_filter_brightness_contrast(d, nullptr, nullptr, 20, 30); });
 }
 void BM_ChannelPercent(benchmark::State& s) {
     run_filter(s, [](dib* d) { dib_filter_channel_percent(d, nullptr, nullptr, 10, 20, -30); });
 }
-void BM_Brightness(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_brightness(d, 30); }); }
-void BM_Invert(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_invert(d, nullptr, nullptr); }); }
+void BM_Brightness(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_brightness(d, 30); });
+}
+void BM_Invert(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_invert(d, nullptr, nullptr); });
+}
 void BM_GradientMap(benchmark::State& s) {
     run_filter(s, [](dib* d) { dib_filter_gradient_map(d, nullptr, nullptr, gradient_palette(), 0, 255); });
 }
 void BM_ReplaceColour(benchmark::State& s) {
-    run_filter(s, [](dib* d) { dib_filter_replace_colour(d, nullptr, nullptr, RGB(100, 100, 100), RGB(255, 0, 0), 60); });
+    run_filter(s,
+               [](dib* d) { dib_filter_replace_colour(d, nullptr, nullptr, RGB(100, 100, 100), RGB(255, 0, 0), 60); });
 }
 void BM_ChannelOffset(benchmark::State& s) {
     run_filter(s, [](dib* d) { dib_filter_channel_offset(d, nullptr, nullptr, 10, -20, 30); });
 }
-void BM_AutoLevels(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_auto_levels(d, nullptr, nullptr); }); }
-void BM_Mosaic(benchmark::State& s) { run_filter(s, [](dib* d) { dib_filter_mosaic(d, nullptr, nullptr, 8); }); }
+void BM_AutoLevels(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_auto_levels(d, nullptr, nullptr); });
+}
+void BM_Mosaic(benchmark::State& s) {
+    run_filter(s, [](dib* d) { dib_filter_mosaic(d, nullptr, nullptr, 8); });
+}
 void BM_Scatter(benchmark::State& s) {
     run_filter(s, [](dib* d) { dib_filter_scatter_seeded(d, nullptr, nullptr, 5, 1); });
 }

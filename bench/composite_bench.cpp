@@ -186,8 +186,7 @@ struct selection_pair {
     }
 };
 
-template <rgn* (*op)(const rgn*, const rgn*)>
-void region_set_op(benchmark::State& state) {
+template <rgn* (*op)(const rgn*, const rgn*)> void region_set_op(benchmark::State& state) {
     selection_pair p;
     for (auto _ : state) {
         rgn* result = op(p.document, p.ellipse);

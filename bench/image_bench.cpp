@@ -57,8 +57,7 @@ void BM_bmp_decode(benchmark::State& s) { decode(s, inputs().bmp); }
 void BM_png_decode(benchmark::State& s) { decode(s, inputs().png); }
 void BM_jpeg_decode(benchmark::State& s) { decode(s, inputs().jpg); }
 
-template <int (*Save)(const char*, const dib*)>
-void encode(benchmark::State& state, const char* name) {
+template <int (*Save)(const char*, const dib*)> void encode(benchmark::State& state, const char* name) {
     dib* d = bench_photo_picture(width, height);
     std::string out = inputs().folder + "/" + name;
     for (auto _ : state)

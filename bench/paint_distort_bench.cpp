@@ -25,8 +25,7 @@ layer_bitmap* picture(LONG w, LONG h, bool alpha) {
     return l;
 }
 
-template <typename Apply>
-void on_1080p(benchmark::State& state, Apply apply, bool alpha = false) {
+template <typename Apply> void on_1080p(benchmark::State& state, Apply apply, bool alpha = false) {
     layer_bitmap* source = picture(1920, 1080, alpha);
     crt_srand(1);
     bench_on_clones(state, source, apply);
@@ -66,7 +65,8 @@ void mesh_1080p(benchmark::State& state) {
 BENCHMARK(mesh_1080p)->Unit(benchmark::kMillisecond);
 
 void noise_1080p(benchmark::State& state) {
-    on_1080p(state, [](layer_bitmap* l) { return noise_texture_apply(RGB(255, 255, 255), l, 6, 3, 0.8f, nullptr, nullptr); });
+    on_1080p(state,
+             [](layer_bitmap* l) { return noise_texture_apply(RGB(255, 255, 255), l, 6, 3, 0.8f, nullptr, nullptr); });
 }
 BENCHMARK(noise_1080p)->Unit(benchmark::kMillisecond);
 

@@ -42,8 +42,7 @@ void wand_4096(benchmark::State& state) {
 }
 BENCHMARK(wand_4096)->Unit(benchmark::kMillisecond);
 
-template <typename Apply>
-void on_1080p(benchmark::State& state, Apply apply) {
+template <typename Apply> void on_1080p(benchmark::State& state, Apply apply) {
     layer_bitmap* source = picture(1920, 1080);
     bench_on_clones(state, source, apply);
     layer_bitmap_free(source);

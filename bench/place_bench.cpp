@@ -42,7 +42,8 @@ struct thousand_layer_file {
             layer_bitmap_compute_painted_box(b);
             kinds[k] = layer_record_create(b, 1, k % 3 == 0 ? 1.0f : 0.6f);
         }
-        for (int i = 0; i < layers; i++) layer_record_write(kinds[i == 0 ? 0 : 1 + (i - 1) % (patterns - 1)], file, false);
+        for (int i = 0; i < layers; i++)
+            layer_record_write(kinds[i == 0 ? 0 : 1 + (i - 1) % (patterns - 1)], file, false);
         io_write_le32(file, 0);
         io_write_le32(file, 0);
         std::fclose(file);
@@ -62,9 +63,7 @@ thousand_layer_file& shared() {
 }
 
 // The process's peak resident memory in bytes since the last reset_resident_peak.
-void reset_resident_peak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+void reset_resident_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 int64_t resident_peak() {
     std::ifstream status("/proc/self/status");
     std::string word;
@@ -77,8 +76,7 @@ int64_t resident_peak() {
     return 0;
 }
 
-template <typename Place>
-void run_placement(benchmark::State& state, Place place) {
+template <typename Place> void run_placement(benchmark::State& state, Place place) {
     const std::string& path = shared().path;
     int64_t image_peak = 0, resident = 0;
     for (auto _ : state) {

@@ -100,7 +100,8 @@ void BM_psd_open_exchange(benchmark::State& state) {
     std::string out = f.folder + "/open";
     for (auto _ : state) {
         FilePsdInfo info{};
-        if (!f.exporter(&info, f.psd.c_str(), out.c_str()) || info.count != layers) state.SkipWithError("export failed");
+        if (!f.exporter(&info, f.psd.c_str(), out.c_str()) || info.count != layers)
+            state.SkipWithError("export failed");
     }
 }
 
@@ -164,6 +165,6 @@ BENCHMARK(BM_psd_open_imagemagick)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_psd_save_exchange)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_psd_save_imagemagick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -18,7 +18,8 @@ std::string settings_text(int megabytes) {
     if (megabytes > 0) {
         text += "\n[SOFTWARE\\Varno Software\\Kept]\n";
         const std::string filler(100, 'x');
-        for (int i = 0; text.size() < size_t(megabytes) << 20; ++i) text += "Entry" + std::to_string(i) + "=s:" + filler + "\n";
+        for (int i = 0; text.size() < size_t(megabytes) << 20; ++i)
+            text += "Entry" + std::to_string(i) + "=s:" + filler + "\n";
     }
     return text;
 }

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int side = 512;
 constexpr float start_x = 40, end_x = side - 40, mid_y = side / 2;
-constexpr float segment = 4;                 // pixels of travel per pointer event
-constexpr float travel = end_x - start_x;    // pixels of travel per stroke
+constexpr float segment = 4;              // pixels of travel per pointer event
+constexpr float travel = end_x - start_x; // pixels of travel per stroke
 constexpr COLORREF colour = 0x2040C0;
 
 struct bench_layer {
@@ -93,9 +93,7 @@ void raster_stroke(benchmark::State& state, int diameter) {
         }
         engine.stroke_started = 0;
         state.PauseTiming();
-        {
-            bench_layer discard;
-        }
+        { bench_layer discard; }
         state.ResumeTiming();
     }
     set_counters(state, diameter);
@@ -120,9 +118,7 @@ void blend_floor(benchmark::State& state, int diameter, double step) {
                                                      opacities.data(), nullptr, to - from);
             }
         state.PauseTiming();
-        {
-            bench_layer discard;
-        }
+        { bench_layer discard; }
         state.ResumeTiming();
     }
     set_counters(state, diameter);
@@ -152,7 +148,8 @@ void register_strokes() {
                 ->Unit(benchmark::kMicrosecond);
             const double step = row.engine == PEN_ENGINE_TEXTURED_TIP ? (diameter - 1) * engine.tex_state.spacing
                                                                       : (diameter - 1) * engine.tip_state.spacing;
-            benchmark::RegisterBenchmark(("BlendFloor/" + name).c_str(), blend_floor, diameter, std::max(step, DAB_MIN_STEP))
+            benchmark::RegisterBenchmark(("BlendFloor/" + name).c_str(), blend_floor, diameter,
+                                         std::max(step, DAB_MIN_STEP))
                 ->Unit(benchmark::kMicrosecond);
         }
     }

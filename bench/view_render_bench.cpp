@@ -46,8 +46,7 @@ struct bench_view {
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "VIEW_BENCH";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, "VIEW_BENCH", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window = CreateWindowExA(0, "VIEW_BENCH", "", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
         doc.init();
         doc.view->window = window;
         doc.new_document(width, height);
@@ -160,18 +159,14 @@ void flatten_arithmetic(benchmark::State& state, bool with_alpha) {
     std::vector<BYTE> alpha(size_t(width), 255);
     for (auto _ : state) {
         for (int y = 0; y < height; y++)
-            pixel_paint_over_layers(row.data(), with_alpha ? alpha.data() : nullptr, list.data(),
-                                    int(list.size()), width, nullptr);
+            pixel_paint_over_layers(row.data(), with_alpha ? alpha.data() : nullptr, list.data(), int(list.size()),
+                                    width, nullptr);
         benchmark::DoNotOptimize(row.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height * layers);
 }
-void BM_FlattenArithmeticInCache(benchmark::State& state) {
-    flatten_arithmetic(state, false);
-}
-void BM_FlattenArithmeticInCacheWithAlpha(benchmark::State& state) {
-    flatten_arithmetic(state, true);
-}
+void BM_FlattenArithmeticInCache(benchmark::State& state) { flatten_arithmetic(state, false); }
+void BM_FlattenArithmeticInCacheWithAlpha(benchmark::State& state) { flatten_arithmetic(state, true); }
 BENCHMARK(BM_FlattenArithmeticInCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlattenArithmeticInCacheWithAlpha)->Unit(benchmark::kMillisecond);
 
@@ -215,8 +210,7 @@ void BM_PixmanOver20Layers(benchmark::State& state) {
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, bottom, nullptr, destination, 0, 0, 0, 0, 0, 0, width, height);
         for (int i = 1; i < layers; i++)
-            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], masks[i], destination, 0, 0, 0, 0, 0, 0, width,
-                                     height);
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], masks[i], destination, 0, 0, 0, 0, 0, 0, width, height);
         benchmark::DoNotOptimize(dib_bits(frame));
     }
     for (int i = 1; i < layers; i++) {
@@ -248,8 +242,7 @@ void BM_PixmanOver20Layers32(benchmark::State& state) {
                 out[size_t(y) * width + x] = a << 24 | r << 16 | g << 8 | bl;
             }
     }
-    pixman_image_t* destination =
-        pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, frame.data(), width * 4);
+    pixman_image_t* destination = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, frame.data(), width * 4);
     pixman_image_t* base = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, bottom.data(), width * 4);
     pixman_image_t* sources[layers] = {};
     for (int i = 1; i < layers; i++)
@@ -257,8 +250,7 @@ void BM_PixmanOver20Layers32(benchmark::State& state) {
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, base, nullptr, destination, 0, 0, 0, 0, 0, 0, width, height);
         for (int i = 1; i < layers; i++)
-            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], nullptr, destination, 0, 0, 0, 0, 0, 0, width,
-                                     height);
+            pixman_image_composite32(PIXMAN_OP_OVER, sources[i], nullptr, destination, 0, 0, 0, 0, 0, 0, width, height);
         benchmark::DoNotOptimize(frame.data());
     }
     for (int i = 1; i < layers; i++) pixman_image_unref(sources[i]);

@@ -12,7 +12,8 @@ namespace {
 
 std::string settings_text(int keys, const char* end) {
     std::string text = std::string("<mox>") + end + "<app>" + end;
-    for (int i = 0; i < keys; ++i) text += "<key" + std::to_string(i) + ">value " + std::to_string(i) + "</key" + std::to_string(i) + ">" + end;
+    for (int i = 0; i < keys; ++i)
+        text += "<key" + std::to_string(i) + ">value " + std::to_string(i) + "</key" + std::to_string(i) + ">" + end;
     return text + "</app>" + end + "</mox>" + end;
 }
 
@@ -37,7 +38,8 @@ void BM_XmlWrite(benchmark::State& state) {
     app_xmlobj tree;
     for (int i = 0; i < state.range(0); ++i) {
         const std::string key = "key" + std::to_string(i);
-        tree.add_key(i == 0 ? tree.add_section(tree.add_element("mox"), "app") : tree.first_element->first_section, key.c_str(), "value");
+        tree.add_key(i == 0 ? tree.add_section(tree.add_element("mox"), "app") : tree.first_element->first_section,
+                     key.c_str(), "value");
     }
     for (auto _ : state) {
         app_xmlbuf* text = tree.to_text("utf-8");

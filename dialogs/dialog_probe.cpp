@@ -48,8 +48,9 @@ std::string rest_after_name(const std::string& request) {
 }
 
 std::string json_rect(const RECT& r) {
-    return "{\"x\": " + std::to_string(r.left) + ", \"y\": " + std::to_string(r.top) + ", \"width\": " +
-           std::to_string(r.right - r.left) + ", \"height\": " + std::to_string(r.bottom - r.top) + "}";
+    return "{\"x\": " + std::to_string(r.left) + ", \"y\": " + std::to_string(r.top) +
+           ", \"width\": " + std::to_string(r.right - r.left) + ", \"height\": " + std::to_string(r.bottom - r.top) +
+           "}";
 }
 
 } // namespace
@@ -71,7 +72,8 @@ int open_dialog_by_name(const char* request_text, HWND parent, std::string* repo
     auto numbers = [&](size_t count) { return n.size() == count && w.size() == count + 1; };
     if (name == "message" || name == "question") {
         const std::string text = rest_after_name(request);
-        const int answer = show_message_box(text.c_str(), parent, name == "message" ? MESSAGE_BOX_OK : MESSAGE_BOX_YES_NO);
+        const int answer = show_message_box(text.c_str(), parent,
+                                            name == "message" ? MESSAGE_BOX_OK : MESSAGE_BOX_YES_NO);
         out = name + " " + std::to_string(answer);
         return 1;
     }
@@ -126,7 +128,8 @@ int open_dialog_by_name(const char* request_text, HWND parent, std::string* repo
         }
         pen_type_choice choice{app_anchor{0, 100}, app_anchor{0, 100}, &list, -1};
         const int answer = show_pentype_dialog(&choice, parent);
-        out = "pentype " + std::to_string(answer) + " " + std::to_string(choice.chosen) + " " + std::to_string(list.count);
+        out = "pentype " + std::to_string(answer) + " " + std::to_string(choice.chosen) + " " +
+              std::to_string(list.count);
         return 1;
     }
     if (name == "file" && w.size() >= 2 && w.size() <= 3) {
@@ -183,9 +186,10 @@ int open_dialog_by_name(const char* request_text, HWND parent, std::string* repo
         out = "about " + std::to_string(run_about_dialog(parent));
         return 1;
     }
-    out = "no dialog " + request + " (message TEXT, question TEXT, color WHICH [FROM X Y POSITION BGR], new W H, "
-                                   "size W H, layername NAME, internet ADDRESS, movie KIND SPEED LOOP, pentype LIST "
-                                   "ENTRY, about, file PURPOSE [PATH|KIND], print, print-close)";
+    out = "no dialog " + request +
+          " (message TEXT, question TEXT, color WHICH [FROM X Y POSITION BGR], new W H, "
+          "size W H, layername NAME, internet ADDRESS, movie KIND SPEED LOOP, pentype LIST "
+          "ENTRY, about, file PURPOSE [PATH|KIND], print, print-close)";
     return 0;
 }
 
@@ -214,9 +218,10 @@ std::string dialogs_state_json() {
             GetWindowTextA(c, text, sizeof text);
             DWORD from = 0, to = 0;
             SendMessageA(c, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-            j += std::string(edits++ ? ", " : "") + "{\"id\": " + std::to_string(control) + ", \"rect\": " +
-                 json_rect(e) + ", \"text\": " + json_text(text) + ", \"focused\": " + (GetFocus() == c ? "1" : "0") +
-                 ", \"selection\": [" + std::to_string(from) + ", " + std::to_string(to) + "]}";
+            j += std::string(edits++ ? ", " : "") + "{\"id\": " + std::to_string(control) +
+                 ", \"rect\": " + json_rect(e) + ", \"text\": " + json_text(text) +
+                 ", \"focused\": " + (GetFocus() == c ? "1" : "0") + ", \"selection\": [" + std::to_string(from) +
+                 ", " + std::to_string(to) + "]}";
         }
         j += "]";
         if (const auto* own = dynamic_cast<const dlg_base_class*>(d)) j += own->state_json();

@@ -64,10 +64,11 @@ std::string dlg_about_class::state_json() const {
     if (!credits) return std::string();
     RECT view;
     credits->get_rect(&view);
-    return ", \"credits\": {\"offset\": " + std::to_string(credits->offset) + ", \"step\": " +
-           std::to_string(credits->step) + ", \"height\": " + std::to_string(credits->strip_h) +
+    return ", \"credits\": {\"offset\": " + std::to_string(credits->offset) +
+           ", \"step\": " + std::to_string(credits->step) + ", \"height\": " + std::to_string(credits->strip_h) +
            ", \"scrolling\": " + std::to_string(credits->scrolling) + ", \"view\": [" + std::to_string(view.left) +
-           ", " + std::to_string(view.top) + ", " + std::to_string(view.right) + ", " + std::to_string(view.bottom) + "]}";
+           ", " + std::to_string(view.top) + ", " + std::to_string(view.right) + ", " + std::to_string(view.bottom) +
+           "]}";
 }
 
 int run_about_dialog(HWND parent) {

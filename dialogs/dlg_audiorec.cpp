@@ -41,9 +41,9 @@ struct button_place {
     POINT at;
 };
 constexpr button_place button_places[BUTTON_COUNT] = {
-    {"Rdlg\\audiorec\\bplay.jpg", {103, 133}},  {"Rdlg\\audiorec\\brec.jpg", {43, 133}},
-    {"Rdlg\\audiorec\\bstop.jpg", {163, 133}},  {"Rdlg\\audiorec\\bdel.jpg", {243, 133}},
-    {"Rdlg\\audiorec\\badd.jpg", {303, 133}},   {"Rdlg\\audiorec\\bcancel.jpg", {371, 5}},
+    {"Rdlg\\audiorec\\bplay.jpg", {103, 133}}, {"Rdlg\\audiorec\\brec.jpg", {43, 133}},
+    {"Rdlg\\audiorec\\bstop.jpg", {163, 133}}, {"Rdlg\\audiorec\\bdel.jpg", {243, 133}},
+    {"Rdlg\\audiorec\\badd.jpg", {303, 133}},  {"Rdlg\\audiorec\\bcancel.jpg", {371, 5}},
     {"Rdlg\\audiorec\\bexit.jpg", {336, 5}},
 };
 
@@ -274,9 +274,7 @@ private:
             }
             break;
         }
-        case BUT_CANCEL:
-            dlg_base_class::end_with(content, IDOK);
-            break;
+        case BUT_CANCEL: dlg_base_class::end_with(content, IDOK); break;
         case BUT_EXIT: {
             // A recording still running is finished first, so that all of it is kept.
             if (recorder) {
@@ -293,8 +291,7 @@ private:
             dlg_base_class::end_with(content, IDOK);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         set_button_states();
         InvalidateRect(content, nullptr, FALSE);
@@ -368,11 +365,8 @@ LRESULT audiorec_content_procedure(HWND window, UINT message, WPARAM wparam, LPA
         d->on_create(window);
         return result;
     }
-    case WM_DESTROY:
-        d->on_destroy();
-        return dialog_content_procedure(window, message, wparam, lparam);
-    default:
-        return dialog_base_content_procedure(window, message, wparam, lparam);
+    case WM_DESTROY: d->on_destroy(); return dialog_content_procedure(window, message, wparam, lparam);
+    default: return dialog_base_content_procedure(window, message, wparam, lparam);
     }
 }
 

@@ -33,8 +33,8 @@ void dlg_base_class::paint(HDC back_dc, HDC window_dc, const RECT& paint_rect) {
 
 void dlg_base_class::end_with(HWND content, int answer) { end_dialog_from_content(content, answer); }
 
-int dlg_base_class::open_skin(const char* folder, int with_language, HWND parent_window, int id,
-                              const char* title_key, const RECT& title_at) {
+int dlg_base_class::open_skin(const char* folder, int with_language, HWND parent_window, int id, const char* title_key,
+                              const RECT& title_at) {
     char picture[DIALOG_TITLE_SIZE], mask[DIALOG_TITLE_SIZE];
     text_format(picture, sizeof picture, "Rdlg\\%s\\back.jpg", {folder});
     text_format(mask, sizeof mask, "Rdlg\\%s\\backa.bmp", {folder});
@@ -79,6 +79,6 @@ int dlg_one_edit_class::prepare_one_edit(HWND parent_window) {
 
 void dlg_one_edit_class::create_edit(HWND content, DWORD style, int limit, const char* text) {
     const RECT& r = look_.edit_at;
-    edit = create_dialog_edit(content, 1, r.left, r.top, r.right - r.left, r.bottom - r.top, style, limit,
-                              "normal", text);
+    edit = create_dialog_edit(content, 1, r.left, r.top, r.right - r.left, r.bottom - r.top, style, limit, "normal",
+                              text);
 }

@@ -80,8 +80,7 @@ private:
 
 // The open dialog of that id as its class (the procedures find their object this way on every
 // message), or null.
-template <class dialog_type>
-dialog_type* find_open_dialog(int id) {
+template <class dialog_type> dialog_type* find_open_dialog(int id) {
     return g_core.dlg_manager ? static_cast<dialog_type*>(g_core.dlg_manager->find(id, nullptr)) : nullptr;
 }
 

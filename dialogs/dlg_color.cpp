@@ -150,8 +150,12 @@ public:
         return 1;
     }
 
-    RECT table_rect() const { return RECT{table_at.x, table_at.y, table_at.x + table_width, table_at.y + table_height}; }
-    RECT strip_rect() const { return RECT{strip_at.x, strip_at.y, strip_at.x + table_width, strip_at.y + strip_height}; }
+    RECT table_rect() const {
+        return RECT{table_at.x, table_at.y, table_at.x + table_width, table_at.y + table_height};
+    }
+    RECT strip_rect() const {
+        return RECT{strip_at.x, strip_at.y, strip_at.x + table_width, strip_at.y + strip_height};
+    }
 
     void mark_selection() {
         dib_free(table_view);
@@ -165,7 +169,8 @@ public:
     void draw_strip_view() {
         dib_free(strip_view);
         strip_view = strip ? dib_clone(strip) : nullptr;
-        if (strip_view) dib_draw_line(strip_view, strip_position, 0, strip_position, strip_height - 1, black, 1.0f, false);
+        if (strip_view)
+            dib_draw_line(strip_view, strip_position, 0, strip_position, strip_height - 1, black, 1.0f, false);
     }
 
     void build_strip() {
@@ -303,9 +308,11 @@ public:
             if (old) SelectObject(dc, old);
             DeleteDC(dc);
         }
-        return ", \"info\": {\"text\": " + json_text(info) + ", \"width\": " + std::to_string(info_at.right - info_at.left) +
-               ", \"height\": " + std::to_string(info_at.bottom - info_at.top) + ", \"needed_width\": " +
-               std::to_string(need.right - need.left) + ", \"needed_height\": " + std::to_string(need.bottom - need.top) + "}";
+        return ", \"info\": {\"text\": " + json_text(info) +
+               ", \"width\": " + std::to_string(info_at.right - info_at.left) +
+               ", \"height\": " + std::to_string(info_at.bottom - info_at.top) +
+               ", \"needed_width\": " + std::to_string(need.right - need.left) +
+               ", \"needed_height\": " + std::to_string(need.bottom - need.top) + "}";
     }
 
     void end_with(HWND content, int answer) override {

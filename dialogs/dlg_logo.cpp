@@ -59,8 +59,7 @@ INT_PTR splash_dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
     case WM_CTLCOLORDLG:
         SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
         return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -174,8 +173,7 @@ int start_splash() {
     g_event = new app_event(false, false);
     g_thread = new app_thread;
     unsigned id = 0;
-    const uintptr_t handle =
-        g_event->handle ? _beginthreadex(nullptr, 0, splash_wait, g_event->handle, 0, &id) : 0;
+    const uintptr_t handle = g_event->handle ? _beginthreadex(nullptr, 0, splash_wait, g_event->handle, 0, &id) : 0;
     g_thread->handle = reinterpret_cast<HANDLE>(handle);
     if (!g_thread->handle) {
         stop_splash();

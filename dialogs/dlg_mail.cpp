@@ -27,7 +27,9 @@ constexpr RECT title_at{8, 15, 260, 35};
 constexpr POINT yes_at{336, 5};
 constexpr POINT no_at{371, 5};
 constexpr int edit_count = 3;
-constexpr RECT edits_at[edit_count] = {{73, 51, 73 + 320, 51 + 16}, {73, 79, 73 + 320, 79 + 16}, {73, 104, 73 + 320, 104 + 75}};
+constexpr RECT edits_at[edit_count] = {{73, 51, 73 + 320, 51 + 16},
+                                       {73, 79, 73 + 320, 79 + 16},
+                                       {73, 104, 73 + 320, 104 + 75}};
 // The labels left of the fields.
 constexpr RECT labels_at[edit_count] = {{10, 51, 68, 67}, {10, 79, 68, 95}, {10, 104, 68, 120}};
 constexpr const char* label_keys[edit_count] = {"info0", "info1", "info2"};
@@ -147,8 +149,8 @@ LRESULT mail_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
         constexpr DWORD styles[edit_count] = {single, single, single | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN};
         for (int i = 0; i < edit_count; ++i) {
             const RECT& r = edits_at[i];
-            d->edits[i] = create_dialog_edit(window, i + 1, r.left, r.top, r.right - r.left, r.bottom - r.top, styles[i],
-                                             field_limit, "normal", remembered(i));
+            d->edits[i] = create_dialog_edit(window, i + 1, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                             styles[i], field_limit, "normal", remembered(i));
         }
         d->initialised = 1;
         return 0;

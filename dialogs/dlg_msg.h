@@ -25,5 +25,5 @@ public:
     char text[DIALOG_TEXT_SIZE] = {};
     RECT text_rect{0, 0, 0, 0};
     int32_t yes_no = 0;
-    int32_t answered_no = 0;  // the No button (or IDNO) ended it
+    int32_t answered_no = 0; // the No button (or IDNO) ended it
 };

@@ -139,10 +139,10 @@ public:
             items += (i ? ", [" : "[") + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
                      std::to_string(r.right) + ", " + std::to_string(r.bottom) + "]";
         }
-        return ", \"popup\": [" + std::to_string(popup_x) + ", " + std::to_string(popup_y) + "], \"first\": " +
-               std::to_string(first) + ", \"count\": " + std::to_string(count) + ", \"highlighted\": " +
-               std::to_string(highlighted) + ", \"up\": " + (first > 0 ? "1" : "0") + ", \"down\": " +
-               (first + page_size < count ? "1" : "0") + ", \"items\": " + items + "]";
+        return ", \"popup\": [" + std::to_string(popup_x) + ", " + std::to_string(popup_y) +
+               "], \"first\": " + std::to_string(first) + ", \"count\": " + std::to_string(count) +
+               ", \"highlighted\": " + std::to_string(highlighted) + ", \"up\": " + (first > 0 ? "1" : "0") +
+               ", \"down\": " + (first + page_size < count ? "1" : "0") + ", \"items\": " + items + "]";
     }
 
     int prepare(const pen_type_choice& choice, HWND parent_window) {

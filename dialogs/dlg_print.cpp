@@ -34,13 +34,10 @@ INT_PTR print_dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 LRESULT print_content_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CREATE:
-    case WM_DESTROY:
-        return 0;
+    case WM_DESTROY: return 0;
     case WM_PAINT:
-    case WM_CTLCOLOREDIT:
-        return dialog_content_procedure(window, message, wparam, lparam);
-    default:
-        return DefWindowProcA(window, message, wparam, lparam);
+    case WM_CTLCOLOREDIT: return dialog_content_procedure(window, message, wparam, lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
     }
 }
 

@@ -187,8 +187,8 @@ void init_file_dialog_folders() {
     char work[FILE_DIALOG_PATH_SIZE] = {}, macro[FILE_DIALOG_PATH_SIZE] = {};
     build_resource_path(g_env.cd_path, work, g_env.install_path, nullptr, "HW");
     build_resource_path(g_env.cd_path, macro, g_env.install_path, nullptr, "HA");
-    for (file_purpose p : {file_purpose::open_document, file_purpose::save_document, file_purpose::save_as,
-                           file_purpose::save_movie})
+    for (file_purpose p :
+         {file_purpose::open_document, file_purpose::save_document, file_purpose::save_as, file_purpose::save_movie})
         copy_bounded(state_of(p).folder, FILE_DIALOG_PATH_SIZE, work);
     for (file_purpose p : {file_purpose::open_macro, file_purpose::save_macro})
         copy_bounded(state_of(p).folder, FILE_DIALOG_PATH_SIZE, macro);

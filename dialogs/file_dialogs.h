@@ -32,6 +32,15 @@ int path_has_filter_extension(const char* path, const char* filters);
 int append_filter_extension(char* path, size_t size, const char* filters, int filter_index);
 
 // The remembered record of each purpose, for tests: its filter index and file buffer.
-enum class file_purpose { open_document, save_document, save_as, save_movie, export_image, open_macro, save_macro, add };
+enum class file_purpose {
+    open_document,
+    save_document,
+    save_as,
+    save_movie,
+    export_image,
+    open_macro,
+    save_macro,
+    add
+};
 int file_dialog_filter_index(file_purpose purpose);
 const char* file_dialog_remembered_file(file_purpose purpose);

@@ -199,7 +199,8 @@ int mox_audiorec::create_wav() {
     put16(fmt + 12, format.nBlockAlign);
     put16(fmt + 14, format.wBitsPerSample);
     put16(fmt + 16, format.cbSize);
-    const bool ok = mmioCreateChunk(file, &riff_chunk, MMIO_CREATERIFF) == 0 && mmioCreateChunk(file, &sub_chunk, 0) == 0 &&
+    const bool ok = mmioCreateChunk(file, &riff_chunk, MMIO_CREATERIFF) == 0 &&
+                    mmioCreateChunk(file, &sub_chunk, 0) == 0 &&
                     mmioWrite(file, fmt, fmt_chunk_size) == fmt_chunk_size && mmioAscend(file, &sub_chunk, 0) == 0;
     sub_chunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
     sub_chunk.cksize = 0;

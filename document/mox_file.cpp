@@ -62,7 +62,7 @@ int mox_file::init() {
     release();
     view = new (std::nothrow) mox_file_canvas;
     data = new (std::nothrow) mox_file_data;
-    copy_buffer = new (std::nothrow) ::copy_buffer{0, nullptr, nullptr};
+    copy_buffer = new (std::nothrow)::copy_buffer{0, nullptr, nullptr};
     recent = new (std::nothrow) mox_file_recent(this);
     if (!view || !data || !copy_buffer || !recent) {
         release();
@@ -212,8 +212,8 @@ void mox_file::after_open(const char* file_path) {
     data->play_sound();
     data->mark_dirty_layer(-1, false);
     modified = 0;
-    for (DWORD key :
-         {NOTIFY_DOC_INFO, NOTIFY_VIEW, NOTIFY_UNDO, NOTIFY_HISTORY, NOTIFY_DOCUMENT, NOTIFY_LAYERS, NOTIFY_LAYER_PIXELS})
+    for (DWORD key : {NOTIFY_DOC_INFO, NOTIFY_VIEW, NOTIFY_UNDO, NOTIFY_HISTORY, NOTIFY_DOCUMENT, NOTIFY_LAYERS,
+                      NOTIFY_LAYER_PIXELS})
         doc_notify(key);
     set_path(file_path);
     // Fewer layers than the file holds: a save must not replace the file, so the document is
@@ -310,7 +310,8 @@ bool holds_pixels(uint16_t kind) { return kind != UNDO_LAYER_ATTRIBUTES && kind 
 void mox_file::settle_changes() {
     if (!data) return;
 #ifdef MOX_UNDO_CHECKS
-    if (!undo_watch_in_step(&watch_)) report_unfollowed_change("the layer undo follows changed in a tile it did not save");
+    if (!undo_watch_in_step(&watch_))
+        report_unfollowed_change("the layer undo follows changed in a tile it did not save");
 #endif
     const int kept = undo_watch_settle(&watch_, undo_steps);
     if (!kept) {
@@ -361,8 +362,7 @@ int mox_file::push_undo(uint16_t kind) {
     if (pushed == UNDO_PUSH_TOO_LARGE) {
         error_ = "the change is too large to be undone: there is not enough memory to keep its undo step";
         if (!dropped_undo_told_) dropped_undo_pending_ = true;
-    }
-    else if (pushed == UNDO_PUSH_NO_MEMORY)
+    } else if (pushed == UNDO_PUSH_NO_MEMORY)
         error_ = "not enough memory to keep the change's undo step";
     ++undo_generation_;
     doc_notify(NOTIFY_UNDO);

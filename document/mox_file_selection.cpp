@@ -31,7 +31,8 @@ void mox_file::selection_rect(RECT* out) const {
 
 void mox_file::set_selection(const rgn* region) {
     if (!is_open || !has_layers()) return;
-    if (region == selection_region) take_selection(selection_region);
+    if (region == selection_region)
+        take_selection(selection_region);
     else
         take_selection(region ? rgn_copy(region) : nullptr);
 }

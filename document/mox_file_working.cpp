@@ -43,7 +43,8 @@ int mox_file::begin_paste() {
         return 0;
     }
     RECT r{0, 0, 0, 0};
-    if (const rgn* region = copy_buffer->region) r = RECT{region->x, region->y, region->x + region->width, region->y + region->height};
+    if (const rgn* region = copy_buffer->region)
+        r = RECT{region->x, region->y, region->x + region->width, region->y + region->height};
     if (view) view->show_rect(&r);
     drop_selection();
     validate_selection();

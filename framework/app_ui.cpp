@@ -123,7 +123,8 @@ int is_full_screen(HWND window) {
     if (!window) return 0;
     RECT r{};
     if (!GetClientRect(window, &r)) return 0;
-    return r.right - r.left == GetSystemMetrics(SM_CXSCREEN) && r.bottom - r.top == GetSystemMetrics(SM_CYSCREEN) ? 1 : 0;
+    return r.right - r.left == GetSystemMetrics(SM_CXSCREEN) && r.bottom - r.top == GetSystemMetrics(SM_CYSCREEN) ? 1
+                                                                                                                  : 0;
 }
 
 int32_t anchor_x(const app_anchor& anchor, HWND window) { return resolve(anchor, reference_size(window).cx); }

@@ -8,9 +8,7 @@
 #include <cstring>
 
 g_common_index::g_common_index() = default;
-g_common_index::~g_common_index() {
-    clear();
-}
+g_common_index::~g_common_index() { clear(); }
 
 void g_common_index::clear() {
     current = count = maximum = page_size = width_code = base_flag = 0;
@@ -23,20 +21,11 @@ void g_common_index::name_of(int number, char* out, int size) const {
     out[0] = 0;
     const char* pattern = nullptr;
     switch (width_code) {
-    case 0:
-        pattern = "%s\\%s%d%s";
-        break;
-    case 1:
-        pattern = "%s\\%s%01d%s";
-        break;
-    case 2:
-        pattern = "%s\\%s%02d%s";
-        break;
-    case 3:
-        pattern = "%s\\%s%03d%s";
-        break;
-    default:
-        return;
+    case 0: pattern = "%s\\%s%d%s"; break;
+    case 1: pattern = "%s\\%s%01d%s"; break;
+    case 2: pattern = "%s\\%s%02d%s"; break;
+    case 3: pattern = "%s\\%s%03d%s"; break;
+    default: return;
     }
     // A name cut short would name another file: it is dropped instead.
     char name[3 * text_size];

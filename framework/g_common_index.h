@@ -5,7 +5,7 @@
 // numbers 0 to maximum - 1 whose file "<folder>\<prefix><number><suffix>" is there, and show
 // them a page at a time.
 class g_common_index {
-  public:
+public:
     static constexpr int capacity = 1000;
     static constexpr int text_size = 512;
 
@@ -19,8 +19,8 @@ class g_common_index {
     // only, otherwise in the user's tree first and the stock tree where missing. width_code
     // writes the number plainly (0), with at least 1, 2 or 3 digits (1 to 3, zero-padded).
     // Afterwards current is the start of the page that holds the given current entry.
-    void build(int start, int entries_per_page, int maximum_number, const char* folder_name,
-               const char* prefix_text, const char* suffix_text, int digits_code, int base);
+    void build(int start, int entries_per_page, int maximum_number, const char* folder_name, const char* prefix_text,
+               const char* suffix_text, int digits_code, int base);
     // The name of number i (a short resource name); "" for an unknown width code or a name
     // that does not fit in size bytes.
     void name_of(int number, char* out, int size) const;
@@ -36,6 +36,6 @@ class g_common_index {
     int32_t width_code = 0;
     int32_t base_flag = 0;
 
-  private:
+private:
     void clear();
 };

@@ -118,8 +118,8 @@ int dib_blend_rect(const dib_rect_job& job) {
     dib* destination = job.destination;
     const dib* source = job.source;
     if (!is_picture(destination, 24) || (source && !is_picture(source, 24))) return 0;
-    const extent e = job_extent(destination, job.x, job.y, source, job.source_x, job.source_y, nullptr, 0, 0,
-                                job.width, job.height);
+    const extent e = job_extent(destination, job.x, job.y, source, job.source_x, job.source_y, nullptr, 0, 0, job.width,
+                                job.height);
     if (e.empty()) return 0;
     COLORREF key = job.key_colour;
     if (job.key_from_source) {
@@ -171,8 +171,8 @@ int dib_composite(dib* destination, int x, int y, int width, int height, const d
         dib_blend_masked(
             dib_masked_opacity_job{destination, x, y, nullptr, 0, 0, mask, 0, 0, colour, opacity, width, height});
     } else {
-        dib_blend_rect(dib_rect_job{destination, x, y, nullptr, 0, 0, false, false, false, 0, 0, colour, opacity, width,
-                                    height});
+        dib_blend_rect(
+            dib_rect_job{destination, x, y, nullptr, 0, 0, false, false, false, 0, 0, colour, opacity, width, height});
     }
     return 1;
 }

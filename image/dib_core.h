@@ -42,7 +42,7 @@ void* mem_alloc_counted(size_t size); // zero-filled, or null
 // Not zero-filled (no pass over the block, which may be reused memory), or null: for a block
 // the caller writes whole before anything reads it.
 void* mem_alloc_counted_unfilled(size_t size);
-void mem_free_counted(void* block);   // null is ignored
+void mem_free_counted(void* block); // null is ignored
 // For tests of out-of-memory paths: after `count` more counted allocations succeed, every
 // further one fails until this is called again; a negative count (the default) never fails.
 void mem_fail_after(int64_t count);
@@ -64,7 +64,9 @@ void mem_pretend_machine(uint64_t physical_bytes, uint64_t total_bytes);
 inline float opacity_within_range(float opacity) { return opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f; }
 // A factor on mask weights (which are then kept within 0 .. 255): below 0 and not a number are 0,
 // and anything from 256 up weighs every mask byte above 0 fully, as 256 does.
-inline float mask_factor_within_range(float factor) { return factor > 0.0f ? (factor < 256.0f ? factor : 256.0f) : 0.0f; }
+inline float mask_factor_within_range(float factor) {
+    return factor > 0.0f ? (factor < 256.0f ? factor : 256.0f) : 0.0f;
+}
 
 // Whether a picture of this size and depth is within the program's limits (both sides 1 ..
 // DIB_MAX_SIDE, pixel area at most DIB_MAX_PIXEL_BYTES). Readers check this before allocating.

@@ -15,8 +15,7 @@ void bilinear_mix(const BYTE* p11, const BYTE* p01, const BYTE* p10, const BYTE*
 int dib_sample_bilinear(BYTE* out, int bytes_per_pixel, double x, double y, const dib* source);
 void dib_sample_bilinear_to(dib* destination, int bytes_per_pixel, double x, double y, int dx, int dy,
                             const dib* source);
-void dib_sample_nearest_to(dib* destination, const dib* source, int bytes_per_pixel, double x, double y, int dx,
-                           int dy);
+void dib_sample_nearest_to(dib* destination, const dib* source, int bytes_per_pixel, double x, double y, int dx, int dy);
 
 // Copies the source rectangle into the destination rectangle: a clipped row copy when the sizes
 // match, else a stretch (bilinear or nearest). 0 for a missing picture, a depth mismatch, an

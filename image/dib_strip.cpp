@@ -33,8 +33,8 @@ std::vector<BYTE> serialise(const dib_strip* s) {
     std::vector<BYTE> out;
     put16(out, WORD(s->magic));
     put16(out, 0);
-    const LONG fields[] = {s->x_offset, s->y_offset, s->frame_width, s->height,     s->box_left,
-                           s->box_top,  s->box_right, s->box_bottom, s->frame_count, s->total};
+    const LONG fields[] = {s->x_offset, s->y_offset,  s->frame_width, s->height,      s->box_left,
+                           s->box_top,  s->box_right, s->box_bottom,  s->frame_count, s->total};
     for (LONG f : fields) put32(out, DWORD(f));
     for (int i = 0; i < STRIP_MAX_FRAMES; ++i) {
         put32(out, DWORD(s->frames[i].run_count));
@@ -181,8 +181,8 @@ dib_strip* dib_strip_read(FILE* file) {
     dib_strip* s = new_strip();
     if (!s) return nullptr;
     s->magic = QA_MAGIC;
-    LONG* fields[] = {&s->x_offset, &s->y_offset, &s->frame_width, &s->height,      &s->box_left,
-                      &s->box_top,  &s->box_right, &s->box_bottom, &s->frame_count, &s->total};
+    LONG* fields[] = {&s->x_offset, &s->y_offset,  &s->frame_width, &s->height,      &s->box_left,
+                      &s->box_top,  &s->box_right, &s->box_bottom,  &s->frame_count, &s->total};
     for (int i = 0; i < 10; ++i) *fields[i] = get32(h + 4 + 4 * i);
     if (s->frame_count < 1 || s->frame_count > STRIP_MAX_FRAMES || s->frame_width < 1 || s->height < 1 ||
         s->frame_width > 65535 || s->height > 65535 || int64_t(s->frame_width) * s->frame_count > DIB_MAX_SIDE)

@@ -113,8 +113,7 @@ void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float op
     if (out) pixel_read_rgba(out, pixel, alpha);
 }
 
-int pixel_paint_over_at(pixel_rgba* out, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
-                        float opacity) {
+int pixel_paint_over_at(pixel_rgba* out, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity) {
     BYTE* a = nullptr;
     BYTE* p = pixel_at(image, alpha, x, y, &a);
     if (!p) return 0;

@@ -31,8 +31,7 @@ int pixel_read_rgba(pixel_rgba* out, const BYTE* pixel, const BYTE* alpha);
 void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float opacity, pixel_rgba* out);
 // The same on pixel (x, y) of an image; the alpha plane is used where (x, y) lies inside it.
 // 0 when (x, y) is outside the image.
-int pixel_paint_over_at(pixel_rgba* out, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
-                        float opacity);
+int pixel_paint_over_at(pixel_rgba* out, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity);
 // The alpha byte a pixel of alpha byte `before` gets when paint goes over it and the merged
 // opacity a + o - a o is `merged`: trunc(merged x 255), except that an opaque pixel stays
 // opaque. For a = 1 the sum comes out just below 1 in floats at some o, which would truncate to
@@ -54,8 +53,8 @@ int pixel_paint_cell(DWORD cell, pixel_change_list* changes, dib* image, dib* al
                      BYTE b, float opacity);
 // As pixel_paint_cell, but unless the opacity is full, spill into neighbours that are fully
 // inside the selection is damped to 0.2 of it. A border code without a selection returns 0.
-int pixel_paint_cell_clipped(DWORD cell, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
-                             float opacity, const rgn* selection, pixel_change_list* changes);
+int pixel_paint_cell_clipped(DWORD cell, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity,
+                             const rgn* selection, pixel_change_list* changes);
 // Erases the cell's pixel fully and, for border codes, the neighbours they reach. A border code
 // without a selection returns 0.
 int pixel_erase_cell(DWORD cell, pixel_change_list* changes, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g,

@@ -35,8 +35,8 @@ struct row_changes {
 };
 
 // The pixels from..count - 1, one at a time.
-void paint_pixels(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG from,
-                  LONG count, row_changes* changes) {
+void paint_pixels(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG from, LONG count,
+                  row_changes* changes) {
     for (LONG i = from; i < count; i++) {
         const float o = (sa ? opacity_of(sa[i]) : 1.0f) * rows->opacity;
         if (o <= 0.0f && !rows->paint_all) continue;
@@ -91,8 +91,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 floats_of(const
 }
 
 // Three vectors of eight values (0..255 after truncation) stored as 24 bytes.
-__attribute__((target("avx2,fma"), always_inline)) inline void store_24(BYTE* out, __m256 v0, __m256 v1,
-                                                                        __m256 v2) {
+__attribute__((target("avx2,fma"), always_inline)) inline void store_24(BYTE* out, __m256 v0, __m256 v1, __m256 v2) {
     const __m256i words01 = _mm256_packus_epi32(_mm256_cvttps_epi32(v0), _mm256_cvttps_epi32(v1));
     const __m256i i2 = _mm256_cvttps_epi32(v2);
     const __m256i words2 = _mm256_packus_epi32(i2, i2);
@@ -106,8 +105,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void store_24(BYTE* ou
 __attribute__((target("avx2,fma"), always_inline)) inline void store_8(BYTE* out, __m256 v) {
     const __m256i i = _mm256_cvttps_epi32(v);
     const __m256i words = _mm256_packus_epi32(i, i);
-    const __m256i bytes =
-        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words),
+                                                      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
 }
 
@@ -126,7 +125,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline row_source one_colour(
 
 // Bytes k..k + 7 of the step's source as floats.
 template <bool OneColour>
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 source_floats(const row_source& s, const BYTE* sp, int k) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 source_floats(const row_source& s, const BYTE* sp,
+                                                                               int k) {
     if (OneColour) return s.colour[k];
     return floats_of(sp + 8 * k);
 }
@@ -134,8 +134,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 source_floats(c
 // One vector of colour bytes over an opaque destination: o (s - d) + d, the difference exact in
 // floats (as it is in integers).
 template <bool OneColour>
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYTE* dc, const row_source& s, const BYTE* sp,
-                                                                   int k, __m256 o) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYTE* dc, const row_source& s,
+                                                                       const BYTE* sp, int k, __m256 o) {
     const __m256 dv = floats_of(dc);
     return _mm256_add_ps(_mm256_mul_ps(o, _mm256_sub_ps(source_floats<OneColour>(s, sp, k), dv)), dv);
 }
@@ -143,10 +143,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 blend(const BYT
 // One vector of colour bytes over a destination with alpha: (1 - o) (d ka) + kn s where the
 // pixel changes, else d; the pixel values spread over the bytes.
 template <bool OneColour>
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 over_alpha(const BYTE* dc, const row_source& s,
-                                                                        const BYTE* sp, int k, __m256i spread,
-                                                                        __m256 keep, __m256 ka, __m256 kn,
-                                                                        __m256 changes) {
+__attribute__((target("avx2,fma"), always_inline)) inline __m256
+over_alpha(const BYTE* dc, const row_source& s, const BYTE* sp, int k, __m256i spread, __m256 keep, __m256 ka,
+           __m256 kn, __m256 changes) {
     const __m256 dv = floats_of(dc), sv = source_floats<OneColour>(s, sp, k);
     const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(keep, spread),
                                                      _mm256_mul_ps(dv, _mm256_permutevar8x32_ps(ka, spread))),
@@ -165,7 +164,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 spread_of(__m25
 
 template <bool DestAlpha, bool OneColour = false, bool Uniform = false>
 __attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* dp, BYTE* dap, const row_source& s,
-                                                                      const BYTE* sp, __m256 o, __m256i paints) {
+                                                                          const BYTE* sp, __m256 o, __m256i paints) {
     const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
     const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
     const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
@@ -196,9 +195,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* 
 
 // The whole steps of eight pixels; returns the pixels done.
 template <bool DestAlpha, bool Track>
-__attribute__((target("avx2,fma"), always_inline)) inline LONG
-paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const BYTE* sa, LONG count,
-            row_changes* changes) {
+__attribute__((target("avx2,fma"), always_inline)) inline LONG paint_steps(const paint_over_rows* rows, BYTE* d,
+                                                                           BYTE* da, const BYTE* s, const BYTE* sa,
+                                                                           LONG count, row_changes* changes) {
     // Source alpha 0 paints nothing unless the opacity makes 0 x opacity NaN (then it paints at
     // 0); full source alpha at full opacity takes the source colour unchanged.
     const bool zero_skips = rows->paints[0] == 0;
@@ -254,31 +253,31 @@ paint_steps(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s, const
 }
 
 template <bool Track>
-__attribute__((target("avx2,fma"))) LONG paint_steps_wide(const paint_over_rows* rows, BYTE* d, BYTE* da,
-                                                          const BYTE* s, const BYTE* sa, LONG count,
-                                                          row_changes* changes) {
+__attribute__((target("avx2,fma"))) LONG paint_steps_wide(const paint_over_rows* rows, BYTE* d, BYTE* da, const BYTE* s,
+                                                          const BYTE* sa, LONG count, row_changes* changes) {
     return da ? paint_steps<true, Track>(rows, d, da, s, sa, count, changes)
               : paint_steps<false, Track>(rows, d, da, s, sa, count, changes);
 }
 
 // All bits set in the last `left` lanes of eight, none in the others.
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 tail_lanes(LONG left) {
-    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int(7 - left))));
+    return _mm256_castsi256_ps(
+        _mm256_cmpgt_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(int(7 - left))));
 }
 
 // Pixels in steps of eight at their own opacities, from s or in one colour; returns the pixels
 // done (all of them). Steps where no pixel paints are skipped.
 template <bool DestAlpha, bool OneColour>
-__attribute__((target("avx2,fma"), always_inline)) inline LONG paint_steps_at(BYTE* d, BYTE* da, const row_source& source,
-                                                                          const BYTE* s, const float* o, LONG count) {
+__attribute__((target("avx2,fma"), always_inline)) inline LONG
+paint_steps_at(BYTE* d, BYTE* da, const row_source& source, const BYTE* s, const float* o, LONG count) {
     const __m256 zero = _mm256_setzero_ps();
     LONG i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 ov = _mm256_loadu_ps(o + i);
         const __m256 paints = _mm256_cmp_ps(ov, zero, _CMP_GT_OQ);
         if (_mm256_movemask_ps(paints) == 0) continue;
-        paint_step<DestAlpha, OneColour>(d + 3 * i, DestAlpha ? da + i : nullptr, source, OneColour ? nullptr : s + 3 * i,
-                                         ov, _mm256_castps_si256(paints));
+        paint_step<DestAlpha, OneColour>(d + 3 * i, DestAlpha ? da + i : nullptr, source,
+                                         OneColour ? nullptr : s + 3 * i, ov, _mm256_castps_si256(paints));
     }
     const LONG left = count - i;
     if (left > 0 && count >= 8) {
@@ -299,7 +298,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline LONG paint_steps_at(BY
         std::memcpy(oc, o + i, sizeof(float) * size_t(left));
         if (DestAlpha) std::memcpy(ac, da + i, size_t(left));
         const __m256 ov = _mm256_loadu_ps(oc);
-        paint_step<DestAlpha, OneColour>(dc, ac, source, sc, ov, _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
+        paint_step<DestAlpha, OneColour>(dc, ac, source, sc, ov,
+                                         _mm256_castps_si256(_mm256_cmp_ps(ov, zero, _CMP_GT_OQ)));
         std::memcpy(d + 3 * i, dc, size_t(3 * left));
         if (DestAlpha) std::memcpy(da + i, ac, size_t(left));
         i = count;
@@ -308,13 +308,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline LONG paint_steps_at(BY
 }
 
 __attribute__((target("avx2,fma"))) LONG paint_steps_at_wide(BYTE* d, BYTE* da, const BYTE* s, const float* o,
-                                                         LONG count) {
+                                                             LONG count) {
     const row_source none{};
-    return da ? paint_steps_at<true, false>(d, da, none, s, o, count) : paint_steps_at<false, false>(d, da, none, s, o, count);
+    return da ? paint_steps_at<true, false>(d, da, none, s, o, count)
+              : paint_steps_at<false, false>(d, da, none, s, o, count);
 }
 
 __attribute__((target("avx2,fma"))) LONG paint_colour_steps_at_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b,
-                                                                const float* o, LONG count) {
+                                                                    const float* o, LONG count) {
     const row_source colour = one_colour(r, g, b);
     return da ? paint_steps_at<true, true>(d, da, colour, nullptr, o, count)
               : paint_steps_at<false, true>(d, da, colour, nullptr, o, count);
@@ -323,7 +324,8 @@ __attribute__((target("avx2,fma"))) LONG paint_colour_steps_at_wide(BYTE* d, BYT
 // 32 pixels of one colour (its bytes as floats, a vector for every 8 of the 24 bytes in which
 // it repeats) at one opacity over an opaque row: o (s - d) + d as paint_step works it out, the
 // 96 bytes packed and stored in three vectors.
-__attribute__((target("avx2,fma"), always_inline)) inline void paint_uniform_opaque_32(BYTE* dp, const __m256* colour, __m256 o) {
+__attribute__((target("avx2,fma"), always_inline)) inline void paint_uniform_opaque_32(BYTE* dp, const __m256* colour,
+                                                                                       __m256 o) {
     __m256i words[6];
     for (int k = 0; k < 6; k++) {
         const __m256 dv0 = floats_of(dp + 16 * k), dv1 = floats_of(dp + 16 * k + 8);
@@ -340,21 +342,22 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_uniform_opa
 // Pixels in steps of eight in one colour at one opacity (above 0, at most 1); returns the pixels
 // done (all of them).
 template <bool DestAlpha>
-__attribute__((target("avx2,fma"), always_inline)) inline LONG paint_uniform_steps(BYTE* d, BYTE* da, const row_source& colour,
-                                                                               float opacity, LONG count) {
+__attribute__((target("avx2,fma"), always_inline)) inline LONG
+paint_uniform_steps(BYTE* d, BYTE* da, const row_source& colour, float opacity, LONG count) {
     const __m256 o = _mm256_set1_ps(opacity);
     const __m256i paints = _mm256_set1_epi32(-1);
     LONG i = 0;
     if (!DestAlpha)
         for (; i + 32 <= count; i += 32) paint_uniform_opaque_32(d + 3 * i, colour.colour, o);
-    for (; i + 8 <= count; i += 8) paint_step<DestAlpha, true, true>(d + 3 * i, DestAlpha ? da + i : nullptr, colour, nullptr, o, paints);
+    for (; i + 8 <= count; i += 8)
+        paint_step<DestAlpha, true, true>(d + 3 * i, DestAlpha ? da + i : nullptr, colour, nullptr, o, paints);
     const LONG left = count - i;
     if (left > 0 && count >= 8) {
         // The last few pixels as the last eight of the row, those painted already at opacity 0.
         const LONG base = count - 8;
         const __m256 lanes = tail_lanes(left);
-        paint_step<DestAlpha, true>(d + 3 * base, DestAlpha ? da + base : nullptr, colour, nullptr, _mm256_and_ps(o, lanes),
-                                    _mm256_castps_si256(lanes));
+        paint_step<DestAlpha, true>(d + 3 * base, DestAlpha ? da + base : nullptr, colour, nullptr,
+                                    _mm256_and_ps(o, lanes), _mm256_castps_si256(lanes));
         i = count;
     } else if (left > 0) {
         // A row shorter than a step, on copies; the missing pixels are thrown away.
@@ -369,8 +372,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline LONG paint_uniform_ste
     return i;
 }
 
-__attribute__((target("avx2,fma"))) LONG paint_uniform_steps_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, float opacity,
-                                                              LONG count) {
+__attribute__((target("avx2,fma"))) LONG paint_uniform_steps_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b,
+                                                                  float opacity, LONG count) {
     const row_source colour = one_colour(r, g, b);
     return da ? paint_uniform_steps<true>(d, da, colour, opacity, count)
               : paint_uniform_steps<false>(d, da, colour, opacity, count);
@@ -379,19 +382,21 @@ __attribute__((target("avx2,fma"))) LONG paint_uniform_steps_wide(BYTE* d, BYTE*
 // A row in three parts: first_n pixels at their own opacities, middle_n at one, last_n at their
 // own; first_n and middle_n are whole steps.
 template <bool DestAlpha>
-__attribute__((target("avx2,fma"), always_inline)) inline void paint_parts(BYTE* d, BYTE* da, const row_source& colour,
-                                                                       const float* first_o, LONG first_n, float middle,
-                                                                       LONG middle_n, const float* last_o, LONG last_n) {
+__attribute__((target("avx2,fma"), always_inline)) inline void
+paint_parts(BYTE* d, BYTE* da, const row_source& colour, const float* first_o, LONG first_n, float middle,
+            LONG middle_n, const float* last_o, LONG last_n) {
     paint_steps_at<DestAlpha, true>(d, da, colour, nullptr, first_o, first_n);
     LONG done = first_n;
-    if (middle > 0.0f) paint_uniform_steps<DestAlpha>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, middle, middle_n);
+    if (middle > 0.0f)
+        paint_uniform_steps<DestAlpha>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, middle, middle_n);
     done += middle_n;
     const LONG whole = last_n / 8 * 8, left = last_n - whole;
     paint_steps_at<DestAlpha, true>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, nullptr, last_o, whole);
     done += whole;
     if (left == 0) return;
     if (done + left < 8) {
-        paint_steps_at<DestAlpha, true>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, nullptr, last_o + whole, left);
+        paint_steps_at<DestAlpha, true>(d + 3 * done, DestAlpha ? da + done : nullptr, colour, nullptr, last_o + whole,
+                                        left);
         return;
     }
     // The last few pixels as the last eight of the row, those painted already at opacity 0.
@@ -403,9 +408,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_parts(BYTE*
                                 _mm256_castps_si256(_mm256_cmp_ps(ov, _mm256_setzero_ps(), _CMP_GT_OQ)));
 }
 
-__attribute__((target("avx2,fma"))) void paint_parts_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b, const float* first_o,
-                                                      LONG first_n, float middle, LONG middle_n, const float* last_o,
-                                                      LONG last_n) {
+__attribute__((target("avx2,fma"))) void paint_parts_wide(BYTE* d, BYTE* da, BYTE r, BYTE g, BYTE b,
+                                                          const float* first_o, LONG first_n, float middle,
+                                                          LONG middle_n, const float* last_o, LONG last_n) {
     const row_source colour = one_colour(r, g, b);
     if (da)
         paint_parts<true>(d, da, colour, first_o, first_n, middle, middle_n, last_o, last_n);
@@ -425,8 +430,7 @@ struct held_pixels {
 };
 
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 spread_lanes(__m256 v, int k) {
-    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2),
-                               _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+    const __m256i spread[3] = {_mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2), _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
                                _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7)};
     return _mm256_permutevar8x32_ps(v, spread[k]);
 }
@@ -439,8 +443,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 truncated(__m25
 // `inside` has set: what paint_step does to the bytes, on the held values.
 template <bool DestAlpha>
 __attribute__((target("avx2,fma"), always_inline)) inline void
-paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BYTE* sap, __m256 inside,
-           bool whole) {
+paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BYTE* sap, __m256 inside, bool whole) {
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), full = _mm256_set1_ps(255.0f);
     __m256 o;
     __m256 paints = _mm256_castsi256_ps(_mm256_set1_epi32(rows->paints[255]));
@@ -462,8 +465,7 @@ paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BY
     }
     if (!DestAlpha) {
         if (copies) {
-            for (int k = 0; k < 3; k++)
-                h->c[k] = floats_of(sp + 8 * k);
+            for (int k = 0; k < 3; k++) h->c[k] = floats_of(sp + 8 * k);
             return;
         }
         // o (s - d) + d, which lies between d and s; opacity 0 (and the lanes outside) give d.
@@ -500,9 +502,9 @@ paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BY
     // keep the value within 255 before truncating it.
     const bool all_change = _mm256_movemask_ps(changes) == 0xff;
     for (int k = 0; k < 3; k++) {
-        const __m256 value =
-            _mm256_add_ps(_mm256_mul_ps(spread_lanes(keep, k), _mm256_mul_ps(h->c[k], spread_lanes(ka, k))),
-                          _mm256_mul_ps(spread_lanes(kn, k), floats_of(sp + 8 * k)));
+        const __m256 value = _mm256_add_ps(_mm256_mul_ps(spread_lanes(keep, k),
+                                                         _mm256_mul_ps(h->c[k], spread_lanes(ka, k))),
+                                           _mm256_mul_ps(spread_lanes(kn, k), floats_of(sp + 8 * k)));
         const __m256 byte = truncated(_mm256_min_ps(value, full));
         h->c[k] = all_change ? byte : _mm256_blendv_ps(h->c[k], byte, spread_lanes(changes, k));
     }
@@ -516,8 +518,7 @@ paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BY
 // whose bytes differ from before.
 template <bool DestAlpha>
 __attribute__((target("avx2,fma"), always_inline)) inline void
-paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count,
-                   row_changes* changes) {
+paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count, row_changes* changes) {
     constexpr LONG chunk = 256;
     alignas(32) float colour[3 * chunk], alpha[chunk];
     alignas(32) BYTE bytes[3 * chunk + 24], alpha_bytes[chunk + 8];
@@ -533,11 +534,9 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
             std::memcpy(alpha_bytes, ap, size_t(size));
             std::memset(alpha_bytes + size, 0, size_t(8 * steps - size));
         }
-        for (LONG j = 0; j < 3 * 8 * steps; j += 8)
-            _mm256_store_ps(colour + j, floats_of(bytes + j));
+        for (LONG j = 0; j < 3 * 8 * steps; j += 8) _mm256_store_ps(colour + j, floats_of(bytes + j));
         if (DestAlpha)
-            for (LONG j = 0; j < 8 * steps; j += 8)
-                _mm256_store_ps(alpha + j, floats_of(alpha_bytes + j));
+            for (LONG j = 0; j < 8 * steps; j += 8) _mm256_store_ps(alpha + j, floats_of(alpha_bytes + j));
         for (int l = 0; l < n; l++) {
             const paint_over_layer& layer = layers[l];
             const LONG first = std::max(layer.from, start), end = std::min(layer.to, start + size);
@@ -553,8 +552,7 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
             }
             for (LONG i = (first - start) / 8 * 8; start + i < end; i += 8) {
                 held_pixels h;
-                for (int k = 0; k < 3; k++)
-                    h.c[k] = _mm256_load_ps(colour + 3 * i + 8 * k);
+                for (int k = 0; k < 3; k++) h.c[k] = _mm256_load_ps(colour + 3 * i + 8 * k);
                 if (DestAlpha) {
                     h.a = _mm256_load_ps(alpha + i);
                     h.opaque = _mm256_movemask_ps(_mm256_cmp_ps(h.a, full, _CMP_NEQ_UQ)) == 0;
@@ -562,24 +560,20 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
                 const LONG x = start + i, from = std::max(first, x), to = std::min(end, x + 8);
                 if (from == x && to == x + 8) {
                     const LONG at = x - layer.from;
-                    paint_held<DestAlpha>(layer.rows, &h, layer.s + 3 * at,
-                                          layer.sa ? layer.sa + at : nullptr, all, true);
+                    paint_held<DestAlpha>(layer.rows, &h, layer.s + 3 * at, layer.sa ? layer.sa + at : nullptr, all,
+                                          true);
                 } else {
                     // Part of the step: the source's pixels on copies, the lanes outside left alone.
                     BYTE sc[24] = {}, sac[8] = {};
-                    std::memcpy(sc + 3 * (from - x), layer.s + 3 * (from - layer.from),
-                                size_t(3 * (to - from)));
-                    if (layer.sa)
-                        std::memcpy(sac + (from - x), layer.sa + (from - layer.from), size_t(to - from));
+                    std::memcpy(sc + 3 * (from - x), layer.s + 3 * (from - layer.from), size_t(3 * (to - from)));
+                    if (layer.sa) std::memcpy(sac + (from - x), layer.sa + (from - layer.from), size_t(to - from));
                     const __m256i index = _mm256_add_epi32(lane, _mm256_set1_epi32(x));
-                    const __m256i inside =
-                        _mm256_and_si256(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(from - 1)),
-                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(to), index));
-                    paint_held<DestAlpha>(layer.rows, &h, sc, layer.sa ? sac : nullptr,
-                                          _mm256_castsi256_ps(inside), false);
+                    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(from - 1)),
+                                                            _mm256_cmpgt_epi32(_mm256_set1_epi32(to), index));
+                    paint_held<DestAlpha>(layer.rows, &h, sc, layer.sa ? sac : nullptr, _mm256_castsi256_ps(inside),
+                                          false);
                 }
-                for (int k = 0; k < 3; k++)
-                    _mm256_store_ps(colour + 3 * i + 8 * k, h.c[k]);
+                for (int k = 0; k < 3; k++) _mm256_store_ps(colour + 3 * i + 8 * k, h.c[k]);
                 if (DestAlpha) _mm256_store_ps(alpha + i, h.a);
             }
         }
@@ -587,18 +581,15 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
             store_24(bytes + 3 * j, _mm256_load_ps(colour + 3 * j), _mm256_load_ps(colour + 3 * j + 8),
                      _mm256_load_ps(colour + 3 * j + 16));
         if (DestAlpha)
-            for (LONG j = 0; j < 8 * steps; j += 8)
-                store_8(alpha_bytes + j, _mm256_load_ps(alpha + j));
+            for (LONG j = 0; j < 8 * steps; j += 8) store_8(alpha_bytes + j, _mm256_load_ps(alpha + j));
         if (changes) {
             for (LONG j = 0; j < size; j++)
-                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 ||
-                    (DestAlpha && alpha_bytes[j] != ap[j])) {
+                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 || (DestAlpha && alpha_bytes[j] != ap[j])) {
                     changes->add(start + j, start + j);
                     break;
                 }
             for (LONG j = size - 1; j >= 0; j--)
-                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 ||
-                    (DestAlpha && alpha_bytes[j] != ap[j])) {
+                if (std::memcmp(bytes + 3 * j, dp + 3 * j, 3) != 0 || (DestAlpha && alpha_bytes[j] != ap[j])) {
                     changes->add(start + j, start + j);
                     break;
                 }
@@ -608,8 +599,8 @@ paint_layers_steps(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LON
     }
 }
 
-__attribute__((target("avx2,fma"))) void paint_layers_wide(BYTE* d, BYTE* da, const paint_over_layer* layers,
-                                                           int n, LONG count, row_changes* changes) {
+__attribute__((target("avx2,fma"))) void paint_layers_wide(BYTE* d, BYTE* da, const paint_over_layer* layers, int n,
+                                                           LONG count, row_changes* changes) {
     if (da)
         paint_layers_steps<true>(d, da, layers, n, count, changes);
     else
@@ -667,7 +658,8 @@ void pixel_paint_over_row_at(BYTE* d, BYTE* da, const BYTE* s, const float* o, L
     (void)loops;
 #endif
     for (LONG i = done; i < count; i++)
-        if (o[i] > 0.0f) pixel_paint_over(d + 3 * i, da ? da + i : nullptr, s[3 * i + 2], s[3 * i + 1], s[3 * i], o[i], nullptr);
+        if (o[i] > 0.0f)
+            pixel_paint_over(d + 3 * i, da ? da + i : nullptr, s[3 * i + 2], s[3 * i + 1], s[3 * i], o[i], nullptr);
 }
 
 LONG pixel_paint_over_layers(BYTE* d, BYTE* da, const paint_over_layer* layers, int n, LONG count, LONG* last,

@@ -14,10 +14,10 @@ enum class paint_row_loops { best, baseline };
 // What a layer's opacity gives each source alpha byte, worked out once for all its rows.
 struct paint_over_rows {
     float opacity;
-    float of_alpha[256];      // the opacity painted at, within 0..1
-    int32_t paints[256];      // -1 where the pixel is painted at all, else 0
-    float alpha_value[256];   // a destination alpha byte as an opacity
-    bool paint_all;           // pixels at an opacity of 0 or less are painted too, at 0
+    float of_alpha[256];    // the opacity painted at, within 0..1
+    int32_t paints[256];    // -1 where the pixel is painted at all, else 0
+    float alpha_value[256]; // a destination alpha byte as an opacity
+    bool paint_all;         // pixels at an opacity of 0 or less are painted too, at 0
     paint_row_loops loops;
 };
 // `paint_all`: as pasting does, which paints every pixel (an alpha byte can change by rounding

@@ -19,10 +19,10 @@ struct psd_document;
 struct FilePsdInfo {
     int32_t width;
     int32_t height;
-    int32_t target_layer;  // the current layer, 0 = bottom
-    int32_t count;         // layers, 1..20
-    uint8_t opacity[20];   // 0 transparent .. 255 opaque
-    uint8_t hidden[20];    // 1 hidden, 0 shown
+    int32_t target_layer; // the current layer, 0 = bottom
+    int32_t count;        // layers, 1..20
+    uint8_t opacity[20];  // 0 transparent .. 255 opaque
+    uint8_t hidden[20];   // 1 hidden, 0 shown
 };
 static_assert(sizeof(FilePsdInfo) == 56, "FilePsdInfo is the 56-byte exchange record");
 static_assert(offsetof(FilePsdInfo, count) == 12 && offsetof(FilePsdInfo, opacity) == 16 &&
@@ -35,19 +35,19 @@ constexpr int file_psd_max_layers = 20;
 // them on as their own results describe.
 enum psd_status : int {
     PSD_OK = 0,
-    PSD_ERR_NULL = -1,                // a required pointer argument is null
-    PSD_ERR_OPEN = -2,                // no path, or the file cannot be opened
-    PSD_ERR_MEMORY = -4,              // memory exhausted
-    PSD_ERR_SHORT = -5,               // the file ends before what it declares
-    PSD_ERR_CORRUPT = -6,             // a length, count or nesting that does not fit what holds it
-    PSD_ERR_TOO_LARGE = -7,           // a picture beyond 32767 pixels a side or 1 GiB of pixels
-    PSD_ERR_DEPTH = -18,              // depth is not 1, 8 or 16
-    PSD_ERR_MODE = -19,               // colour mode is not bitmap, grayscale, indexed, RGB or duotone
-    PSD_ERR_COMPRESSION = -20,        // compression above 3
-    PSD_ERR_CONVERSION = -21,         // no conversion for this combination of mode and depth
-    PSD_ERR_BLENDING_RANGES = -56,    // a layer's blending ranges are shorter than 16 bytes
-    PSD_ERR_SIGNATURE = -200,         // not "8BPS"
-    PSD_ERR_VERSION = -201,           // version is not 1
+    PSD_ERR_NULL = -1,             // a required pointer argument is null
+    PSD_ERR_OPEN = -2,             // no path, or the file cannot be opened
+    PSD_ERR_MEMORY = -4,           // memory exhausted
+    PSD_ERR_SHORT = -5,            // the file ends before what it declares
+    PSD_ERR_CORRUPT = -6,          // a length, count or nesting that does not fit what holds it
+    PSD_ERR_TOO_LARGE = -7,        // a picture beyond 32767 pixels a side or 1 GiB of pixels
+    PSD_ERR_DEPTH = -18,           // depth is not 1, 8 or 16
+    PSD_ERR_MODE = -19,            // colour mode is not bitmap, grayscale, indexed, RGB or duotone
+    PSD_ERR_COMPRESSION = -20,     // compression above 3
+    PSD_ERR_CONVERSION = -21,      // no conversion for this combination of mode and depth
+    PSD_ERR_BLENDING_RANGES = -56, // a layer's blending ranges are shorter than 16 bytes
+    PSD_ERR_SIGNATURE = -200,      // not "8BPS"
+    PSD_ERR_VERSION = -201,        // version is not 1
     PSD_ERR_RESOURCE_SIGNATURE = -400,
     PSD_ERR_THUMBNAIL = -401,
     PSD_ERR_BLEND_SIGNATURE = -500,

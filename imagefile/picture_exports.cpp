@@ -27,7 +27,7 @@ struct log_record {
 };
 log_record log_file;
 
-}  // namespace
+} // namespace
 
 MFILE_API int Psd2Bmp(const char* psd_path, const char* bmp_path) {
     if (!psd_path || !bmp_path) return -1;
@@ -65,7 +65,7 @@ MFILE_API int pngzoom(const char* png_path, int percent) {
     scoped_array<uint8_t> source(png_read_rgba(png_path, &w, &h));
     if (!source) return -2;
     int64_t nw = int64_t(percent) * w / 100, nh = int64_t(percent) * h / 100;
-    if (!picture_fits(nw, nh)) return -3;  // nothing left at half size, or past the limits at double
+    if (!picture_fits(nw, nh)) return -3; // nothing left at half size, or past the limits at double
     scoped_array<uint8_t> result(alloc_array<uint8_t>(nw * nh * 4));
     if (!result) return -3;
     for (int64_t y = 0; y < nh; ++y)

@@ -55,7 +55,7 @@ void png_quiet_warning(png_structp, png_const_charp) {}
 
 FILE* open_for_reading(const char* path) { return path ? crt_fopen(path, "rb") : nullptr; }
 
-}  // namespace
+} // namespace
 
 uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height) {
     *width = *height = 0;
@@ -73,7 +73,7 @@ uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height) {
         std::fclose(file);
         return nullptr;
     }
-    uint8_t* volatile pixels = nullptr;         // survive the jump back from libpng
+    uint8_t* volatile pixels = nullptr; // survive the jump back from libpng
     png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -153,7 +153,9 @@ uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height) {
     if (!file) return nullptr;
     uint8_t h[54];
     bool ok = std::fread(h, 1, sizeof h, file) == sizeof h && h[0] == 'B' && h[1] == 'M';
-    auto u32 = [&](int at) { return uint32_t(h[at]) | (uint32_t(h[at + 1]) << 8) | (uint32_t(h[at + 2]) << 16) | (uint32_t(h[at + 3]) << 24); };
+    auto u32 = [&](int at) {
+        return uint32_t(h[at]) | (uint32_t(h[at + 1]) << 8) | (uint32_t(h[at + 2]) << 16) | (uint32_t(h[at + 3]) << 24);
+    };
     int64_t w = static_cast<int32_t>(u32(18)), ht = static_cast<int32_t>(u32(22));
     int bits = h[28] | (h[29] << 8);
     uint32_t offset = u32(10);
@@ -225,7 +227,7 @@ struct jpeg_failure {
 void on_jpeg_error(j_common_ptr info) { longjmp(reinterpret_cast<jpeg_failure*>(info->err)->jump, 1); }
 void on_jpeg_message(j_common_ptr) {}
 
-}  // namespace
+} // namespace
 
 uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height) {
     *width = *height = 0;
@@ -236,7 +238,7 @@ uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height) {
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = on_jpeg_error;
     failure.manager.output_message = on_jpeg_message;
-    uint8_t* volatile pixels = nullptr;  // survive the jump back from libjpeg
+    uint8_t* volatile pixels = nullptr; // survive the jump back from libjpeg
     uint8_t* volatile row = nullptr;
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
@@ -344,4 +346,4 @@ const char* picture_extension(const char* path, char out[4]) {
     return out;
 }
 
-}  // namespace mfile
+} // namespace mfile

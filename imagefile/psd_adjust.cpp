@@ -9,7 +9,7 @@ namespace {
 struct key_kind {
     const char* key;
     int32_t item;
-    int32_t layer_kind;  // -1: unchanged
+    int32_t layer_kind; // -1: unchanged
 };
 
 const key_kind handled_keys[] = {
@@ -48,7 +48,7 @@ size_t record_size(int32_t item) {
     case PSD_ITEM_SOLID_FILL: return sizeof(psd_solid_fill);
     case PSD_ITEM_GRADIENT_FILL: return sizeof(psd_gradient_fill);
     case PSD_ITEM_PATTERN_FILL: return sizeof(psd_pattern_fill);
-    default: return 0;  // invert carries nothing
+    default: return 0; // invert carries nothing
     }
 }
 
@@ -108,7 +108,7 @@ int read_curves(psd_document* doc, psd_curves* r, int64_t length) {
         if (read_u32(doc) != fourcc("Crv ")) return PSD_ERR_CURVES_EXTENSION;
         if (read_u16(doc) != 4) return PSD_ERR_CURVES_EXTENSION_VERSION;
         uint32_t curves = read_u32(doc);
-        if (curves != r->count) return PSD_OK;  // a different set: the first one stays
+        if (curves != r->count) return PSD_OK; // a different set: the first one stays
         for (uint32_t i = 0; i < curves; ++i) {
             psd_curve& curve = r->curves[i];
             curve.channel = read_i16(doc);
@@ -346,9 +346,7 @@ int read_record(psd_document* doc, int32_t item, void* record, int64_t length) {
         return PSD_OK;
     }
     case PSD_ITEM_THRESHOLD:
-    case PSD_ITEM_POSTERIZE:
-        static_cast<psd_level_value*>(record)->value = read_i16(doc);
-        return PSD_OK;
+    case PSD_ITEM_POSTERIZE: static_cast<psd_level_value*>(record)->value = read_i16(doc); return PSD_OK;
     case PSD_ITEM_INVERT: return PSD_OK;
     case PSD_ITEM_CHANNEL_MIXER: {
         auto* r = static_cast<psd_channel_mixer*>(record);
@@ -376,14 +374,14 @@ int read_record(psd_document* doc, int32_t item, void* record, int64_t length) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int read_adjustment_info(psd_document* doc, psd_layer* layer, uint32_t key, int64_t length) {
     const key_kind* handled = nullptr;
     for (const key_kind& k : handled_keys)
         if (fourcc_of(k.key) == key) handled = &k;
     if (!handled) return 1;
-    if (layer->info_count >= psd_max_info_items) return PSD_OK;  // the block is skipped
+    if (layer->info_count >= psd_max_info_items) return PSD_OK; // the block is skipped
     void* record = nullptr;
     size_t size = record_size(handled->item);
     if (size > 0 && !(record = std::calloc(1, size))) return PSD_ERR_MEMORY;
@@ -426,4 +424,4 @@ void free_info_item(int32_t kind, void* item) {
     std::free(item);
 }
 
-}  // namespace mfile
+} // namespace mfile

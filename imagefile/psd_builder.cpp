@@ -33,7 +33,7 @@ bool set_pixel_layer(psd_layer* layer, uint8_t* rgba, int32_t width, int32_t hei
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // Whether a file could be made at the path: its folder exists and may be written.
 bool folder_writable(const char* path) {
@@ -93,8 +93,7 @@ bool insert_layer(psd_document* doc, int position, uint8_t* rgba, int32_t width,
         added.name[sizeof added.name - 1] = 0;
     }
     added.pixels = rgba;
-    for (int i = 0, j = 0; i <= doc->layer_count; ++i)
-        layers[i] = i == position ? added : doc->layers[j++];
+    for (int i = 0, j = 0; i <= doc->layer_count; ++i) layers[i] = i == position ? added : doc->layers[j++];
     std::free(doc->layers);
     doc->layers = layers;
     ++doc->layer_count;
@@ -140,7 +139,7 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
     return png_write_rgba_rows(png_path, doc->width, doc->height, fast, rows) == 0 ? 0 : 5;
 }
 
-}  // namespace mfile
+} // namespace mfile
 
 using namespace mfile;
 
@@ -182,7 +181,7 @@ MFILE_API int MyPsd_ExportLayer(psd_document* doc, int index, const char* png_pa
 
 MFILE_API int MyPsd_Save(psd_document* doc) {
     if (!doc) return 1;
-    if (!doc->for_writing) return 2;  // a document read from a file is never written back
+    if (!doc->for_writing) return 2; // a document read from a file is never written back
     return psd_write_document(doc);
 }
 

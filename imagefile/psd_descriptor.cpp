@@ -72,7 +72,7 @@ int skip_reference(psd_document* doc) {
     return PSD_OK;
 }
 
-}  // namespace
+} // namespace
 
 int skip_value(psd_document* doc, uint32_t type, int depth) {
     if (depth > max_descriptor_depth) return PSD_ERR_CORRUPT;
@@ -108,7 +108,7 @@ int skip_value(psd_document* doc, uint32_t type, int depth) {
         break;
     }
     case fourcc("obj "): return skip_reference(doc);
-    default: return PSD_ERR_CORRUPT;  // a type without a known size cannot be stepped over
+    default: return PSD_ERR_CORRUPT; // a type without a known size cannot be stepped over
     }
     return ok ? PSD_OK : PSD_ERR_CORRUPT;
 }
@@ -117,7 +117,7 @@ int read_number(psd_document* doc, uint32_t type, double* value) {
     switch (type) {
     case fourcc("doub"): *value = read_f64(doc); return PSD_OK;
     case fourcc("UntF"):
-        read_u32(doc);  // unit
+        read_u32(doc); // unit
         *value = read_f64(doc);
         return PSD_OK;
     case fourcc("long"): *value = read_i32(doc); return PSD_OK;
@@ -127,10 +127,10 @@ int read_number(psd_document* doc, uint32_t type, double* value) {
 
 namespace {
 int32_t truncate(double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;  // NaN and out of range
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0; // NaN and out of range
     return static_cast<int32_t>(v);
 }
-}  // namespace
+} // namespace
 
 int read_int_value(psd_document* doc, uint32_t type, int32_t* value) {
     double v = 0;
@@ -142,7 +142,8 @@ int read_int_value(psd_document* doc, uint32_t type, int32_t* value) {
 
 int read_opacity_value(psd_document* doc, uint32_t type, uint8_t* value) {
     int32_t dummy = 0;
-    if (type != fourcc("doub") && type != fourcc("UntF") && type != fourcc("long")) return read_int_value(doc, type, &dummy);
+    if (type != fourcc("doub") && type != fourcc("UntF") && type != fourcc("long"))
+        return read_int_value(doc, type, &dummy);
     double percent = 0;
     int status = read_number(doc, type, &percent);
     double v = percent * 2.55 + 0.5;
@@ -167,11 +168,10 @@ int read_enum_value(psd_document* doc, uint32_t type, descriptor_key* value, boo
 }
 
 int read_blend_value(psd_document* doc, uint32_t type, int32_t* mode) {
-    static const char* const names[] = {nullptr,        "Dslv",      "Drkn",       "Mltp",     "CBrn",
-                                        "linearBurn",   "Lghn",      "Scrn",       "CDdg",     "linearDodge",
-                                        "Ovrl",         "SftL",      "HrdL",       "vividLight", "linearLight",
-                                        "pinLight",     "hardMix",   "Dfrn",       "Xclu",     "H   ",
-                                        "Strt",         "Clr ",      "Lmns"};
+    static const char* const names[] = {nullptr, "Dslv",       "Drkn",        "Mltp",        "CBrn",    "linearBurn",
+                                        "Lghn",  "Scrn",       "CDdg",        "linearDodge", "Ovrl",    "SftL",
+                                        "HrdL",  "vividLight", "linearLight", "pinLight",    "hardMix", "Dfrn",
+                                        "Xclu",  "H   ",       "Strt",        "Clr ",        "Lmns"};
     descriptor_key value;
     bool read = false;
     int status = read_enum_value(doc, type, &value, &read);
@@ -235,10 +235,11 @@ void contour_table(const double* inputs, const double* outputs, const uint8_t* c
     }
     int first_in = clamp(inputs[0]), last_in = clamp(inputs[count - 1]);
     for (int i = 0; i < 256; ++i)
-        table[i] = static_cast<uint8_t>(i < first_in ? clamp(outputs[0]) : i >= last_in ? clamp(outputs[count - 1]) : 0);
+        table[i] = static_cast<uint8_t>(i < first_in   ? clamp(outputs[0])
+                                        : i >= last_in ? clamp(outputs[count - 1])
+                                                       : 0);
 
-    static const double basis[4][4] = {
-        {-0.5, 1.5, -1.5, 0.5}, {1, -2.5, 2, -0.5}, {-0.5, 0, 0.5, 0}, {0, 1, 0, 0}};
+    static const double basis[4][4] = {{-0.5, 1.5, -1.5, 0.5}, {1, -2.5, 2, -0.5}, {-0.5, 0, 0.5, 0}, {0, 1, 0, 0}};
     constexpr int steps = 512;
     const double h = 1.0 / steps;
     for (int s = 0; s + 1 < count; ++s) {
@@ -332,11 +333,13 @@ int read_gradient_value(psd_document* doc, uint32_t type, psd_gradient* gradient
         if (colours) {
             std::free(gradient->colour_stops);
             gradient->colour_stops = nullptr, gradient->colour_stop_count = 0;
-            if (n && !(gradient->colour_stops = alloc_array<psd_colour_stop>(n))) return static_cast<int>(PSD_ERR_MEMORY);
+            if (n && !(gradient->colour_stops = alloc_array<psd_colour_stop>(n)))
+                return static_cast<int>(PSD_ERR_MEMORY);
         } else {
             std::free(gradient->opacity_stops);
             gradient->opacity_stops = nullptr, gradient->opacity_stop_count = 0;
-            if (n && !(gradient->opacity_stops = alloc_array<psd_opacity_stop>(n))) return static_cast<int>(PSD_ERR_MEMORY);
+            if (n && !(gradient->opacity_stops = alloc_array<psd_opacity_stop>(n)))
+                return static_cast<int>(PSD_ERR_MEMORY);
         }
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t element = read_u32(doc);
@@ -416,4 +419,4 @@ int32_t gradient_type_from_key(const descriptor_key& key) {
     return 0;
 }
 
-}  // namespace mfile
+} // namespace mfile

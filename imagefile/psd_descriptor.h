@@ -10,8 +10,8 @@ namespace mfile {
 constexpr int max_descriptor_depth = 32;
 
 struct descriptor_key {
-    uint32_t code = 0;   // a 4-byte key (also set for text keys of exactly 4 characters)
-    char text[64] = {};  // a key given with a length, cut to 63 characters
+    uint32_t code = 0;  // a 4-byte key (also set for text keys of exactly 4 characters)
+    char text[64] = {}; // a key given with a length, cut to 63 characters
     bool is_text = false;
 
     // 4-character names match the 4-byte code; longer names match the text.
@@ -50,8 +50,8 @@ int read_descriptor(psd_document* doc, int depth, Handler&& handler, uint32_t* c
 // Value readers: each takes the item's type, reads the value when the type is the one it knows
 // and skips it otherwise (leaving the output as it was).
 int read_number(psd_document* doc, uint32_t type, double* value);
-int read_int_value(psd_document* doc, uint32_t type, int32_t* value);      // a number, truncated
-int read_opacity_value(psd_document* doc, uint32_t type, uint8_t* value);  // a percentage as 0..255
+int read_int_value(psd_document* doc, uint32_t type, int32_t* value);     // a number, truncated
+int read_opacity_value(psd_document* doc, uint32_t type, uint8_t* value); // a percentage as 0..255
 int read_bool_value(psd_document* doc, uint32_t type, uint8_t* value);
 int read_enum_value(psd_document* doc, uint32_t type, descriptor_key* value, bool* read);
 int read_blend_value(psd_document* doc, uint32_t type, int32_t* mode);
@@ -71,4 +71,4 @@ void contour_table(const double* inputs, const double* outputs, const uint8_t* c
                    uint8_t table[256]);
 void free_gradient(psd_gradient* gradient);
 
-}  // namespace mfile
+} // namespace mfile

@@ -16,21 +16,40 @@ enum psd_colour_mode : uint32_t {
 };
 
 enum psd_open_mode : int32_t {
-    PSD_OPEN_ALL = 0,        // every section, every layer decoded, merged image
-    PSD_OPEN_HEADER = 1,     // the header only
-    PSD_OPEN_LAYERS = 2,     // as 0 without thumbnails, and without the merged image when there are layers
-    PSD_OPEN_ALPHA = 3,      // alpha channel resources and the merged image
-    PSD_OPEN_THUMBNAIL = 4,  // thumbnail resources only
-    PSD_OPEN_EXIF = 5,       // EXIF resources only
+    PSD_OPEN_ALL = 0,       // every section, every layer decoded, merged image
+    PSD_OPEN_HEADER = 1,    // the header only
+    PSD_OPEN_LAYERS = 2,    // as 0 without thumbnails, and without the merged image when there are layers
+    PSD_OPEN_ALPHA = 3,     // alpha channel resources and the merged image
+    PSD_OPEN_THUMBNAIL = 4, // thumbnail resources only
+    PSD_OPEN_EXIF = 5,      // EXIF resources only
 };
 
 // Blend modes, from the layer records' keys.
 enum psd_blend_mode : int32_t {
-    PSD_BLEND_NORMAL = 0, PSD_BLEND_DISSOLVE, PSD_BLEND_DARKEN, PSD_BLEND_MULTIPLY, PSD_BLEND_COLOUR_BURN,
-    PSD_BLEND_LINEAR_BURN, PSD_BLEND_LIGHTEN, PSD_BLEND_SCREEN, PSD_BLEND_COLOUR_DODGE, PSD_BLEND_LINEAR_DODGE,
-    PSD_BLEND_OVERLAY, PSD_BLEND_SOFT_LIGHT, PSD_BLEND_HARD_LIGHT, PSD_BLEND_VIVID_LIGHT, PSD_BLEND_LINEAR_LIGHT,
-    PSD_BLEND_PIN_LIGHT, PSD_BLEND_HARD_MIX, PSD_BLEND_DIFFERENCE, PSD_BLEND_EXCLUSION, PSD_BLEND_HUE,
-    PSD_BLEND_SATURATION, PSD_BLEND_COLOUR, PSD_BLEND_LUMINOSITY, PSD_BLEND_PASS_THROUGH,
+    PSD_BLEND_NORMAL = 0,
+    PSD_BLEND_DISSOLVE,
+    PSD_BLEND_DARKEN,
+    PSD_BLEND_MULTIPLY,
+    PSD_BLEND_COLOUR_BURN,
+    PSD_BLEND_LINEAR_BURN,
+    PSD_BLEND_LIGHTEN,
+    PSD_BLEND_SCREEN,
+    PSD_BLEND_COLOUR_DODGE,
+    PSD_BLEND_LINEAR_DODGE,
+    PSD_BLEND_OVERLAY,
+    PSD_BLEND_SOFT_LIGHT,
+    PSD_BLEND_HARD_LIGHT,
+    PSD_BLEND_VIVID_LIGHT,
+    PSD_BLEND_LINEAR_LIGHT,
+    PSD_BLEND_PIN_LIGHT,
+    PSD_BLEND_HARD_MIX,
+    PSD_BLEND_DIFFERENCE,
+    PSD_BLEND_EXCLUSION,
+    PSD_BLEND_HUE,
+    PSD_BLEND_SATURATION,
+    PSD_BLEND_COLOUR,
+    PSD_BLEND_LUMINOSITY,
+    PSD_BLEND_PASS_THROUGH,
 };
 
 // Layer kinds.
@@ -57,18 +76,31 @@ enum psd_layer_kind : int32_t {
 
 // Kinds of the info items a layer carries (its adjustment, fill, type and effects records).
 enum psd_item_kind : int32_t {
-    PSD_ITEM_LEVELS = 1, PSD_ITEM_CURVES, PSD_ITEM_BRIGHTNESS, PSD_ITEM_COLOUR_BALANCE, PSD_ITEM_HUE_SATURATION,
-    PSD_ITEM_SELECTIVE_COLOUR, PSD_ITEM_THRESHOLD, PSD_ITEM_INVERT, PSD_ITEM_POSTERIZE, PSD_ITEM_CHANNEL_MIXER,
-    PSD_ITEM_GRADIENT_MAP, PSD_ITEM_PHOTO_FILTER, PSD_ITEM_TYPE_TOOL,
-    PSD_ITEM_EFFECTS_OLD = 15, PSD_ITEM_EFFECTS = 16, PSD_ITEM_SOLID_FILL = 17, PSD_ITEM_GRADIENT_FILL = 18,
+    PSD_ITEM_LEVELS = 1,
+    PSD_ITEM_CURVES,
+    PSD_ITEM_BRIGHTNESS,
+    PSD_ITEM_COLOUR_BALANCE,
+    PSD_ITEM_HUE_SATURATION,
+    PSD_ITEM_SELECTIVE_COLOUR,
+    PSD_ITEM_THRESHOLD,
+    PSD_ITEM_INVERT,
+    PSD_ITEM_POSTERIZE,
+    PSD_ITEM_CHANNEL_MIXER,
+    PSD_ITEM_GRADIENT_MAP,
+    PSD_ITEM_PHOTO_FILTER,
+    PSD_ITEM_TYPE_TOOL,
+    PSD_ITEM_EFFECTS_OLD = 15,
+    PSD_ITEM_EFFECTS = 16,
+    PSD_ITEM_SOLID_FILL = 17,
+    PSD_ITEM_GRADIENT_FILL = 18,
     PSD_ITEM_PATTERN_FILL = 19,
 };
 
 constexpr int psd_max_info_items = 20;
 
 struct psd_channel_info {
-    int16_t id;           // 0, 1, 2 colour channels, -1 transparency, -2 layer mask
-    int32_t length;       // data length in the file, the 2-byte compression included
+    int16_t id;     // 0, 1, 2 colour channels, -1 transparency, -2 layer mask
+    int32_t length; // data length in the file, the 2-byte compression included
     uint8_t blending_restricted;
     uint16_t compression; // 0 raw, 1 PackBits, 2 ZIP, 3 ZIP with prediction
 };
@@ -83,15 +115,15 @@ struct psd_layer {
 
     int32_t blend_mode;
     uint8_t opacity;
-    uint8_t clipping;  // 0 base, 1 non-base
+    uint8_t clipping; // 0 base, 1 non-base
     uint8_t transparency_protected, hidden, obsolete, pixel_data_irrelevant;
 
     int32_t mask_top, mask_left, mask_bottom, mask_right, mask_width, mask_height;
     uint8_t mask_default_colour;
     uint8_t mask_position_relative, mask_disabled, mask_invert;
-    uint8_t* mask_plane;  // mask_width x mask_height bytes
+    uint8_t* mask_plane; // mask_width x mask_height bytes
 
-    int16_t composite_ranges[4];  // source low, source high, destination low, destination high
+    int16_t composite_ranges[4]; // source low, source high, destination low, destination high
     int32_t range_count;
     int16_t* ranges[4];
 
@@ -100,8 +132,8 @@ struct psd_layer {
     int32_t extra_length, mask_length, ranges_length;
     int32_t written_size;
 
-    uint8_t* pixels;    // working RGBA, width x height
-    uint8_t* pristine;  // RGBA as decoded or added
+    uint8_t* pixels;   // working RGBA, width x height
+    uint8_t* pristine; // RGBA as decoded or added
 
     int32_t info_count;
     int32_t info_kinds[psd_max_info_items];
@@ -111,7 +143,7 @@ struct psd_layer {
     uint8_t fill_opacity;
 
     int32_t unicode_name_length;
-    uint16_t* unicode_name;  // UTF-16 units as stored (big-endian)
+    uint16_t* unicode_name; // UTF-16 units as stored (big-endian)
 
     int32_t name_source, layer_id, layer_version;
     uint8_t blend_clipped, blend_interior, knockout;
@@ -121,7 +153,7 @@ struct psd_layer {
     uint8_t transparency_shapes, mask_hides_effects, vector_mask_hides_effects;
     int32_t section_type;
     int32_t section_blend_mode;
-    psd_layer* folder;  // the folder record that holds this layer, or null
+    psd_layer* folder; // the folder record that holds this layer, or null
 };
 
 // Image resources.
@@ -130,14 +162,14 @@ struct psd_alpha_channel {
     int32_t unicode_length;
     uint16_t* unicode_name;
     int32_t identifier;
-    uint8_t* plane;  // width x height bytes from the merged image, when it holds this channel
+    uint8_t* plane; // width x height bytes from the merged image, when it holds this channel
 };
 
 struct psd_thumbnail {
     uint8_t present;
     int32_t format, width, height, width_bytes, total_size, compressed_size;
     int16_t bits_per_pixel, planes;
-    uint32_t* pixels;  // width x height values 0xFFRRGGBB
+    uint32_t* pixels; // width x height values 0xFFRRGGBB
 };
 
 struct psd_version_info {
@@ -260,7 +292,7 @@ struct psd_knot {
 
 struct psd_subpath {
     uint8_t closed;
-    int32_t knot_count;     // as declared
+    int32_t knot_count; // as declared
     int32_t knots_read;
     psd_knot* knots;
 };
@@ -283,18 +315,18 @@ struct psd_pattern {
     uint32_t array_version;
     int16_t top, left, bottom, right;
     int32_t channels_decoded;
-    uint8_t* pixels;  // width x height RGBA
+    uint8_t* pixels; // width x height RGBA
 };
 
 struct psd_document {
-    char* path;  // own copy of the path the document was read from or is written to
-    FILE* file;  // open while reading; documents made for writing hold no stream
+    char* path; // own copy of the path the document was read from or is written to
+    FILE* file; // open while reading; documents made for writing hold no stream
 
     uint8_t* read_buffer;
     int32_t buffer_valid, buffer_pos;
     int64_t file_size, consumed;
-    int64_t read_limit;  // no read goes past this position (the end of the block being read)
-    uint8_t short_read;  // a read came back short since the flag was last cleared
+    int64_t read_limit; // no read goes past this position (the end of the block being read)
+    uint8_t short_read; // a read came back short since the flag was last cleared
 
     int32_t state, open_mode;
 
@@ -312,8 +344,8 @@ struct psd_document {
     int32_t layer_section_length, layer_info_length, global_mask_length;
 
     int32_t layer_count;
-    psd_layer* layers;  // bottom first
-    uint8_t merged_alpha_in_layers;  // the layer count was negative
+    psd_layer* layers;              // bottom first
+    uint8_t merged_alpha_in_layers; // the layer count was negative
 
     uint32_t global_mask_colour;
     int16_t global_mask_opacity;
@@ -326,7 +358,7 @@ struct psd_document {
 
     uint16_t merged_compression;
     int32_t merged_size;
-    uint8_t* merged;  // width x height RGBA; null for a layered file whose merged image is cut short
+    uint8_t* merged; // width x height RGBA; null for a layered file whose merged image is cut short
 
     // Scratch space of the reader; a document made for writing keeps its composite in `planes`.
     uint8_t* planes;

@@ -110,7 +110,7 @@ int read_old_effect(psd_document* doc, psd_effects* fx, uint32_t key) {
         bool drop = key == fourcc("dsdw");
         psd_shadow& s = drop ? fx->drop_shadow : fx->inner_shadow;
         s.size = read_i32(doc);
-        s.choke = read_i32(doc);  // intensity
+        s.choke = read_i32(doc); // intensity
         s.angle = read_i32(doc);
         s.distance = read_i32(doc);
         s.colour = read_colour(doc);
@@ -128,7 +128,7 @@ int read_old_effect(psd_document* doc, psd_effects* fx, uint32_t key) {
         if (version != 0 && version != 2) return outer ? PSD_ERR_OUTER_GLOW_VERSION : PSD_ERR_INNER_GLOW_VERSION;
         psd_glow& g = outer ? fx->outer_glow : fx->inner_glow;
         g.size = read_i32(doc);
-        g.spread = read_i32(doc);  // intensity
+        g.spread = read_i32(doc); // intensity
         g.colour = read_colour(doc);
         if ((status = read_blend_after_signature(doc, &g.blend_mode)) != PSD_OK) return status;
         g.enabled = read_bool(doc);
@@ -172,8 +172,7 @@ int read_old_effect(psd_document* doc, psd_effects* fx, uint32_t key) {
         mark(fx, PSD_FX_COLOUR_FILL);
         break;
     }
-    default:
-        return PSD_ERR_EFFECT_KEY;
+    default: return PSD_ERR_EFFECT_KEY;
     }
     block.finish();
     return PSD_OK;
@@ -263,8 +262,12 @@ int read_bevel(psd_document* doc, psd_bevel* b, int depth) {
             if (!read) return status;
             if (k.is("bvlT")) b->technique = v.is("PrBL") ? 1 : v.is("Slmt") ? 2 : 0;
             if (k.is("bvlS"))
-                b->style = v.is("OtrB") ? 0 : v.is("InrB") ? 1 : v.is("Embs") ? 2 : v.is("PlEb") ? 3
-                         : v.is("strokeEmboss") ? 4 : b->style;
+                b->style = v.is("OtrB")           ? 0
+                           : v.is("InrB")         ? 1
+                           : v.is("Embs")         ? 2
+                           : v.is("PlEb")         ? 3
+                           : v.is("strokeEmboss") ? 4
+                                                  : b->style;
             if (k.is("bvlD")) b->direction = v.is("Out ") ? 1 : 0;
             return status;
         }
@@ -362,8 +365,10 @@ int read_stroke(psd_document* doc, psd_stroke* s, int depth) {
             bool read = false;
             int status = read_enum_value(doc, t, &v, &read);
             if (!read) return status;
-            if (k.is("Styl")) s->position = v.is("InsF") ? 1 : v.is("CtrF") ? 2 : 0;
-            else s->fill_type = v.is("GrFl") ? 1 : v.is("Ptrn") ? 2 : 0;
+            if (k.is("Styl"))
+                s->position = v.is("InsF") ? 1 : v.is("CtrF") ? 2 : 0;
+            else
+                s->fill_type = v.is("GrFl") ? 1 : v.is("Ptrn") ? 2 : 0;
             return status;
         }
         if (k.is("Md  ")) return read_blend_value(doc, t, &s->blend_mode);
@@ -411,7 +416,7 @@ void free_pattern_ref(psd_pattern_ref* p) {
     p->name = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void free_effects(psd_effects* fx) {
     if (!fx) return;
@@ -428,7 +433,7 @@ void free_effects(psd_effects* fx) {
 int read_effects_info(psd_document* doc, psd_layer* layer, uint32_t key, int64_t) {
     bool old_style = key == fourcc("lrFX");
     if (!old_style && key != fourcc("lfx2")) return 1;
-    if (layer->info_count >= psd_max_info_items) return PSD_OK;  // the block is skipped
+    if (layer->info_count >= psd_max_info_items) return PSD_OK; // the block is skipped
     psd_effects* fx = alloc_array<psd_effects>(1);
     if (!fx) return PSD_ERR_MEMORY;
     set_defaults(fx);
@@ -440,4 +445,4 @@ int read_effects_info(psd_document* doc, psd_layer* layer, uint32_t key, int64_t
     return status;
 }
 
-}  // namespace mfile
+} // namespace mfile

@@ -40,7 +40,7 @@ bool needs_merged(const psd_document* doc) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix) {
     return FilePsd_ExportCounted(info, psd_path, png_prefix, nullptr);

@@ -22,15 +22,13 @@ inline bool picture_fits(int64_t width, int64_t height) {
 }
 
 // Zeroed room for count elements, or null (count <= 0, overflow, no memory).
-template <class T>
-T* alloc_array(int64_t count) {
+template <class T> T* alloc_array(int64_t count) {
     if (count <= 0 || static_cast<uint64_t>(count) > SIZE_MAX / sizeof(T)) return nullptr;
     return static_cast<T*>(std::calloc(static_cast<size_t>(count), sizeof(T)));
 }
 
 // Owns one malloc'ed block for the length of a scope.
-template <class T>
-class scoped_array {
+template <class T> class scoped_array {
 public:
     scoped_array() = default;
     explicit scoped_array(T* p) : p_(p) {}
@@ -159,8 +157,8 @@ inline bool plane_plausible(int64_t bytes, int64_t data_bytes) {
 }
 
 struct plane_set {
-    const uint8_t* colour[3] = {nullptr, nullptr, nullptr};  // channels 0, 1, 2
-    const uint8_t* alpha = nullptr;                           // null: opaque
+    const uint8_t* colour[3] = {nullptr, nullptr, nullptr}; // channels 0, 1, 2
+    const uint8_t* alpha = nullptr;                         // null: opaque
     int64_t row_bytes = 0;
 };
 
@@ -175,7 +173,7 @@ bool grow_scratch(uint8_t** buffer, int64_t* capacity, int64_t need, int64_t min
 
 // ---- section readers ----
 
-int read_layer_info(psd_document* doc);               // psd_layers.cpp
+int read_layer_info(psd_document* doc); // psd_layers.cpp
 void free_layer(psd_layer* layer);
 void set_layer_defaults(psd_layer* layer);
 void free_layers(psd_document* doc);
@@ -184,11 +182,11 @@ void assign_folders(psd_document* doc);
 // first time a layer without them needs them; false without memory.
 bool ensure_pristine(psd_layer* layer);
 
-int read_image_resources(psd_document* doc);          // psd_resources.cpp
+int read_image_resources(psd_document* doc); // psd_resources.cpp
 void free_resources(psd_document* doc);
-int read_pattern(psd_document* doc);                  // psd_patterns.cpp
+int read_pattern(psd_document* doc); // psd_patterns.cpp
 void free_patterns(psd_document* doc);
-int decode_thumbnail(psd_document* doc, int64_t compressed_size);  // psd_thumbnail.cpp
+int decode_thumbnail(psd_document* doc, int64_t compressed_size); // psd_thumbnail.cpp
 
 // Additional layer information handlers of adjustment, fill and type layers (psd_adjust.cpp)
 // and of effects (psd_effects.cpp). Each returns 1 when it does not know the key.
@@ -245,4 +243,4 @@ int jpeg_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_
 // The three-letter extension of a path, when it is all upper or all lower case, else "".
 const char* picture_extension(const char* path, char out[4]);
 
-}  // namespace mfile
+} // namespace mfile

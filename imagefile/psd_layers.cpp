@@ -7,7 +7,7 @@ namespace mfile {
 
 namespace {
 
-constexpr int64_t min_record_bytes = 34;  // a layer record without channels or extra data
+constexpr int64_t min_record_bytes = 34; // a layer record without channels or extra data
 constexpr int64_t channel_entry_bytes = 6;
 
 // Slots of the planes a layer's conversion uses: channels 0, 1, 2, -1 and the mask -2.
@@ -66,7 +66,7 @@ int read_mask_data(psd_document* doc, psd_layer* layer) {
 int read_blending_ranges(psd_document* doc, psd_layer* layer) {
     int64_t length = read_u32(doc);
     layer->ranges_length = static_cast<int32_t>(length);
-    if (length == 0) return PSD_OK;  // a layer without blending ranges
+    if (length == 0) return PSD_OK; // a layer without blending ranges
     stream_block block(doc, length);
     if (!block.ok()) return overrun_status(doc, length);
     int64_t count = (length - 8) / 8;
@@ -89,9 +89,8 @@ int read_layer_property(psd_document* doc, psd_layer* layer, uint32_t key, int64
     switch (key) {
     case fourcc("luni"):
         std::free(layer->unicode_name);
-        return read_unicode(doc, &layer->unicode_name_length, &layer->unicode_name) == PSD_ERR_MEMORY
-                   ? PSD_ERR_MEMORY
-                   : PSD_OK;
+        return read_unicode(doc, &layer->unicode_name_length, &layer->unicode_name) == PSD_ERR_MEMORY ? PSD_ERR_MEMORY
+                                                                                                      : PSD_OK;
     case fourcc("lnsr"): layer->name_source = read_i32(doc); return PSD_OK;
     case fourcc("lyid"): layer->layer_id = read_i32(doc); return PSD_OK;
     case fourcc("lyvr"): layer->layer_version = read_i32(doc); return PSD_OK;
@@ -142,8 +141,7 @@ int read_layer_property(psd_document* doc, psd_layer* layer, uint32_t key, int64
                 if (layer->channels[c].id == id) layer->channels[c].blending_restricted = 1;
         }
         return PSD_OK;
-    default:
-        return 1;
+    default: return 1;
     }
 }
 
@@ -164,7 +162,7 @@ int read_extra_data(psd_document* doc, psd_layer* layer) {
         uint32_t key = read_u32(doc);
         int64_t info_length = read_u32(doc);
         int64_t padded = info_length + (info_length & 1);
-        if (padded > stream_left(doc)) padded = info_length;  // the last block's padding may be missing
+        if (padded > stream_left(doc)) padded = info_length; // the last block's padding may be missing
         stream_block info(doc, padded);
         if (!info.ok()) return overrun_status(doc, info_length);
         status = read_layer_property(doc, layer, key, info_length);
@@ -191,7 +189,8 @@ int read_layer_record(psd_document* doc, psd_layer* layer) {
     layer->pixel_count = static_cast<int32_t>(width * height);
 
     int count = read_i16(doc);
-    if (count < 0 || !stream_can_hold(doc, count, channel_entry_bytes)) return overrun_status(doc, count * channel_entry_bytes);
+    if (count < 0 || !stream_can_hold(doc, count, channel_entry_bytes))
+        return overrun_status(doc, count * channel_entry_bytes);
     if (count > 0) {
         layer->channels = alloc_array<psd_channel_info>(count);
         if (!layer->channels) return PSD_ERR_MEMORY;
@@ -211,7 +210,7 @@ int read_layer_record(psd_document* doc, psd_layer* layer) {
     layer->hidden = (flags >> 1) & 1;
     layer->obsolete = (flags >> 2) & 1;
     if (flags & 8) layer->pixel_data_irrelevant = (flags >> 4) & 1;
-    read_u8(doc);  // filler
+    read_u8(doc); // filler
     if (doc->short_read) return PSD_ERR_SHORT;
     int status = read_extra_data(doc, layer);
     if (status != PSD_OK) return status;
@@ -289,8 +288,8 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
         if (count > doc->colour_count) count = doc->colour_count;
         int transparent = doc->res.transparent_index_present ? doc->res.transparent_index : -1;
         // A combination without a conversion leaves the layer transparent.
-        if (!planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count, transparent,
-                            layer->pixels))
+        if (!planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count,
+                            transparent, layer->pixels))
             std::memset(layer->pixels, 0, static_cast<size_t>(pixels * 4));
     }
     int64_t mask_pixels = int64_t(layer->mask_width) * layer->mask_height;
@@ -303,7 +302,7 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
     return PSD_OK;
 }
 
-}  // namespace
+} // namespace
 
 void set_layer_defaults(psd_layer* layer) {
     std::memset(layer, 0, sizeof *layer);
@@ -412,4 +411,4 @@ int read_layer_info(psd_document* doc) {
     return PSD_OK;
 }
 
-}  // namespace mfile
+} // namespace mfile

@@ -6,7 +6,7 @@ namespace mfile {
 namespace {
 
 constexpr int max_pattern_planes = 4;
-constexpr int64_t channel_header_bytes = 23;  // depth, rectangle, depth again, compression
+constexpr int64_t channel_header_bytes = 23; // depth, rectangle, depth again, compression
 
 bool grow_patterns(psd_document* doc) {
     if (doc->pattern_count < doc->pattern_capacity) return true;
@@ -18,7 +18,7 @@ bool grow_patterns(psd_document* doc) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int read_pattern(psd_document* doc) {
     int64_t length = read_u32(doc);
@@ -49,7 +49,7 @@ int read_pattern(psd_document* doc) {
         return PSD_ERR_MODE;
 
     pattern.array_version = read_u32(doc);
-    read_u32(doc);  // length of the array list
+    read_u32(doc); // length of the array list
     pattern.top = static_cast<int16_t>(read_i32(doc));
     pattern.left = static_cast<int16_t>(read_i32(doc));
     pattern.bottom = static_cast<int16_t>(read_i32(doc));
@@ -68,8 +68,8 @@ int read_pattern(psd_document* doc) {
         if (channel_length < channel_header_bytes) continue;
         if (channel_length > stream_left(doc)) return overrun_status(doc, channel_length);
         int depth = read_i32(doc);
-        stream_skip(doc, 16);  // rectangle
-        read_u16(doc);         // depth again
+        stream_skip(doc, 16); // rectangle
+        read_u16(doc);        // depth again
         int compression = read_u8(doc);
         int64_t size = channel_length - channel_header_bytes;
         if (!written || planes_used >= max_pattern_planes || width * height == 0) {
@@ -109,7 +109,8 @@ int read_pattern(psd_document* doc) {
         set.row_bytes = plane_row_bytes(width, depth);
         int colour = pattern.mode == PSD_MODE_RGB ? 3 : 1;
         for (int c = 0; c < colour && c < planes_used; ++c) set.colour[c] = planes[c];
-        if ((pattern.mode == PSD_MODE_GRAYSCALE && planes_used == 2) || (pattern.mode == PSD_MODE_RGB && planes_used == 4))
+        if ((pattern.mode == PSD_MODE_GRAYSCALE && planes_used == 2) ||
+            (pattern.mode == PSD_MODE_RGB && planes_used == 4))
             set.alpha = planes[planes_used - 1];
         pattern.pixels = alloc_array<uint8_t>(width * height * 4);
         if (!pattern.pixels) return PSD_ERR_MEMORY;
@@ -129,4 +130,4 @@ void free_patterns(psd_document* doc) {
     doc->pattern_count = doc->pattern_capacity = 0;
 }
 
-}  // namespace mfile
+} // namespace mfile

@@ -50,8 +50,8 @@ int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t ds
         }
         uInt before_in = z.avail_in, before_out = z.avail_out;
         int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK) break;  // the end of the stream, broken data, or data that ran out
-        if (z.avail_in == before_in && z.avail_out == before_out) break;  // no progress
+        if (rc != Z_OK) break; // the end of the stream, broken data, or data that ran out
+        if (z.avail_in == before_in && z.avail_out == before_out) break; // no progress
     }
     const int64_t made = out_done - z.avail_out;
     inflateEnd(&z);
@@ -83,9 +83,7 @@ int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* pl
     int64_t plane_bytes = rows * row_bytes;
     if (zeroed && compression != 2 && compression != 3) std::memset(plane, 0, static_cast<size_t>(plane_bytes));
     switch (compression) {
-    case 0:
-        std::memcpy(plane, data, static_cast<size_t>(size < plane_bytes ? size : plane_bytes));
-        return PSD_OK;
+    case 0: std::memcpy(plane, data, static_cast<size_t>(size < plane_bytes ? size : plane_bytes)); return PSD_OK;
     case 1: {
         // A table of 16-bit byte counts, one per row, then the rows.
         int64_t pos = rows * 2;
@@ -105,8 +103,7 @@ int decode_plane(int compression, const uint8_t* data, int64_t size, uint8_t* pl
         if (compression == 3) undo_prediction(plane, rows, row_bytes, depth);
         return PSD_OK;
     }
-    default:
-        return PSD_ERR_COMPRESSION;
+    default: return PSD_ERR_COMPRESSION;
     }
 }
 
@@ -130,18 +127,18 @@ namespace {
 
 inline uint8_t sample(const uint8_t* plane, int64_t row, int64_t x, int depth) {
     if (!plane) return 0;
-    return depth == 16 ? plane[row + 2 * x] : plane[row + x];  // 16-bit samples give their high byte
+    return depth == 16 ? plane[row + 2 * x] : plane[row + x]; // 16-bit samples give their high byte
 }
 
-}  // namespace
+} // namespace
 
 bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, const plane_set& planes,
                     const uint32_t* table, int count, int transparent, uint8_t* rgba) {
     bool bitmap = mode == PSD_MODE_BITMAP;
     if (bitmap != (depth == 1)) return false;
     if (mode == PSD_MODE_INDEXED && depth != 8) return false;
-    if (mode != PSD_MODE_BITMAP && mode != PSD_MODE_GRAYSCALE && mode != PSD_MODE_DUOTONE &&
-        mode != PSD_MODE_INDEXED && mode != PSD_MODE_RGB)
+    if (mode != PSD_MODE_BITMAP && mode != PSD_MODE_GRAYSCALE && mode != PSD_MODE_DUOTONE && mode != PSD_MODE_INDEXED &&
+        mode != PSD_MODE_RGB)
         return false;
 
     if (mode == PSD_MODE_RGB && depth == 8 && planes.colour[0] && planes.colour[1] && planes.colour[2]) {
@@ -187,7 +184,7 @@ bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, con
                 g = sample(planes.colour[1], row, x, depth);
                 b = sample(planes.colour[2], row, x, depth);
                 break;
-            default:  // grayscale and duotone
+            default: // grayscale and duotone
                 r = g = b = sample(planes.colour[0], row, x, depth);
                 break;
             }
@@ -197,4 +194,4 @@ bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, con
     return true;
 }
 
-}  // namespace mfile
+} // namespace mfile

@@ -38,7 +38,8 @@ int read_header(psd_document* doc) {
         doc->mode != PSD_MODE_RGB && doc->mode != PSD_MODE_DUOTONE)
         return PSD_ERR_MODE;
     if (doc->channels < 1 || doc->channels > max_channels) return PSD_ERR_CORRUPT;
-    if (!picture_fits(doc->width, doc->height)) return doc->width > 0 && doc->height > 0 ? PSD_ERR_TOO_LARGE : PSD_ERR_CORRUPT;
+    if (!picture_fits(doc->width, doc->height))
+        return doc->width > 0 && doc->height > 0 ? PSD_ERR_TOO_LARGE : PSD_ERR_CORRUPT;
     return PSD_OK;
 }
 
@@ -152,7 +153,7 @@ int make_merged_layer(psd_document* doc, bool has_alpha) {
         layer->channels[i].compression = doc->merged_compression;
         layer->ranges[0][i] = 0, layer->ranges[1][i] = -1, layer->ranges[2][i] = 0, layer->ranges[3][i] = -1;
     }
-    layer->composite_ranges[1] = -1, layer->composite_ranges[3] = -1;  // 0..65535
+    layer->composite_ranges[1] = -1, layer->composite_ranges[3] = -1; // 0..65535
     int64_t bytes = int64_t(doc->width) * doc->height * 4;
     if (doc->open_mode == PSD_OPEN_LAYERS) {
         // The exchange takes the merged picture over and makes no pristine copy (ensure_pristine).
@@ -290,12 +291,11 @@ int run_state(psd_document* doc) {
         }
         return status;
     }
-    default:
-        return PSD_OK;
+    default: return PSD_OK;
     }
 }
 
-}  // namespace
+} // namespace
 
 psd_document* new_document() {
     psd_document* doc = alloc_array<psd_document>(1);
@@ -363,4 +363,4 @@ int psd_free(psd_document* doc) {
     return PSD_OK;
 }
 
-}  // namespace mfile
+} // namespace mfile

@@ -34,7 +34,7 @@ struct psd_brightness {
 };
 
 struct psd_colour_balance {
-    int16_t cyan_red[3], magenta_green[3], yellow_blue[3];  // shadows, midtones, highlights
+    int16_t cyan_red[3], magenta_green[3], yellow_blue[3]; // shadows, midtones, highlights
     uint8_t preserve_luminosity;
 };
 
@@ -51,7 +51,7 @@ struct psd_selective_colour {
     int16_t cyan[10], magenta[10], yellow[10], black[10];
 };
 
-struct psd_level_value {  // threshold and posterize
+struct psd_level_value { // threshold and posterize
     int16_t value;
 };
 
@@ -63,7 +63,7 @@ struct psd_channel_mixer {
 struct psd_colour_stop {
     int32_t location, midpoint;
     uint32_t colour;
-    int32_t type;  // 0 foreground, 1 background, 2 user colour
+    int32_t type; // 0 foreground, 1 background, 2 user colour
 };
 
 struct psd_opacity_stop {
@@ -161,7 +161,7 @@ struct psd_gradient_fill {
     double angle;
     uint8_t reverse, dither, align;
     int32_t scale;
-    int32_t type;  // 0 linear, 1 radial, 2 angle, 3 reflected, 4 diamond
+    int32_t type; // 0 linear, 1 radial, 2 angle, 3 reflected, 4 diamond
     psd_gradient gradient;
 };
 
@@ -195,7 +195,7 @@ struct psd_glow {
     psd_contour contour;
     int32_t range;
     psd_gradient gradient;
-    int32_t source;  // inner glow: 0 centre, 1 edge
+    int32_t source; // inner glow: 0 centre, 1 edge
     uint8_t invert;
 };
 
@@ -261,8 +261,8 @@ struct psd_pattern_overlay {
 
 struct psd_stroke {
     uint8_t enabled;
-    int32_t position;   // 0 outside, 1 inside, 2 centre
-    int32_t fill_type;  // 0 colour, 1 gradient, 2 pattern
+    int32_t position;  // 0 outside, 1 inside, 2 centre
+    int32_t fill_type; // 0 colour, 1 gradient, 2 pattern
     int32_t blend_mode;
     uint8_t opacity;
     int32_t size;
@@ -280,8 +280,16 @@ struct psd_stroke {
 
 // The ten effects in the order of psd_effects::present.
 enum psd_effect_index : int32_t {
-    PSD_FX_DROP_SHADOW, PSD_FX_INNER_SHADOW, PSD_FX_OUTER_GLOW, PSD_FX_INNER_GLOW, PSD_FX_SATIN,
-    PSD_FX_COLOUR_FILL, PSD_FX_GRADIENT_OVERLAY, PSD_FX_PATTERN_OVERLAY, PSD_FX_STROKE, PSD_FX_BEVEL,
+    PSD_FX_DROP_SHADOW,
+    PSD_FX_INNER_SHADOW,
+    PSD_FX_OUTER_GLOW,
+    PSD_FX_INNER_GLOW,
+    PSD_FX_SATIN,
+    PSD_FX_COLOUR_FILL,
+    PSD_FX_GRADIENT_OVERLAY,
+    PSD_FX_PATTERN_OVERLAY,
+    PSD_FX_STROKE,
+    PSD_FX_BEVEL,
     PSD_FX_COUNT
 };
 

@@ -6,7 +6,7 @@ namespace mfile {
 
 namespace {
 
-constexpr int64_t resource_header_bytes = 12;  // signature, id, empty name, size
+constexpr int64_t resource_header_bytes = 12; // signature, id, empty name, size
 constexpr int64_t path_record_bytes = 26;
 
 float fixed_16_16(psd_document* doc) { return static_cast<float>(read_i32(doc) / 65536.0); }
@@ -67,8 +67,7 @@ int read_unicode_alpha_names(psd_document* doc, int64_t size) {
                bytes[pos + 3];
     };
     int64_t count = 0;
-    for (int64_t pos = 0; pos + 4 <= got && units_at(pos) <= (got - pos - 4) / 2; pos += 4 + units_at(pos) * 2)
-        ++count;
+    for (int64_t pos = 0; pos + 4 <= got && units_at(pos) <= (got - pos - 4) / 2; pos += 4 + units_at(pos) * 2) ++count;
     if (!ensure_alpha_table(doc, count)) return PSD_ERR_MEMORY;
     doc->res.alpha_names_present = 1;
     int64_t row = 0;
@@ -131,7 +130,7 @@ int read_resource(psd_document* doc, int id, int64_t size) {
         return PSD_OK;
     }
     case 1032: {
-        read_u32(doc);  // version
+        read_u32(doc); // version
         res.grid_horizontal = read_i32(doc);
         res.grid_vertical = read_i32(doc);
         uint32_t count = read_u32(doc);
@@ -171,7 +170,7 @@ int read_resource(psd_document* doc, int id, int64_t size) {
     case 1034: res.ownership = static_cast<uint8_t>(read_u16(doc)); return PSD_OK;
     case 1037: res.global_angle = read_i32(doc); return PSD_OK;
     case 1038: {
-        read_u32(doc);  // version
+        read_u32(doc); // version
         uint32_t count = read_u32(doc);
         res.samplers_present = 1;
         if (!stream_can_hold(doc, count, 10)) return PSD_ERR_CORRUPT;
@@ -199,7 +198,7 @@ int read_resource(psd_document* doc, int id, int64_t size) {
         res.transparent_index = read_i16(doc);
         return PSD_OK;
     case 1049: res.global_altitude = read_i32(doc); return PSD_OK;
-    case 1050: return PSD_OK;  // read by read_slices below
+    case 1050: return PSD_OK; // read by read_slices below
     case 1053: {
         int64_t count = size / 4;
         if (!ensure_alpha_table(doc, count)) return PSD_ERR_MEMORY;
@@ -266,20 +265,19 @@ int read_resource(psd_document* doc, int id, int64_t size) {
         res.print_scale = read_f32(doc);
         return PSD_OK;
     case 1064:
-        read_u32(doc);  // version
+        read_u32(doc); // version
         res.aspect_present = 1;
         res.pixel_aspect_ratio = read_f64(doc);
         return PSD_OK;
     case 10000:
-        read_u16(doc);  // version
+        read_u16(doc); // version
         res.print_info_present = 1;
         res.centre_crop_marks = read_u8(doc);
         read_u8(doc);
         res.bleed_width = read_i32(doc);
         res.bleed_scale = read_i16(doc);
         return PSD_OK;
-    default:
-        return PSD_OK;
+    default: return PSD_OK;
     }
 }
 
@@ -290,13 +288,13 @@ void skip_unicode(psd_document* doc) {
 
 int read_slices(psd_document* doc) {
     psd_resources& res = doc->res;
-    if (read_u32(doc) != 6) return PSD_OK;  // later versions are descriptors: not kept
+    if (read_u32(doc) != 6) return PSD_OK; // later versions are descriptors: not kept
     res.slices_present = 1;
     res.slices_top = read_i32(doc);
     res.slices_left = read_i32(doc);
     res.slices_bottom = read_i32(doc);
     res.slices_right = read_i32(doc);
-    skip_unicode(doc);  // group name
+    skip_unicode(doc); // group name
     uint32_t count = read_u32(doc);
     if (!stream_can_hold(doc, count, 40)) return PSD_ERR_CORRUPT;
     std::free(res.slices);
@@ -311,15 +309,15 @@ int read_slices(psd_document* doc) {
         s.group_id = read_i32(doc);
         s.origin = read_i32(doc);
         if (s.origin == 1) s.layer_id = read_i32(doc);
-        skip_unicode(doc);  // name
+        skip_unicode(doc); // name
         s.type = read_i32(doc);
         s.left = read_i32(doc);
         s.top = read_i32(doc);
         s.right = read_i32(doc);
         s.bottom = read_i32(doc);
-        for (int k = 0; k < 4; ++k) skip_unicode(doc);  // address, target, message, alt tag
+        for (int k = 0; k < 4; ++k) skip_unicode(doc); // address, target, message, alt tag
         s.cell_text_is_html = read_u8(doc);
-        skip_unicode(doc);  // cell text
+        skip_unicode(doc); // cell text
         s.horizontal_alignment = read_i32(doc);
         s.vertical_alignment = read_i32(doc);
         uint8_t argb[4];
@@ -392,11 +390,8 @@ void read_path(psd_document* doc, int id, int64_t size) {
             path.clip_right = fixed_8_24(doc);
             path.clip_resolution = fixed_8_24(doc);
             break;
-        case 8:
-            path.fill_rule = read_i16(doc);
-            break;
-        default:
-            break;
+        case 8: path.fill_rule = read_i16(doc); break;
+        default: break;
         }
         stream_seek(doc, record_end);
     }
@@ -417,7 +412,7 @@ void read_path(psd_document* doc, int id, int64_t size) {
     doc->paths[doc->path_count++] = path;
 }
 
-}  // namespace
+} // namespace
 
 int read_image_resources(psd_document* doc) {
     doc->res.global_angle = 30;
@@ -436,7 +431,7 @@ int read_image_resources(psd_document* doc) {
         read_pascal(doc, name, 2);
         int64_t size = read_u32(doc);
         int64_t padded = size + (size & 1);
-        if (padded > stream_left(doc)) padded = size;  // the last block's padding may be missing
+        if (padded > stream_left(doc)) padded = size; // the last block's padding may be missing
         stream_block block(doc, padded);
         if (!block.ok()) return overrun_status(doc, size);
         if (doc->res.seen_count < 64) doc->res.seen_ids[doc->res.seen_count++] = static_cast<int16_t>(id);
@@ -486,4 +481,4 @@ void free_resources(psd_document* doc) {
     doc->path_count = doc->path_capacity = 0;
 }
 
-}  // namespace mfile
+} // namespace mfile

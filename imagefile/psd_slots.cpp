@@ -77,9 +77,9 @@ void flip(uint8_t* pixels, int64_t w, int64_t h, bool vertical) {
 
 int clamp_byte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-}  // namespace
+} // namespace
 
-}  // namespace mfile
+} // namespace mfile
 
 using namespace mfile;
 
@@ -244,9 +244,12 @@ MFILE_API int PsdSetLayerContrast(int slot, int layer_index, int level) {
         int y = clamp_byte(static_cast<int>(0.299 * r + 0.587 * g + 0.114 * b + 128));
         int u = clamp_byte(static_cast<int>(0.436 * b - (0.289 * g + 0.147 * r) + 128));
         int v = clamp_byte(static_cast<int>(0.615 * r - 0.515 * g - 0.1 * b + 128));
-        if (k < 0) y = y - (y - 128) * -k / 100;
-        else if (y <= 128) y = y - y * k / 100;
-        else y = y + (255 - y) * k / 100;
+        if (k < 0)
+            y = y - (y - 128) * -k / 100;
+        else if (y <= 128)
+            y = y - y * k / 100;
+        else
+            y = y + (255 - y) * k / 100;
         to[0] = static_cast<uint8_t>(clamp_byte(static_cast<int>(y + 1.14 * (v - 128))));
         to[1] = static_cast<uint8_t>(clamp_byte(static_cast<int>(y - 0.39 * (u - 128) - 0.58 * (v - 128))));
         to[2] = static_cast<uint8_t>(clamp_byte(static_cast<int>(y + 2.03 * (u - 128))));
@@ -279,7 +282,7 @@ int probe(const char* psd_path) {
     psd_free(doc);
     return 0;
 }
-}  // namespace
+} // namespace
 
 MFILE_API int Psd2Psd(const char* psd_path) { return probe(psd_path); }
 MFILE_API int PsdLoadFile(const char* psd_path) { return probe(psd_path); }

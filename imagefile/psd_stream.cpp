@@ -20,7 +20,7 @@ bool refill(psd_document* doc) {
     return got > 0;
 }
 
-}  // namespace
+} // namespace
 
 int64_t stream_read(psd_document* doc, void* dst, int64_t n) {
     if (n <= 0) return 0;
@@ -124,7 +124,7 @@ double read_f64(psd_document* doc) {
 namespace {
 
 int clamp_byte(double v) {
-    if (!(v > 0)) return 0;  // NaN too
+    if (!(v > 0)) return 0; // NaN too
     if (v > 255) return 255;
     return static_cast<int>(v);
 }
@@ -145,16 +145,14 @@ double lab_f(double f) {
 
 double gamma_encode(double v) { return v > 0.0031308 ? 1.055 * std::pow(v, 1 / 2.4) - 0.055 : 12.92 * v; }
 
-}  // namespace
+} // namespace
 
 uint32_t colour_from_components(int space, const uint16_t components[4]) {
     int c[4];
     for (int i = 0; i < 4; ++i) c[i] = components[i] >> 8;
     int r, g, b;
     switch (space) {
-    case 0:
-        r = c[0], g = c[1], b = c[2];
-        break;
+    case 0: r = c[0], g = c[1], b = c[2]; break;
     case 1: {
         double s = c[1] * 0.01, l = c[2] * 0.01;
         if (s == 0) {
@@ -185,8 +183,7 @@ uint32_t colour_from_components(int space, const uint16_t components[4]) {
         b = clamp_byte(gamma_encode(0.0557 * x - 0.204 * y + 1.057 * z) * 256);
         break;
     }
-    default:
-        return 0x00FFFFFF;
+    default: return 0x00FFFFFF;
     }
     return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
 }
@@ -208,7 +205,7 @@ uint32_t key_code(const char* k) {
     return (uint32_t(uint8_t(k[0])) << 24) | (uint32_t(uint8_t(k[1])) << 16) | (uint32_t(uint8_t(k[2])) << 8) |
            uint32_t(uint8_t(k[3]));
 }
-}  // namespace
+} // namespace
 
 int32_t blend_mode_from_key(uint32_t key) {
     for (int i = 1; i < blend_key_count; ++i)
@@ -247,7 +244,7 @@ int read_unicode(psd_document* doc, int32_t* length, uint16_t** units) {
     }
     uint16_t* text = alloc_array<uint16_t>(count);
     if (!text) return PSD_ERR_MEMORY;
-    stream_read(doc, text, int64_t(count) * 2);  // units kept in the file's byte order
+    stream_read(doc, text, int64_t(count) * 2); // units kept in the file's byte order
     *length = static_cast<int32_t>(count);
     *units = text;
     return PSD_OK;
@@ -262,4 +259,4 @@ void read_pascal(psd_document* doc, char* dst, int align) {
     stream_skip(doc, padded - total);
 }
 
-}  // namespace mfile
+} // namespace mfile

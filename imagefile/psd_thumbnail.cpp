@@ -26,7 +26,7 @@ bool decode(const uint8_t* data, int64_t size, uint32_t** pixels, int32_t* width
     info.err = jpeg_std_error(&failure.manager);
     failure.manager.error_exit = on_jpeg_error;
     failure.manager.output_message = on_jpeg_message;
-    uint8_t* volatile row = nullptr;  // survives the jump back from libjpeg
+    uint8_t* volatile row = nullptr; // survives the jump back from libjpeg
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
         std::free(row);
@@ -85,7 +85,7 @@ bool decode(const uint8_t* data, int64_t size, uint32_t** pixels, int32_t* width
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int decode_thumbnail(psd_document* doc, int64_t compressed_size) {
     if (compressed_size <= 0) return PSD_ERR_THUMBNAIL;
@@ -101,9 +101,9 @@ int decode_thumbnail(psd_document* doc, int64_t compressed_size) {
     psd_thumbnail& t = doc->res.thumbnail;
     std::free(t.pixels);
     t.pixels = pixels;
-    t.width = width;  // the decoded size, which the pixels have
+    t.width = width; // the decoded size, which the pixels have
     t.height = height;
     return PSD_OK;
 }
 
-}  // namespace mfile
+} // namespace mfile

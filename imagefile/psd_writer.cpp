@@ -66,7 +66,7 @@ void write_plane(byte_writer& out, const uint8_t* rgba, int64_t pixels, int offs
     for (int64_t i = 0; i < pixels; ++i) p[i] = rgba[4 * i + offset];
 }
 
-}  // namespace
+} // namespace
 
 void update_lengths(psd_document* doc) {
     int64_t info = 2;
@@ -94,14 +94,14 @@ void composite_layer_over(const uint8_t* layer, int32_t layer_width, int32_t lay
         const uint8_t* s = layer + ((y - top) * layer_width + (x0 - left)) * 4;
         uint8_t* d = composite + (y * width + x0) * 4;
         for (int64_t x = x0; x < x1; ++x, s += 4, d += 4) {
-            uint32_t sa = uint32_t(s[3]) * uint32_t(opacity);  // source coverage, of 255 * 255
+            uint32_t sa = uint32_t(s[3]) * uint32_t(opacity); // source coverage, of 255 * 255
             if (sa == 0) continue;
             if (sa == one) {
                 d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
                 continue;
             }
             // Straight (not premultiplied) colours: out = src over dst.
-            uint64_t dw = uint64_t(d[3]) * 255 * (one - sa);  // destination weight, of one * one
+            uint64_t dw = uint64_t(d[3]) * 255 * (one - sa); // destination weight, of one * one
             uint64_t sw = uint64_t(sa) * one;
             uint64_t total = sw + dw;
             for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((s[c] * sw + d[c] * dw + total / 2) / total);
@@ -145,8 +145,8 @@ int psd_write_document(psd_document* doc) {
     out.u32(static_cast<uint32_t>(doc->width));
     out.u16(8);
     out.u16(PSD_MODE_RGB);
-    out.u32(0);  // colour mode data
-    out.u32(0);  // image resources
+    out.u32(0); // colour mode data
+    out.u32(0); // image resources
     out.u32(static_cast<uint32_t>(section));
     if (section > 0) {
         out.u32(static_cast<uint32_t>(info_padded));
@@ -169,8 +169,8 @@ int psd_write_document(psd_document* doc) {
             out.u8((layer.transparency_protected ? 1 : 0) | (layer.hidden ? 2 : 0) | (layer.obsolete ? 4 : 0));
             out.u8(0);
             out.u32(static_cast<uint32_t>(extra_bytes(layer)));
-            out.u32(0);  // no layer mask
-            out.u32(0);  // no blending ranges
+            out.u32(0); // no layer mask
+            out.u32(0); // no blending ranges
             int64_t n = static_cast<int64_t>(strnlen(layer.name, 255));
             out.u8(static_cast<uint32_t>(n));
             out.bytes(layer.name, static_cast<size_t>(n));
@@ -180,17 +180,17 @@ int psd_write_document(psd_document* doc) {
             const psd_layer& layer = doc->layers[i];
             int64_t pixels = int64_t(layer.width) * layer.height;
             for (int c = 0; c < layer.channel_count; ++c) {
-                out.u16(0);  // raw
+                out.u16(0); // raw
                 write_plane(out, layer.pixels, pixels, plane_offset(layer.channels[c].id));
             }
         }
         if (info & 1) out.u8(0);
-        out.u32(0);  // global layer mask
+        out.u32(0); // global layer mask
     }
-    out.u16(0);  // merged image, raw
+    out.u16(0); // merged image, raw
     for (int c = 0; c < 4; ++c) write_plane(out, composite.get(), canvas, c);
 
     return write_file_replacing(doc->path, file.get(), static_cast<size_t>(total)) ? 0 : 2;
 }
 
-}  // namespace mfile
+} // namespace mfile

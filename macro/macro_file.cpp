@@ -46,7 +46,7 @@ int32_t key_of_tip_type(int32_t tip_type) {
 
 void copy_old_header(const uint8_t* old, macro_record* out) {
     out->clear();
-    std::memcpy(out->bytes + macro_at::kind, old + macro_at::kind, 6); // kind, sub-kind, width, height
+    std::memcpy(out->bytes + macro_at::kind, old + macro_at::kind, 6);                // kind, sub-kind, width, height
     std::memcpy(out->bytes + macro_at::fore_colour, old + macro_at::fore_colour, 12); // colours, opacity
 }
 
@@ -98,10 +98,14 @@ int macro_convert_old_record(const uint8_t* old, macro_record* out) {
     if (old_kind == 7) return convert_old_draw(old, out);
     if (old_kind == 5 || old_kind == 9) return 0;
     int kind = old_kind;
-    if (old_kind == 6) kind = MACRO_KIND_FILL;
-    else if (old_kind == 8) kind = MACRO_KIND_FONT;
-    else if (old_kind == 10) kind = MACRO_KIND_EFFECT;
-    else if (old_kind >= 11 && old_kind <= 16) kind = old_kind - 1; // adjust .. shade
+    if (old_kind == 6)
+        kind = MACRO_KIND_FILL;
+    else if (old_kind == 8)
+        kind = MACRO_KIND_FONT;
+    else if (old_kind == 10)
+        kind = MACRO_KIND_EFFECT;
+    else if (old_kind >= 11 && old_kind <= 16)
+        kind = old_kind - 1; // adjust .. shade
     out->set_u8(macro_at::kind, static_cast<uint8_t>(kind));
     // The old record's last four bytes have no place in the new one.
     std::memcpy(out->bytes + macro_at::payload, old + macro_at::payload, MACRO_RECORD_SIZE - macro_at::payload);
@@ -155,11 +159,16 @@ int mox_macro_data::load(const char* path) {
     int32_t loaded = 0;
     const char* why = nullptr;
     uint16_t magic = 0;
-    if (!slots) why = "no memory for the macro";
-    else if (!read_u16(file, &magic)) why = "the file ends inside its header";
-    else if (magic == MACRO_MAGIC) why = macro_read_records(file, slots.get(), &loaded);
-    else if (magic == MACRO_MAGIC_OLD) why = macro_read_old_records(file, slots.get(), &loaded);
-    else why = "the file is not a macro";
+    if (!slots)
+        why = "no memory for the macro";
+    else if (!read_u16(file, &magic))
+        why = "the file ends inside its header";
+    else if (magic == MACRO_MAGIC)
+        why = macro_read_records(file, slots.get(), &loaded);
+    else if (magic == MACRO_MAGIC_OLD)
+        why = macro_read_old_records(file, slots.get(), &loaded);
+    else
+        why = "the file is not a macro";
     std::fclose(file);
     if (why) {
         error_ = why;

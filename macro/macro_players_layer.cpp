@@ -116,7 +116,8 @@ int mox_macro_filter::execute(HWND window, const macro_record* r) {
     if (repeat <= 0 || r->sub_kind() >= FILTER_CODE_COUNT) return 0;
     const int amount = macro_check::clamp_int(value(r, 1), 0, FILTER_MAX_AMOUNT);
     layer_bitmap* layer = current_layer();
-    for (int i = 0; i < repeat && i < macro_check::max_repeat; i++) filter_apply(layer, selection(), r->sub_kind(), amount);
+    for (int i = 0; i < repeat && i < macro_check::max_repeat; i++)
+        filter_apply(layer, selection(), r->sub_kind(), amount);
     show_result(window, nullptr);
     return 1;
 }
@@ -137,8 +138,7 @@ mox_macro_gradient::~mox_macro_gradient() { dib_free(palette); }
 void mox_macro_gradient::build_palette(const macro_record* r, int start, int end) {
     dib_free(palette);
     palette = dib_create(palette_width, 1, true, 0);
-    gradient_strip_fill(palette, start, end, value(r, 2), r->u32(macro_at::fore_colour),
-                        r->u32(macro_at::back_colour));
+    gradient_strip_fill(palette, start, end, value(r, 2), r->u32(macro_at::fore_colour), r->u32(macro_at::back_colour));
 }
 
 int mox_macro_gradient::execute(HWND window, const macro_record* r) {
@@ -159,7 +159,8 @@ int mox_macro_gradient::execute(HWND window, const macro_record* r) {
 
 int mox_macro_noise::execute(HWND window, const macro_record* r) {
     const dib* pattern = texture.use(value(r, 2));
-    noise_texture_apply(r->u32(macro_at::fore_colour), current_layer(), macro_check::clamp_int(value(r, 0), 1, max_noise_scale),
+    noise_texture_apply(r->u32(macro_at::fore_colour), current_layer(),
+                        macro_check::clamp_int(value(r, 0), 1, max_noise_scale),
                         macro_check::clamp_int(value(r, 1), 1, max_noise_octaves), macro_check::opacity(r), pattern,
                         selection());
     show_result(window, nullptr);
@@ -173,7 +174,8 @@ int mox_macro_shade::execute(HWND window, const macro_record* r) {
     const int32_t raw_angle = value(r, 0);
     const int angle = raw_angle >= 0 ? raw_angle % 360 : 359 - int((-int64_t(raw_angle) - 1) % 360);
     RECT dirty{0, 0, 0, 0};
-    const int painted = shadow_apply(layer, selection(), copy, angle, macro_check::clamp_int(value(r, 1), 0, max_shadow_distance),
+    const int painted = shadow_apply(layer, selection(), copy, angle,
+                                     macro_check::clamp_int(value(r, 1), 0, max_shadow_distance),
                                      r->u32(macro_at::back_colour), macro_check::opacity(r), &dirty);
     layer_bitmap_free(copy);
     if (painted) show_result(window, &dirty);

@@ -146,8 +146,7 @@ int mox_macro_font::execute(HWND window, const macro_record* r) {
     if (!font) return 0;
 
     text_options options{};
-    options.shadow_offset = macro_check::clamp_int(r->i32(macro_at::font_shadow), 0,
-                                                   TEXT_MAX_SHADOW_OFFSET);
+    options.shadow_offset = macro_check::clamp_int(r->i32(macro_at::font_shadow), 0, TEXT_MAX_SHADOW_OFFSET);
     options.outline_width = macro_check::clamp_int(r->i32(macro_at::font_outline), 0, TEXT_MAX_OUTLINE);
     options.smooth = r->i32(macro_at::font_zero) != 0;
     options.mirror = r->i32(macro_at::font_mirror) != 0;

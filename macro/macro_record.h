@@ -16,21 +16,21 @@ constexpr uint16_t MACRO_MAGIC = 0x0429;
 constexpr uint16_t MACRO_MAGIC_OLD = 0x0428;
 
 // Kinds (byte 0). Any other value is kept as it is and plays as nothing.
-constexpr uint8_t MACRO_KIND_ENGINE = 1;   // a point of a pen stroke
-constexpr uint8_t MACRO_KIND_RUB = 2;      // a point of an eraser stroke
-constexpr uint8_t MACRO_KIND_CLONE = 3;    // a point of a clone-brush stroke
-constexpr uint8_t MACRO_KIND_FILL = 4;     // a fill at a point (sub-kind: the fill mode)
-constexpr uint8_t MACRO_KIND_DRAW = 5;     // a drawn shape outline
-constexpr uint8_t MACRO_KIND_FONT = 6;     // a text placed with a font
-constexpr uint8_t MACRO_KIND_GIRL = 7;     // a character frame stamped
-constexpr uint8_t MACRO_KIND_EFFECT = 8;   // one step of a painting effect
-constexpr uint8_t MACRO_KIND_ADJUST = 10;  // a colour adjustment
-constexpr uint8_t MACRO_KIND_FILTER = 11;  // a filter applied a number of times
-constexpr uint8_t MACRO_KIND_EDGE = 12;    // an edge kernel applied a number of times
+constexpr uint8_t MACRO_KIND_ENGINE = 1;    // a point of a pen stroke
+constexpr uint8_t MACRO_KIND_RUB = 2;       // a point of an eraser stroke
+constexpr uint8_t MACRO_KIND_CLONE = 3;     // a point of a clone-brush stroke
+constexpr uint8_t MACRO_KIND_FILL = 4;      // a fill at a point (sub-kind: the fill mode)
+constexpr uint8_t MACRO_KIND_DRAW = 5;      // a drawn shape outline
+constexpr uint8_t MACRO_KIND_FONT = 6;      // a text placed with a font
+constexpr uint8_t MACRO_KIND_GIRL = 7;      // a character frame stamped
+constexpr uint8_t MACRO_KIND_EFFECT = 8;    // one step of a painting effect
+constexpr uint8_t MACRO_KIND_ADJUST = 10;   // a colour adjustment
+constexpr uint8_t MACRO_KIND_FILTER = 11;   // a filter applied a number of times
+constexpr uint8_t MACRO_KIND_EDGE = 12;     // an edge kernel applied a number of times
 constexpr uint8_t MACRO_KIND_GRADIENT = 13; // a gradient map
-constexpr uint8_t MACRO_KIND_NOISE = 14;   // a noise texture
-constexpr uint8_t MACRO_KIND_SHADE = 15;   // a drop shadow
-constexpr uint8_t MACRO_KIND_MOTION = 16;  // a motion or spin blur
+constexpr uint8_t MACRO_KIND_NOISE = 14;    // a noise texture
+constexpr uint8_t MACRO_KIND_SHADE = 15;    // a drop shadow
+constexpr uint8_t MACRO_KIND_MOTION = 16;   // a motion or spin blur
 constexpr int MACRO_KIND_LAST = 16;
 
 // Sub-kinds of the stroke kinds 1..3.
@@ -59,7 +59,7 @@ constexpr int doc_width = 2;   // int16
 constexpr int doc_height = 4;  // int16
 constexpr int fore_colour = 8; // COLORREF
 constexpr int back_colour = 12;
-constexpr int opacity = 16;    // float
+constexpr int opacity = 16; // float
 constexpr int payload = 20;
 // Kinds 1-3 (pen, eraser, clone points).
 constexpr int x = 20;
@@ -72,7 +72,7 @@ constexpr int event_index = 44;
 constexpr int event_count = 48;
 constexpr int pen_key = 52;
 constexpr int erasing = 56;
-constexpr int size = 60;     // float
+constexpr int size = 60; // float
 constexpr int texture = 64;
 // Kind 4 (fill).
 constexpr int fill_dx = 28;
@@ -82,16 +82,16 @@ constexpr int fill_zero = 40;
 constexpr int fill_strength = 44; // float
 constexpr int fill_texture = 48;
 // Kind 5 (shapes).
-constexpr int draw_xs = 20;    // int16[43]
-constexpr int draw_ys = 106;   // int16[43]
+constexpr int draw_xs = 20;  // int16[43]
+constexpr int draw_ys = 106; // int16[43]
 constexpr int draw_count = 192;
 constexpr int draw_pen_key = 196;
 constexpr int draw_width = 200;
 constexpr int draw_texture = 204;
 constexpr int draw_max_points = 43;
 // Kind 6 (text).
-constexpr int font_text = 28;  // char[64]
-constexpr int font_face = 92;  // char[64]
+constexpr int font_text = 28; // char[64]
+constexpr int font_face = 92; // char[64]
 constexpr int font_field_size = 64;
 constexpr int font_height = 156;
 constexpr int font_bold = 160;

@@ -43,8 +43,8 @@ void set_pen_fields(macro_record* r, int pen_key, int line_width, int texture) {
     r->set_i32(macro_at::draw_texture, texture);
 }
 
-void fill_pen_point(macro_record* r, int x, int y, float pressure, int has_pressure, int event_index,
-                    int event_count, int pen_key, int erasing, float size, int texture) {
+void fill_pen_point(macro_record* r, int x, int y, float pressure, int has_pressure, int event_index, int event_count,
+                    int pen_key, int erasing, float size, int texture) {
     r->set_i32(macro_at::x, x);
     r->set_i32(macro_at::y, y);
     r->set_f32(macro_at::pressure, pressure);
@@ -58,9 +58,8 @@ void fill_pen_point(macro_record* r, int x, int y, float pressure, int has_press
 }
 
 // Pen and eraser points: a move on the point of the move recorded last updates that record.
-int record_pen_point(mox_macro_data* store, uint8_t kind, int sub_kind, int x, int y, float pressure,
-                     int has_pressure, int event_index, int event_count, int pen_key, int erasing, float size,
-                     int texture) {
+int record_pen_point(mox_macro_data* store, uint8_t kind, int sub_kind, int x, int y, float pressure, int has_pressure,
+                     int event_index, int event_count, int pen_key, int erasing, float size, int texture) {
     if (!store) return 0;
     macro_record* r = store->update_pen_move(kind, sub_kind, x, y);
     const bool fresh = r == nullptr;
@@ -92,14 +91,13 @@ mox_macro_data* get_macro_data() {
 
 int macro_view_is_plain(const mox_macro_data* store) {
     const mox_file* doc = store && store->document ? store->document : g_core.document;
-    return doc && doc->view && doc->view->usable() && doc->view->zoom == 1 && doc->view->rotation_degrees == 0 ? 1
-                                                                                                               : 0;
+    return doc && doc->view && doc->view->usable() && doc->view->zoom == 1 && doc->view->rotation_degrees == 0 ? 1 : 0;
 }
 
 int macro_record_engine(mox_macro_data* store, int sub_kind, int x, int y, float pressure, int has_pressure,
                         int event_index, int event_count, int pen_key, int erasing, float size, int texture) {
-    return record_pen_point(store, MACRO_KIND_ENGINE, sub_kind, x, y, pressure, has_pressure, event_index,
-                            event_count, pen_key, erasing, size, texture);
+    return record_pen_point(store, MACRO_KIND_ENGINE, sub_kind, x, y, pressure, has_pressure, event_index, event_count,
+                            pen_key, erasing, size, texture);
 }
 
 int macro_record_rub(mox_macro_data* store, int sub_kind, int x, int y, float pressure, int has_pressure,
@@ -156,7 +154,8 @@ int macro_record_draw(mox_macro_data* store, int sub_kind, const int32_t* points
         if (!macro_view_is_plain(store)) return 0;
         for (int i = 0; i < point_count; i++) {
             const LONG x = points[2 * i], y = points[2 * i + 1];
-            if (i == 0) set_draw_point(r, 0, doc_x(store, x, y), doc_y(store, x, y));
+            if (i == 0)
+                set_draw_point(r, 0, doc_x(store, x, y), doc_y(store, x, y));
             else {
                 r->set_i16(macro_at::draw_xs + 2 * i, static_cast<int16_t>(x));
                 r->set_i16(macro_at::draw_ys + 2 * i, static_cast<int16_t>(y));
@@ -238,8 +237,8 @@ int macro_record_girl(mox_macro_data* store, int x, int y, int set_number, int s
     return 1;
 }
 
-int macro_record_effect(mox_macro_data* store, int sub_kind, int x0, int y0, int x1, int y1, int radius,
-                        float strength, float angular_width) {
+int macro_record_effect(mox_macro_data* store, int sub_kind, int x0, int y0, int x1, int y1, int radius, float strength,
+                        float angular_width) {
     macro_record* r = store ? store->new_record(MACRO_KIND_EFFECT, sub_kind) : nullptr;
     if (!r) return 0;
     r->set_i32(macro_at::fx_x0, doc_x(store, x0, y0));

@@ -54,8 +54,8 @@ int macro_record_font(mox_macro_data* store, int x, int y, const char* text, con
 // A character frame stamped at a screen point (only on a plain view).
 int macro_record_girl(mox_macro_data* store, int x, int y, int set_number, int set_index, int action, int frame);
 // One step of a painting effect (sub-kind MACRO_EFFECT_*), points in screen coordinates.
-int macro_record_effect(mox_macro_data* store, int sub_kind, int x0, int y0, int x1, int y1, int radius,
-                        float strength, float angular_width);
+int macro_record_effect(mox_macro_data* store, int sub_kind, int x0, int y0, int x1, int y1, int radius, float strength,
+                        float angular_width);
 
 // The adjustment tab: a colour adjustment (sub-kind 1..8) with its three values; a filter or an
 // edge kernel by type with its repeat count; a gradient map; a noise texture; a drop shadow; a

@@ -42,9 +42,12 @@ constexpr COLORREF k_action_colour = 0x404040;
 
 // The state of a button: normal, selected or disabled.
 void set_button(app_common_button& b, int32_t wanted) {
-    if (wanted == BUTTON_SELECTED) b.set_selected();
-    else if (wanted == BUTTON_DISABLED) b.set_disabled();
-    else if (b.state == BUTTON_SELECTED || b.state == BUTTON_DISABLED) b.set_normal();
+    if (wanted == BUTTON_SELECTED)
+        b.set_selected();
+    else if (wanted == BUTTON_DISABLED)
+        b.set_disabled();
+    else if (b.state == BUTTON_SELECTED || b.state == BUTTON_DISABLED)
+        b.set_normal();
 }
 
 void draw_row_text(HDC dc, const RECT& r, const char* text, HFONT font, COLORREF colour) {
@@ -78,8 +81,7 @@ void mox_macro::release() {
 }
 
 int mox_macro::is_enabled() {
-    return g_core.running && (g_core.tool_mode == TOOL_MODE_NORMAL || g_core.tool_mode == TOOL_MODE_MACRO_PLAY) ? 1
-                                                                                                                 : 0;
+    return g_core.running && (g_core.tool_mode == TOOL_MODE_NORMAL || g_core.tool_mode == TOOL_MODE_MACRO_PLAY) ? 1 : 0;
 }
 
 mox_macro_data* mox_macro::get_macro_data() { return created ? store : nullptr; }
@@ -156,7 +158,9 @@ void mox_macro::update_controls(int update_slider) {
     if (update_slider && roll) {
         roll->set_total(count);
         roll->end_drag();
-        const int at = count > 0 ? (store->position < 0 ? 0 : store->position > count - 1 ? count - 1 : store->position)
+        const int at = count > 0 ? (store->position < 0           ? 0
+                                    : store->position > count - 1 ? count - 1
+                                                                  : store->position)
                                  : 0;
         roll->set_position(at);
     }

@@ -33,7 +33,8 @@ void append(char* out, size_t size, const char* text) {
 
 // The slots come zeroed from calloc, which leaves the memory of slots never written untouched
 // (a store of 10 MB that a session which records nothing never makes resident).
-mox_macro_data::mox_macro_data() : records(static_cast<macro_record*>(std::calloc(MACRO_MAX_RECORDS, sizeof(macro_record)))) {}
+mox_macro_data::mox_macro_data()
+    : records(static_cast<macro_record*>(std::calloc(MACRO_MAX_RECORDS, sizeof(macro_record)))) {}
 
 mox_macro_data::~mox_macro_data() {
     drop_player();

@@ -12,8 +12,8 @@ std::string macro_panel_state_json() {
     auto number = [](long long v) { return std::to_string(v); };
     std::string buttons = "[";
     for (int i = 0; i < mox_macro::button_count; ++i) buttons += (i ? ", " : "") + number(panel->buttons[i].state);
-    return "{\"state\": " + number(panel->state) + ", \"position\": " + number(store->position) + ", \"count\": " +
-           number(store->count) + ", \"recording\": " + number(store->recording) + ", \"name\": " +
-           json_text(store->file_name) + ", \"status\": " + json_text(store->status) + ", \"buttons\": " + buttons +
-           "]}";
+    return "{\"state\": " + number(panel->state) + ", \"position\": " + number(store->position) +
+           ", \"count\": " + number(store->count) + ", \"recording\": " + number(store->recording) +
+           ", \"name\": " + json_text(store->file_name) + ", \"status\": " + json_text(store->status) +
+           ", \"buttons\": " + buttons + "]}";
 }

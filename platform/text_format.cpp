@@ -9,10 +9,10 @@
 namespace {
 
 struct conversion {
-    size_t length = 0;     // bytes of the pattern it spans, "%" included
-    std::string flags;     // any of "-+ 0#"
-    int width = -1;        // -1 when not given
-    int precision = -1;    // -1 when not given
+    size_t length = 0;  // bytes of the pattern it spans, "%" included
+    std::string flags;  // any of "-+ 0#"
+    int width = -1;     // -1 when not given
+    int precision = -1; // -1 when not given
     char letter = 0;
 };
 
@@ -72,7 +72,8 @@ std::string render(const conversion& c, const text_arg& arg) {
     switch (arg.type) {
     case text_arg::kind::integer:
         if (c.letter == 'c')
-            std::snprintf(piece, sizeof piece, printf_pattern(c, "").c_str(), static_cast<int>(arg.integer_value & 0xFF));
+            std::snprintf(piece, sizeof piece, printf_pattern(c, "").c_str(),
+                          static_cast<int>(arg.integer_value & 0xFF));
         else if (c.letter == 'd' || c.letter == 'i')
             std::snprintf(piece, sizeof piece, printf_pattern(c, "ll").c_str(), arg.integer_value);
         else

@@ -56,9 +56,9 @@ bool utf8_is_valid(const char* text, size_t length) {
         if (n == 1 || i + n > length) return false;
         for (size_t k = 1; k < n; ++k)
             if (!is_continuation(s[i + k])) return false;
-        if (c == 0xE0 && s[i + 1] < 0xA0) return false; // overlong
+        if (c == 0xE0 && s[i + 1] < 0xA0) return false;  // overlong
         if (c == 0xED && s[i + 1] >= 0xA0) return false; // surrogate
-        if (c == 0xF0 && s[i + 1] < 0x90) return false; // overlong
+        if (c == 0xF0 && s[i + 1] < 0x90) return false;  // overlong
         if (c == 0xF4 && s[i + 1] >= 0x90) return false; // above U+10FFFF
         i += n;
     }

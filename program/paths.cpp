@@ -7,7 +7,9 @@ void version_text(int version, char* out, size_t size) {
     out[0] = 0;
     char text[32];
     if (version < 0 || version >= 1000) return;
-    if (version < 100) format_bounded(text, sizeof text, "%d.%d", {version / 10, version % 10});
-    else format_bounded(text, sizeof text, "%d.%d.%d", {version / 100, (version % 100) / 10, version % 10});
+    if (version < 100)
+        format_bounded(text, sizeof text, "%d.%d", {version / 10, version % 10});
+    else
+        format_bounded(text, sizeof text, "%d.%d.%d", {version / 100, (version % 100) / 10, version % 10});
     copy_bounded(out, size, text);
 }

@@ -76,9 +76,7 @@ int app_xmlbuf::reserve(int n) {
     return 1;
 }
 
-bool app_xmlbuf::at_end() const {
-    return !text || capacity == 0 || text[0] == 0 || read_offset >= length();
-}
+bool app_xmlbuf::at_end() const { return !text || capacity == 0 || text[0] == 0 || read_offset >= length(); }
 
 int app_xmlbuf::read_line(char* dst, int size) {
     if (at_end() || size < 2) return 0;

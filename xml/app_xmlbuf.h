@@ -4,10 +4,10 @@
 // one line at a time.
 class app_xmlbuf {
 public:
-    char* text = nullptr;  // NUL-terminated, capacity + 1 bytes, zero-filled when allocated
-    int grow_step = 1024;  // capacities are rounded up to multiples of it
-    int capacity = 0;      // usable characters of text
-    int read_offset = 0;   // position of the next line to read
+    char* text = nullptr; // NUL-terminated, capacity + 1 bytes, zero-filled when allocated
+    int grow_step = 1024; // capacities are rounded up to multiples of it
+    int capacity = 0;     // usable characters of text
+    int read_offset = 0;  // position of the next line to read
 
     app_xmlbuf() = default;
     app_xmlbuf(const app_xmlbuf&) = delete;
@@ -49,6 +49,6 @@ private:
     int find_separator(int* cached, const char* separator) const;
     void forget_separators();
 
-    int used_ = 0;  // characters before the terminator
+    int used_ = 0; // characters before the terminator
     mutable int next_crlf_ = 0, next_cr_ = 0, next_lf_ = 0;
 };

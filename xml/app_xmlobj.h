@@ -7,7 +7,7 @@ class app_xmlbuf;
 
 struct xml_key {
     char name[128];
-    char* value;  // own copy; a one-byte empty string for an empty value
+    char* value; // own copy; a one-byte empty string for an empty value
     xml_key* next;
 };
 
@@ -15,7 +15,7 @@ struct xml_section {
     char name[128];
     xml_section* next;
     xml_key* first_key;
-    xml_key* last_key;  // where the next key is appended
+    xml_key* last_key; // where the next key is appended
 };
 
 struct xml_element {
@@ -27,18 +27,18 @@ struct xml_element {
 
 class app_xmlobj {
 public:
-    static constexpr int line_size = 1558;   // at most 1557 characters a line
-    static constexpr int value_size = 513;   // at most 512 decoded characters
-    static constexpr int raw_size = 1025;    // at most 1024 encoded characters
+    static constexpr int line_size = 1558; // at most 1557 characters a line
+    static constexpr int value_size = 513; // at most 512 decoded characters
+    static constexpr int raw_size = 1025;  // at most 1024 encoded characters
     static constexpr int name_size = 128;
     // The longest name of an element, section or key: what a node holds. Reader and writer
     // keep to it alike, so that whatever is written reads back.
     static constexpr int max_name_length = name_size - 1;
-    static constexpr int tag_size = name_size + 3;  // "</" name ">" and the terminator
+    static constexpr int tag_size = name_size + 3; // "</" name ">" and the terminator
 
-    char name[name_size];      // name of the tag last parsed
-    char open_tag[tag_size];   // "<name>"
-    char close_tag[tag_size];  // "</name>"
+    char name[name_size];     // name of the tag last parsed
+    char open_tag[tag_size];  // "<name>"
+    char close_tag[tag_size]; // "</name>"
     char* line;
     char* value;
     char* raw;

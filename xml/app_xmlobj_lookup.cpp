@@ -10,7 +10,9 @@
 
 namespace {
 
-bool same_name(const char* a, const char* b) { return a && b && std::strlen(a) == std::strlen(b) && strcasecmp(a, b) == 0; }
+bool same_name(const char* a, const char* b) {
+    return a && b && std::strlen(a) == std::strlen(b) && strcasecmp(a, b) == 0;
+}
 
 xml_element* find_root(xml_element* first) {
     for (xml_element* e = first; e; e = e->next) {

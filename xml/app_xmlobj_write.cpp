@@ -58,8 +58,7 @@ int app_xmlobj::write_section(app_xmlbuf* out, xml_section* section) {
 int app_xmlobj::write_element(app_xmlbuf* out, xml_element* element) {
     text_format(line, line_size, "<%s>", {element->name});
     write_line(out, 0);
-    for (xml_section* section = element->first_section; section; section = section->next)
-        write_section(out, section);
+    for (xml_section* section = element->first_section; section; section = section->next) write_section(out, section);
     text_format(line, line_size, "</%s>", {element->name});
     write_line(out, 0);
     return 1;
@@ -97,7 +96,8 @@ void app_xmlobj::save_file(const char* path, const char* encoding) {
 int app_xmlobj::set_value(const char* element_name, const char* section_name, const char* key_name,
                           const char* key_value) {
     if (!key_value) return 0;
-    if (!name_can_be_written(element_name) || !name_can_be_written(section_name) || !name_can_be_written(key_name)) return 0;
+    if (!name_can_be_written(element_name) || !name_can_be_written(section_name) || !name_can_be_written(key_name))
+        return 0;
     xml_element* element = first_element;
     while (element && !xml_equal_nocase(element->name, element_name)) element = element->next;
     if (!element && !(element = add_element(element_name))) return 0;

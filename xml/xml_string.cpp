@@ -21,8 +21,7 @@ int xml_entity_safe_length(const char* text, int length, int limit) {
         if (text[i] != '&') continue;
         for (const char* entity : entities) {
             int n = static_cast<int>(std::strlen(entity));
-            if (i + n > cut && i + n <= length && std::memcmp(text + i, entity, static_cast<size_t>(n)) == 0)
-                return i;
+            if (i + n > cut && i + n <= length && std::memcmp(text + i, entity, static_cast<size_t>(n)) == 0) return i;
         }
     }
     return cut;

@@ -79,8 +79,8 @@ int Avi_Open(const char* path, HWND parent, int x, int y, int width, int height,
     open.lpstrElementName = path;
     open.dwStyle = WS_CHILD;
     open.hWndParent = parent;
-    const MCIERROR refused =
-        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS, DWORD_PTR(&open));
+    const MCIERROR refused = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT | MCI_DGV_OPEN_PARENT | MCI_DGV_OPEN_WS,
+                                             DWORD_PTR(&open));
     if (!refused) {
         g_avi.clip = open.wDeviceID;
         g_avi.parent = parent;
@@ -191,5 +191,4 @@ int Avi_IsInit() { return g_avi.state > AVI_NONE ? 1 : 0; }
 int Avi_IsOpen() { return g_avi.state > AVI_DEVICE ? 1 : 0; }
 int Avi_IsPlay() { return g_avi.state == AVI_PLAYING ? 1 : 0; }
 int Avi_IsPause() { return g_avi.state == AVI_PAUSED ? 1 : 0; }
-
 }

@@ -31,5 +31,4 @@ int Avi_IsInit();
 int Avi_IsOpen();
 int Avi_IsPlay();
 int Avi_IsPause();
-
 }

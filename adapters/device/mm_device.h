@@ -23,19 +23,19 @@ struct wacom_packet {
 constexpr int WACOM_PACKETS = 32;
 
 struct wacom_tablet {
-    void* context;            // the tablet context, null while none is open
-    int32_t origin_x;         // screen position subtracted from packet positions
+    void* context;    // the tablet context, null while none is open
+    int32_t origin_x; // screen position subtracted from packet positions
     int32_t origin_y;
-    float pressure;           // of the last packet read on a press, 1.0 when none gave one
-    uint32_t cursor;          // cursor number of the latest packet
-    uint32_t loaded_cursor;   // cursor whose data below was read last
+    float pressure;         // of the last packet read on a press, 1.0 when none gave one
+    uint32_t cursor;        // cursor number of the latest packet
+    uint32_t loaded_cursor; // cursor whose data below was read last
     uint32_t pressure_button;
     uint32_t release_mark;
     uint32_t mark_span;
     uint32_t pressure_minimum;
     uint32_t pressure_span;
-    uint32_t packet_count;    // packets stored by the last WacomTableInfoWhenMove, 0..32
-    wacom_packet* packets;    // WACOM_PACKETS entries while attached
+    uint32_t packet_count; // packets stored by the last WacomTableInfoWhenMove, 0..32
+    wacom_packet* packets; // WACOM_PACKETS entries while attached
 };
 
 // Binds the tablet interface ("WINTAB32.DLL"); 1 when it is present, else it is unloaded: 0.
@@ -73,7 +73,7 @@ struct tw_scanner {
     uint8_t source_identity[156];
     int32_t manager_open;
     int32_t source_open;
-    HANDLE image;              // packed bitmap in global memory, 0 until a transfer completes
+    HANDLE image; // packed bitmap in global memory, 0 until a transfer completes
 };
 
 // 1 when the source manager ("twain_32.dll") can be loaded; nothing else happens.

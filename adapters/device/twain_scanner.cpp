@@ -19,9 +19,7 @@ constexpr const char* manager_name = "twain_32.dll";
 constexpr int transfer_attempts = 8;
 
 // The identity's fixed text fields: a longer text is cut to the field, which stays terminated.
-void set_name(char* field, const char* text) {
-    utf8_copy_bounded(field, text, TWAIN_NAME_SIZE);
-}
+void set_name(char* field, const char* text) { utf8_copy_bounded(field, text, TWAIN_NAME_SIZE); }
 
 tw_identity application_identity() {
     tw_identity id{};
@@ -85,7 +83,8 @@ bool open_source(tw_scanner* s) {
     std::memset(s->source_identity, 0, sizeof s->source_identity);
     {
         identities ids(s);
-        if (entry_of(s)(&ids.application, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &ids.source) != TWRC_SUCCESS)
+        if (entry_of(s)(&ids.application, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &ids.source) !=
+            TWRC_SUCCESS)
             return false;
     }
     {
@@ -146,14 +145,9 @@ void transfer_picture(tw_scanner* s) {
             s->image = picture;
             end_transfer(s);
             return;
-        case TWRC_CANCEL:
-            end_transfer(s);
-            return;
-        case TWRC_FAILURE:
-            reset_transfers(s);
-            return;
-        default:
-            break;
+        case TWRC_CANCEL: end_transfer(s); return;
+        case TWRC_FAILURE: reset_transfers(s); return;
+        default: break;
         }
     }
     // Asked too often without an answer: the transfer ends as a failure.
@@ -183,14 +177,10 @@ int TWScannerProcess(tw_scanner* scanner, MSG* message) {
     tw_event event{message, MSG_NULL};
     to_source(scanner, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
     switch (event.message) {
-    case MSG_XFERREADY:
-        transfer_picture(scanner);
-        return 1;
+    case MSG_XFERREADY: transfer_picture(scanner); return 1;
     case MSG_CLOSEDSREQ:
-    case MSG_CLOSEDSOK:
-        return 1;
-    default:
-        return 0;
+    case MSG_CLOSEDSOK: return 1;
+    default: return 0;
     }
 }
 

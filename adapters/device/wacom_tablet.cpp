@@ -44,8 +44,7 @@ struct wintab_module {
 
 wintab_module g_wintab;
 
-template <typename F>
-bool bind(F* out, const char* name) {
+template <typename F> bool bind(F* out, const char* name) {
     *out = reinterpret_cast<F>(GetProcAddress(g_wintab.library, name));
     return *out != nullptr;
 }

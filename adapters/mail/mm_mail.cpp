@@ -29,8 +29,7 @@ struct mail_module {
 
 mail_module g_mail;
 
-template <typename F>
-bool bind(F* out, const char* name) {
+template <typename F> bool bind(F* out, const char* name) {
     *out = reinterpret_cast<F>(GetProcAddress(g_mail.library, name));
     return *out != nullptr;
 }

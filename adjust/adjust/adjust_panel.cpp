@@ -85,8 +85,7 @@ void mox_dark_adjust_panel::reset_defaults(app_win_body* body) {
 
 void mox_dark_adjust_panel::read_values(int out[3]) const {
     const adjust_panel_layout& look = layout();
-    for (int i = 0; i < 3; ++i)
-        out[i] = i < look.roll_count && rolls[i] ? rolls[i]->position() - look.zero_at[i] : 0;
+    for (int i = 0; i < 3; ++i) out[i] = i < look.roll_count && rolls[i] ? rolls[i]->position() - look.zero_at[i] : 0;
 }
 
 int mox_dark_adjust_panel::shown_values(int* out, int max) {
@@ -119,8 +118,10 @@ void mox_dark_adjust_panel::preview(HWND hwnd) {
     int values[3];
     read_values(values);
     layer_bitmap* layer = tool_layer();
-    if (neutral(values)) layer_bitmap_update_thumbnail(layer);
-    else adjust(layer, tool_selection(), values);
+    if (neutral(values))
+        layer_bitmap_update_thumbnail(layer);
+    else
+        adjust(layer, tool_selection(), values);
     shown = true;
     announce_pixels(true);
     invalidate_document();
@@ -195,14 +196,9 @@ int mox_dark_adjust_panel::panel_mouse_move(HWND hwnd, int x, int y, app_win*) {
 int mox_dark_adjust_panel::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
     if (!built) return 0;
     switch (buttons.release()) {
-    case ok_cancel_buttons::ok_released:
-        commit(hwnd);
-        return 1;
-    case ok_cancel_buttons::cancel_released:
-        cancel(hwnd);
-        return 1;
-    case ok_cancel_buttons::none:
-        break;
+    case ok_cancel_buttons::ok_released: commit(hwnd); return 1;
+    case ok_cancel_buttons::cancel_released: cancel(hwnd); return 1;
+    case ok_cancel_buttons::none: break;
     }
     for (mox_value_roll* r : rolls) {
         if (!r || !r->on_mouse_up(window ? window->body : nullptr)) continue;

@@ -36,7 +36,7 @@ struct adjust_panel_layout {
 // it (a macro holds only what the panel did to the layer), Cancel puts the backup back. Nothing
 // is previewed while a thumb is dragged.
 class mox_dark_adjust_panel : public mox_enum_class {
-  public:
+public:
     mox_dark_adjust_panel(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
     ~mox_dark_adjust_panel() override;
 
@@ -69,7 +69,7 @@ class mox_dark_adjust_panel : public mox_enum_class {
     // The layer shows the rollers' values: a preview ran since the backup was taken.
     bool shown = false;
 
-  protected:
+protected:
     virtual const adjust_panel_layout& layout() const = 0;
     // The panel's adjustment of the layer's painted box inside the selection.
     virtual void adjust(layer_bitmap* layer, const rgn* selection, const int values[3]) const = 0;

@@ -17,21 +17,47 @@ namespace {
 constexpr RECT three_tracks[3] = {{196, 25, 337, 25}, {196, 49, 337, 49}, {196, 73, 337, 73}};
 constexpr RECT three_labels[3] = {{48, 20, 116, 34}, {48, 44, 116, 58}, {48, 68, 116, 82}};
 
-const adjust_panel_layout hsl_layout{"adjust0", 3, {three_tracks[0], three_tracks[1], three_tracks[2]},
-                                     {361, 201, 201}, {180, 100, 100}, "dark_adjust_hsl%d",
-                                     {three_labels[0], three_labels[1], three_labels[2]}, 1};
-const adjust_panel_layout bc_layout{"adjust1", 2, {{197, 34, 337, 34}, {197, 67, 337, 67}, {}},
-                                    {201, 201, 0}, {100, 100, 0}, "dark_adjust_bc%d",
-                                    {{48, 29, 116, 43}, {48, 61, 116, 75}, {}}, 2};
-const adjust_panel_layout rgb_layout{"adjust2", 3, {three_tracks[0], three_tracks[1], three_tracks[2]},
-                                     {201, 201, 201}, {100, 100, 100}, "dark_adjust_rgb%d",
-                                     {three_labels[0], three_labels[1], three_labels[2]}, 3};
-const adjust_panel_layout glass_layout{"adjust3", 3, {three_tracks[0], three_tracks[1], three_tracks[2]},
-                                       {256, 256, 256}, {0, 0, 0}, "dark_adjust_glass%d",
-                                       {three_labels[0], three_labels[1], three_labels[2]}, 4};
+const adjust_panel_layout hsl_layout{"adjust0",
+                                     3,
+                                     {three_tracks[0], three_tracks[1], three_tracks[2]},
+                                     {361, 201, 201},
+                                     {180, 100, 100},
+                                     "dark_adjust_hsl%d",
+                                     {three_labels[0], three_labels[1], three_labels[2]},
+                                     1};
+const adjust_panel_layout bc_layout{"adjust1",
+                                    2,
+                                    {{197, 34, 337, 34}, {197, 67, 337, 67}, {}},
+                                    {201, 201, 0},
+                                    {100, 100, 0},
+                                    "dark_adjust_bc%d",
+                                    {{48, 29, 116, 43}, {48, 61, 116, 75}, {}},
+                                    2};
+const adjust_panel_layout rgb_layout{"adjust2",
+                                     3,
+                                     {three_tracks[0], three_tracks[1], three_tracks[2]},
+                                     {201, 201, 201},
+                                     {100, 100, 100},
+                                     "dark_adjust_rgb%d",
+                                     {three_labels[0], three_labels[1], three_labels[2]},
+                                     3};
+const adjust_panel_layout glass_layout{"adjust3",
+                                       3,
+                                       {three_tracks[0], three_tracks[1], three_tracks[2]},
+                                       {256, 256, 256},
+                                       {0, 0, 0},
+                                       "dark_adjust_glass%d",
+                                       {three_labels[0], three_labels[1], three_labels[2]},
+                                       4};
 // The range panel's one label has no index in its key.
-const adjust_panel_layout range_layout{"adjust4", 1, {{186, 28, 327, 28}, {}, {}}, {256, 0, 0}, {0, 0, 0},
-                                       "dark_adjust_range", {{53, 22, 120, 36}, {}, {}}, 5};
+const adjust_panel_layout range_layout{"adjust4",
+                                       1,
+                                       {{186, 28, 327, 28}, {}, {}},
+                                       {256, 0, 0},
+                                       {0, 0, 0},
+                                       "dark_adjust_range",
+                                       {{53, 22, 120, 36}, {}, {}},
+                                       5};
 
 constexpr POINT fore_swatch_at{178, 46};
 constexpr POINT back_swatch_at{281, 46};

@@ -13,9 +13,11 @@
 
 namespace {
 
-#define ADJUST_ITEM(n, x, y) {0, 0, "DARK_ADJUST_BUT" #n, nullptr, 0, "Rdark\\adjust\\but" #n ".jpg", "", x, y, 6}
-fun_item adjust_items[mox_dark_adjust::items] = {ADJUST_ITEM(0, 8, 44),  ADJUST_ITEM(1, 44, 44), ADJUST_ITEM(2, 8, 80),
-                                                 ADJUST_ITEM(3, 44, 80), ADJUST_ITEM(4, 8, 116), ADJUST_ITEM(5, 44, 116),
+#define ADJUST_ITEM(n, x, y)                                                                                           \
+    { 0, 0, "DARK_ADJUST_BUT" #n, nullptr, 0, "Rdark\\adjust\\but" #n ".jpg", "", x, y, 6 }
+fun_item adjust_items[mox_dark_adjust::items] = {ADJUST_ITEM(0, 8, 44),  ADJUST_ITEM(1, 44, 44),
+                                                 ADJUST_ITEM(2, 8, 80),  ADJUST_ITEM(3, 44, 80),
+                                                 ADJUST_ITEM(4, 8, 116), ADJUST_ITEM(5, 44, 116),
                                                  ADJUST_ITEM(6, 8, 152), ADJUST_ITEM(7, 44, 152)};
 #undef ADJUST_ITEM
 
@@ -28,9 +30,12 @@ int mox_dark_adjust::run_action(int item) {
     if (mox_file* doc = tool_document()) {
         doc->push_undo(UNDO_CURRENT_LAYER);
         layer_bitmap* layer = doc->current_layer_bitmap();
-        if (item == 5) grey_apply(doc->selection(), layer);
-        else if (item == 6) threshold_apply(doc->selection(), layer);
-        else invert_apply(doc->selection(), layer);
+        if (item == 5)
+            grey_apply(doc->selection(), layer);
+        else if (item == 6)
+            threshold_apply(doc->selection(), layer);
+        else
+            invert_apply(doc->selection(), layer);
         doc->mark_current_layer_dirty(true);
         invalidate_document();
     }

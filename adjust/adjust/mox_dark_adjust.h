@@ -5,7 +5,7 @@
 // brightness/contrast, channel percentages, channel offsets, colour range) and three one-click
 // actions (grey, threshold, invert).
 class mox_dark_adjust : public mox_fun_class {
-  public:
+public:
     static constexpr int items = 8;
     static constexpr int first_action = 5;
 

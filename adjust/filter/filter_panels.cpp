@@ -46,9 +46,7 @@ void mox_dark_filt_enum0::run_once(layer_bitmap* layer, const rgn* selection) co
     filter_apply(layer, selection, filter_type, filter_amount);
 }
 
-void mox_dark_filt_enum0::record(int count) const {
-    macro_record_filter(get_macro_data(), filter_type, count);
-}
+void mox_dark_filt_enum0::record(int count) const { macro_record_filter(get_macro_data(), filter_type, count); }
 
 // ---- motion blur ----
 
@@ -101,8 +99,11 @@ void mox_dark_shade_enum::canvas_name(char* out, size_t size) const { copy_bound
 bool mox_dark_shade_enum::roll_layout(int i, preview_roll_layout* out) const {
     return pick(i,
                 {preview_roll_layout{{187, 34, 327, 34}, 360, initial_angle, "dark_shade_angle", {48, 29, 116, 43}},
-                 preview_roll_layout{{187, 67, 327, 67}, shade_distance_steps(), initial_distance,
-                                     "dark_shade_distance", {48, 61, 116, 75}}},
+                 preview_roll_layout{{187, 67, 327, 67},
+                                     shade_distance_steps(),
+                                     initial_distance,
+                                     "dark_shade_distance",
+                                     {48, 61, 116, 75}}},
                 out);
 }
 

@@ -4,12 +4,12 @@
 // Items 0 and 1 of the filter group: a filter (type 9 or 10) run 0..5 times with the amount 4.
 // A count of 0 applies and records nothing.
 class mox_dark_filt_enum0 : public mox_dark_repeat_panel {
-  public:
+public:
     mox_dark_filt_enum0(int item, mox_fun_class* group);
 
     int32_t filter_type;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     void run_once(layer_bitmap* layer, const rgn* selection) const override;
@@ -19,11 +19,11 @@ class mox_dark_filt_enum0 : public mox_dark_repeat_panel {
 // Item 2: a motion blur, distance 0..32 along an angle 0..180; applied and recorded on OK
 // whatever the values.
 class mox_dark_filt_enum1 : public mox_dark_preview_panel {
-  public:
+public:
     using mox_dark_preview_panel::mox_dark_preview_panel;
     int commit(HWND hwnd) override;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     void process(layer_bitmap* copy) override;
@@ -31,11 +31,11 @@ class mox_dark_filt_enum1 : public mox_dark_preview_panel {
 
 // Item 3: a spin blur of 0..32 steps; applied and recorded on OK whatever the value.
 class mox_dark_filt_enum2 : public mox_dark_preview_panel {
-  public:
+public:
     using mox_dark_preview_panel::mox_dark_preview_panel;
     int commit(HWND hwnd) override;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     void process(layer_bitmap* copy) override;
@@ -45,7 +45,7 @@ class mox_dark_filt_enum2 : public mox_dark_preview_panel {
 // angle 0..359 (315 at start) and distance 0..the larger side of the document (2 at start). The
 // preview scales the distance to the copy. OK with distance 0 does nothing and keeps the panel.
 class mox_dark_shade_enum : public mox_dark_preview_panel {
-  public:
+public:
     static constexpr int initial_angle = 315;
     static constexpr int initial_distance = 2;
 
@@ -53,7 +53,7 @@ class mox_dark_shade_enum : public mox_dark_preview_panel {
     int commit(HWND hwnd) override;
     int on_notify(HWND hwnd, DWORD key, DWORD value) override;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     void process(layer_bitmap* copy) override;

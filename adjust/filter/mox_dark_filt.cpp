@@ -6,7 +6,8 @@
 
 namespace {
 
-#define FILT_ITEM(n, y) {0, 0, "DARK_FILT_BUT" #n, nullptr, 0, "Rdark\\filt\\but" #n ".jpg", "", 26, y, 6}
+#define FILT_ITEM(n, y)                                                                                                \
+    { 0, 0, "DARK_FILT_BUT" #n, nullptr, 0, "Rdark\\filt\\but" #n ".jpg", "", 26, y, 6 }
 fun_item filt_items[mox_dark_filt::items] = {FILT_ITEM(0, 44), FILT_ITEM(1, 84), FILT_ITEM(2, 124), FILT_ITEM(3, 164)};
 #undef FILT_ITEM
 

@@ -50,8 +50,8 @@ int mox_dark_preview_panel::build(app_win_body* body) {
         roll_count = i + 1;
         // A roller has at least one position, also when its range comes from an empty document.
         const int steps = look.steps > 0 ? look.steps : 1;
-        if (!rolls[i]->create(look.track.left, look.track.top, look.track.right, look.track.bottom, steps,
-                              look.initial, body))
+        if (!rolls[i]->create(look.track.left, look.track.top, look.track.right, look.track.bottom, steps, look.initial,
+                              body))
             return 0;
         if (look.label)
             rolls[i]->set_label(look.label, look.label_rect.left, look.label_rect.top, look.label_rect.right,
@@ -118,7 +118,8 @@ void mox_dark_preview_panel::close_after_action() {
     if (parent_group && parent_group->page && parent_group->page->has_rows()) request_close();
     // A group without items (the shade group) opens its panel by itself: closing the panel
     // closes the group.
-    else notify_post(NOTIFY_PAGE_REDRAW, 0);
+    else
+        notify_post(NOTIFY_PAGE_REDRAW, 0);
 }
 
 void mox_dark_preview_panel::show_wait(HWND hwnd) {
@@ -151,17 +152,11 @@ void mox_dark_preview_panel::end_layer_effect(HWND hwnd) {
     hide_wait(hwnd);
 }
 
-int mox_dark_preview_panel::panel_opened(HWND hwnd) {
-    return built ? preview->show(hwnd) : 0;
-}
+int mox_dark_preview_panel::panel_opened(HWND hwnd) { return built ? preview->show(hwnd) : 0; }
 
-int mox_dark_preview_panel::panel_closed(HWND hwnd) {
-    return built ? preview->hide(hwnd) : 0;
-}
+int mox_dark_preview_panel::panel_closed(HWND hwnd) { return built ? preview->hide(hwnd) : 0; }
 
-int mox_dark_preview_panel::panel_extra_rect(RECT* out, app_win*) {
-    return built ? preview->shown_rect(out) : 0;
-}
+int mox_dark_preview_panel::panel_extra_rect(RECT* out, app_win*) { return built ? preview->shown_rect(out) : 0; }
 
 int mox_dark_preview_panel::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win*) {
     if (!built) return 0;
@@ -225,16 +220,14 @@ void mox_dark_preview_panel::panel_paint(HDC target, HDC reference, const RECT& 
 }
 
 void mox_dark_repeat_panel::process(layer_bitmap* copy) {
-    for (int n = 0; n < value(0); ++n)
-        run_once(copy, nullptr);
+    for (int n = 0; n < value(0); ++n) run_once(copy, nullptr);
 }
 
 int mox_dark_repeat_panel::commit(HWND hwnd) {
     const int count = value(0);
     if (count <= 0) return 1;
     if (mox_file* doc = begin_layer_effect(hwnd))
-        for (int n = 0; n < count; ++n)
-            run_once(doc->current_layer_bitmap(), doc->selection());
+        for (int n = 0; n < count; ++n) run_once(doc->current_layer_bitmap(), doc->selection());
     record(count);
     end_layer_effect(hwnd);
     return 1;

@@ -26,7 +26,7 @@ struct preview_roll_layout {
 // action is recorded then. Cancel closes without touching anything. Every opening starts from
 // the initial values.
 class mox_dark_preview_panel : public mox_enum_class {
-  public:
+public:
     static constexpr int max_rolls = 2;
 
     mox_dark_preview_panel(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
@@ -62,7 +62,7 @@ class mox_dark_preview_panel : public mox_enum_class {
     int32_t roll_count = 0;
     ok_cancel_buttons buttons;
 
-  protected:
+protected:
     // The panel's background (a name under "Renum\canvas\").
     virtual void canvas_name(char* out, size_t size) const = 0;
     // The rollers of the panel, by index (false past the last).
@@ -105,14 +105,14 @@ class mox_dark_preview_panel : public mox_enum_class {
 // A panel whose effect runs 0..5 times, the count on its first roller; a count of 0 applies
 // and records nothing.
 class mox_dark_repeat_panel : public mox_dark_preview_panel {
-  public:
+public:
     // The adjustment tab's filters run with this amount.
     static constexpr int filter_amount = 4;
 
     using mox_dark_preview_panel::mox_dark_preview_panel;
     int commit(HWND hwnd) override;
 
-  protected:
+protected:
     void process(layer_bitmap* copy) override;
     // One run of the effect on a layer inside the selection (null: everywhere).
     virtual void run_once(layer_bitmap* layer, const rgn* selection) const = 0;

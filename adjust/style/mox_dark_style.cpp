@@ -6,7 +6,8 @@
 
 namespace {
 
-#define STYLE_ITEM(n, y) {0, 0, "DARK_STYLE_BUT" #n, nullptr, 0, "Rdark\\style\\but" #n ".jpg", "", 26, y, 6}
+#define STYLE_ITEM(n, y)                                                                                               \
+    { 0, 0, "DARK_STYLE_BUT" #n, nullptr, 0, "Rdark\\style\\but" #n ".jpg", "", 26, y, 6 }
 fun_item style_items[mox_dark_style::items] = {STYLE_ITEM(0, 44), STYLE_ITEM(1, 84), STYLE_ITEM(2, 124),
                                                STYLE_ITEM(3, 164), STYLE_ITEM(4, 204)};
 #undef STYLE_ITEM

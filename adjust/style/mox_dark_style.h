@@ -4,7 +4,7 @@
 // The style group of the adjustment tab: the gradient map, three repeat-count effects and the
 // noise texture, each a preview panel.
 class mox_dark_style : public mox_fun_class {
-  public:
+public:
     static constexpr int items = 5;
 
     mox_dark_style(int index, mox_list_class* tab) : mox_fun_class(index, tab) {}

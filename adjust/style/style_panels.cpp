@@ -116,8 +116,10 @@ void mox_dark_style_gradient::reset_defaults(app_win_body* body) { mox_dark_prev
 void mox_dark_style_gradient::update_buttons() {
     for (app_common_button_simple* b : {previous_button, next_button}) {
         if (!b) continue;
-        if (gradient_count >= 2) b->set_normal();
-        else b->set_disabled();
+        if (gradient_count >= 2)
+            b->set_normal();
+        else
+            b->set_disabled();
     }
 }
 
@@ -248,8 +250,10 @@ int mox_dark_style_gradient::extra_tooltip(int x, int y, int* hint_x, int* hint_
         RECT thumb;
         r->get_thumb_rect(&thumb);
         if (!over(thumb, x, y)) continue;
-        if (r == start_roll) literal_hint(text, style, "paint_dark_style_start", {int(start)});
-        else literal_hint(text, style, "paint_dark_style_end", {int(end)});
+        if (r == start_roll)
+            literal_hint(text, style, "paint_dark_style_start", {int(start)});
+        else
+            literal_hint(text, style, "paint_dark_style_end", {int(end)});
         hint_below(thumb, hint_x, hint_y);
         return 1;
     }
@@ -293,7 +297,8 @@ void mox_dark_style_effect::run_once(layer_bitmap* layer, const rgn* selection) 
 }
 
 void mox_dark_style_effect::record(int count) const {
-    if (operation() == 1) macro_record_edge(get_macro_data(), code(), count);
+    if (operation() == 1)
+        macro_record_edge(get_macro_data(), code(), count);
     else
         macro_record_filter(get_macro_data(), code(), count);
 }
@@ -307,9 +312,12 @@ void mox_dark_style_noise::canvas_name(char* out, size_t size) const {
 }
 
 bool mox_dark_style_noise::roll_layout(int i, preview_roll_layout* out) const {
-    if (i == 0) *out = preview_roll_layout{{297, 33, 360, 33}, 12, 0, "dark_style_noise0", {178, 26, 247, 40}};
-    else if (i == 1) *out = preview_roll_layout{{297, 67, 360, 67}, 4, 0, "dark_style_noise1", {178, 60, 247, 74}};
-    else return false;
+    if (i == 0)
+        *out = preview_roll_layout{{297, 33, 360, 33}, 12, 0, "dark_style_noise0", {178, 26, 247, 40}};
+    else if (i == 1)
+        *out = preview_roll_layout{{297, 67, 360, 67}, 4, 0, "dark_style_noise1", {178, 60, 247, 74}};
+    else
+        return false;
     return true;
 }
 

@@ -14,7 +14,7 @@ extern int32_t dark_style_settings[DARK_STYLE_ITEMS][10];
 // foreground to the background colour (gradient 0) or from a colour texture (1..count - 1);
 // pixels whose brightest channel lies in start..end take the strip's colour there.
 class mox_dark_style_gradient : public mox_dark_preview_panel {
-  public:
+public:
     static constexpr RECT strip_rect{54, 48, 54 + 256, 48 + 21};
     static constexpr POINT previous_at{315, 32};
     static constexpr POINT next_at{315, 55};
@@ -45,7 +45,7 @@ class mox_dark_style_gradient : public mox_dark_preview_panel {
     int32_t start = 0;
     int32_t end = 255;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int, preview_roll_layout*) const override { return false; }
     int build_extra(app_win_body* body) override;
@@ -57,7 +57,7 @@ class mox_dark_style_gradient : public mox_dark_preview_panel {
     int extra_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) override;
     void paint_extra(HDC target, HDC reference, const RECT& clip, app_win* window) override;
 
-  private:
+private:
     void update_buttons();
     void changed(HWND hwnd);
 };
@@ -65,16 +65,16 @@ class mox_dark_style_gradient : public mox_dark_preview_panel {
 // Items 1-3: a filter or an edge kernel run 0..5 times (the row's operation and code); a count
 // of 0 applies and records nothing.
 class mox_dark_style_effect : public mox_dark_repeat_panel {
-  public:
+public:
     using mox_dark_repeat_panel::mox_dark_repeat_panel;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     void run_once(layer_bitmap* layer, const rgn* selection) const override;
     void record(int count) const override;
 
-  private:
+private:
     int operation() const;
     int code() const;
 };
@@ -82,7 +82,7 @@ class mox_dark_style_effect : public mox_dark_repeat_panel {
 // Item 4: a noise texture in the foreground colour (or the chosen texture) at the painting
 // opacity; scale 1..12 and detail 1..4.
 class mox_dark_style_noise : public mox_dark_preview_panel {
-  public:
+public:
     using mox_dark_preview_panel::mox_dark_preview_panel;
     ~mox_dark_style_noise() override;
     int commit(HWND hwnd) override;
@@ -92,7 +92,7 @@ class mox_dark_style_noise : public mox_dark_preview_panel {
 
     mox_enum_tex* picker = nullptr;
 
-  protected:
+protected:
     void canvas_name(char* out, size_t size) const override;
     bool roll_layout(int i, preview_roll_layout* out) const override;
     int value_of(int, int position) const override { return position + 1; }
@@ -104,7 +104,7 @@ class mox_dark_style_noise : public mox_dark_preview_panel {
     int extra_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) override;
     void paint_extra(HDC target, HDC reference, const RECT& clip, app_win* window) override;
 
-  private:
+private:
     const dib* pattern() const;
     int texture_number() const;
 };

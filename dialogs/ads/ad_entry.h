@@ -8,16 +8,16 @@ class app_xmlobj;
 // it really lies in the ad cache or a stock ad folder (else the stock "common.jpg" stands in),
 // and a link is either an http(s) address or a file name under the language's ad folder.
 struct ad_entry {
-    char kind[64];     // "screen", "text", "texthor" or "img"
-    int32_t repeat;    // 1: stays in the rotation; 0: shown once (the screen notice)
+    char kind[64];  // "screen", "text", "texthor" or "img"
+    int32_t repeat; // 1: stays in the rotation; 0: shown once (the screen notice)
     char title[512];
-    char url[512];     // http(s) address, or after validation the full path of a local file
-    char tip[512];     // tooltip, shown as it stands
-    int32_t t_total;   // ms on show
-    int32_t t_act;     // ms between animation steps
-    char info[512];    // text of the text kinds
-    char img[512];     // full path of the picture of the img kind
-    int32_t frame;     // frames side by side in a still picture
+    char url[512];   // http(s) address, or after validation the full path of a local file
+    char tip[512];   // tooltip, shown as it stands
+    int32_t t_total; // ms on show
+    int32_t t_act;   // ms between animation steps
+    char info[512];  // text of the text kinds
+    char img[512];   // full path of the picture of the img kind
+    int32_t frame;   // frames side by side in a still picture
 
     // The defaults: repeat 1, empty texts, 5000 ms, 1000 ms, 1 frame.
     void clear();

@@ -194,7 +194,8 @@ bool cell_of_frame(gif_anim* gif, gif_cell* cell) {
     dib* mask = gif_frame_mask(gif);
     const bool ok = cell->picture && cell->mask && frame;
     if (ok) dib_blit(cell->picture, 0, 0, AD_CELL_W, AD_CELL_H, frame, 0, 0, dib_width(frame), dib_height(frame), true);
-    if (ok && mask) dib_blit(cell->mask, 0, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
+    if (ok && mask)
+        dib_blit(cell->mask, 0, 0, AD_CELL_W, AD_CELL_H, mask, 0, 0, dib_width(mask), dib_height(mask), true);
     dib_free(frame);
     dib_free(mask);
     return ok;
@@ -299,7 +300,8 @@ std::shared_ptr<const ad_picture> ad_picture_cache::get(const char* path, int ce
 
 int mox_ad_img::load(const ad_entry& entry, app_win*) {
     // A picture that cannot be shown leaves the item empty for its turn; the file stays.
-    picture = owner && owner->pictures ? owner->pictures->get(entry.img, entry.frame) : decode_ad_picture(entry.img, entry.frame);
+    picture = owner && owner->pictures ? owner->pictures->get(entry.img, entry.frame)
+                                       : decode_ad_picture(entry.img, entry.frame);
     current_frame = 0;
     if (!picture) return 0;
     ready = 1;

@@ -69,7 +69,8 @@ int mox_ad::create(app_win*, app_win_body* body) {
     exit_button = new (std::nothrow) app_common_button_simple(body);
     entries = new (std::nothrow) app_queue(sizeof(ad_entry));
     pictures = new (std::nothrow) ad_picture_cache;
-    if (!exit_button || !entries || !pictures || !exit_button->load_bitmap(3, "Rwin\\ad\\exit.jpg", 0, 153, 10)) return 0;
+    if (!exit_button || !entries || !pictures || !exit_button->load_bitmap(3, "Rwin\\ad\\exit.jpg", 0, 153, 10))
+        return 0;
     ad_entry entry;
     if (!display_is_capable(design_w, design_h)) {
         entry.clear();
@@ -119,8 +120,10 @@ int mox_ad::advance() {
         // A one-shot entry leaves the list; the next one slides into its place.
         entries->remove_at(current_index);
         entry_count = entries->count();
-        if (entry_count < 1) current_index = 0;
-        else if (current_index > entry_count - 1) current_index = entry_count - 1;
+        if (entry_count < 1)
+            current_index = 0;
+        else if (current_index > entry_count - 1)
+            current_index = entry_count - 1;
         return 1;
     }
     if (entry_count == 1) {
@@ -216,8 +219,9 @@ std::string ad_panel_state_json() {
     mox_ad* ad = get_ad_panel();
     if (!ad || !g_core.win_manager) return "null";
     std::string j = "{\"enabled\": " + std::to_string(g_core.win_manager->is_enabled(PANEL_AD)) +
-                    ", \"initialised\": " + std::to_string(ad->initialised) + ", \"paused\": " +
-                    std::to_string(ad->paused) + ", \"current\": " + std::to_string(ad->current_index) +
+                    ", \"initialised\": " + std::to_string(ad->initialised) +
+                    ", \"paused\": " + std::to_string(ad->paused) +
+                    ", \"current\": " + std::to_string(ad->current_index) +
                     ", \"picture_decodes\": " + std::to_string(ad->pictures ? ad->pictures->decodes() : 0) +
                     ", \"entries\": [";
     for (int i = 0; ad->entries && i < ad->entry_count; ++i) {
@@ -231,13 +235,13 @@ std::string ad_panel_state_json() {
     j += "], \"item\": ";
     const mox_ad_one* item = ad->current_item;
     if (!item) return j + "null}";
-    j += "{\"kind\": " + json_text(item->kind) + ", \"title\": " + json_text(item->title) + ", \"loaded\": " +
-         std::to_string(item->loaded) + ", \"ready\": " + std::to_string(item->ready);
+    j += "{\"kind\": " + json_text(item->kind) + ", \"title\": " + json_text(item->title) +
+         ", \"loaded\": " + std::to_string(item->loaded) + ", \"ready\": " + std::to_string(item->ready);
     if (const auto* notice = dynamic_cast<const mox_ad_screen*>(item)) j += ", \"text\": " + json_text(notice->text);
     if (const auto* picture = dynamic_cast<const mox_ad_img*>(item))
-        j += ", \"frame\": " + std::to_string(picture->current_frame) + ", \"frames\": " +
-             std::to_string(picture->frame_count()) + ", \"masked\": " +
-             std::to_string(picture->picture && picture->picture->mask_strip ? 1 : 0);
+        j += ", \"frame\": " + std::to_string(picture->current_frame) +
+             ", \"frames\": " + std::to_string(picture->frame_count()) +
+             ", \"masked\": " + std::to_string(picture->picture && picture->picture->mask_strip ? 1 : 0);
     if (const auto* line = dynamic_cast<const mox_ad_texthor*>(item))
         j += ", \"offset\": " + std::to_string(line->offset) + ", \"text_width\": " + std::to_string(line->text_width) +
              ", \"phase\": " + std::to_string(line->colour_phase);

@@ -34,17 +34,17 @@ public:
     void drop_item();
 
     int32_t initialised = 0;
-    int32_t paused = 1;                        // 1 until the popup buttons restart the rotation
+    int32_t paused = 1; // 1 until the popup buttons restart the rotation
     app_common_button_simple* exit_button = nullptr;
-    app_queue* entries = nullptr;              // the ad list's entries (ad_entry)
+    app_queue* entries = nullptr; // the ad list's entries (ad_entry)
     int32_t current_index = 0;
     int32_t entry_count = 0;
-    mox_ad_one* current_item = nullptr;        // the item on show, or null
-    uint32_t entry_start = 0;                  // ticks when the entry appeared
-    int32_t current_total = 0;                 // how long it stays, ms
+    mox_ad_one* current_item = nullptr; // the item on show, or null
+    uint32_t entry_start = 0;           // ticks when the entry appeared
+    int32_t current_total = 0;          // how long it stays, ms
     uint32_t last_animation = 0;
-    int32_t current_act = 0;                   // its animation interval, ms
-    ad_picture_cache* pictures = nullptr;      // the pictures decoded so far
+    int32_t current_act = 0;              // its animation interval, ms
+    ad_picture_cache* pictures = nullptr; // the pictures decoded so far
 
 private:
     void release();

@@ -45,8 +45,8 @@ public:
         importer_ = reinterpret_cast<file_psd_function>(GetProcAddress(module_, "FilePsd_Import"));
         // A library without the counting export still exchanges layers; it only cannot say how
         // many it left out.
-        counted_exporter_ =
-            reinterpret_cast<file_psd_counted_function>(GetProcAddress(module_, "FilePsd_ExportCounted"));
+        counted_exporter_ = reinterpret_cast<file_psd_counted_function>(
+            GetProcAddress(module_, "FilePsd_ExportCounted"));
         if (!exporter_ || !importer_) {
             FreeLibrary(module_);
             module_ = nullptr;
@@ -221,9 +221,10 @@ int mox_file_data::open_psd(const char* path) {
     // The layers are built aside; the open document changes only once all of them exist.
     layer_record* list = nullptr;
     for (LONG i = 0; i < n; i++) {
-        ::layer_bitmap* bitmap =
-            i == 0 ? layer_bitmap_create(info.width, info.height, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT)
-                   : layer_bitmap_create_alpha(info.width, info.height, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT);
+        ::layer_bitmap* bitmap = i == 0 ? layer_bitmap_create(info.width, info.height, LAYER_THUMB_WIDTH,
+                                                              LAYER_THUMB_HEIGHT)
+                                        : layer_bitmap_create_alpha(info.width, info.height, LAYER_THUMB_WIDTH,
+                                                                    LAYER_THUMB_HEIGHT);
         const BYTE byte = info.opacity[i];
         const float opacity = byte == 0 ? 0.0f : byte == 255 ? 1.0f : float(byte) / 255.0f;
         layer_record* record = bitmap ? wrap_layer(bitmap, info.hidden[i] ? 0 : 1, opacity) : nullptr;
@@ -244,9 +245,7 @@ int mox_file_data::open_psd(const char* path) {
     return 1;
 }
 
-int mox_file_data::load_psd_layer(int index, const char* path) {
-    return paste_exchange_png(layer_bitmap(index), path);
-}
+int mox_file_data::load_psd_layer(int index, const char* path) { return paste_exchange_png(layer_bitmap(index), path); }
 
 int mox_file_data::write_psd_layer(int index, const char* path) const {
     const ::layer_bitmap* source = layer_bitmap(index);
@@ -408,8 +407,8 @@ int mox_file_data::export_layer(const char* path) {
         kind = picture_kind::bmp;
     }
     const bool with_alpha = kind == picture_kind::png;
-    ::layer_bitmap* work =
-        with_alpha ? layer_bitmap_create_alpha(width, height, 0, 0) : layer_bitmap_create(width, height, 0, 0);
+    ::layer_bitmap* work = with_alpha ? layer_bitmap_create_alpha(width, height, 0, 0)
+                                      : layer_bitmap_create(width, height, 0, 0);
     if (!work) {
         error_ = "not enough memory to export the layer";
         return 0;

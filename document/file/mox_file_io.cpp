@@ -47,9 +47,9 @@ enum class layer_use { keep_twenty, keep_all, merge };
 // picture, and past the kept ones one more is read and dropped at a time; a merge holds its
 // picture and the layer being read.
 uint64_t least_layer_memory(int32_t n, layer_use use, LONG width, LONG height) {
-    const uint64_t held = use == layer_use::merge                                   ? 2
+    const uint64_t held = use == layer_use::merge                                  ? 2
                           : use == layer_use::keep_all || n <= DOCUMENT_MAX_LAYERS ? uint64_t(n)
-                                                                                     : uint64_t(DOCUMENT_MAX_LAYERS) + 1;
+                                                                                   : uint64_t(DOCUMENT_MAX_LAYERS) + 1;
     return held * dib_stride_for(width, 24) * uint64_t(height);
 }
 
@@ -146,8 +146,8 @@ int read_document(FILE* file, mox_file_disk* into, layer_use use, bool build_sha
 
 } // namespace
 
-int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
-                      const char* sound_path, const char** error) {
+int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes, const char* sound_path,
+                      const char** error) {
     return read_document(file, into, keep_all_layers ? layer_use::keep_all : layer_use::keep_twenty, build_shapes,
                          sound_path, error, false, nullptr);
 }
@@ -213,8 +213,8 @@ int mox_file_data::read(const char* path) {
     set_sound_path();
     const std::string staged_sound = sound_path[0] ? std::string(sound_path) + staged_sound_suffix : std::string();
     mox_file_disk staged;
-    const int ok =
-        mox_read_document(file, &staged, false, true, staged_sound.empty() ? nullptr : staged_sound.c_str(), &error_);
+    const int ok = mox_read_document(file, &staged, false, true, staged_sound.empty() ? nullptr : staged_sound.c_str(),
+                                     &error_);
     std::fclose(file);
     if (!ok) {
         if (!staged_sound.empty()) delete_file_if_exists(staged_sound.c_str());

@@ -142,8 +142,7 @@ int mox_file_data::export_movie(const movie_options* options, const char* path) 
         int number = 1;
         for (int index : frames) {
             char name[MOX_PATH_SIZE + 16];
-            const size_t length =
-                text_format(name, sizeof name, "%s%s_%02d.png", {parts.folder, parts.name, number++});
+            const size_t length = text_format(name, sizeof name, "%s%s_%02d.png", {parts.folder, parts.name, number++});
             if (length + 1 >= sizeof name) {
                 error_ = "the file name is too long";
                 return 0;

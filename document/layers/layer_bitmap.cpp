@@ -116,8 +116,7 @@ layer_bitmap* layer_bitmap_clone(const layer_bitmap* source) {
     copy->image = source->image ? dib_clone(source->image) : nullptr;
     copy->alpha = source->alpha ? dib_clone(source->alpha) : nullptr;
     copy->thumbnail = source->thumbnail ? dib_clone(source->thumbnail) : nullptr;
-    if ((source->image && !copy->image) || (source->alpha && !copy->alpha) ||
-        (source->thumbnail && !copy->thumbnail)) {
+    if ((source->image && !copy->image) || (source->alpha && !copy->alpha) || (source->thumbnail && !copy->thumbnail)) {
         layer_bitmap_free(copy);
         return nullptr;
     }
@@ -312,8 +311,7 @@ void layer_bitmap_update_thumbnail(layer_bitmap* bitmap) {
                 r = p[2];
                 if (bitmap->alpha) a = *dib_pixel_ptr_in(bitmap->alpha, bitmap->alpha_bits, sx, sy);
             }
-            thumb_compose(bitmap, dib_pixel_ptr_in(bitmap->thumbnail, bitmap->thumbnail_bits, j, i), j, i, r, g, b,
-                          a);
+            thumb_compose(bitmap, dib_pixel_ptr_in(bitmap->thumbnail, bitmap->thumbnail_bits, j, i), j, i, r, g, b, a);
         }
     }
 }

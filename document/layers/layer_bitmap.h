@@ -166,8 +166,8 @@ struct dib_strip;
 int layer_bitmap_blend_pixel(layer_bitmap* bitmap, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity);
 // The same for a pixel whose image and alpha addresses the caller holds (alpha null without a
 // plane); the thumbnail update can be switched off.
-int layer_bitmap_blend_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g,
-                                BYTE b, float opacity, bool update_thumbnail);
+int layer_bitmap_blend_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b,
+                                float opacity, bool update_thumbnail);
 // Blends n pixels of row y from x on, as layer_bitmap_blend_pixel_at with the thumbnail does
 // for each pixel i whose painted[i] is set: colours (B, G, R a pixel), opacities[i] as given
 // (the caller's array: it is kept within 0..1 on the way). The pixels lie inside the layer.
@@ -184,8 +184,7 @@ int layer_bitmap_erase_pixel(layer_bitmap* bitmap, LONG x, LONG y, float opacity
 int layer_bitmap_erase_pixel_at(layer_bitmap* bitmap, LONG x, LONG y, BYTE* pixel, BYTE* alpha, float opacity);
 // Paints through one region cell (an inside cell paints the pixel, a border code spreads over it
 // and its neighbours).
-int layer_bitmap_paint_cell(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
-                            float opacity);
+int layer_bitmap_paint_cell(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity);
 // As layer_bitmap_paint_cell, with the spill into fully selected neighbours damped to 0.2 of the
 // opacity unless it is full.
 int layer_bitmap_paint_cell_clipped(layer_bitmap* bitmap, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE b,
@@ -234,8 +233,8 @@ int layer_bitmap_paste_dib_masked(layer_bitmap* layer, LONG x, LONG y, const dib
 // bitmap: a picture pasted a row at a time this way gets what layer_bitmap_paste_dib_masked
 // gives without a selection, at the opacity `rows` was prepared for
 // (paint_over_rows_prepare(rows, opacity, paint_row_loops::best, true)).
-int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y,
-                                  const BYTE* pixels, const BYTE* alpha, LONG width);
+int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y, const BYTE* pixels,
+                                  const BYTE* alpha, LONG width);
 // Paints the colour over (0, 0, width, height) (0: the whole bitmap); no selection.
 int layer_bitmap_fill_colour(layer_bitmap* bitmap, BYTE r, BYTE g, BYTE b, float opacity, LONG width, LONG height);
 // Stamps the first frame of a strip-shaped picture with its origin at (x, y); out_dirty gets the

@@ -224,7 +224,8 @@ void layer_bitmap_blend_colour_row_at(layer_bitmap* b, LONG x, LONG y, BYTE r, B
     // Pixels painted at an opacity of 0 keep their colour but round their alpha byte.
     if (painted && alpha)
         for (LONG i = first; i <= last; i++)
-            if (painted[i] && !(opacities[i] > 0.0f)) pixel_paint_over(pixel + 3 * i, alpha + i, r, g, bl, opacities[i], nullptr);
+            if (painted[i] && !(opacities[i] > 0.0f))
+                pixel_paint_over(pixel + 3 * i, alpha + i, r, g, bl, opacities[i], nullptr);
     follow_blended_row(b, x, y, pixel, alpha, first, last, paints);
 }
 
@@ -267,8 +268,8 @@ int layer_bitmap_paint_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r,
     return result;
 }
 
-int layer_bitmap_paint_cell_clipped(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl,
-                                    float opacity, const rgn* selection) {
+int layer_bitmap_paint_cell_clipped(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, float opacity,
+                                    const rgn* selection) {
     if (!b || !b->image) return 0;
     layer_bitmap_will_write_cell(b, cell, x, y);
     pixel_change_list changes{};
@@ -277,8 +278,7 @@ int layer_bitmap_paint_cell_clipped(layer_bitmap* b, DWORD cell, LONG x, LONG y,
     return result;
 }
 
-int layer_bitmap_erase_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl,
-                            const rgn* selection) {
+int layer_bitmap_erase_cell(layer_bitmap* b, DWORD cell, LONG x, LONG y, BYTE r, BYTE g, BYTE bl, const rgn* selection) {
     if (!b || !b->image) return 0;
     if (b->kind != LAYER_KIND_ALPHA) return layer_bitmap_paint_cell_clipped(b, cell, x, y, r, g, bl, 1.0f, selection);
     layer_bitmap_will_write_cell(b, cell, x, y);
@@ -332,8 +332,7 @@ bool can_merge(const layer_bitmap* destination, const layer_bitmap* source) {
 
 // Paints several sources over row y of the destination (their pixels left..right at most),
 // keeping the painted box as merging them one after the other would.
-void merge_row_layers(layer_bitmap* destination, LONG y, paint_over_layer* layers, int n, LONG left,
-                      LONG right) {
+void merge_row_layers(layer_bitmap* destination, LONG y, paint_over_layer* layers, int n, LONG left, LONG right) {
     for (int i = 0; i < n; i++) {
         layers[i].from -= left;
         layers[i].to -= left;
@@ -365,9 +364,8 @@ void merge_row_layers(layer_bitmap* destination, LONG y, paint_over_layer* layer
     for (int i = 0; i < n; i++) {
         paint_over_layer& layer = layers[i];
         LONG end = 0;
-        const LONG changed_first =
-            pixel_paint_over_row(layer.rows, d + 3 * layer.from, da ? da + layer.from : nullptr, layer.s,
-                                 layer.sa, layer.to - layer.from, &end);
+        const LONG changed_first = pixel_paint_over_row(layer.rows, d + 3 * layer.from, da ? da + layer.from : nullptr,
+                                                        layer.s, layer.sa, layer.to - layer.from, &end);
         if (changed_first < 0) continue;
         const RECT changed{left + layer.from + changed_first, y, left + layer.from + end + 1, y + 1};
         layer_bitmap_extend_box(destination, &changed);
@@ -414,7 +412,8 @@ int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* 
         // Thumbnail samples that share a sample take the last pixel painted, which band order
         // would change: merge one source after the other.
         for (int i = 0; i < count; i++)
-            if (sources[i].bitmap) layer_bitmap_merge(destination, sources[i].bitmap, width, height, sources[i].opacity, nullptr);
+            if (sources[i].bitmap)
+                layer_bitmap_merge(destination, sources[i].bitmap, width, height, sources[i].opacity, nullptr);
         return 1;
     }
     // Row after row, every source painted over each pixel in turn; up to 32 sources at a time.
@@ -427,8 +426,7 @@ int layer_bitmap_merge_all(layer_bitmap* destination, const layer_merge_source* 
         for (int i = 0; i < n; i++) {
             paint_over_rows_prepare(&rows[i], sources[first + i].opacity);
             const layer_bitmap* source = sources[first + i].bitmap;
-            if (!can_merge(destination, source) ||
-                !fast_merge_area(destination, source, width, height, &areas[i]))
+            if (!can_merge(destination, source) || !fast_merge_area(destination, source, width, height, &areas[i]))
                 areas[i] = RECT{0, 0, 0, 0};
             else {
                 layer_bitmap_will_write(destination, areas[i].left, areas[i].top, areas[i].right, areas[i].bottom);
@@ -505,8 +503,8 @@ void paste_masked_row(layer_bitmap* layer, const paint_over_rows* rows, LONG row
 
 } // namespace
 
-int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y,
-                                  const BYTE* pixels, const BYTE* alpha, LONG width) {
+int layer_bitmap_paste_row_masked(layer_bitmap* layer, const paint_over_rows* rows, LONG x, LONG y, const BYTE* pixels,
+                                  const BYTE* alpha, LONG width) {
     if (!layer || !layer->image || !rows || !pixels || !alpha || width <= 0) return 0;
     RECT own{x, y, x + width, y + 1}, area;
     if (!masked_area(layer, nullptr, &own, &area)) return 0;
@@ -652,7 +650,8 @@ int layer_bitmap_erase_selection(layer_bitmap* b, const rgn* selection, BYTE r, 
 
 int layer_bitmap_blend_selection(layer_bitmap* b, const rgn* selection, BYTE r, BYTE g, BYTE bl, float opacity) {
     if (!b || !b->image) return 0;
-    if (!layer_bitmap_effective_selection_full(b, selection)) return layer_bitmap_fill_colour(b, r, g, bl, opacity, 0, 0);
+    if (!layer_bitmap_effective_selection_full(b, selection))
+        return layer_bitmap_fill_colour(b, r, g, bl, opacity, 0, 0);
     RECT area;
     if (!masked_area(b, selection, nullptr, &area)) return 0;
     for (LONG y = area.top; y < area.bottom; y++)

@@ -11,10 +11,10 @@ constexpr int DOCUMENT_MAX_LAYERS = 20;
 
 struct layer_record {
     LONG visible;
-    float opacity; // 0..1
-    dib* panel_image; // the layer panel's cached picture (owned), null when none
+    float opacity;              // 0..1
+    dib* panel_image;           // the layer panel's cached picture (owned), null when none
     char name[LAYER_NAME_SIZE]; // empty: the layer is to receive a default name
-    layer_bitmap* bitmap; // owned
+    layer_bitmap* bitmap;       // owned
     layer_record* next;
 };
 

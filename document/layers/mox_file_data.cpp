@@ -559,7 +559,8 @@ void mox_file_data::compose_sources(const RECT& area, dib* destination) const {
 
 void flatten_animations(::layer_bitmap* work, const anim_node* animations) {
     for (const anim_node* a = animations; work && a; a = a->next) {
-        if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count) continue;
+        if (!a->shown || !a->images || !a->masks || a->current_frame < 0 || a->current_frame >= a->frame_count)
+            continue;
         const dib* image = a->images[a->current_frame];
         const dib* mask = a->masks[a->current_frame];
         if (image && mask)

@@ -16,8 +16,8 @@ struct undo_step;
 // "Document modified" below means: while the application runs, the document's modified flag
 // is set and NOTIFY_LAYER_PIXELS posted.
 
-constexpr uint16_t MOX_TAG_NAMED = 1048; // layers with names
-constexpr uint16_t MOX_TAG_OLDEST = 1062; // no size, opacity, names or sound
+constexpr uint16_t MOX_TAG_NAMED = 1048;         // layers with names
+constexpr uint16_t MOX_TAG_OLDEST = 1062;        // no size, opacity, names or sound
 constexpr uint16_t MOX_TAG_DEFAULT_NAMES = 1063; // every layer carries its default name
 constexpr LONG MOX_OLDEST_WIDTH = 600;
 constexpr LONG MOX_OLDEST_HEIGHT = 450;
@@ -39,8 +39,8 @@ public:
     ::layer_bitmap* layer_bitmap(int index) const;
     ::layer_bitmap* current_layer_bitmap() const;
     dib* layer_thumbnail(int index) const;
-    LONG layer_visible(int index) const; // 0 out of range
-    float layer_opacity(int index) const; // 1.0 out of range
+    LONG layer_visible(int index) const;     // 0 out of range
+    float layer_opacity(int index) const;    // 1.0 out of range
     const char* layer_name(int index) const; // null out of range
     dib* layer_panel_image(int index) const;
     bool has_layers() const;
@@ -238,8 +238,7 @@ int read_animation_list(FILE* file, anim_node** list, bool build_shapes);
 // Flattens the visible layers of a list (bottom first) of the size given, and the shown
 // animations of a list whose current frame has image and mask, into a new 24-bit picture; with
 // out_alpha the layers go over transparency and the alpha plane is handed out too.
-dib* flatten_layers(const layer_record* layers, LONG width, LONG height, const anim_node* animations,
-                    dib** out_alpha);
+dib* flatten_layers(const layer_record* layers, LONG width, LONG height, const anim_node* animations, dib** out_alpha);
 // The steps of a flattening, for readers that merge layers as they read them: a working bitmap
 // of the size (over transparency with an alpha plane, or opaque white); the shown animations
 // pasted in; the working bitmap turned into the picture (and its alpha when asked), freed.
@@ -251,8 +250,8 @@ dib* flatten_finish(::layer_bitmap* work, dib** out_alpha);
 // the sound into that file) into a preview record. keep_all_layers keeps records past the 20th;
 // otherwise they are read and dropped. build_shapes builds the animations' drawing shapes.
 // 1 on success; 0 with *error set and the record cleared otherwise.
-int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes,
-                      const char* sound_path, const char** error);
+int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes, const char* sound_path,
+                      const char** error);
 
 // A document file flattened as it is read: each visible layer is merged into the picture as soon
 // as it is read and freed at once, so that a file of any number of layers takes the memory of

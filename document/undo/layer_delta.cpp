@@ -44,13 +44,13 @@ RECT layer_tile_rect(const layer_bitmap* layer, LONG column, LONG row) {
     return RECT{x, y, std::min(x + LAYER_TILE_SIZE, layer->width), std::min(y + LAYER_TILE_SIZE, layer->height)};
 }
 
-bool layer_tile_same(const RECT& tile, const dib* image_a, const dib* alpha_a, const dib* image_b,
-                     const dib* alpha_b) {
+bool layer_tile_same(const RECT& tile, const dib* image_a, const dib* alpha_a, const dib* image_b, const dib* alpha_b) {
     const LONG w = tile.right - tile.left;
     for (LONG y = tile.top; y < tile.bottom; y++) {
         if (std::memcmp(dib_pixel_ptr(image_a, tile.left, y), dib_pixel_ptr(image_b, tile.left, y), size_t(3 * w)))
             return false;
-        if (alpha_a && std::memcmp(dib_pixel_ptr(alpha_a, tile.left, y), dib_pixel_ptr(alpha_b, tile.left, y), size_t(w)))
+        if (alpha_a &&
+            std::memcmp(dib_pixel_ptr(alpha_a, tile.left, y), dib_pixel_ptr(alpha_b, tile.left, y), size_t(w)))
             return false;
     }
     return true;

@@ -15,12 +15,12 @@ struct layer_tile {
 };
 
 struct layer_delta {
-    layer_delta* next; // the step's next delta
+    layer_delta* next;   // the step's next delta
     layer_bitmap* layer; // the layer (shared: the delta is one of its holders)
-    RECT painted_box; // the other state's
-    dib* thumbnail; // the other state's (a copy; null when the layer has none)
-    layer_tile* tiles; // the other state's pixels of the tiles held
-    BYTE* held; // one bit a tile of the layer: held in `tiles`
+    RECT painted_box;    // the other state's
+    dib* thumbnail;      // the other state's (a copy; null when the layer has none)
+    layer_tile* tiles;   // the other state's pixels of the tiles held
+    BYTE* held;          // one bit a tile of the layer: held in `tiles`
     LONG tile_count;
 };
 
@@ -31,8 +31,7 @@ LONG layer_tile_rows(const layer_bitmap* layer);
 RECT layer_tile_rect(const layer_bitmap* layer, LONG column, LONG row);
 // Whether the tile holds the same image and alpha bytes in two pairs of planes of the layer's
 // size (alpha null for a layer without).
-bool layer_tile_same(const RECT& tile, const dib* image_a, const dib* alpha_a, const dib* image_b,
-                     const dib* alpha_b);
+bool layer_tile_same(const RECT& tile, const dib* image_a, const dib* alpha_a, const dib* image_b, const dib* alpha_b);
 // Copies the tile's image and alpha bytes from one pair of planes into another.
 void layer_tile_copy(const RECT& tile, const dib* from_image, const dib* from_alpha, dib* to_image, dib* to_alpha);
 

@@ -121,6 +121,4 @@ void layer_guard_rebind(layer_bitmap* layer) {
     if (layer && layer->guard && !watch_planes(layer)) layer->guard->failed = true;
 }
 
-uint64_t layer_guard_bytes(const layer_guard* guard) {
-    return guard ? guard->tile_bytes + guard->saved_capacity : 0;
-}
+uint64_t layer_guard_bytes(const layer_guard* guard) { return guard ? guard->tile_bytes + guard->saved_capacity : 0; }

@@ -19,14 +19,14 @@ struct layer_tile;
 constexpr LONG LAYER_TILE_SIZE = 64;
 
 struct layer_guard {
-    layer_bitmap* layer; // the layer guarded (identity; the watch holds it), null when none
-    BYTE* saved; // one bit a tile of the layer: saved since undo last looked
+    layer_bitmap* layer;   // the layer guarded (identity; the watch holds it), null when none
+    BYTE* saved;           // one bit a tile of the layer: saved since undo last looked
     size_t saved_capacity; // the bytes allocated for `saved`, kept for the next layer
-    LONG columns; // the layer's tiles
+    LONG columns;          // the layer's tiles
     LONG rows;
-    layer_tile* tiles; // the saved tiles, the latest first
+    layer_tile* tiles;   // the saved tiles, the latest first
     uint64_t tile_bytes; // what they take
-    bool failed; // a tile could not be saved for want of memory since undo last looked
+    bool failed;         // a tile could not be saved for want of memory since undo last looked
 };
 
 // Starts guarding the layer: its `guard` points here and its planes are watched; nothing is

@@ -42,7 +42,9 @@ undo_ring* undo_ring_create(int steps, uint64_t byte_limit) {
     void* block = mem_alloc_counted(sizeof(undo_ring));
     if (!block) return nullptr;
     undo_ring* ring = new (block) undo_ring{};
-    ring->capacity = static_cast<uint16_t>(steps > max_capacity ? max_capacity : steps < min_capacity ? min_capacity : steps);
+    ring->capacity = static_cast<uint16_t>(steps > max_capacity   ? max_capacity
+                                           : steps < min_capacity ? min_capacity
+                                                                  : steps);
     ring->oldest = -1;
     ring->cursor = 0;
     ring->redo_limit = -1;
@@ -164,8 +166,8 @@ uint64_t layer_bytes(const layer_bitmap* b) {
 
 uint64_t selection_bytes(const rgn* selection) {
     if (!selection) return 0;
-    return uint64_t(selection->width > 0 ? selection->width : 0) * uint64_t(selection->height > 0 ? selection->height : 0) *
-               sizeof(DWORD) +
+    return uint64_t(selection->width > 0 ? selection->width : 0) *
+               uint64_t(selection->height > 0 ? selection->height : 0) * sizeof(DWORD) +
            uint64_t(selection->border_count > 0 ? selection->border_count : 0) * sizeof(rgn_border_cell);
 }
 

@@ -12,12 +12,12 @@ struct rgn;
 // The ring's bytes are bounded too (a share of the physical memory): the oldest steps go first
 // to make room, and a step larger than the whole bound is not stored.
 
-constexpr uint16_t UNDO_ALL_LAYERS = 0; // count, current, size, every layer with pixels, selection
-constexpr uint16_t UNDO_CANVAS_SIZE = 1; // the same; undo and redo also restore the canvas size
-constexpr uint16_t UNDO_LAYER_ATTRIBUTES = 2; // count, current, each layer's visible flag, opacity, name
-constexpr uint16_t UNDO_CURRENT_LAYER = 3; // count, current, the current layer with its pixels
+constexpr uint16_t UNDO_ALL_LAYERS = 0;          // count, current, size, every layer with pixels, selection
+constexpr uint16_t UNDO_CANVAS_SIZE = 1;         // the same; undo and redo also restore the canvas size
+constexpr uint16_t UNDO_LAYER_ATTRIBUTES = 2;    // count, current, each layer's visible flag, opacity, name
+constexpr uint16_t UNDO_CURRENT_LAYER = 3;       // count, current, the current layer with its pixels
 constexpr uint16_t UNDO_LAYER_AND_SELECTION = 4; // as UNDO_CURRENT_LAYER, and the selection
-constexpr uint16_t UNDO_SELECTION = 5; // the selection only
+constexpr uint16_t UNDO_SELECTION = 5;           // the selection only
 
 constexpr int UNDO_MAX_SLOTS = 100;
 
@@ -29,19 +29,19 @@ struct undo_step {
     LONG width; // kinds 0 and 1
     LONG height;
     layer_record* layers; // the stored list, or the single stored layer (kinds 3 and 4)
-    rgn* selection; // kinds 0, 1, 4, 5; null for no selection
-    LONG redraw; // set in the live state by an exchange that changed pixels or layers
+    rgn* selection;       // kinds 0, 1, 4, 5; null for no selection
+    LONG redraw;          // set in the live state by an exchange that changed pixels or layers
     // The other state's tiles of the layers the step holds whose pixels its change replaced;
     // they stay with the slot when it is exchanged (kinds 0, 1, 3, 4).
     layer_delta* deltas;
 };
 
 struct undo_ring {
-    uint16_t capacity; // slots in use, 2..99
+    uint16_t capacity;   // slots in use, 2..99
     uint64_t byte_limit; // the most bytes the stored steps may hold together; 0: no bound
-    LONG oldest; // slot of the oldest step that can be undone; -1 when none
-    LONG cursor; // slot of the newest step (the next to undo)
-    LONG redo_limit; // slot of the newest step redo may reach; -1 when none
+    LONG oldest;         // slot of the oldest step that can be undone; -1 when none
+    LONG cursor;         // slot of the newest step (the next to undo)
+    LONG redo_limit;     // slot of the newest step redo may reach; -1 when none
     undo_step slots[UNDO_MAX_SLOTS];
 };
 

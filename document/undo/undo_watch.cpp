@@ -108,8 +108,7 @@ int undo_watch_follow(undo_watch* watch, layer_bitmap* layer) {
     watch->layer = nullptr;
     free_check(watch);
     if (!layer || !layer->image) return UNDO_WATCH_FOLLOWING;
-    if (!keep_box_and_thumbnail(watch, layer) || !layer_guard_attach(&watch->guard, layer))
-        return UNDO_WATCH_NO_MEMORY;
+    if (!keep_box_and_thumbnail(watch, layer) || !layer_guard_attach(&watch->guard, layer)) return UNDO_WATCH_NO_MEMORY;
     watch->layer = layer_bitmap_share(layer);
     layer->written = RECT{0, 0, 0, 0};
     make_check(watch, layer);
@@ -173,7 +172,8 @@ void undo_watch_after_exchange(undo_watch* watch, const layer_delta* deltas) {
     for (; deltas; deltas = deltas->next) {
         if (deltas->layer != watch->layer) continue;
         layer_bitmap* layer = watch->layer;
-        if (watch->check) layer_delta_copy_tiles(deltas, layer->image, layer->alpha, watch->check->image, watch->check->alpha);
+        if (watch->check)
+            layer_delta_copy_tiles(deltas, layer->image, layer->alpha, watch->check->image, watch->check->alpha);
         keep_box_and_thumbnail(watch, layer);
     }
 }

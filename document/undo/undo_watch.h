@@ -24,10 +24,10 @@ struct undo_watch_copy;
 // followed another makes those steps unusable, and they are dropped (mox_file::settle_changes).
 
 struct undo_watch {
-    layer_bitmap* layer; // the layer followed (shared), null when none
-    layer_guard guard; // its tiles saved since undo last looked
-    RECT painted_box; // its painted box and thumbnail when undo last looked
-    dib* thumbnail; // (kept for the next layer of the same thumbnail size)
+    layer_bitmap* layer;    // the layer followed (shared), null when none
+    layer_guard guard;      // its tiles saved since undo last looked
+    RECT painted_box;       // its painted box and thumbnail when undo last looked
+    dib* thumbnail;         // (kept for the next layer of the same thumbnail size)
     undo_watch_copy* check; // the build with checks: the whole layer as undo last saw it
 };
 

@@ -39,8 +39,8 @@ int bounded_zoom(int zoom) {
 
 RECT canvas_area_rect() {
     RECT area{0, 0, 0, 0};
-    if (g_document_shell.desktop_rect && g_document_shell.desktop_rect(&area) &&
-        area.right >= area.left && area.bottom >= area.top)
+    if (g_document_shell.desktop_rect && g_document_shell.desktop_rect(&area) && area.right >= area.left &&
+        area.bottom >= area.top)
         return area;
     return RECT{0, 0, 0, 0};
 }
@@ -97,8 +97,7 @@ void mox_file_canvas::rotate_about_centre(float* x, float* y, int degrees) const
     const double cx = double(width) / 2.0, cy = double(height) / 2.0;
     const double dx = double(*x) - cx, dy = double(*y) - cy;
     const double rho = std::sqrt(dx * dx + dy * dy);
-    const double theta =
-        double(vector_angle(float(dx), float(-dy))) + double(degrees) * double(view_pi) / 180.0;
+    const double theta = double(vector_angle(float(dx), float(-dy))) + double(degrees) * double(view_pi) / 180.0;
     *x = float(cx + rho * std::cos(theta));
     *y = float(cy - rho * std::sin(theta));
 }
@@ -147,8 +146,7 @@ void mox_file_canvas::view_to_doc(LONG* x, LONG* y) const {
 
 namespace {
 
-template <typename Map>
-void map_rect(RECT* rect, Map map) {
+template <typename Map> void map_rect(RECT* rect, Map map) {
     if (!rect) return;
     LONG xs[4] = {rect->left, rect->right, rect->right, rect->left};
     LONG ys[4] = {rect->top, rect->top, rect->bottom, rect->bottom};

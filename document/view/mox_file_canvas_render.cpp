@@ -24,8 +24,7 @@ typedef uint32_t u32x4 __attribute__((vector_size(16)));
 bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (rect_empty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }

@@ -24,8 +24,7 @@ namespace {
 bool rect_has_area(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 RECT rect_meet(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     return rect_has_area(r) ? r : RECT{0, 0, 0, 0};
 }
 
@@ -150,8 +149,7 @@ int draw_region_outline_in_view(const rgn* region, const mox_file_canvas* view, 
     case RGN_KIND_BEZIER: {
         const std::vector<POINT> points = mapped_points(view, region, true);
         if (points.size() < 2) break;
-        dib_draw_bezier(target, points.data(), LONG(points.size()), region->bezier_layout != 0, ink, 1.0f, invert,
-                        true);
+        dib_draw_bezier(target, points.data(), LONG(points.size()), region->bezier_layout != 0, ink, 1.0f, invert, true);
         return 1;
     }
     default: break;
@@ -181,8 +179,7 @@ rgn* rebuild_region_from_view(const mox_file_canvas* view, rgn* region) {
         break;
     case RGN_KIND_BEZIER: {
         const std::vector<POINT> points = mapped_points(view, region, false);
-        if (!points.empty())
-            built = rgn_create_bezier(region->bezier_layout != 0, points.data(), LONG(points.size()));
+        if (!points.empty()) built = rgn_create_bezier(region->bezier_layout != 0, points.data(), LONG(points.size()));
         break;
     }
     case RGN_KIND_POLYGON:
@@ -339,18 +336,17 @@ void draw_text_pass_in_view(HFONT font, layer_bitmap* layer, const mox_file_canv
     }
 }
 
-void draw_text_in_view(const char* text, const mox_file_canvas* view, layer_bitmap* layer, HFONT font, LONG x,
-                       LONG y, int shadow_offset, int outline_width, bool mirror, bool flip, bool fade,
-                       COLORREF colour, COLORREF shadow_colour, float opacity, const dib* texture,
-                       const rgn* selection, RECT* out_rect) {
+void draw_text_in_view(const char* text, const mox_file_canvas* view, layer_bitmap* layer, HFONT font, LONG x, LONG y,
+                       int shadow_offset, int outline_width, bool mirror, bool flip, bool fade, COLORREF colour,
+                       COLORREF shadow_colour, float opacity, const dib* texture, const rgn* selection, RECT* out_rect) {
     if (out_rect) *out_rect = RECT{0, 0, 0, 0};
     if (!layer) return;
     HDC dc = GetDC(nullptr);
     if (!dc) return;
     RECT shadow{0, 0, 0, 0}, main{0, 0, 0, 0};
     if (shadow_offset != 0)
-        draw_text_pass_in_view(font, layer, view, dc, x + shadow_offset, y + shadow_offset, text, outline_width,
-                               mirror, flip, fade, shadow_colour, opacity / 4.0f, nullptr, selection, &shadow);
+        draw_text_pass_in_view(font, layer, view, dc, x + shadow_offset, y + shadow_offset, text, outline_width, mirror,
+                               flip, fade, shadow_colour, opacity / 4.0f, nullptr, selection, &shadow);
     draw_text_pass_in_view(font, layer, view, dc, x, y, text, outline_width, mirror, flip, fade, colour, opacity,
                            texture, selection, &main);
     ReleaseDC(nullptr, dc);

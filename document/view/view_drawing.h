@@ -46,10 +46,9 @@ int paste_bitmap_in_view(LONG x, LONG y, const mox_file_canvas* view, layer_bitm
 // (x + s, y + s) in the shadow colour at a quarter of the opacity, then the text itself in the
 // colour or a texture anchored to the view; outlined, mirrored, flipped and faded towards the
 // bottom on request; through the selection. out_rect gets the union of the touched rectangles.
-void draw_text_in_view(const char* text, const mox_file_canvas* view, layer_bitmap* layer, HFONT font, LONG x,
-                       LONG y, int shadow_offset, int outline_width, bool mirror, bool flip, bool fade,
-                       COLORREF colour, COLORREF shadow_colour, float opacity, const dib* texture,
-                       const rgn* selection, RECT* out_rect);
+void draw_text_in_view(const char* text, const mox_file_canvas* view, layer_bitmap* layer, HFONT font, LONG x, LONG y,
+                       int shadow_offset, int outline_width, bool mirror, bool flip, bool fade, COLORREF colour,
+                       COLORREF shadow_colour, float opacity, const dib* texture, const rgn* selection, RECT* out_rect);
 // One pass of it, with the device context to measure and render with.
 void draw_text_pass_in_view(HFONT font, layer_bitmap* layer, const mox_file_canvas* view, HDC dc, LONG x, LONG y,
                             const char* text, int outline_width, bool mirror, bool flip, bool fade, COLORREF colour,

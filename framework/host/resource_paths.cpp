@@ -22,9 +22,12 @@ size_t build_resource_path(const char* cd_base, char* out, const char* install_b
     out[0] = 0;
     if (!code || !code[0]) return 0;
     std::string path;
-    if (code[0] == 'C' || code[0] == 'c') path = cd_base ? cd_base : "";
-    else if (code[0] == 'H' || code[0] == 'h') path = install_base ? install_base : "";
-    else return 0;
+    if (code[0] == 'C' || code[0] == 'c')
+        path = cd_base ? cd_base : "";
+    else if (code[0] == 'H' || code[0] == 'h')
+        path = install_base ? install_base : "";
+    else
+        return 0;
     if (language && language[0]) {
         char clean[128];
         copy_bounded(clean, sizeof clean, language);
@@ -33,14 +36,22 @@ size_t build_resource_path(const char* cd_base, char* out, const char* install_b
     }
     if (code[1]) {
         switch (code[1]) {
-        case 'A': case 'a': path += "MACRO\\"; break;
-        case 'B': case 'b': path += "BIN\\"; break;
-        case 'F': case 'f': path += "FILE\\"; break;
-        case 'G': case 'g': path += "GLIB\\"; break;
-        case 'M': case 'm': path += "MEDIA\\"; break;
-        case 'R': case 'r': path += "RES\\"; break;
-        case 'T': case 't': path += "TEMP\\"; break;
-        case 'W': case 'w': path += "WORK\\"; break;
+        case 'A':
+        case 'a': path += "MACRO\\"; break;
+        case 'B':
+        case 'b': path += "BIN\\"; break;
+        case 'F':
+        case 'f': path += "FILE\\"; break;
+        case 'G':
+        case 'g': path += "GLIB\\"; break;
+        case 'M':
+        case 'm': path += "MEDIA\\"; break;
+        case 'R':
+        case 'r': path += "RES\\"; break;
+        case 'T':
+        case 't': path += "TEMP\\"; break;
+        case 'W':
+        case 'w': path += "WORK\\"; break;
         default: break;
         }
         path += code + 2;

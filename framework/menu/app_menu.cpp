@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int popup0_gap = 2;       // between a bar item's bottom and its popup
-constexpr int popup1_overlap = 11;  // a second-level popup starts this far left of its row's end
+constexpr int popup0_gap = 2;      // between a bar item's bottom and its popup
+constexpr int popup1_overlap = 11; // a second-level popup starts this far left of its row's end
 enum skin_piece { ARROW, CHECK, P0_HEAD, P0_TAIL, P0_BODY, P1_HEAD, P1_TAIL, P1_BODY };
 
 bool contains(const RECT& r, int x, int y) { return PtInRect(&r, POINT{x, y}) != FALSE; }
@@ -201,7 +201,8 @@ int app_menu::query_item(app_menu_request* request) {
     if (!request || !items) return 0;
     if (request->type == MENU_FIND_SHORTCUT) {
         app_menu_item* row = find_row(this, [&](const app_menu_item* r) {
-            return r->enabled && r->key != 0 && r->key == request->key && (r->modifier == 0 || modifier_held(r->modifier));
+            return r->enabled && r->key != 0 && r->key == request->key &&
+                   (r->modifier == 0 || modifier_held(r->modifier));
         });
         if (!row) return 0;
         request->id = row->id;
@@ -282,7 +283,8 @@ void app_menu::popup_rect(const app_menu_popup* popup, RECT* out) {
         row_rect(parent, row_index, &row);
         if (IsRectEmpty(&row)) return;
         const int w = skin_width(skin[P1_BODY]);
-        const int h = skin_height(skin[P1_HEAD]) + popup->row_count() * skin_height(skin[P1_BODY]) + skin_height(skin[P1_TAIL]);
+        const int h = skin_height(skin[P1_HEAD]) + popup->row_count() * skin_height(skin[P1_BODY]) +
+                      skin_height(skin[P1_TAIL]);
         const LONG left = row.right - popup1_overlap;
         *out = RECT{left, row.top, left + w, row.top + h};
         return;
@@ -299,7 +301,8 @@ void app_menu::popup_rect(const app_menu_popup* popup, RECT* out) {
     RECT item{};
     bar_item_rect(index, &item);
     const int w = skin_width(skin[P0_BODY]);
-    const int h = skin_height(skin[P0_HEAD]) + popup->row_count() * skin_height(skin[P0_BODY]) + skin_height(skin[P0_TAIL]);
+    const int h = skin_height(skin[P0_HEAD]) + popup->row_count() * skin_height(skin[P0_BODY]) +
+                  skin_height(skin[P0_TAIL]);
     const LONG top = item.bottom + popup0_gap;
     *out = RECT{item.left, top, item.left + w, top + h};
 }
@@ -368,7 +371,8 @@ int app_menu::hit_test(int x, int y) {
 void app_menu::get_open_rect(RECT* out) {
     POINT o{0, 0};
     get_origin(&o);
-    *out = bar_count() ? RECT{o.x, o.y, o.x + MENU_ITEM_WIDTH * bar_count() + 2, o.y + MENU_ITEM_HEIGHT} : RECT{0, 0, 0, 0};
+    *out = bar_count() ? RECT{o.x, o.y, o.x + MENU_ITEM_WIDTH * bar_count() + 2, o.y + MENU_ITEM_HEIGHT}
+                       : RECT{0, 0, 0, 0};
     RECT r{};
     popup_rect(open_popup(), &r);
     unite(out, r);

@@ -20,20 +20,20 @@ class app_menu_popup1;
 struct dib;
 struct dib_strip;
 
-constexpr size_t MENU_TEXT_SIZE = 64;   // captions, at most 63 bytes
+constexpr size_t MENU_TEXT_SIZE = 64; // captions, at most 63 bytes
 constexpr int MENU_SEPARATOR_ID = -1;
-constexpr int MENU_ITEM_WIDTH = 40;     // a bar item
+constexpr int MENU_ITEM_WIDTH = 40; // a bar item
 constexpr int MENU_ITEM_HEIGHT = 20;
 
 // One bar item or popup row. Items are copied into their lists; the item owns its popup.
 struct app_menu_item {
-    int32_t id;                 // command id; -1 for a separator
+    int32_t id; // command id; -1 for a separator
     char text[MENU_TEXT_SIZE];
-    int32_t enabled;            // separators 0
+    int32_t enabled; // separators 0
     int32_t checked;
-    app_menu_popup* popup;      // level 1 under a bar item, level 2 under a level-1 row, or null
-    uint16_t key;               // rows: virtual key of the shortcut; bar items: the Alt access key
-    uint16_t modifier;          // rows: 0 none, 16 Shift, 17 Ctrl must be held with the key
+    app_menu_popup* popup; // level 1 under a bar item, level 2 under a level-1 row, or null
+    uint16_t key;          // rows: virtual key of the shortcut; bar items: the Alt access key
+    uint16_t modifier;     // rows: 0 none, 16 Shift, 17 Ctrl must be held with the key
 };
 
 // What app_menu::query_item does (the request is zeroed by the caller).
@@ -46,13 +46,13 @@ constexpr uint32_t MENU_FIND_SHORTCUT = 5;
 
 struct app_menu_request {
     uint32_t type;
-    uint16_t key;               // MENU_FIND_SHORTCUT: the key pressed
-    int32_t id;                 // the item; MENU_FIND_SHORTCUT: the row found
+    uint16_t key; // MENU_FIND_SHORTCUT: the key pressed
+    int32_t id;   // the item; MENU_FIND_SHORTCUT: the row found
     int32_t enabled;
     int32_t checked;
     char text[MENU_TEXT_SIZE];
-    app_menu_item* bar_item;    // set when a bar item answered
-    app_menu_item* popup_item;  // set when a popup row answered
+    app_menu_item* bar_item;   // set when a bar item answered
+    app_menu_item* popup_item; // set when a popup row answered
 };
 
 // The rows of one popup. Each popup owns the popups of its rows.
@@ -74,7 +74,7 @@ public:
     app_menu_item* row(int index) const;
 
     app_menu* menu;
-    int32_t parent_id;          // the bar item or level-1 row it hangs under
+    int32_t parent_id; // the bar item or level-1 row it hangs under
     app_queue* rows;
 };
 

@@ -35,7 +35,8 @@ void draw_text(HDC dc, dib* target, const char* text, const RECT& box, align whe
     if (where == align::centre) x = box.left + (box.right - box.left - w) / 2;
     if (where == align::right) x = box.right - w;
     const LONG y = box.top + (box.bottom - box.top - h) / 2;
-    const dib_text_style style{font, enabled ? text_colour : disabled_text_colour, nullptr, 1.0f, 0, false, false, false};
+    const dib_text_style style{font, enabled ? text_colour : disabled_text_colour, nullptr, 1.0f, 0, false, false,
+                               false};
     dib_render_text_shadowed(x, y, nullptr, target, dc, text, style, shadow_colour, 1);
 }
 
@@ -84,12 +85,14 @@ void app_menu::draw_bar(HDC target, const RECT& clip, HDC reference) {
         const LONG x0 = MENU_ITEM_WIDTH * i, x1 = x0 + MENU_ITEM_WIDTH;
         dib_draw_line(scratch, x0, 0, x0, MENU_ITEM_HEIGHT - 1, line_colour, 1.0f, false);
         if (i == n - 1) dib_draw_line(scratch, x1, 0, x1, MENU_ITEM_HEIGHT - 1, line_colour, 1.0f, false);
-        if (item->id == open_id && item->enabled) fill(scratch, x0 + 2, 1, x1 - 1, MENU_ITEM_HEIGHT - 1, highlight_colour);
+        if (item->id == open_id && item->enabled)
+            fill(scratch, x0 + 2, 1, x1 - 1, MENU_ITEM_HEIGHT - 1, highlight_colour);
         const RECT box{x0, 0, x1, MENU_ITEM_HEIGHT};
         draw_text(reference, scratch, item->text, box, align::centre, item->enabled != 0);
         if (item->checked) draw_mark(scratch, skin[CHECK], skin_mask[CHECK], box, align::right, item->enabled != 0);
         const RECT icon_box{x0 + 5, 0, x1, MENU_ITEM_HEIGHT};
-        draw_mark(scratch, get_item_icon(item->id), get_item_icon_mask(item->id), icon_box, align::left, item->enabled != 0);
+        draw_mark(scratch, get_item_icon(item->id), get_item_icon_mask(item->id), icon_box, align::left,
+                  item->enabled != 0);
     }
     dib_draw(scratch, target, bar.left, bar.top);
     dib_free(scratch);
@@ -130,7 +133,8 @@ void app_menu::draw_popup(HDC target, const RECT& clip, HDC reference, const app
             draw_text(reference, scratch, shortcut, RECT{w - 70, top, w - 20, bottom}, align::left, enabled);
         }
         const RECT mark_box{0, top, w - 20, bottom};
-        if (level == 1 && row->popup) draw_mark(scratch, skin[ARROW], skin_mask[ARROW], mark_box, align::right, enabled);
+        if (level == 1 && row->popup)
+            draw_mark(scratch, skin[ARROW], skin_mask[ARROW], mark_box, align::right, enabled);
         if (row->checked) draw_mark(scratch, skin[CHECK], skin_mask[CHECK], mark_box, align::right, enabled);
         draw_mark(scratch, get_item_icon(row->id), get_item_icon_mask(row->id), RECT{5, top, w, bottom}, align::left,
                   enabled);

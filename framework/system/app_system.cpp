@@ -136,7 +136,9 @@ app_event::app_event(bool manual_reset, bool initial_state)
 app_event::~app_event() {
     if (handle) CloseHandle(handle);
 }
-int app_event::lock(DWORD timeout_ms) { return handle && WaitForSingleObject(handle, timeout_ms) == WAIT_OBJECT_0 ? 1 : 0; }
+int app_event::lock(DWORD timeout_ms) {
+    return handle && WaitForSingleObject(handle, timeout_ms) == WAIT_OBJECT_0 ? 1 : 0;
+}
 void app_event::unlock() {}
 
 app_thread::app_thread() { copy_bounded(thread_name, sizeof thread_name, "undefined"); }
@@ -164,8 +166,8 @@ int append_packed_file(FILE* out, const char* path) {
         LZARI coder;
         uint8_t* packed = nullptr;
         size_t packed_size = 0;
-        if (coder.encode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), &packed, &packed_size) &&
-            packed && packed_size <= 0xFFFFFFFFu) {
+        if (coder.encode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), &packed, &packed_size) && packed &&
+            packed_size <= 0xFFFFFFFFu) {
             return io_write_le32(out, 1) && io_write_le32(out, static_cast<uint32_t>(packed_size)) &&
                            io_write_bytes(out, packed, packed_size)
                        ? 1
@@ -197,9 +199,7 @@ int extract_packed_file(FILE* in, const char* path) {
     return write_file_replacing(path, bytes, size) ? 1 : 0;
 }
 
-int32_t round_to_int(float x) {
-    return x >= 0 ? static_cast<int32_t>(x + 0.5f) : static_cast<int32_t>(x - 0.5f);
-}
+int32_t round_to_int(float x) { return x >= 0 ? static_cast<int32_t>(x + 0.5f) : static_cast<int32_t>(x - 0.5f); }
 
 int point_in_rect(const RECT* r, int x, int y) {
     return r && r->left <= x && x < r->right && r->top <= y && y < r->bottom ? 1 : 0;

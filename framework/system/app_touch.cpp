@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float k_pi = 3.1415925f;  // the single-precision value just below pi
+constexpr float k_pi = 3.1415925f; // the single-precision value just below pi
 constexpr float k_min_scale = 0.2f;
 constexpr float k_max_scale = 5.0f;
 
@@ -26,8 +26,7 @@ struct bound_functions {
 };
 bound_functions g_functions{};
 
-template <typename F>
-bool bind(HMODULE module, const char* name, F* out) {
+template <typename F> bool bind(HMODULE module, const char* name, F* out) {
     *out = reinterpret_cast<F>(GetProcAddress(module, name));
     return *out != nullptr;
 }
@@ -173,8 +172,7 @@ int decode_gesture(HWND window, app_gesture_event* state, app_gesture_result* ou
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     g_functions.close_gesture_info_handle(handle);
 

@@ -70,13 +70,13 @@ public:
 
 // One decoded gesture.
 struct app_gesture_result {
-    int32_t kind;              // 1 pan, 2 zoom, 3 rotate
-    int32_t start_x, start_y;  // client point where the gesture began
-    int32_t x, y;              // latest pan point
-    float scale;               // sqrt(distance / start distance), 0.2..5
-    int32_t angle;             // latest rotation, degrees 0..359
-    int32_t began;             // 1 on the message that fixed the kind
-    int32_t ended;             // 1 on the end message
+    int32_t kind;             // 1 pan, 2 zoom, 3 rotate
+    int32_t start_x, start_y; // client point where the gesture began
+    int32_t x, y;             // latest pan point
+    float scale;              // sqrt(distance / start distance), 0.2..5
+    int32_t angle;            // latest rotation, degrees 0..359
+    int32_t began;            // 1 on the message that fixed the kind
+    int32_t ended;            // 1 on the end message
 };
 
 // Decodes one WM_GESTURE for the window into out; 1 when a result was produced. The handle is

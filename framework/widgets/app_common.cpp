@@ -68,8 +68,7 @@ dib_strip* read_skin_mask(const char* path, int frames, const dib* picture) {
     dib_strip* mask = dib_strip_load(path, frames);
     if (!mask) return nullptr;
     bool fits = mask->frame_count == frames && mask->x_offset == 0 && mask->y_offset == 0;
-    if (fits && picture)
-        fits = mask->frame_width * frames == dib_width(picture) && mask->height == dib_height(picture);
+    if (fits && picture) fits = mask->frame_width * frames == dib_width(picture) && mask->height == dib_height(picture);
     if (!fits) {
         dib_strip_free(mask);
         return nullptr;
@@ -229,7 +228,8 @@ int app_common_canvas::load_bitmap(int at_x, int at_y, const char* picture_name)
 
 dib* app_common_canvas::swap_image(dib* replacement) {
     if (!live || kind != 2 || !is_dib || !picture || !replacement) return nullptr;
-    if (dib_width(replacement) != width || dib_height(replacement) != height || !dib_is_24bit(replacement)) return nullptr;
+    if (dib_width(replacement) != width || dib_height(replacement) != height || !dib_is_24bit(replacement))
+        return nullptr;
     dib* old = picture;
     picture = replacement;
     return old;

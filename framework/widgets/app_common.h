@@ -271,9 +271,9 @@ public:
 class app_common_button_ward : public app_common_button {
 public:
     using app_common_button::app_common_button;
-    int press(int px, int py);  // 1 when live, not already pressed and hit
-    int release();              // 1 when it was pressed (wherever the pointer is)
-    void show_set(int which);   // rest frame of the set; the pressed flag cleared
+    int press(int px, int py); // 1 when live, not already pressed and hit
+    int release();             // 1 when it was pressed (wherever the pointer is)
+    void show_set(int which);  // rest frame of the set; the pressed flag cleared
 
     int32_t pressed = 0;
 };

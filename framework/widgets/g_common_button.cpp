@@ -40,8 +40,7 @@ int common_button_track(int x, int y, app_common_button* button) {
 }
 
 int common_button_click(int x, int y, app_common_button* button) {
-    if (!button || !button->live || button->state > BUTTON_RELEASING || button->state < BUTTON_NORMAL)
-        return 0;
+    if (!button || !button->live || button->state > BUTTON_RELEASING || button->state < BUTTON_NORMAL) return 0;
     if (!button->hit_test(x, y)) return 0;
     button->state = BUTTON_SELECTED;
     button->frame = button->frames < 3 ? 0 : button->frames - 2;

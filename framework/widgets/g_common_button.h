@@ -19,7 +19,7 @@ int common_button_click(int x, int y, app_common_button* button);
 // A group button of a board tab: it rests on an arc about a point of the board body and glides
 // along that arc when its tab page changes (in when the page opens, out when it closes).
 class g_common_button_function : public app_common_button_move {
-  public:
+public:
     static constexpr int32_t mode_hover = 0;    // frame animation on hover
     static constexpr int32_t mode_arriving = 1; // gliding in along its path
     static constexpr int32_t mode_leaving = 2;  // gliding out along its path
@@ -49,14 +49,14 @@ class g_common_button_function : public app_common_button_move {
     int32_t point_index = 0;
     dib_smart_trace* path = nullptr;
 
-  private:
+private:
     void drop_path();
     void invalidate(HWND window) const;
 };
 
 // An item button of a function group; its frames may carry the item's name.
 class g_common_button_enum : public app_common_button_move {
-  public:
+public:
     // Only for a strip loaded as a plain bitmap: the text of the key in the language section
     // "board" is written into every frame, in (2, 42)-(68, 60) of the frame, in 0x404040,
     // wrapped to that rectangle. Nothing when the key has no text.
@@ -66,7 +66,7 @@ class g_common_button_enum : public app_common_button_move {
 // A button of the recent-tools strip, made from one thumbnail: normal, highlighted (an outline
 // in the accent colour) and disabled (grey).
 class g_common_button_recent : public app_common_button_move {
-  public:
+public:
     static constexpr COLORREF outline_colour = 0x0C62D2;
 
     // Loads the picture (no language folder) and makes the three frames at (x, y); the button

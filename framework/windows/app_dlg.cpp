@@ -377,8 +377,7 @@ INT_PTR dialog_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
         }
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -417,8 +416,7 @@ LRESULT dialog_content_procedure(HWND window, UINT message, WPARAM wparam, LPARA
         // A content that has nothing to check agrees at once.
         PostMessageA(GetParent(window), WM_COMMAND, wparam ? IDOK : IDCANCEL, 1);
         return 0;
-    default:
-        return DefWindowProcA(window, message, wparam, lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
     }
     if (changed) UpdateWindow(window);
     return 0;

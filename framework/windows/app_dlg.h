@@ -125,9 +125,9 @@ public:
 // after the dialog ended and before its object is deleted, so the runner can copy its results;
 // the dialog window runs window_procedure (dialog_window_procedure when null).
 using dialog_results_copier = void (*)(app_dlg_class* dialog_object, void* context);
-INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class,
-                         WNDPROC content_procedure = nullptr, dialog_results_copier before_remove = nullptr,
-                         void* context = nullptr, DLGPROC window_procedure = nullptr);
+INT_PTR run_modal_dialog(app_dlg_class* dialog_object, const char* content_class, WNDPROC content_procedure = nullptr,
+                         dialog_results_copier before_remove = nullptr, void* context = nullptr,
+                         DLGPROC window_procedure = nullptr);
 
 // The generic procedures a dialog can use: the dialog window's (Enter and Escape end it, or go
 // to the content when the content decides) and the content window's (the handlers above).

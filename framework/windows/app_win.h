@@ -23,8 +23,8 @@ struct dib;
 struct dib_strip;
 
 // Body flags, fixed at construction.
-constexpr uint16_t BODY_HIDE_BUTTON = 1;  // has a hide/show button and can be closed
-constexpr uint16_t BODY_DRAGGABLE = 2;    // can be dragged where its drag zone is hit
+constexpr uint16_t BODY_HIDE_BUTTON = 1; // has a hide/show button and can be closed
+constexpr uint16_t BODY_DRAGGABLE = 2;   // can be dragged where its drag zone is hit
 constexpr uint16_t BODY_RAISE_ON_PRESS = 4;
 constexpr uint16_t BODY_ALWAYS_DRAWN = 8; // background always drawn straight into the back buffer
 

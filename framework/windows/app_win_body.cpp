@@ -380,7 +380,8 @@ int app_win_body::animation_step(RECT* dirty) {
 
 bool app_win_body::drawn_into_back_buffer(const RECT& clip) const {
     if (!live || !parent || !background) return false;
-    bool settled = (flags & BODY_ALWAYS_DRAWN) || (app_get_host().win_manager() && app_get_host().win_manager()->all_settled());
+    bool settled = (flags & BODY_ALWAYS_DRAWN) ||
+                   (app_get_host().win_manager() && app_get_host().win_manager()->all_settled());
     if (!settled) return false;
     RECT r;
     get_rect(&r);

@@ -57,7 +57,6 @@ bool inflate_exactly(z_stream* stream, uint8_t* out, size_t size) {
         size -= produced;
         if (status == Z_STREAM_END) return size == 0;
         if (status != Z_OK) return false; // damaged, or no progress possible
-
     }
     // Full: the stream must end here, producing nothing more.
     uint8_t spare;
@@ -251,8 +250,7 @@ dib* dib_block_read_zlib(FILE* file) {
             if (block) {
                 std::memcpy(block, header, sizeof header);
                 // Every picture has rows after its header, so the stream cannot end here.
-                bool ok = status == Z_OK &&
-                          inflate_exactly(&stream, block + sizeof header, unpacked - sizeof header);
+                bool ok = status == Z_OK && inflate_exactly(&stream, block + sizeof header, unpacked - sizeof header);
                 if (ok)
                     result = reinterpret_cast<dib*>(block);
                 else

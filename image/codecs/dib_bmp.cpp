@@ -180,8 +180,7 @@ dib* dib_read_bmp(FILE* file) {
     // The data must be there before the picture is allocated: all of it for raw rows, and for
     // run-length data at least a byte for every 1024 pixels.
     const int64_t remaining = dib_file_remaining(file);
-    const int64_t needed = rle ? int64_t(h.biWidth) * height / 1024
-                               : int64_t(dib_stride_for(h.biWidth, bits)) * height;
+    const int64_t needed = rle ? int64_t(h.biWidth) * height / 1024 : int64_t(dib_stride_for(h.biWidth, bits)) * height;
     if (remaining >= 0 && remaining < needed) return fail("the BMP file is cut short");
 
     const WORD block_bits = rle ? 8 : bits;

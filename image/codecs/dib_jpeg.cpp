@@ -100,7 +100,8 @@ int encode(jpeg_compress_struct* info, memory_target* out, const dib* picture) {
     jpeg_start_compress(info, TRUE);
     const BYTE* bits = dib_bits(picture);
     while (info->next_scanline < info->image_height) {
-        JSAMPROW row = const_cast<BYTE*>(dib_pixel_ptr_in(picture, const_cast<BYTE*>(bits), 0, int(info->next_scanline)));
+        JSAMPROW row = const_cast<BYTE*>(
+            dib_pixel_ptr_in(picture, const_cast<BYTE*>(bits), 0, int(info->next_scanline)));
         jpeg_write_scanlines(info, &row, 1);
     }
     jpeg_finish_compress(info);
@@ -113,8 +114,7 @@ namespace {
 
 // The library's errors jump back here; nothing local is changed between the jump target and
 // the jump. The block, when one was allocated, is left in *block for the caller to free.
-BYTE* read_under_jump(jpeg_decompress_struct* info, jpeg_error_jump_mgr* err, FILE* file, BYTE** block, int* w,
-                      int* h) {
+BYTE* read_under_jump(jpeg_decompress_struct* info, jpeg_error_jump_mgr* err, FILE* file, BYTE** block, int* w, int* h) {
     if (setjmp(err->target)) return nullptr;
     return decode(info, file, block, w, h);
 }

@@ -38,9 +38,9 @@ struct reader_row {
 
 // Other formats join this table as their readers arrive.
 const reader_row readers[] = {
-    {"BMP", read_bmp, bmp_picture_size},   {"RLE", read_bmp, bmp_picture_size},   {"JPG", read_jpeg, jpeg_picture_size},
-    {"JPEG", read_jpeg, jpeg_picture_size}, {"PNG", read_png, png_picture_size},   {"GIF", read_gif, gif_picture_size},
-    {"PCX", read_pcx, pcx_picture_size},   {"TGA", read_tga, tga_picture_size},   {"TIF", read_tiff, tiff_picture_size},
+    {"BMP", read_bmp, bmp_picture_size},    {"RLE", read_bmp, bmp_picture_size}, {"JPG", read_jpeg, jpeg_picture_size},
+    {"JPEG", read_jpeg, jpeg_picture_size}, {"PNG", read_png, png_picture_size}, {"GIF", read_gif, gif_picture_size},
+    {"PCX", read_pcx, pcx_picture_size},    {"TGA", read_tga, tga_picture_size}, {"TIF", read_tiff, tiff_picture_size},
     {"PSD", read_psd, psd_picture_size},
 };
 

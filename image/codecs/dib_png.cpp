@@ -80,8 +80,10 @@ public:
     // The picture and alpha, handed over to the caller.
     dib* take(dib** alpha) {
         dib* picture = picture_;
-        if (alpha) *alpha = alpha_;
-        else dib_free(alpha_);
+        if (alpha)
+            *alpha = alpha_;
+        else
+            dib_free(alpha_);
         picture_ = alpha_ = nullptr;
         return picture;
     }
@@ -175,13 +177,14 @@ int read_pixels(png_reader* r, row_target* target, int64_t file_size) {
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
     if (depth != 8) {
-        dib_set_error(depth == 16 ? "16-bit PNG samples are not supported" : "PNG pixels below 8 bits are not supported");
+        dib_set_error(depth == 16 ? "16-bit PNG samples are not supported"
+                                  : "PNG pixels below 8 bits are not supported");
         return 0;
     }
     int channels = png_get_channels(png, info);
     bool paletted = colour == PNG_COLOR_TYPE_PALETTE;
-    if (!((channels == 1 && (paletted || colour == PNG_COLOR_TYPE_GRAY)) || (channels == 3 && colour == PNG_COLOR_TYPE_RGB) ||
-          (channels == 4 && colour == PNG_COLOR_TYPE_RGB_ALPHA))) {
+    if (!((channels == 1 && (paletted || colour == PNG_COLOR_TYPE_GRAY)) ||
+          (channels == 3 && colour == PNG_COLOR_TYPE_RGB) || (channels == 4 && colour == PNG_COLOR_TYPE_RGB_ALPHA))) {
         dib_set_error("PNG grey with alpha is not supported");
         return 0;
     }

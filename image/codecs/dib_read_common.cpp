@@ -10,8 +10,8 @@ dib* reader_new_picture(int width, int height, int bits, const uint8_t* rgb_pale
     const size_t palette_bytes = static_cast<size_t>(count) * 4;
     // A paletted picture needs entries for every index the header implies when count is 0.
     const size_t implied = count ? palette_bytes : (bits == 24 ? 0 : (size_t(4) << bits));
-    uint8_t* block =
-        static_cast<uint8_t*>(mem_alloc_counted(DIB_HEADER_SIZE + implied + stride * static_cast<size_t>(height)));
+    uint8_t* block = static_cast<uint8_t*>(
+        mem_alloc_counted(DIB_HEADER_SIZE + implied + stride * static_cast<size_t>(height)));
     if (!block) return nullptr;
     dib_header h{};
     h.biSize = DIB_HEADER_SIZE;
@@ -79,8 +79,8 @@ bool read_be16_checked(FILE* file, uint16_t* value) {
 bool read_be32_checked(FILE* file, uint32_t* value) {
     uint8_t b[4];
     if (!file || std::fread(b, 1, 4, file) != 4) return false;
-    *value = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-             static_cast<uint32_t>(b[2]) << 8 | b[3];
+    *value = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 |
+             b[3];
     return true;
 }
 

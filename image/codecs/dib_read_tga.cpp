@@ -39,7 +39,7 @@ void convert_pixel(const uint8_t* in, int pixel_bytes, uint8_t* out) {
 
 // Pixel packets of run-length rows may run on into the next row; the remainder carries over.
 struct rle_state {
-    int left = 0;        // pixels of the current packet still to place
+    int left = 0; // pixels of the current packet still to place
     bool repeat = false;
     uint8_t value[4] = {};
 };
@@ -75,7 +75,8 @@ dib* read_tga(FILE* file) {
     const bool rle = type >= 9;
     if (!(mapped || grey || type == 2 || type == 10)) return fail("TGA: unknown image type");
     if (map_type > 1) return fail("TGA: unknown colour-map type");
-    if (mapped && (map_type != 1 || depth != 8)) return fail("TGA: a colour-mapped picture needs a map and 8-bit indices");
+    if (mapped && (map_type != 1 || depth != 8))
+        return fail("TGA: a colour-mapped picture needs a map and 8-bit indices");
     if (grey && depth != 8) return fail("TGA: unsupported grey depth");
     if (!mapped && !grey && depth != 15 && depth != 16 && depth != 24 && depth != 32)
         return fail("TGA: unsupported pixel depth");

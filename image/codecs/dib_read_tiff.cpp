@@ -14,10 +14,9 @@
 
 namespace {
 
-constexpr uint16_t tag_width = 256, tag_height = 257, tag_bits = 258, tag_compression = 259,
-                   tag_photometric = 262, tag_strip_offsets = 273, tag_orientation = 274, tag_samples = 277,
-                   tag_rows_per_strip = 278, tag_strip_byte_counts = 279, tag_planar = 284, tag_predictor = 317,
-                   tag_colour_map = 320;
+constexpr uint16_t tag_width = 256, tag_height = 257, tag_bits = 258, tag_compression = 259, tag_photometric = 262,
+                   tag_strip_offsets = 273, tag_orientation = 274, tag_samples = 277, tag_rows_per_strip = 278,
+                   tag_strip_byte_counts = 279, tag_planar = 284, tag_predictor = 317, tag_colour_map = 320;
 constexpr uint32_t compression_none = 1, compression_packbits = 32773;
 constexpr size_t max_strips = 1 << 24;
 
@@ -28,10 +27,18 @@ dib* fail(const char* why) {
 
 int type_size(uint16_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
-    case 3: case 8: return 2;                  // SHORT, SSHORT
-    case 4: case 9: case 11: return 4;         // LONG, SLONG, FLOAT
-    case 5: case 10: case 12: return 8;        // RATIONAL, SRATIONAL, DOUBLE
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1; // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2; // SHORT, SSHORT
+    case 4:
+    case 9:
+    case 11: return 4; // LONG, SLONG, FLOAT
+    case 5:
+    case 10:
+    case 12: return 8; // RATIONAL, SRATIONAL, DOUBLE
     default: return 0;
     }
 }
@@ -230,7 +237,8 @@ dib* read_tiff(FILE* file) {
         // 16-bit levels rounded to 8 bits (the high byte for maps made from 8-bit colours).
         const size_t n = map.size() / 3;
         for (int i = 0; i < count; i++)
-            for (int c = 0; c < 3; c++) palette[3 * i + c] = static_cast<uint8_t>((map[c * n + i] * 255 + 32767) / 65535);
+            for (int c = 0; c < 3; c++)
+                palette[3 * i + c] = static_cast<uint8_t>((map[c * n + i] * 255 + 32767) / 65535);
     } else if (depth != 24) {
         // Grey levels spread over 0..255; white-is-zero files count down.
         for (int i = 0; i < count; i++) {
@@ -240,7 +248,8 @@ dib* read_tiff(FILE* file) {
     }
 
     std::vector<uint32_t> offsets, counts;
-    if (!entry_values(t, offsets_e, &offsets, max_strips)) return fail("TIFF: the strip offsets are missing or damaged");
+    if (!entry_values(t, offsets_e, &offsets, max_strips))
+        return fail("TIFF: the strip offsets are missing or damaged");
     const size_t source_row = (size_t(width) * bits * samples + 7) / 8;
     const uint32_t rows_per_strip_raw = first_value(t, rows_e, height);
     const uint32_t rows_per_strip = rows_per_strip_raw == 0 || rows_per_strip_raw > height ? height : rows_per_strip_raw;
@@ -250,11 +259,12 @@ dib* read_tiff(FILE* file) {
     } else {
         // Without byte counts only uncompressed strips can be sized: whole rows each.
         if (compression != compression_none) return fail("TIFF: compressed strips without byte counts");
-        counts.assign(offsets.size(), static_cast<uint32_t>(
-                                          std::min<uint64_t>(uint64_t(rows_per_strip) * source_row, 0xFFFFFFFFu)));
+        counts.assign(offsets.size(),
+                      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(rows_per_strip) * source_row, 0xFFFFFFFFu)));
     }
     for (size_t i = 0; i < offsets.size(); i++)
-        if (offsets[i] > t.size || counts[i] > t.size - offsets[i]) counts[i] = offsets[i] > t.size ? 0 : static_cast<uint32_t>(t.size - offsets[i]);
+        if (offsets[i] > t.size || counts[i] > t.size - offsets[i])
+            counts[i] = offsets[i] > t.size ? 0 : static_cast<uint32_t>(t.size - offsets[i]);
 
     dib* picture = reader_new_picture(static_cast<int>(width), static_cast<int>(height), depth, palette, count);
     if (!picture) return fail("TIFF: out of memory");

@@ -90,14 +90,14 @@ bool read_header(gif_stream* r) {
 // Variable-width LZW over the collected image data, writing rows into the frame's picture
 // (clipped to the part that lies on the screen).
 struct lzw_target {
-    dib* picture;        // clipped frame picture, or null when nothing of it is kept
-    int frame_width;     // the descriptor's size
+    dib* picture;    // clipped frame picture, or null when nothing of it is kept
+    int frame_width; // the descriptor's size
     int frame_height;
-    int clip_x, clip_y;  // the kept part, in frame coordinates
+    int clip_x, clip_y; // the kept part, in frame coordinates
     int clip_width, clip_height;
     bool interlaced;
-    uint8_t* row;        // frame_width pixels
-    int filled = 0;      // pixels in the row buffer
+    uint8_t* row;   // frame_width pixels
+    int filled = 0; // pixels in the row buffer
     int rows_done = 0;
     int pass = 0;
     int output_row = 0;
@@ -427,13 +427,16 @@ gif_anim* open_frames(const char* path, bool keep_all) {
     gif->cut = r->cut_at_limit;
     gif->composed = gif->first ? dib_create(r->width, r->height, true, gif->background) : nullptr;
     if (!gif->composed) {
-        const char* failure = gif->first ? "GIF: out of memory" : r->failure ? r->failure : "GIF: the file holds no image";
+        const char* failure = gif->first   ? "GIF: out of memory"
+                              : r->failure ? r->failure
+                                           : "GIF: the file holds no image";
         gif_close(gif);
         dib_set_error(failure);
         return nullptr;
     }
     // An animation cut short at the budget opens with the frames before it, and says so.
-    if (gif->cut) dib_set_error("GIF: the frames together exceed the budget of frame pixels; only the first ones were read");
+    if (gif->cut)
+        dib_set_error("GIF: the frames together exceed the budget of frame pixels; only the first ones were read");
     return gif;
 }
 

@@ -23,11 +23,11 @@ struct gif_frame {
     uint16_t height;
     uint16_t left;
     uint16_t top;
-    dib* image;          // 8-bit, the frame's colour table as its palette (256 entries); null
-                         // for a frame wholly off the screen (width and height 0)
-    uint8_t disposal;    // 0..7 from the graphic control block
-    int delay_ms;        // the block's delay x 10
-    int transparent;     // the frame has a transparent index
+    dib* image;       // 8-bit, the frame's colour table as its palette (256 entries); null
+                      // for a frame wholly off the screen (width and height 0)
+    uint8_t disposal; // 0..7 from the graphic control block
+    int delay_ms;     // the block's delay x 10
+    int transparent;  // the frame has a transparent index
     uint8_t transparent_index;
     COLORREF transparent_colour; // the palette entry at that index
     gif_frame* next;
@@ -40,15 +40,15 @@ constexpr size_t GIF_KEPT_FRAME_PIXELS = size_t(1) << 26;
 struct gif_stream; // the file still being read, frame by frame
 
 struct gif_anim {
-    int width;  // logical screen
+    int width; // logical screen
     int height;
     COLORREF background; // the global table's entry at the background index; white without one
     gif_frame* first;
     gif_frame* current;
-    dib* composed; // logical size, filled with the background, collecting frames of disposal 1
+    dib* composed;        // logical size, filled with the background, collecting frames of disposal 1
     uint16_t frame_count; // frames kept; for a stream, frames read so far
-    int cut; // 1 when frames were left out at the budget
-    gif_stream* stream; // gif_open_stream's file; null once it has ended, and for gif_open
+    int cut;              // 1 when frames were left out at the budget
+    gif_stream* stream;   // gif_open_stream's file; null once it has ended, and for gif_open
 };
 
 // Every frame decoded within GIF_KEPT_FRAME_PIXELS, the current frame the first. Null when the

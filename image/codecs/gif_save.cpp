@@ -22,9 +22,9 @@ constexpr int transparency_tolerance = 12;
 constexpr size_t grow_step = 1 << 20;
 
 constexpr uint8_t bayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 int abs_diff(int a, int b) { return a > b ? a - b : b - a; }
@@ -154,7 +154,7 @@ void _gifsave::write_palette(uint8_t* out) const {
 }
 
 void _gifsave::write_header() {
-    static const uint8_t netscape[19] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    static const uint8_t netscape[19] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S', 'C', 'A', 'P',
                                          'E',  '2',  '.',  '0', 0x03, 0x01, 0,   0,   0};
     put("GIF89a", 6);
     put16(width);
@@ -276,13 +276,18 @@ int _gifsave::add_frame(const dib* frame) {
     for (int y = 0; y < height; y++) {
         const BYTE* pixel = dib_pixel_ptr_in(frame, const_cast<BYTE*>(bits), 0, y);
         uint8_t* out = indexes + static_cast<size_t>(y) * index_stride;
-        for (int x = 0; x < width; x++, pixel += 3) out[x] = static_cast<uint8_t>(map_colour(x, y, pixel[2], pixel[1], pixel[0]));
+        for (int x = 0; x < width; x++, pixel += 3)
+            out[x] = static_cast<uint8_t>(map_colour(x, y, pixel[2], pixel[1], pixel[0]));
     }
     if (transparency || delay) {
-        const uint8_t control[8] = {0x21, 0xF9, 0x04,
+        const uint8_t control[8] = {0x21,
+                                    0xF9,
+                                    0x04,
                                     static_cast<uint8_t>(transparency ? 0x09 : 0x00), // disposal 2 with transparency
-                                    static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8),
-                                    static_cast<uint8_t>(transparency ? index_transparent : 0), 0};
+                                    static_cast<uint8_t>(delay & 0xFF),
+                                    static_cast<uint8_t>(delay >> 8),
+                                    static_cast<uint8_t>(transparency ? index_transparent : 0),
+                                    0};
         put(control, sizeof control);
     }
     put_byte(0x2C);

@@ -52,7 +52,7 @@ private:
         put_byte(static_cast<uint8_t>((value >> 8) & 0xFF));
     }
 
-    char* target = nullptr; // counted copy of the path
+    char* target = nullptr;    // counted copy of the path
     LZARI_BUF* file = nullptr; // the file being built; null when none is open
     int width = 0;
     int height = 0;
@@ -63,7 +63,7 @@ private:
     int header_written = 0;
     int delay = 0;
     bool failed = false;
-    uint8_t* indexes = nullptr; // one palette index per pixel, height x index_stride
+    uint8_t* indexes = nullptr;  // one palette index per pixel, height x index_stride
     uint8_t sub_block[256] = {}; // [0] is the length
     int bit_position = 8;
 };

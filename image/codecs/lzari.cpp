@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t default_grow_step = 0x400000;   // 4 MiB
+constexpr size_t default_grow_step = 0x400000;     // 4 MiB
 constexpr size_t max_initial_capacity = 0x1000000; // 16 MiB
 constexpr size_t decode_initial_ratio = 30;
 
@@ -23,8 +23,8 @@ constexpr uint32_t max_bits_past_end = 24;
 constexpr uint64_t max_bytes_per_input_byte = 600;
 
 uint32_t read_le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 } // namespace
@@ -66,9 +66,7 @@ int LZARI_BUF::append(const void* bytes, size_t count) {
     return 1;
 }
 
-LZARI::LZARI() {
-    reset();
-}
+LZARI::LZARI() { reset(); }
 
 LZARI::~LZARI() {
     delete output;
@@ -215,8 +213,7 @@ void LZARI::start_model() {
     sym_freq[0] = 0;
     // Distances are coded with a fixed model that favours near matches.
     position_cum[ring_size] = 0;
-    for (int i = ring_size; i >= 1; i--)
-        position_cum[i - 1] = position_cum[i] + 10000 / static_cast<uint32_t>(i + 200);
+    for (int i = ring_size; i >= 1; i--) position_cum[i - 1] = position_cum[i] + 10000 / static_cast<uint32_t>(i + 200);
 }
 
 void LZARI::update_model(int sym) {
@@ -458,8 +455,7 @@ int LZARI::decode_char() {
 int LZARI::decode_position() {
     if (value < low || value >= high) return -1;
     uint64_t range = high - low;
-    uint32_t x =
-        static_cast<uint32_t>(((value - low + 1) * static_cast<uint64_t>(position_cum[0]) - 1) / range);
+    uint32_t x = static_cast<uint32_t>(((value - low + 1) * static_cast<uint64_t>(position_cum[0]) - 1) / range);
     int position = binary_search_position(x);
     narrow_and_renormalise(position_cum[position + 1], position_cum[position], position_cum[0]);
     return position;
@@ -479,9 +475,8 @@ int LZARI::decode(const uint8_t* in, size_t in_size, uint8_t** out, size_t* out_
     text_size = static_cast<size_t>(length);
     decoded_length = text_size;
 
-    size_t initial = in_size < (max_initial_capacity - 1) / decode_initial_ratio
-                         ? decode_initial_ratio * in_size + 1
-                         : max_initial_capacity;
+    size_t initial = in_size < (max_initial_capacity - 1) / decode_initial_ratio ? decode_initial_ratio * in_size + 1
+                                                                                 : max_initial_capacity;
     if (initial > text_size) initial = text_size; // never more than the stream will fill
     output->grow_step = initial;
     if (!output->reserve(initial)) return 0;

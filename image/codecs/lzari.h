@@ -39,15 +39,15 @@ public:
 
 class LZARI {
 public:
-    static constexpr int ring_size = 4096;     // N
-    static constexpr int look_ahead = 60;      // F
-    static constexpr int threshold = 2;        // matches this short are sent as literals
+    static constexpr int ring_size = 4096;                          // N
+    static constexpr int look_ahead = 60;                           // F
+    static constexpr int threshold = 2;                             // matches this short are sent as literals
     static constexpr int char_count = 256 - threshold + look_ahead; // 314 symbols
-    static constexpr int no_node = ring_size;  // "none" in the trees
-    static constexpr uint32_t range_top = 0x20000;  // Q4
-    static constexpr uint32_t quarter = 0x8000;     // Q1
-    static constexpr uint32_t half = 0x10000;       // Q2
-    static constexpr uint32_t three_quarters = 0x18000; // Q3
+    static constexpr int no_node = ring_size;                       // "none" in the trees
+    static constexpr uint32_t range_top = 0x20000;                  // Q4
+    static constexpr uint32_t quarter = 0x8000;                     // Q1
+    static constexpr uint32_t half = 0x10000;                       // Q2
+    static constexpr uint32_t three_quarters = 0x18000;             // Q3
     static constexpr int max_cumulative = 32767;
 
     // The largest unpacked length a stream may claim by default: the largest packed picture the
@@ -68,16 +68,15 @@ public:
     // shorter than 4 bytes, a header length of 0, a length above `limit` or above what the input
     // could possibly carry, a stream that runs out of bits before the length is reached, or no
     // memory.
-    int decode(const uint8_t* in, size_t in_size, uint8_t** out, size_t* out_size,
-               uint64_t limit = max_length);
+    int decode(const uint8_t* in, size_t in_size, uint8_t** out, size_t* out_size, uint64_t limit = max_length);
 
     // Zeroes the coder state (coder registers to their start values, no input).
     void reset();
     // Drops the output buffer, resets, and starts an empty buffer with a 4 MiB grow step.
     int new_output();
 
-    size_t text_size = 0;   // encoding: input bytes; decoding: the header's length
-    size_t code_size = 0;   // output bytes written
+    size_t text_size = 0; // encoding: input bytes; decoding: the header's length
+    size_t code_size = 0; // output bytes written
 
 private:
     void init_tree();

@@ -57,7 +57,8 @@ int dib_draw_polyline(dib* target, const POINT* points, LONG count, COLORREF col
     for (LONG i = 0; i + 1 < count; ++i)
         append_segment(merged, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, i > 0);
     const POINT &first = points[0], &last = points[count - 1];
-    if (closed && (last.x != first.x || last.y != first.y)) append_segment(merged, last.x, last.y, first.x, first.y, true);
+    if (closed && (last.x != first.x || last.y != first.y))
+        append_segment(merged, last.x, last.y, first.x, first.y, true);
     return dib_stamp_trace(&merged, target, colour, opacity, invert);
 }
 

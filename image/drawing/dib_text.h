@@ -29,9 +29,9 @@ struct dib_text_style {
     COLORREF colour;
     const dib* texture; // 24-bit, tiled from the target's origin, or null for the colour
     float opacity;
-    int outline_width;  // 0: filled letters; else only their outlines, this many pixels wide
-    bool mirror, flip;  // left-right, top-bottom
-    bool fade;          // the opacity falls from full at the top to nothing at the bottom
+    int outline_width; // 0: filled letters; else only their outlines, this many pixels wide
+    bool mirror, flip; // left-right, top-bottom
+    bool fade;         // the opacity falls from full at the top to nothing at the bottom
 };
 
 // Renders the text with the top-left corner of its box at (x, y) of the target, only where the

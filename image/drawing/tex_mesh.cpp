@@ -34,10 +34,20 @@ struct tex_edge_walker {
 };
 
 bool tex_poly_init(tex_poly_job& job, dib* destination, const tex_vertex* v, LONG n, const dib* texture, bool bilinear,
-               bool outline) {
+                   bool outline) {
     if (n < 3) return false;
-    job = tex_poly_job{destination, v, n, texture, bilinear, outline, dib_width(destination), dib_height(destination),
-                   dib_width(texture), dib_height(texture), 0, 0};
+    job = tex_poly_job{destination,
+                       v,
+                       n,
+                       texture,
+                       bilinear,
+                       outline,
+                       dib_width(destination),
+                       dib_height(destination),
+                       dib_width(texture),
+                       dib_height(texture),
+                       0,
+                       0};
     return true;
 }
 
@@ -159,7 +169,8 @@ void dib_map_textured_quads(const tex_mesh& mesh) {
         bool reachable = true;
         for (LONG k = 0; k < n; ++k) {
             scratch[k] = mesh.vertices[mesh.indices[first + k]];
-            reachable = reachable && std::abs(scratch[k].x) <= max_coordinate && std::abs(scratch[k].y) <= max_coordinate;
+            reachable = reachable && std::abs(scratch[k].x) <= max_coordinate &&
+                        std::abs(scratch[k].y) <= max_coordinate;
         }
         tex_poly_job job;
         if (!reachable || !tex_poly_init(job, mesh.destination, scratch, n, mesh.texture, mesh.bilinear, mesh.outline))

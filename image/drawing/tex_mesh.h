@@ -6,20 +6,20 @@
 // edge walkers, and each span samples the texture along the row.
 
 struct tex_vertex {
-    LONG x, y; // destination pixel
+    LONG x, y;  // destination pixel
     float u, v; // texture pixel
 };
 
 struct tex_mesh {
-    dib* destination;          // 24-bit
+    dib* destination; // 24-bit
     const tex_vertex* vertices;
     LONG vertex_count;
-    const LONG* indices;       // vertices_per_polygon indices per polygon
+    const LONG* indices; // vertices_per_polygon indices per polygon
     LONG index_count;
     LONG vertices_per_polygon;
-    const dib* texture;        // 24-bit
-    bool bilinear;             // else the nearest texture pixel (positions rounded down)
-    bool outline;              // the polygon's edges in black afterwards
+    const dib* texture; // 24-bit
+    bool bilinear;      // else the nearest texture pixel (positions rounded down)
+    bool outline;       // the polygon's edges in black afterwards
 };
 
 // Whether the mesh can be drawn: destination, vertices, texture and indices present, both

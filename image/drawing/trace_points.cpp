@@ -18,8 +18,7 @@ constexpr int64_t max_points_per_call = 1 << 22;
 constexpr int max_bezier_substeps = 4096;
 
 // Growth shared by both lists: exactly n items the first time, then multiples of the grow step.
-template <typename T>
-int grow(T*& items, LONG count, LONG& capacity, LONG grow_step, LONG n) {
+template <typename T> int grow(T*& items, LONG count, LONG& capacity, LONG grow_step, LONG n) {
     if (n < 0) return 0;
     if (!items) {
         items = static_cast<T*>(mem_alloc_counted(size_t(n) * sizeof(T)));
@@ -321,7 +320,8 @@ int dib_smart_trace::add_arc_points(LONG cx, LONG cy, LONG radius, float start, 
         else
             angle = sweep < 0 ? angle - step : angle + step;
         float a = angle * pi_single / 180.0f;
-        add_point(cx + round_nearest(std::cos(a) * float(radius)), cy - round_nearest(std::sin(a) * float(radius)), 1.0f);
+        add_point(cx + round_nearest(std::cos(a) * float(radius)), cy - round_nearest(std::sin(a) * float(radius)),
+                  1.0f);
     }
     return int(n);
 }

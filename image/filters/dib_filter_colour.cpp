@@ -22,7 +22,8 @@ BYTE rgb_to_grey(int r, int g, int b) {
 int dib_filter_grey(dib* picture, const RECT* clip, const rgn* region) {
     RECT area;
     if (!filter_colour_area(picture, clip, region, &area)) return 0;
-    filter_for_each(picture, area, region, 3, [](BYTE* p, int, int) { p[0] = p[1] = p[2] = rgb_to_grey(p[2], p[1], p[0]); });
+    filter_for_each(picture, area, region, 3,
+                    [](BYTE* p, int, int) { p[0] = p[1] = p[2] = rgb_to_grey(p[2], p[1], p[0]); });
     return 1;
 }
 

@@ -131,7 +131,9 @@ dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region
     const BYTE* in = dib_bits(picture);
     BYTE* out_bits = dib_bits(result);
     const size_t stride = dib_row_stride(picture);
-    auto pixel = [&](int x, int y) { return in + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n; };
+    auto pixel = [&](int x, int y) {
+        return in + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(x) * n;
+    };
     const int channels = n < 4 ? n : 4;
     // The pixel's sums of weighted samples, each step rounded to float as the filter has always
     // rounded it.
@@ -144,7 +146,8 @@ dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region
             for (int i = -hw; i < width - hw; i++) {
                 const int sx = x + i, sy = y + j;
                 // Samples outside the picture count as the pixel itself.
-                const BYTE* s = (sx < 0 || sy < 0 || sx >= picture_width || sy >= picture_height) ? centre : pixel(sx, sy);
+                const BYTE* s = (sx < 0 || sy < 0 || sx >= picture_width || sy >= picture_height) ? centre
+                                                                                                  : pixel(sx, sy);
                 const long double weight = row[i + hw];
                 for (int c = 0; c < channels; c++)
                     sums[c] = static_cast<float>(static_cast<long double>(sums[c]) + s[c] * weight);
@@ -170,8 +173,10 @@ dib* dib_filter_convolve(const dib* picture, const RECT* clip, const rgn* region
         }
         for (int x = area.left; x < inner_left; x++)
             if (filter_selected(region, x, y)) convolve_pixel(x, y);
-        sum_row(sums.data(), sums.size(), kernel, width, height, [&](int i, int j) { return pixel(inner_left + i - hw, y + j - hh); });
-        BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) + static_cast<size_t>(inner_left) * n;
+        sum_row(sums.data(), sums.size(), kernel, width, height,
+                [&](int i, int j) { return pixel(inner_left + i - hw, y + j - hh); });
+        BYTE* out = out_bits + stride * static_cast<size_t>(picture_height - 1 - y) +
+                    static_cast<size_t>(inner_left) * n;
         for (int x = inner_left; x < inner_right; x++, out += n) {
             if (!filter_selected(region, x, y)) continue;
             const float* pixel_sums = sums.data() + static_cast<size_t>(x - inner_left) * n;

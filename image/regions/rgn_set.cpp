@@ -11,8 +11,7 @@
 
 namespace {
 
-template <typename T>
-T* copy_block(const T* items, LONG count) {
+template <typename T> T* copy_block(const T* items, LONG count) {
     if (!items || count <= 0) return nullptr;
     auto* copy = static_cast<T*>(mem_alloc_counted(size_t(count) * sizeof(T)));
     if (copy) std::memcpy(copy, items, size_t(count) * sizeof(T));

@@ -64,14 +64,14 @@ void plot_points(rgn* region, LONG cx, LONG cy, const LONG (&offsets)[N][2], flo
         if (keep[i]) cal->push_at(cx + offsets[i][0], cy + offsets[i][1], code);
 }
 
-void plot8(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, bool filter,
-           LONG start, LONG sweep) {
+void plot8(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, bool filter, LONG start,
+           LONG sweep) {
     const LONG offsets[8][2] = {{a, b}, {b, a}, {b, -a}, {a, -b}, {-a, -b}, {-b, -a}, {-b, a}, {-a, b}};
     plot_points(region, cx, cy, offsets, coverage, cal, filter, start, sweep);
 }
 
-void plot4(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, bool filter,
-           LONG start, LONG sweep) {
+void plot4(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, bool filter, LONG start,
+           LONG sweep) {
     const LONG offsets[4][2] = {{a, b}, {-a, b}, {a, -b}, {-a, -b}};
     plot_points(region, cx, cy, offsets, coverage, cal, filter, start, sweep);
 }
@@ -268,7 +268,8 @@ void rgn_edge_outline(LONG x0, LONG y0, LONG x1, LONG y1, rgn* region, rgn_borde
         const float projection = 2.0f * float(dx) * m;
         int64_t v = 2 * ay - ax, u = 2 * ay - 2 * ax, w = 0;
         for (;;) {
-            emit(region, cal, x, y, rgn_encode_border_cell(rgn_border_values{2, sx, sy, projection, 0, 0, float(w) * m}));
+            emit(region, cal, x, y,
+                 rgn_encode_border_cell(rgn_border_values{2, sx, sy, projection, 0, 0, float(w) * m}));
             if (x == x1) break;
             x += sx;
             if (v < 0) {
@@ -286,7 +287,8 @@ void rgn_edge_outline(LONG x0, LONG y0, LONG x1, LONG y1, rgn* region, rgn_borde
         const float projection = 2.0f * float(dy) * m;
         int64_t v = 2 * ax - ay, u = 2 * ax - 2 * ay, w = 0;
         for (;;) {
-            emit(region, cal, x, y, rgn_encode_border_cell(rgn_border_values{3, sx, sy, projection, 0, 0, float(w) * m}));
+            emit(region, cal, x, y,
+                 rgn_encode_border_cell(rgn_border_values{3, sx, sy, projection, 0, 0, float(w) * m}));
             if (y == y1) break;
             y += sy;
             if (v < 0) {
@@ -311,13 +313,13 @@ void rgn_plot4(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rg
     plot4(region, cx, cy, a, b, coverage, cal, false, 0, 0);
 }
 
-void rgn_plot8_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal,
-                        LONG start, LONG sweep) {
+void rgn_plot8_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, LONG start,
+                        LONG sweep) {
     plot8(region, cx, cy, a, b, coverage, cal, true, start, sweep);
 }
 
-void rgn_plot4_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal,
-                        LONG start, LONG sweep) {
+void rgn_plot4_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, LONG start,
+                        LONG sweep) {
     plot4(region, cx, cy, a, b, coverage, cal, true, start, sweep);
 }
 

@@ -46,7 +46,7 @@ void rgn_arc_outline(rgn* region, LONG cx, LONG cy, LONG radius, LONG start, LON
 // centre; the sweep forms keep only points whose angle lies in [start, start + sweep).
 void rgn_plot8(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal);
 void rgn_plot4(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal);
-void rgn_plot8_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal,
-                        LONG start, LONG sweep);
-void rgn_plot4_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal,
-                        LONG start, LONG sweep);
+void rgn_plot8_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, LONG start,
+                        LONG sweep);
+void rgn_plot4_in_sweep(rgn* region, LONG cx, LONG cy, LONG a, LONG b, float coverage, rgn_border_cal* cal, LONG start,
+                        LONG sweep);

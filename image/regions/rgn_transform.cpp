@@ -254,8 +254,8 @@ rgn* rgn_turn_90(rgn* region) {
         return rebuilt ? replace_centred(region, rebuilt, cx, cy) : region;
     }
     case RGN_KIND_ELLIPSE:
-        return replace_by(region, rgn_create_ellipse(region->centre_x, region->centre_y, region->radius_y,
-                                                     region->radius_x));
+        return replace_by(region,
+                          rgn_create_ellipse(region->centre_x, region->centre_y, region->radius_y, region->radius_x));
     case RGN_KIND_ROUND_RECT:
         return replace_by(region, rgn_create_round_rect(region->corner_radius, region->centre_x, region->centre_y,
                                                         region->radius_y, region->radius_x));
@@ -286,11 +286,12 @@ rgn* rgn_resize(rgn* region, LONG width, LONG height, bool* resized) {
         break;
     }
     case RGN_KIND_ELLIPSE:
-        rebuilt = rgn_create_ellipse(region->centre_x, region->centre_y, LONG(region->radius_x * sx), LONG(region->radius_y * sy));
+        rebuilt = rgn_create_ellipse(region->centre_x, region->centre_y, LONG(region->radius_x * sx),
+                                     LONG(region->radius_y * sy));
         break;
     case RGN_KIND_ROUND_RECT:
-        rebuilt = rgn_create_round_rect(LONG(region->corner_radius * std::min(sx, sy)), region->centre_x, region->centre_y,
-                                        LONG(region->radius_x * sx), LONG(region->radius_y * sy));
+        rebuilt = rgn_create_round_rect(LONG(region->corner_radius * std::min(sx, sy)), region->centre_x,
+                                        region->centre_y, LONG(region->radius_x * sx), LONG(region->radius_y * sy));
         break;
     default: done = rgn_resample_cells(region, width, height); break;
     }

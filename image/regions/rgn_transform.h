@@ -33,8 +33,8 @@ rgn* rgn_flip(rgn* region);
 
 // The in-place cell steps of the operations above. Each replaces the cell array, or leaves the
 // region unchanged when the new array cannot be allocated.
-void rgn_turn_cells_90(rgn* region);                      // border rebuilt from the cells, kind 0
-void rgn_rotate_cells(rgn* region, float degrees);        // then trimmed and recomputed, kind 0
+void rgn_turn_cells_90(rgn* region);                           // border rebuilt from the cells, kind 0
+void rgn_rotate_cells(rgn* region, float degrees);             // then trimmed and recomputed, kind 0
 bool rgn_resample_cells(rgn* region, LONG width, LONG height); // then recomputed, kind 0; false: unchanged
-void rgn_mirror_cells(rgn* region);                       // border list mirrored; shape kept
-void rgn_flip_cells(rgn* region);                         // border list flipped; shape kept
+void rgn_mirror_cells(rgn* region);                            // border list mirrored; shape kept
+void rgn_flip_cells(rgn* region);                              // border list flipped; shape kept

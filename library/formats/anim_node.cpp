@@ -295,8 +295,8 @@ void anim_node_draw(const anim_node* node, dib* target, const RECT* clip) {
     if (!image || !mask) return;
     RECT rect;
     anim_node_rect(node, &rect);
-    if (clip && (rect.right <= clip->left || rect.left >= clip->right || rect.bottom <= clip->top ||
-                 rect.top >= clip->bottom))
+    if (clip &&
+        (rect.right <= clip->left || rect.left >= clip->right || rect.bottom <= clip->top || rect.top >= clip->bottom))
         return;
     if (node->shapes && node->shapes[f]) {
         dib_strip_draw(image, target, node->x, node->y, node->shapes[f], 0, clip);
@@ -439,7 +439,8 @@ anim_node* anim_list_replace_at(int index, anim_node* list, const anim_node* sou
     dib** masks = images ? clone_frames(source->masks, source->frame_count) : nullptr;
     dib_strip** shapes = nullptr;
     bool ok = images && masks;
-    if (ok && node->shapes && source->shapes) ok = (shapes = clone_shapes(source->shapes, source->frame_count)) != nullptr;
+    if (ok && node->shapes && source->shapes)
+        ok = (shapes = clone_shapes(source->shapes, source->frame_count)) != nullptr;
     if (!ok) {
         free_frames(images, source->frame_count);
         free_frames(masks, source->frame_count);

@@ -13,17 +13,17 @@
 // each as one tagged bitmap block. The shown flag and the shapes are not stored.
 
 struct anim_node {
-    LONG shown; // drawn, ticked and hit-tested when 1
-    LONG delay; // ticks per frame, at least 1
-    LONG tick; // ticks spent on the current frame, 0..delay - 1
-    LONG frame_count; // at least 1
+    LONG shown;         // drawn, ticked and hit-tested when 1
+    LONG delay;         // ticks per frame, at least 1
+    LONG tick;          // ticks spent on the current frame, 0..delay - 1
+    LONG frame_count;   // at least 1
     LONG current_frame; // 0..frame_count - 1
-    LONG x; // top-left corner
+    LONG x;             // top-left corner
     LONG y;
     LONG width; // the size of frame 0
     LONG height;
-    dib** images; // frame_count 24-bit frames
-    dib** masks; // frame_count 8-bit masks, each the size of its frame (0 transparent, 255 opaque)
+    dib** images;       // frame_count 24-bit frames
+    dib** masks;        // frame_count 8-bit masks, each the size of its frame (0 transparent, 255 opaque)
     dib_strip** shapes; // null, or frame_count single-frame strips built from the masks
     anim_node* next;
 };

@@ -112,8 +112,8 @@ anim_node* anim_load_stock(const char* library, int number, LONG x, LONG y, int 
     char timing_name[LIBRARY_PATH_SIZE];
     std::snprintf(timing_name, sizeof timing_name, "Glib\\%s\\bmp\\%03d.ini", library, number);
     const std::string timing = resolved(timing_name);
-    anim_node* node = anim_build_from_frames(
-        [&](int frame) { return resolved(frame_name(library, number, frame)); }, timing, x, y);
+    anim_node* node = anim_build_from_frames([&](int frame) { return resolved(frame_name(library, number, frame)); },
+                                             timing, x, y);
     if (node && rebuild) {
         char code[LIBRARY_PATH_SIZE];
         std::snprintf(code, sizeof code, "H%s", short_name(library, number, ".pam").c_str());

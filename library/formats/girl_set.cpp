@@ -80,7 +80,8 @@ girl_set* girl_set_read_stream(FILE* file) {
     size_t pixel_bytes = 0;
     for (int32_t a = 0; a < n; a++) {
         const int32_t frames = set->frame_counts[a];
-        if (size_t(frames) > io_bytes_left(file) / min_frame_bytes) return refuse(set, "the character file is cut short");
+        if (size_t(frames) > io_bytes_left(file) / min_frame_bytes)
+            return refuse(set, "the character file is cut short");
         set->images[a] = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(frames)));
         set->masks[a] = static_cast<dib**>(mem_alloc_counted(sizeof(dib*) * size_t(frames)));
         set->strips[a] = static_cast<dib_strip**>(mem_alloc_counted(sizeof(dib_strip*) * size_t(frames)));

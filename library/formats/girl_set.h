@@ -24,8 +24,8 @@ constexpr int GIRL_MAX_FRAMES = 100;
 constexpr uint16_t GIR_MAGIC = 551;
 
 struct girl_set {
-    int32_t set_number; // the folder "Ggirl\<set>"
-    int32_t index;      // the set within the folder
+    int32_t set_number;     // the folder "Ggirl\<set>"
+    int32_t index;          // the set within the folder
     int32_t current_action; // what new instances play
     int32_t action_count;   // 0..30
     int32_t max_width;      // the largest frame size over all actions
@@ -33,10 +33,10 @@ struct girl_set {
     int32_t frame_counts[GIRL_MAX_ACTIONS];
     int32_t frame_widths[GIRL_MAX_ACTIONS]; // the full, uncropped frame size of each action
     int32_t frame_heights[GIRL_MAX_ACTIONS];
-    int32_t delays[GIRL_MAX_ACTIONS]; // ticks per frame, at least 1
-    dib** images[GIRL_MAX_ACTIONS];        // per action, frame_counts 24-bit pictures of the boxes
-    dib** masks[GIRL_MAX_ACTIONS];         // per action, 8-bit masks of the boxes, null until needed
-    dib_strip** strips[GIRL_MAX_ACTIONS];  // per action, one trimmed strip per frame
+    int32_t delays[GIRL_MAX_ACTIONS];     // ticks per frame, at least 1
+    dib** images[GIRL_MAX_ACTIONS];       // per action, frame_counts 24-bit pictures of the boxes
+    dib** masks[GIRL_MAX_ACTIONS];        // per action, 8-bit masks of the boxes, null until needed
+    dib_strip** strips[GIRL_MAX_ACTIONS]; // per action, one trimmed strip per frame
 };
 
 // The set of a folder: its ".gir" file unless the rebuild flag is set or there is none, else

@@ -42,7 +42,8 @@ bool find_value(const char* path, const char* section, const char* key, std::str
         if (line.empty() || line[0] == ';') continue;
         if (line[0] == '[') {
             const size_t close = line.find(']');
-            in_section = close != std::string::npos && strcasecmp(trimmed(line.substr(1, close - 1)).c_str(), section) == 0;
+            in_section = close != std::string::npos &&
+                         strcasecmp(trimmed(line.substr(1, close - 1)).c_str(), section) == 0;
             continue;
         }
         const size_t equals = line.find('=');

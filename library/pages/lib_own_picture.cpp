@@ -50,9 +50,10 @@ int lib_page::add_own_picture(HWND owner, bool with_alpha) {
     own_item_path(number, "%03di.jpg", thumb_path, sizeof thumb_path);
     lib_make_own_folder(folder);
     // The thumbnail goes last: a number is listed only once its thumbnail exists.
-    const bool stored = with_alpha ? alpha && dib_save_png(item_path, picture, alpha) &&
-                                         lib_write_thumbnail(thumb_path, picture, alpha)
-                                   : dib_save_jpeg(item_path, picture) && lib_write_thumbnail(thumb_path, picture, nullptr);
+    const bool stored = with_alpha
+                            ? alpha && dib_save_png(item_path, picture, alpha) &&
+                                  lib_write_thumbnail(thumb_path, picture, alpha)
+                            : dib_save_jpeg(item_path, picture) && lib_write_thumbnail(thumb_path, picture, nullptr);
     dib_free(picture);
     dib_free(alpha);
     if (!stored) {

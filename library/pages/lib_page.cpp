@@ -249,8 +249,8 @@ void lib_page::panel_paint(HDC target, HDC reference, const RECT& clip, app_win*
     list->paint(target, reference, clip);
     const int shown = std::min(list->visible_count(), own() ? 5 : 6);
     for (int slot = 0; slot < shown; ++slot)
-        list->paint_slot(thumbs[slot], slot, target, reference, list->index->current + slot == pressed_item, thumb_width,
-                         thumb_height);
+        list->paint_slot(thumbs[slot], slot, target, reference, list->index->current + slot == pressed_item,
+                         thumb_width, thumb_height);
 }
 
 void lib_page::drag_outline_rect(RECT* out) const {
@@ -274,8 +274,10 @@ void lib_page::follow_drag(HWND hwnd, int x, int y) {
     drag_outline_rect(&r);
     if (hwnd) InvalidateRect(hwnd, &r, FALSE);
     LONG ax = x, ay = y;
-    if (tool_document()) canvas_area_from_screen(&ax, &ay);
-    else ax = ay = 0;
+    if (tool_document())
+        canvas_area_from_screen(&ax, &ay);
+    else
+        ax = ay = 0;
     drag_x = ax;
     drag_y = ay;
     drag_outline_rect(&r);
@@ -292,9 +294,12 @@ int lib_make_own_folder(const char* folder_name) {
     char path[RESOURCE_PATH_SIZE];
     for (int level = 0; level < 3; ++level) {
         char name[64];
-        if (level == 0) std::snprintf(name, sizeof name, "HG");
-        else if (level == 1) std::snprintf(name, sizeof name, "HGlib");
-        else std::snprintf(name, sizeof name, "HGlib\\%s", folder_name);
+        if (level == 0)
+            std::snprintf(name, sizeof name, "HG");
+        else if (level == 1)
+            std::snprintf(name, sizeof name, "HGlib");
+        else
+            std::snprintf(name, sizeof name, "HGlib\\%s", folder_name);
         build_resource_path(g_env.cd_path, path, g_env.install_path, nullptr, name);
         if (path[0]) CreateDirectoryA(path, nullptr);
     }

@@ -10,7 +10,7 @@ class mox_enum_page;
 // A group of the library tab: its 12 rows come from the start-up scan (lib_scans.h); its
 // pages are made by the subclass.
 class lib_group : public mox_fun_class {
-  public:
+public:
     lib_group(int index, mox_list_class* tab) : mox_fun_class(index, tab) {}
     int shows_window() override { return 1; }
     int item_count() override;
@@ -22,7 +22,7 @@ class lib_group : public mox_fun_class {
 // the user's own page an add button. A press on a thumbnail picks its item; what the item does
 // (applied at once, or dragged onto the canvas) is the subclass's.
 class lib_page : public mox_enum_class {
-  public:
+public:
     static constexpr int scan_limit = 200;
     static constexpr int own_thumb_width = 61, own_thumb_height = 46;
 
@@ -95,7 +95,7 @@ class lib_page : public mox_enum_class {
     int32_t drag_x = 0, drag_y = 0;
     int32_t drag_width = 0, drag_height = 0;
 
-  private:
+private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(1);
 };
 

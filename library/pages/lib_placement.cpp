@@ -65,9 +65,15 @@ void lib_placement::layout_handles() {
     const RECT& r = handle_rect;
     const LONG mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
     const LONG size = g_env.handle_height > 0 ? g_env.handle_height : 50;
-    const POINT places[max_handles] = {{r.right, r.top}, {mx, my},          {mx, r.top},
-                                       {r.left, my},     {r.left, r.top},   {r.right, my},
-                                       {r.right, r.bottom - size}, {r.right, r.bottom}, {r.left, r.bottom},
+    const POINT places[max_handles] = {{r.right, r.top},
+                                       {mx, my},
+                                       {mx, r.top},
+                                       {r.left, my},
+                                       {r.left, r.top},
+                                       {r.right, my},
+                                       {r.right, r.bottom - size},
+                                       {r.right, r.bottom},
+                                       {r.left, r.bottom},
                                        {mx, r.bottom}};
     for (int i = 0; i < handle_count; ++i)
         if (buttons[i] && buttons[i]->live) buttons[i]->center_at(places[i].x, places[i].y);
@@ -204,5 +210,6 @@ void lib_placement::paint_handles(dib* area, const RECT* clip) const {
         if (buttons[i] && buttons[i]->live) buttons[i]->draw_to_dib(all, area, buttons[i]->frame);
     POINT q[4];
     if (preview_quad(q))
-        for (int i = 0; i < 4; ++i) dib_draw_line(area, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0, 1.0f, false);
+        for (int i = 0; i < 4; ++i)
+            dib_draw_line(area, q[i].x, q[i].y, q[(i + 1) % 4].x, q[(i + 1) % 4].y, 0, 1.0f, false);
 }

@@ -13,7 +13,7 @@ class app_common_button;
 // one handle size above the bottom-right corner (rotate, dragged), 7 bottom-right corner,
 // 8 bottom-left corner, 9 middle of the bottom edge.
 class lib_placement {
-  public:
+public:
     static constexpr int max_handles = 10;
     static constexpr int RESIZE = 0, MOVE = 1, FLIP = 2, MIRROR = 3, TURN = 4, FADE = 5, ROTATE = 6;
 
@@ -57,7 +57,7 @@ class lib_placement {
     char kind_name[8] = {};
     app_common_button* buttons[max_handles] = {};
 
-  private:
+private:
     void invalidate_preview(HWND window) const;
 };
 
@@ -117,8 +117,7 @@ void apply_placement_handle(lib_placement& p, int handle, T*& work, T* base, con
         ops.rotate(base, angle);
         break;
     }
-    default:
-        return;
+    default: return;
     }
     p.layout_handles();
 }

@@ -71,8 +71,10 @@ void lib_folder_name(int group, int item, char* out, int size) {
     if (!out || size <= 0) return;
     out[0] = 0;
     if (group < 0 || group >= LIB_GROUP_COUNT || item < 0 || item >= LIB_ITEMS) return;
-    if (item == LIB_OWN_ITEM) std::snprintf(out, size_t(size), "%sme", group_names[group]);
-    else std::snprintf(out, size_t(size), "%s%d", group_names[group], item);
+    if (item == LIB_OWN_ITEM)
+        std::snprintf(out, size_t(size), "%sme", group_names[group]);
+    else
+        std::snprintf(out, size_t(size), "%s%d", group_names[group], item);
 }
 
 lib_page_memory_entry* lib_page_memory(int group, int item) {

@@ -8,7 +8,7 @@ class mox_lib_anim_op;
 // placed animation edits it. Placed animations play while this group is open and no placement
 // is being made.
 class mox_lib_anim : public lib_group {
-  public:
+public:
     mox_lib_anim(int index, mox_list_class* tab) : lib_group(index, tab) {}
     ~mox_lib_anim() override;
     int activate(int remembered_item, app_win_body* body) override;
@@ -30,12 +30,12 @@ class mox_lib_anim : public lib_group {
 
     mox_lib_anim_op* op = nullptr;
 
-  private:
+private:
     int begin(mox_lib_anim_op* placement, int started);
 };
 
 class mox_lib_anim_page : public lib_page {
-  public:
+public:
     mox_lib_anim_page(int item, mox_fun_class* group) : lib_page(item, group, 2, item) {}
     ~mox_lib_anim_page() override;
     int build(app_win_body* body) override;
@@ -51,13 +51,13 @@ class mox_lib_anim_page : public lib_page {
 };
 
 class mox_lib_anim_enum0 : public mox_lib_anim_page {
-  public:
+public:
     using mox_lib_anim_page::mox_lib_anim_page;
 };
 
 // The user's own animations, imported from GIF files (at most 100 frames each).
 class mox_lib_anim_enum1 : public mox_lib_anim_page {
-  public:
+public:
     using mox_lib_anim_page::mox_lib_anim_page;
     int add_item(HWND owner) override;
 };

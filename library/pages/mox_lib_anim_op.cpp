@@ -66,17 +66,25 @@ int mox_lib_anim_op::init_placed(int index) {
 void mox_lib_anim_op::object_rect(RECT* out) const { anim_node_rect(work, out); }
 
 void mox_lib_anim_op::handle_released(int handle) {
-    if (handle == COMMIT) commit(true);
-    else if (handle == DELETE) delete_placed();
-    else if (handle == CANCEL) cancel();
-    else apply_handle(handle);
+    if (handle == COMMIT)
+        commit(true);
+    else if (handle == DELETE)
+        delete_placed();
+    else if (handle == CANCEL)
+        cancel();
+    else
+        apply_handle(handle);
 }
 
 int mox_lib_anim_op::on_key(HWND window, int key) {
-    if (key == key_enter) commit(true);
-    else if (key == key_delete) delete_placed();
-    else if (key == key_escape) cancel();
-    else return 0;
+    if (key == key_enter)
+        commit(true);
+    else if (key == key_delete)
+        delete_placed();
+    else if (key == key_escape)
+        cancel();
+    else
+        return 0;
     if (window) InvalidateRect(window, nullptr, FALSE);
     return 1;
 }
@@ -102,11 +110,12 @@ void mox_lib_anim_op::commit(bool notify) {
         RECT r{0, 0, 0, 0};
         anim_node_rect(work, &r);
         // Only an animation that meets the document is placed.
-        const bool placed =
-            work && r.right > 0 && r.bottom > 0 && r.left < doc->width() && r.top < doc->height();
+        const bool placed = work && r.right > 0 && r.bottom > 0 && r.left < doc->width() && r.top < doc->height();
         if (editing) {
-            if (placed) doc->data->replace_animation(placed_index, work);
-            else doc->data->set_animation_visible(placed_index, 1);
+            if (placed)
+                doc->data->replace_animation(placed_index, work);
+            else
+                doc->data->set_animation_visible(placed_index, 1);
         } else if (placed) {
             doc->data->add_animation(work);
         }

@@ -9,7 +9,7 @@ struct anim_node;
 // (a new one) or replaces the edited one; the document keeps it and saves it. While a placed
 // animation is edited it is hidden in the document and the working copy is shown instead.
 class mox_lib_anim_op : public lib_placement {
-  public:
+public:
     static constexpr int COMMIT = 7, DELETE = 8, CANCEL = 9;
 
     mox_lib_anim_op();
@@ -37,6 +37,6 @@ class mox_lib_anim_op : public lib_placement {
     anim_node* work = nullptr;
     anim_node* base = nullptr; // before resizing: a resize starts again from it
 
-  private:
+private:
     int start(anim_node* loaded);
 };

@@ -131,8 +131,10 @@ int mox_lib_role_page::on_notify(HWND hwnd, DWORD key, DWORD) {
 }
 
 void mox_lib_role_page::canvas_paint(dib* area, const RECT* update) {
-    if (drag_state == 1) paint_drag_outline(area, update);
-    else if (drag_state == 2 && op) op->paint(area, update);
+    if (drag_state == 1)
+        paint_drag_outline(area, update);
+    else if (drag_state == 2 && op)
+        op->paint(area, update);
 }
 
 int mox_lib_role_page::start_placement(int entry) {

@@ -6,14 +6,14 @@ class mox_lib_role_op;
 // The character group: stock character pictures (sub-libraries 0..10) and the user's own (11).
 // A thumbnail dragged onto the document starts a placement (mox_lib_role_op).
 class mox_lib_role : public lib_group {
-  public:
+public:
     mox_lib_role(int index, mox_list_class* tab) : lib_group(index, tab) {}
     mox_enum_class* create_panel(int item) override;
 };
 
 // Drag states: 0 idle, 1 dragging a thumbnail towards the canvas, 2 placing.
 class mox_lib_role_page : public lib_page {
-  public:
+public:
     mox_lib_role_page(int item, mox_fun_class* group) : lib_page(item, group, 1, item) {}
     ~mox_lib_role_page() override;
 
@@ -39,14 +39,14 @@ class mox_lib_role_page : public lib_page {
 };
 
 class mox_lib_role_enum0 : public mox_lib_role_page {
-  public:
+public:
     using mox_lib_role_page::mox_lib_role_page;
 };
 
 // The user's own characters: any picture (its alpha kept, else fully opaque) stored as an RGBA
 // PNG with its thumbnail.
 class mox_lib_role_enum1 : public mox_lib_role_page {
-  public:
+public:
     using mox_lib_role_page::mox_lib_role_page;
     int add_item(HWND owner) override;
 };

@@ -36,15 +36,21 @@ int mox_lib_role_op::init(LONG y, LONG x, const dib* image, const dib* mask) {
 void mox_lib_role_op::object_rect(RECT* out) const { role_sprite_rect(work, out); }
 
 void mox_lib_role_op::handle_released(int handle) {
-    if (handle == PASTE) commit(true);
-    else if (handle == CANCEL) cancel();
-    else apply_handle(handle);
+    if (handle == PASTE)
+        commit(true);
+    else if (handle == CANCEL)
+        cancel();
+    else
+        apply_handle(handle);
 }
 
 int mox_lib_role_op::on_key(HWND window, int key) {
-    if (key == key_enter) commit(true);
-    else if (key == key_escape || key == key_delete) cancel();
-    else return 0;
+    if (key == key_enter)
+        commit(true);
+    else if (key == key_escape || key == key_delete)
+        cancel();
+    else
+        return 0;
     if (window) InvalidateRect(window, nullptr, FALSE);
     return 1;
 }

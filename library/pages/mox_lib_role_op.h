@@ -8,7 +8,7 @@ struct role_sprite;
 // into the current layer through the view as one undo step. A placement ends itself (paste or
 // cancel) by posting NOTIFY_LIBRARY; its page deletes it then.
 class mox_lib_role_op : public lib_placement {
-  public:
+public:
     static constexpr int PASTE = 7, CANCEL = 8;
 
     mox_lib_role_op();

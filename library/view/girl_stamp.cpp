@@ -15,8 +15,8 @@ int girl_stamp_frame(LONG y, girl_set* set, layer_bitmap* layer, LONG x, int act
     macro_record_girl(get_macro_data(), int(x), int(y), set->set_number, set->index, action, frame);
     const dib_strip* strip = set->strips[action][frame];
     return paste_bitmap_in_view(x - set->frame_widths[action] / 2, y - set->frame_heights[action] / 2, view, layer,
-                                strip->x_offset, strip->y_offset, set->images[action][frame], mask,
-                                strip->frame_width, strip->height, opacity, selection, out);
+                                strip->x_offset, strip->y_offset, set->images[action][frame], mask, strip->frame_width,
+                                strip->height, opacity, selection, out);
 }
 
 int girl_instance_list_stamp(girl_set* set, const rgn* selection, girl_instance* list, layer_bitmap* layer,

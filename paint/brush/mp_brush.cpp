@@ -122,8 +122,10 @@ float mp_brush::count_dabs_to(float x, float y, float dtime) {
     }
     // The dab densities are read within the model's own ranges, so that no brush can ask for
     // an unbounded number of dabs.
-    const float per_actual = mp_clamp(base(MP_DABS_PER_ACTUAL_RADIUS), 0.0f, mp_settings[MP_DABS_PER_ACTUAL_RADIUS].maximum);
-    const float per_basic = mp_clamp(base(MP_DABS_PER_BASIC_RADIUS), 0.0f, mp_settings[MP_DABS_PER_BASIC_RADIUS].maximum);
+    const float per_actual = mp_clamp(base(MP_DABS_PER_ACTUAL_RADIUS), 0.0f,
+                                      mp_settings[MP_DABS_PER_ACTUAL_RADIUS].maximum);
+    const float per_basic = mp_clamp(base(MP_DABS_PER_BASIC_RADIUS), 0.0f,
+                                     mp_settings[MP_DABS_PER_BASIC_RADIUS].maximum);
     const float per_second = mp_clamp(base(MP_DABS_PER_SECOND), 0.0f, mp_settings[MP_DABS_PER_SECOND].maximum);
     return dist / state.actual_radius * per_actual + dist / r0 * per_basic + dtime * per_second;
 }
@@ -158,8 +160,8 @@ void mp_brush::update_states(float dx, float dy, float dpressure, float ddeclina
     inputs[MP_INPUT_SPEED2] = std::log(gamma[1] + state.norm_speed2_slow) * m[1] + q[1];
     inputs[MP_INPUT_RANDOM] = static_cast<float>(crt_rand() % 10000) / 10000.0f;
     inputs[MP_INPUT_STROKE] = state.stroke < 1.0f ? state.stroke : 1.0f;
-    inputs[MP_INPUT_DIRECTION] =
-        std::fmod(std::atan2(state.direction_dy, state.direction_dx) / MP_2PI * 360.0f + 180.0f, 180.0f);
+    inputs[MP_INPUT_DIRECTION] = std::fmod(std::atan2(state.direction_dy, state.direction_dx) / MP_2PI * 360.0f + 180.0f,
+                                           180.0f);
     inputs[MP_INPUT_TILT_DECLINATION] = state.declination;
     inputs[MP_INPUT_TILT_ASCENSION] = state.ascension;
     inputs[MP_INPUT_CUSTOM] = state.custom_input;
@@ -324,8 +326,10 @@ int mp_brush::stroke_to(mp_dab_target* target, float x, float y, float pressure,
     }
     x = mp_clamp(x, -MP_COORD_LIMIT, MP_COORD_LIMIT);
     y = mp_clamp(y, -MP_COORD_LIMIT, MP_COORD_LIMIT);
-    if (!(dtime > 0.0f)) dtime = 0.0001f;
-    else if (dtime > 0.1f && pressure != 0.0f && state.pressure == 0.0f) dtime = 0.0001f;
+    if (!(dtime > 0.0f))
+        dtime = 0.0001f;
+    else if (dtime > 0.1f && pressure != 0.0f && state.pressure == 0.0f)
+        dtime = 0.0001f;
 
     crt_srand(state.rng_seed != 0.0f ? static_cast<uint32_t>(state.rng_seed) : GetTickCount());
 

@@ -50,19 +50,19 @@ public:
 };
 
 struct brush_state {
-    float x, y;                     // raw position
-    float actual_x, actual_y;       // slow-tracked position
+    float x, y;               // raw position
+    float actual_x, actual_y; // slow-tracked position
     float direction_dx, direction_dy;
     float norm_dx_slow, norm_dy_slow;
     float pressure;
-    float stroke;                   // stroke progress
-    float stroke_started;           // 0 or 1
+    float stroke;         // stroke progress
+    float stroke_started; // 0 or 1
     float actual_radius;
     float smudge_a, smudge_ra, smudge_ga, smudge_ba; // smudge colour, premultiplied by smudge_a
     float custom_input;
     float declination, ascension;
     float rng_seed;
-    float dist;                     // fraction of a dab already travelled
+    float dist; // fraction of a dab already travelled
     float norm_speed1_slow, norm_speed2_slow;
     float actual_ellipse_ratio, actual_ellipse_angle;
 };

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr size_t line_size = 256;  // 255 characters a line piece
-constexpr size_t piece_size = 64;  // list pieces are cut to 63 characters
+constexpr size_t line_size = 256; // 255 characters a line piece
+constexpr size_t piece_size = 64; // list pieces are cut to 63 characters
 constexpr int max_value_parts = 10;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

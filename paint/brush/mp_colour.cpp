@@ -19,9 +19,12 @@ float hue_unit(float h) {
 // The hexcone hue of a colour whose largest component is mx and spread d > 0, in 0..1.
 float hexcone_hue(float r, float g, float b, float mx, float d) {
     float h;
-    if (r == mx) h = (g - b) / d;
-    else if (g == mx) h = 2.0f + (b - r) / d;
-    else h = 4.0f + (r - g) / d;
+    if (r == mx)
+        h = (g - b) / d;
+    else if (g == mx)
+        h = 2.0f + (b - r) / d;
+    else
+        h = 4.0f + (r - g) / d;
     h /= 6.0f;
     return h < 0.0f ? h + 1.0f : h;
 }

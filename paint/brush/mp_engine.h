@@ -91,8 +91,7 @@ public:
     int begin_stroke(float x, float y, float pressure);
     // Moves the brush, painting into the layer inside the selection; 1 and the changed
     // rectangle when something was painted.
-    int stroke_to(layer_bitmap* layer, float x, float y, float pressure, float dtime, const rgn* selection,
-                  RECT* dirty);
+    int stroke_to(layer_bitmap* layer, float x, float y, float pressure, float dtime, const rgn* selection, RECT* dirty);
     // One dab of the radius at (x, y) in the stroke begun there (dab_in_place of the brush);
     // 1 and the changed rectangle when something was painted.
     int dab_at(layer_bitmap* layer, float x, float y, float radius, float pressure, const rgn* selection, RECT* dirty);

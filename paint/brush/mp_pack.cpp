@@ -73,8 +73,7 @@ char* mp_pack_find(const char* base, const char* name, int* length) {
         if (!f) return nullptr;
         const long total = file_size(f);
         char* data = nullptr;
-        if (total >= 0 && static_cast<long long>(offset) + size <= total &&
-            std::fseek(f, offset, SEEK_SET) == 0) {
+        if (total >= 0 && static_cast<long long>(offset) + size <= total && std::fseek(f, offset, SEEK_SET) == 0) {
             data = new (std::nothrow) char[static_cast<size_t>(size)];
             if (data && std::fread(data, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
                 delete[] data;

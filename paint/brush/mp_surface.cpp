@@ -226,7 +226,8 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
     const float inner_slope = hard ? 0.0f : 1.0f - 1.0f / hardness;
     const float outer = hard ? opaque : opaque * hardness / (1.0f - hardness);
     const float qa = sn * sn * ratio2 + cs * cs;
-    const dab_shape shape{cs, sn, ratio, inv_r2, hardness, hard ? opaque : 0.0f, inner_slope, outer, alpha_factor, opaque};
+    const dab_shape shape{cs,          sn,    ratio,        inv_r2, hardness, hard ? opaque : 0.0f,
+                          inner_slope, outer, alpha_factor, opaque};
     // A hard dab's opacity is one value inside it: only the pixels near its edge are worked out
     // one by one (within the bounds the error estimate of hard_interior holds for).
     // Small dabs gain nothing from it: their rows are mostly edge.
@@ -255,7 +256,8 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
         const int row_x0 = lo - 1.0f > static_cast<float>(box.x0) ? static_cast<int>(lo - 1.0f) : box.x0;
         const int row_x1 = hi + 1.0f < static_cast<float>(box.x1) ? static_cast<int>(hi + 1.0f) : box.x1;
         const bool thumb_row = py % thumb_y == 0;
-        const pixel_range interior = skip_interior ? hard_interior(shape, double(py) + 0.5 - double(y), x) : pixel_range{1, 0};
+        const pixel_range interior = skip_interior ? hard_interior(shape, double(py) + 0.5 - double(y), x)
+                                                   : pixel_range{1, 0};
         const BYTE* tex_row = tex ? dib_pixel_ptr(tex, 0, py % th) : nullptr;
         const BYTE* grain_row = paper ? dib_pixel_ptr(paper, 0, py % gh) : nullptr;
         auto touch = [&](int from, int to) {
@@ -275,7 +277,8 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
                     if (opacity[i] != 0.0f && !rgn_get_cell(selection, x0 + i, py, &cell)) opacity[i] = 0.0f;
                 }
             if (paper)
-                for (int i = 0; i < n; ++i) opacity[i] = unit_range(opacity[i] * opacity_of(grain_row[((x0 + i) % gw) * gbytes]));
+                for (int i = 0; i < n; ++i)
+                    opacity[i] = unit_range(opacity[i] * opacity_of(grain_row[((x0 + i) % gw) * gbytes]));
             int first = 0, last = n - 1;
             while (first < n && opacity[first] == 0.0f) ++first;
             if (first == n) return;
@@ -284,11 +287,12 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
             BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, x0, py) : nullptr;
             if (erase) {
                 for (int i = first; i <= last; ++i)
-                    if (opacity[i] > 0.0f) pixel_erase_partial(alpha_byte ? alpha_byte + i : nullptr, nullptr, pixel + 3 * i, opacity[i]);
+                    if (opacity[i] > 0.0f)
+                        pixel_erase_partial(alpha_byte ? alpha_byte + i : nullptr, nullptr, pixel + 3 * i, opacity[i]);
             } else if (tex) {
                 for (int i = first; i <= last; ++i) std::memcpy(colour_run + 3 * i, tex_row + ((x0 + i) % tw) * 3, 3);
-                pixel_paint_over_row_at(pixel + 3 * first, alpha_byte ? alpha_byte + first : nullptr, colour_run + 3 * first,
-                                        opacity + first, last - first + 1);
+                pixel_paint_over_row_at(pixel + 3 * first, alpha_byte ? alpha_byte + first : nullptr,
+                                        colour_run + 3 * first, opacity + first, last - first + 1);
             } else {
                 // The whole run (pixels at opacity 0 stay as they are), so that its steps keep
                 // their places.
@@ -323,8 +327,8 @@ int mp_surface::draw_dab(float x, float y, float radius, float red, float green,
         dab_opacities(shape, yy, row_x0, x, first_n, true, opacity);
         dab_opacities(shape, yy, end, x, last_n, true, opacity_after);
         pixel_paint_colour_over_row_parts(dib_pixel_ptr(layer->image, row_x0, py),
-                                          alpha ? dib_pixel_ptr(layer->alpha, row_x0, py) : nullptr, cr, cg, cb, opacity,
-                                          first_n, inside, end - start, opacity_after, last_n);
+                                          alpha ? dib_pixel_ptr(layer->alpha, row_x0, py) : nullptr, cr, cg, cb,
+                                          opacity, first_n, inside, end - start, opacity_after, last_n);
         // The opacity of pixel px of the row.
         auto opacity_at = [&](int px) {
             return px < start ? opacity[px - row_x0] : px < end ? inside : opacity_after[px - end];

@@ -19,11 +19,11 @@ public:
 
     layer_bitmap* layer = nullptr;
     const rgn* selection = nullptr;
-    float r, g, b;            // the pen colour 0..1
+    float r, g, b;                // the pen colour 0..1
     const dib* texture = nullptr; // 24-bit picture tiled over the layer that replaces the dab colour
     const dib* grain = nullptr;   // paper texture whose first byte per pixel scales the opacity
-    int erase = 0;            // dabs lower the layer's alpha instead of painting
-    int mode = 0;             // 0 normal, 1 colour variation
+    int erase = 0;                // dabs lower the layer's alpha instead of painting
+    int mode = 0;                 // 0 normal, 1 colour variation
 };
 
 // The opacity of one pixel of a dab: rr is the pixel's squared distance from the centre in

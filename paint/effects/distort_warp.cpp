@@ -80,8 +80,8 @@ double warp_profile(double u, double v, double length, const warp_state& st) {
 // The columns (relative to the piece's start) that the capsule of radius R - 1 covers on row
 // offset y; false when the row misses it. The capsule is convex, so its row is the hull of the
 // rows of the two end discs and of the band between them.
-bool capsule_row(double y, double end_x, double end_y, double c, double s, double length, double radius,
-                 double* left, double* right) {
+bool capsule_row(double y, double end_x, double end_y, double c, double s, double length, double radius, double* left,
+                 double* right) {
     double lo = HUGE_VAL, hi = -HUGE_VAL;
     auto disc = [&](double centre_x, double centre_y) {
         const double a = y - centre_y;

@@ -86,7 +86,7 @@ public:
                         if (block_of != last) {
                             for (LONG i = 0; i < block; ++i)
                                 block_colour[3 * i] = BYTE(last), block_colour[3 * i + 1] = BYTE(last >> 8),
-                                                      block_colour[3 * i + 2] = BYTE(last >> 16);
+                                                 block_colour[3 * i + 2] = BYTE(last >> 16);
                             block_of = last;
                         }
                         if (std::memcmp(image + size_t(first) * 3, block_colour, sizeof block_colour) != 0) break;
@@ -127,8 +127,7 @@ private:
     // A colour as stored (blue in the low byte) against the seed's.
     bool colour_passes(uint32_t colour) const {
         const int r = int(colour >> 16), g = int(colour >> 8 & 0xff), b = int(colour & 0xff);
-        if (f_->squared_tolerance == 0)
-            return r == f_->reference[0] && g == f_->reference[1] && b == f_->reference[2];
+        if (f_->squared_tolerance == 0) return r == f_->reference[0] && g == f_->reference[1] && b == f_->reference[2];
         return std::abs(rgb_to_grey(r, g, b) - f_->reference_grey) <= f_->squared_tolerance;
     }
 
@@ -511,8 +510,8 @@ int fill_radial_any(const fill_request* q, RECT* dirty, bool fade) {
             const double d = std::hypot(double(x) - double(q->x), double(y) - double(q->y));
             if (fade) {
                 if (d > radius) continue;
-                fx_layer_paint_cell(q->layer, cell, x, y, GetRValue(q->first), GetGValue(q->first),
-                                    GetBValue(q->first), float((1 - d / radius) * opacity), q->selection);
+                fx_layer_paint_cell(q->layer, cell, x, y, GetRValue(q->first), GetGValue(q->first), GetBValue(q->first),
+                                    float((1 - d / radius) * opacity), q->selection);
                 continue;
             }
             BYTE r, g, b;

@@ -91,8 +91,9 @@ layer_reader reader_of(const layer_bitmap* layer) {
 }
 
 layer_bitmap* work_layer_like(const layer_bitmap* layer) {
-    return layer->alpha ? layer_bitmap_create_alpha(layer->width, layer->height, layer->thumb_width, layer->thumb_height)
-                        : layer_bitmap_create(layer->width, layer->height, layer->thumb_width, layer->thumb_height);
+    return layer->alpha
+               ? layer_bitmap_create_alpha(layer->width, layer->height, layer->thumb_width, layer->thumb_height)
+               : layer_bitmap_create(layer->width, layer->height, layer->thumb_width, layer->thumb_height);
 }
 
 LONG round_half_away(float v) { return v >= 0 ? LONG(v + 0.5f) : LONG(v - 0.5f); }
@@ -120,7 +121,8 @@ struct blur_sum {
         out[3] = alpha;
         BYTE* p = work->image_bits + size_t(work->height - 1 - y) * dib_row_stride(work->image) + size_t(x) * 3;
         p[0] = out[0], p[1] = out[1], p[2] = out[2];
-        if (work->alpha) work->alpha_bits[size_t(work->height - 1 - y) * dib_row_stride(work->alpha) + size_t(x)] = alpha;
+        if (work->alpha)
+            work->alpha_bits[size_t(work->height - 1 - y) * dib_row_stride(work->alpha) + size_t(x)] = alpha;
         return true;
     }
 };

@@ -74,8 +74,8 @@ int fx_layer_copy_selected(const layer_bitmap* source, const rgn* selection, lay
             BYTE* d = dib_pixel_ptr_in(destination->image, destination->image_bits, x, y);
             d[0] = s[0], d[1] = s[1], d[2] = s[2];
             if (destination->alpha)
-                *dib_pixel_ptr_in(destination->alpha, destination->alpha_bits, x, y) =
-                    *dib_pixel_ptr_in(source->alpha, source->alpha_bits, x, y);
+                *dib_pixel_ptr_in(destination->alpha, destination->alpha_bits, x,
+                                  y) = *dib_pixel_ptr_in(source->alpha, source->alpha_bits, x, y);
         }
     if (destination->alpha) layer_bitmap_compute_painted_box(destination);
     layer_bitmap_update_thumbnail(destination);

@@ -29,8 +29,8 @@ float perlin_noise(float x, float y, float persistence, int octaves);
 // times the opacity; the persistence is scale / 8. 0 when the layer is null, the scale, the
 // octaves or the opacity is 0 (octaves below 0 too), the pattern is not 24-bit, or the selection
 // misses the layer; else 1. Octaves above NOISE_MAX_OCTAVES count as that.
-int noise_texture_apply(COLORREF colour, layer_bitmap* layer, int scale, int octaves, float opacity,
-                        const dib* pattern, const rgn* selection);
+int noise_texture_apply(COLORREF colour, layer_bitmap* layer, int scale, int octaves, float opacity, const dib* pattern,
+                        const rgn* selection);
 
 // ---- drop shadow ----
 // Rebuilds the target as the source's content over its shadow: the source's alpha, scaled by
@@ -65,8 +65,8 @@ bool angle_in_sector(int dx, int dy, float from, float to);
 // A glow of radius size / 2 and rays of length 2 x size about (x, y) over the whole circle.
 // 0 when the layer is null or the size is 0; else 1. The 24-bit image changes, the alpha plane
 // does not. Sizes beyond LIGHT_MAX_SIZE count as that.
-int point_light_apply(RECT* dirty, const rgn* selection, layer_bitmap* layer, LONG x, LONG y, int size,
-                      float intensity, COLORREF colour, float ray_strength);
+int point_light_apply(RECT* dirty, const rgn* selection, layer_bitmap* layer, LONG x, LONG y, int size, float intensity,
+                      COLORREF colour, float ray_strength);
 // The same in the sector from..to (radians). 0 also when to is not greater than from.
 int wide_light_apply(const rgn* selection, layer_bitmap* layer, LONG x, LONG y, float from, float to, int size,
                      float intensity, COLORREF colour, float ray_strength, RECT* dirty);

@@ -140,8 +140,8 @@ bool angle_in_sector(int dx, int dy, float from, float to) {
     return false;
 }
 
-int point_light_apply(RECT* dirty, const rgn* selection, layer_bitmap* layer, LONG x, LONG y, int size,
-                      float intensity, COLORREF colour, float ray_strength) {
+int point_light_apply(RECT* dirty, const rgn* selection, layer_bitmap* layer, LONG x, LONG y, int size, float intensity,
+                      COLORREF colour, float ray_strength) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!layer || size == 0) return 0;
     return light_apply(layer, selection, x, y, 0, full_turn, size, intensity, colour, ray_strength, dirty);

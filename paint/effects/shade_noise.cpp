@@ -23,7 +23,8 @@ float noise_value(int x, int y) {
 
 float noise_smooth(int x, int y) {
     const float centre = noise_value(x, y) / 4;
-    const float sides = (noise_value(x, y + 1) + noise_value(x, y - 1) + noise_value(x - 1, y) + noise_value(x + 1, y)) / 8;
+    const float sides = (noise_value(x, y + 1) + noise_value(x, y - 1) + noise_value(x - 1, y) + noise_value(x + 1, y)) /
+                        8;
     const float corners = (noise_value(x - 1, y + 1) + noise_value(x - 1, y - 1) + noise_value(x + 1, y - 1) +
                            noise_value(x + 1, y + 1)) /
                           16;
@@ -52,8 +53,8 @@ float perlin_noise(float x, float y, float persistence, int octaves) {
     return sum / float(octaves);
 }
 
-int noise_texture_apply(COLORREF colour, layer_bitmap* layer, int scale, int octaves, float opacity,
-                        const dib* pattern, const rgn* selection) {
+int noise_texture_apply(COLORREF colour, layer_bitmap* layer, int scale, int octaves, float opacity, const dib* pattern,
+                        const rgn* selection) {
     if (!layer || scale == 0 || octaves <= 0 || opacity == 0 || !std::isfinite(opacity)) return 0;
     if (pattern && (!dib_is_24bit(pattern) || dib_width(pattern) <= 0 || dib_height(pattern) <= 0)) return 0;
     RECT area;

@@ -27,8 +27,7 @@ rgn* magic_wand_select(layer_bitmap* layer, LONG x, LONG y, int tolerance) {
 namespace {
 
 // The painted box of the layer, clipped to it; false when there is nothing to adjust.
-template <typename Adjust>
-int adjust_painted(layer_bitmap* layer, Adjust adjust) {
+template <typename Adjust> int adjust_painted(layer_bitmap* layer, Adjust adjust) {
     if (!layer) return 0;
     RECT box;
     layer_bitmap_painted_box(layer, &box);
@@ -50,8 +49,9 @@ int threshold_apply(const rgn* selection, layer_bitmap* layer) {
 }
 
 int hsv_shift_apply(const rgn* selection, layer_bitmap* layer, int hue, int saturation, int value) {
-    return adjust_painted(
-        layer, [&](const RECT* box) { dib_filter_hsv(layer->image, box, selection, hue, saturation, value); });
+    return adjust_painted(layer, [&](const RECT* box) {
+        dib_filter_hsv(layer->image, box, selection, hue, saturation, value);
+    });
 }
 
 int brightness_contrast_apply(const rgn* selection, layer_bitmap* layer, int brightness, int contrast) {
@@ -61,8 +61,9 @@ int brightness_contrast_apply(const rgn* selection, layer_bitmap* layer, int bri
 }
 
 int channel_percent_apply(const rgn* selection, layer_bitmap* layer, int red, int green, int blue) {
-    return adjust_painted(
-        layer, [&](const RECT* box) { dib_filter_channel_percent(layer->image, box, selection, red, green, blue); });
+    return adjust_painted(layer, [&](const RECT* box) {
+        dib_filter_channel_percent(layer->image, box, selection, red, green, blue);
+    });
 }
 
 int invert_apply(const rgn* selection, layer_bitmap* layer) {
@@ -76,6 +77,7 @@ int replace_colour_apply(const rgn* selection, layer_bitmap* layer, COLORREF key
 }
 
 int channel_offset_apply(const rgn* selection, layer_bitmap* layer, int red, int green, int blue) {
-    return adjust_painted(
-        layer, [&](const RECT* box) { dib_filter_channel_offset(layer->image, box, selection, red, green, blue); });
+    return adjust_painted(layer, [&](const RECT* box) {
+        dib_filter_channel_offset(layer->image, box, selection, red, green, blue);
+    });
 }

@@ -113,8 +113,10 @@ int mox_pen_engine::select_pen(int32_t key, int erase) {
     // erasing strokes do not use it.
     load_paper_texture();
     int made = 1;
-    if (row->engine == PEN_ENGINE_BITMAP_TIP) made = count_size_steps();
-    else if (row->engine == PEN_ENGINE_RASTER) made = create_raster();
+    if (row->engine == PEN_ENGINE_BITMAP_TIP)
+        made = count_size_steps();
+    else if (row->engine == PEN_ENGINE_RASTER)
+        made = create_raster();
     if (!made) {
         release();
         return 0;
@@ -128,8 +130,10 @@ float mox_pen_engine::map_size(float value) const {
     if (!pen_row) return 0.0f;
     const float v = value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f;
     float s = pen_row->size_min + (pen_row->size_max - pen_row->size_min) * v;
-    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) s = static_cast<float>(static_cast<int>(s / 2.0f) * 2);
-    else if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) s = static_cast<float>(static_cast<int>(s));
+    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP)
+        s = static_cast<float>(static_cast<int>(s / 2.0f) * 2);
+    else if (pen_row->engine == PEN_ENGINE_BITMAP_TIP)
+        s = static_cast<float>(static_cast<int>(s));
     if (s < pen_row->size_min) s = pen_row->size_min;
     if (s > pen_row->size_max) s = pen_row->size_max;
     return s;
@@ -182,9 +186,12 @@ int mox_pen_engine::begin_stroke(layer_bitmap* layer, float x, float y, int pres
     if (!pen_row || !pen_engine_available(pen_row->engine)) return 0;
     if (pressure_given && !(pressure >= no_pressure_limit)) pressure_given = 0;
     has_pressure = pressure_given ? 1 : 0;
-    if (!has_pressure) pressure = pen_row->engine == PEN_ENGINE_RASTER ? 0.0f : 1.0f;
-    else if (pen_row->invert_pressure) pressure = 1.0f - pressure;
-    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP) return tex_brush_begin(&tex_state, layer, x, y, pressure, has_pressure);
+    if (!has_pressure)
+        pressure = pen_row->engine == PEN_ENGINE_RASTER ? 0.0f : 1.0f;
+    else if (pen_row->invert_pressure)
+        pressure = 1.0f - pressure;
+    if (pen_row->engine == PEN_ENGINE_TEXTURED_TIP)
+        return tex_brush_begin(&tex_state, layer, x, y, pressure, has_pressure);
     if (pen_row->engine == PEN_ENGINE_BITMAP_TIP) return tip_brush_begin(&tip_state, x, y, pressure, has_pressure);
     last_tick = event_tick = GetTickCount();
     if (raster && raster->ready) raster->begin_stroke(x, y, pressure);
@@ -192,12 +199,14 @@ int mox_pen_engine::begin_stroke(layer_bitmap* layer, float x, float y, int pres
 }
 
 int mox_pen_engine::stroke_segment(int pressure_given, layer_bitmap* layer, float x, float y, COLORREF colour,
-                                   float opacity, float pressure, int event_index, int event_count,
-                                   const dib* pattern, const rgn* selection, RECT* dirty) {
+                                   float opacity, float pressure, int event_index, int event_count, const dib* pattern,
+                                   const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!pen_row || (pressure_given ? 1 : 0) != has_pressure) return 0;
-    if (!pressure_given) pressure = 1.0f;
-    else if (pen_row->invert_pressure) pressure = 1.0f - pressure;
+    if (!pressure_given)
+        pressure = 1.0f;
+    else if (pen_row->invert_pressure)
+        pressure = 1.0f - pressure;
     const dib* grain = paper;
     paint_of_pen(&colour, &opacity, &pattern, &grain);
     // The tip engines follow the stylus end at every segment: turning the pen over between

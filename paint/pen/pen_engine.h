@@ -76,17 +76,17 @@ public:
     int count_size_steps();
     int create_raster();
 
-    int pen_index = -1;                 // row of the selected pen, -1 none
-    pen_table_row* pen_row = nullptr;   // the selected row, null none
-    tex_brush tex_state{};              // textured-tip state, live for textured-tip pens
-    dib* paper = nullptr;               // the pen's paper texture (owned)
-    tip_brush tip_state{};              // bitmap-tip state, live for bitmap-tip pens
-    mp_engine* raster = nullptr;        // raster brush engine (owned), live for raster pens
-    DWORD last_tick = 0;                // tick of the previous pointer event of the stroke
-    DWORD event_tick = 0;               // tick of the current pointer event
+    int pen_index = -1;               // row of the selected pen, -1 none
+    pen_table_row* pen_row = nullptr; // the selected row, null none
+    tex_brush tex_state{};            // textured-tip state, live for textured-tip pens
+    dib* paper = nullptr;             // the pen's paper texture (owned)
+    tip_brush tip_state{};            // bitmap-tip state, live for bitmap-tip pens
+    mp_engine* raster = nullptr;      // raster brush engine (owned), live for raster pens
+    DWORD last_tick = 0;              // tick of the previous pointer event of the stroke
+    DWORD event_tick = 0;             // tick of the current pointer event
     int has_pressure = 0;
     int erasing = 0;
-    float size = -1.0f;                 // current size in the row's units, -1 none
+    float size = -1.0f; // current size in the row's units, -1 none
     // The stroke's points are exact positions (a pen path: a drawn line or shape), which the
     // pen goes through without the smoothing it gives a hand's stroke.
     int follows_points = 0;
@@ -100,8 +100,8 @@ bool pen_engine_available(int32_t engine);
 struct pen_path_state {
     mox_pen_engine* engine = nullptr;
     int width = 0;
-    int first = 0;              // the next point begins the stroke
-    RECT dirty{0, 0, 0, 0};     // union of everything the path changed
+    int first = 0;          // the next point begins the stroke
+    RECT dirty{0, 0, 0, 0}; // union of everything the path changed
     // A wide path that lays no dab (a click, a drag of a pixel or two: shorter than the pen's
     // spacing) gets one where it began and one where it ended: its first and last points, with
     // the paint of its first point, and whether any segment painted.
@@ -128,8 +128,8 @@ void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r
 void pen_path_end(RECT* dirty, layer_bitmap* layer);
 // Whole shape outlines in one call; nothing without a layer. The ellipse and the rounded
 // rectangle are closed; the curve (3n + 1 points) stays open at every width.
-void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
-                        int rx, int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty);
+void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy, int rx,
+                        int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty);
 void pen_stroke_round_rect(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
                            int half_width, int half_height, int corner_radius, float opacity, const dib* pattern,
                            const rgn* selection, RECT* dirty);

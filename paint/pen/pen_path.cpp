@@ -65,8 +65,7 @@ void add_rect(RECT* a, const RECT& b) {
 }
 
 // Liang-Barsky: cuts the segment to the box; false when nothing of it is inside.
-bool clip_segment(double* x0, double* y0, double* x1, double* y1, double left, double top, double right,
-                  double bottom) {
+bool clip_segment(double* x0, double* y0, double* x1, double* y1, double left, double top, double right, double bottom) {
     const double dx = *x1 - *x0, dy = *y1 - *y0;
     double t0 = 0.0, t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
@@ -175,9 +174,8 @@ void pen_point(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, floa
 
 void dab(POINT at) {
     RECT d{0, 0, 0, 0};
-    if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y),
-                                  g_pen_path.width, g_pen_path.colour, g_pen_path.opacity, g_pen_path.pattern,
-                                  g_pen_path.selection, &d))
+    if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y), g_pen_path.width,
+                                  g_pen_path.colour, g_pen_path.opacity, g_pen_path.pattern, g_pen_path.selection, &d))
         g_pen_path.painted = 1;
     add_rect(&g_pen_path.dirty, d);
 }
@@ -219,14 +217,17 @@ void plot(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opa
     add_rect(&g_pen_path.dirty, RECT{x, y, x + 2, y + 2});
 }
 
-void walk(const dib_smart_trace& trace, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity,
-          const dib* pattern, const rgn* selection) {
+void walk(const dib_smart_trace& trace, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,
+          const rgn* selection) {
     for (LONG i = 0; i < trace.count; ++i) {
         const trace_point& p = trace.items[i];
         const float o = opacity * p.coverage;
-        if (g_pen_path.width > 1) pen_point(p.x, p.y, layer, r, g, b, o, pattern, selection);
-        else if (g_pen_path.one_coat) gather_coat(p.x, p.y, p.coverage);
-        else plot(p.x, p.y, layer, r, g, b, o, pattern, selection);
+        if (g_pen_path.width > 1)
+            pen_point(p.x, p.y, layer, r, g, b, o, pattern, selection);
+        else if (g_pen_path.one_coat)
+            gather_coat(p.x, p.y, p.coverage);
+        else
+            plot(p.x, p.y, layer, r, g, b, o, pattern, selection);
     }
     if (g_pen_path.one_coat && g_pen_path.width <= 1) {
         // The paint of the path, for its pixels painted at its end.
@@ -302,9 +303,12 @@ void pen_stroke_line(int x0, int y0, int x1, int y1, layer_bitmap* layer, BYTE r
     const LONG cx1 = static_cast<LONG>(std::lround(bx)), cy1 = static_cast<LONG>(std::lround(by));
     dib_smart_trace trace;
     trace.reserve(TRACE_GROW_STEP);
-    if (g_pen_path.width > 1) trace.add_line(cx0, cy0, cx1, cy1);
-    else if (cx0 == cx1 || cy0 == cy1) trace.add_straight_line(cx0, cy0, cx1, cy1);
-    else trace.add_aa_line(cx0, cy0, cx1, cy1);
+    if (g_pen_path.width > 1)
+        trace.add_line(cx0, cy0, cx1, cy1);
+    else if (cx0 == cx1 || cy0 == cy1)
+        trace.add_straight_line(cx0, cy0, cx1, cy1);
+    else
+        trace.add_aa_line(cx0, cy0, cx1, cy1);
     walk(trace, layer, r, g, b, opacity, pattern, selection);
 }
 
@@ -332,8 +336,8 @@ void pen_path_end(RECT* dirty, layer_bitmap* layer) {
     g_pen_path = pen_path_state{};
 }
 
-void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy,
-                        int rx, int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty) {
+void pen_stroke_ellipse(COLORREF colour, int width, mox_pen_engine* engine, layer_bitmap* layer, int cx, int cy, int rx,
+                        int ry, float opacity, const dib* pattern, const rgn* selection, RECT* dirty) {
     stroke_shape(
         colour, width, engine, layer, opacity, pattern, selection, dirty,
         [&](dib_smart_trace& t) { t.add_ellipse_edge(cx, cy, rx, ry); },

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr float jump_distance = 10.0f;   // a move longer than this is sampled at once
-constexpr float turn_step = 5.0f;        // average step from which a turn counts
+constexpr float jump_distance = 10.0f; // a move longer than this is sampled at once
+constexpr float turn_step = 5.0f;      // average step from which a turn counts
 constexpr int turn_degrees = 45;
 constexpr float turn_factor_limit = 0.8f;
-constexpr float factor_range = 6.0f;     // the speed factor changes at most 6-fold per sample
+constexpr float factor_range = 6.0f; // the speed factor changes at most 6-fold per sample
 constexpr float pressure_exponent = 0.66f;
 constexpr float pi_degrees = 3.1415925f;
 

@@ -20,13 +20,13 @@ public:
 
     float pressure;
     int last_x, last_y;
-    int moves;          // since the last speed sample
-    int sample_period;  // 3
-    float distance;     // moved since the last speed sample
+    int moves;                           // since the last speed sample
+    int sample_period;                   // 3
+    float distance;                      // moved since the last speed sample
     float previous_speed, current_speed; // pixels per second
     int previous_angle, current_angle;   // whole degrees
     float average_step;
     float speed_factor;
-    DWORD last_tick;    // of the last sample; 0: none yet
+    DWORD last_tick; // of the last sample; 0: none yet
     int new_sample;
 };

@@ -78,8 +78,9 @@ void mox_pen_wacom::move(int px, int py) {
         has_pressure = WacomTableInfoWhenMove(tablet) == 1 ? 1 : 0;
         // The record's buffer holds WACOM_PACKETS packets; a larger count is never read past it.
         if (has_pressure)
-            packet_count = tablet->packet_count > static_cast<uint32_t>(WACOM_PACKETS) ? WACOM_PACKETS
-                                                                                       : static_cast<int>(tablet->packet_count);
+            packet_count = tablet->packet_count > static_cast<uint32_t>(WACOM_PACKETS)
+                               ? WACOM_PACKETS
+                               : static_cast<int>(tablet->packet_count);
     }
     if (!has_pressure && simulates()) {
         simulator->sample(px, py);
@@ -132,8 +133,8 @@ int mox_pen_wacom::replay_move(layer_bitmap* layer, COLORREF colour, float opaci
         for (int i = 0; i < packet_count; ++i) {
             RECT d;
             const int did = owner->stroke_segment(has_pressure, layer, static_cast<float>(packet_x(i)),
-                                                  static_cast<float>(packet_y(i)), colour, opacity, packet_pressure(i), i,
-                                                  packet_count, pattern, selection, &d);
+                                                  static_cast<float>(packet_y(i)), colour, opacity, packet_pressure(i),
+                                                  i, packet_count, pattern, selection, &d);
             if (did) {
                 painted = 1;
                 add_rect(&all, d);

@@ -20,13 +20,13 @@ constexpr int PEN_NAME_SIZE = 64;
 
 struct pen_table_row {
     int32_t key;
-    float size_min;         // textured tip: pixels; bitmap tip: size step; raster brush: dab radius
-    float size_max;         // bitmap tips: set when the pen is selected
-    int32_t engine;         // PEN_ENGINE_*
-    int32_t index;          // textured tip: tip kind 1..13; bitmap tip: tip set; raster: 0
-    float opacity_scale;    // factor applied to the stroke opacity
-    int32_t paper_texture;  // n > 0: "Gtex\file\tex%d.bmp"; 0 none
-    int32_t uses_colour;    // 1: current colour and pattern; 0: black without pattern
+    float size_min;             // textured tip: pixels; bitmap tip: size step; raster brush: dab radius
+    float size_max;             // bitmap tips: set when the pen is selected
+    int32_t engine;             // PEN_ENGINE_*
+    int32_t index;              // textured tip: tip kind 1..13; bitmap tip: tip set; raster: 0
+    float opacity_scale;        // factor applied to the stroke opacity
+    int32_t paper_texture;      // n > 0: "Gtex\file\tex%d.bmp"; 0 none
+    int32_t uses_colour;        // 1: current colour and pattern; 0: black without pattern
     int32_t simulated_pressure; // 1: without tablet pressure it is simulated from speed
     int32_t invert_pressure;    // 1: real pressure p is used as 1 - p
     int32_t surface_mode;       // raster brush: 0 normal, 1 colour variation
@@ -45,12 +45,12 @@ pen_table_row* pen_table_find_tip_type(int32_t tip_kind);
 
 // One pen page's remembered choices while the program runs (never saved).
 struct pen_category {
-    int32_t initialised;  // 0 until the page is first built
-    char name[32];        // selects the pen-type list "Gtex\pentype\%s.xml"; empty: no list
-    int32_t chosen;       // remembered index in the page's pen-type list
-    int32_t texture;      // remembered texture-chooser index (0 none)
-    float size;           // remembered size-slider value 0..1
-    int32_t eraser_line;  // eraser row only: line toggle
+    int32_t initialised;    // 0 until the page is first built
+    char name[32];          // selects the pen-type list "Gtex\pentype\%s.xml"; empty: no list
+    int32_t chosen;         // remembered index in the page's pen-type list
+    int32_t texture;        // remembered texture-chooser index (0 none)
+    float size;             // remembered size-slider value 0..1
+    int32_t eraser_line;    // eraser row only: line toggle
     int32_t eraser_alt_tip; // eraser row only: tip toggle
 };
 

@@ -15,8 +15,8 @@ namespace {
 // The fits keep the window height of the settings as the flip of their y axis.
 constexpr long double window_height = 768;
 constexpr double pi_single = 3.1415925;
-constexpr int split_angle = 30;      // a turn of this much ends a straight run
-constexpr double merge_length = 10;  // shorter runs join the previous segment
+constexpr int split_angle = 30;     // a turn of this much ends a straight run
+constexpr double merge_length = 10; // shorter runs join the previous segment
 constexpr double close_distance = 30;
 constexpr double rect_close_distance = 50;
 constexpr int corner_slack = 20; // corners turn by 90 +- this
@@ -311,8 +311,7 @@ int m2_rect::fit(const m2_line* lines, m2_data* data) {
     }
     valid = 1;
     describe(data, equal ? "square %d,%d %d,%d %d,%d %d,%d" : "rectangle %d,%d %d,%d %d,%d %d,%d",
-             {points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y, points[3].x,
-              points[3].y});
+             {points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y, points[3].x, points[3].y});
     return 1;
 }
 

@@ -19,8 +19,8 @@ constexpr double pi_single = 3.1415925;
 constexpr long double window_height = 768;
 constexpr LONG min_round_points = 6;
 constexpr int max_sweeps = 64;
-constexpr int full_circle_gap = 4;  // degrees between the ends of a stroke that closes a circle
-constexpr int outlier_limit = 5;    // percent
+constexpr int full_circle_gap = 4; // degrees between the ends of a stroke that closes a circle
+constexpr int outlier_limit = 5;   // percent
 constexpr double largest_radius = 1e6;
 
 double radians(int degrees) { return degrees * pi_single / 180; }
@@ -272,8 +272,8 @@ int mat_jacobi_eigen(double* a, int n, double* values, double* vectors, double t
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) order[size_t(i)] = i;
     for (int i = 1; i < n; ++i) // insertion sort by decreasing magnitude, stable
-        for (int j = i; j > 0 && std::fabs(a[order[size_t(j)] * (n + 1)]) > std::fabs(a[order[size_t(j - 1)] * (n + 1)]);
-             --j)
+        for (int j = i;
+             j > 0 && std::fabs(a[order[size_t(j)] * (n + 1)]) > std::fabs(a[order[size_t(j - 1)] * (n + 1)]); --j)
             std::swap(order[size_t(j)], order[size_t(j - 1)]);
     for (int i = 0; i < n; ++i) {
         const int k = order[size_t(i)];

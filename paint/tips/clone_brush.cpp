@@ -90,8 +90,9 @@ int clone_brush_move(clone_brush* c, layer_bitmap* source, layer_bitmap* target,
     c->current_y = y;
     c->current_pressure = std::clamp(pressure, 0.0, 1.0);
     c->opacity = opacity;
-    return dab_walk_segment(c, target, x, y, c->size * c->spacing,
-                            [c](double dx, double dy, double p) { clone_brush_dab(c, dx, dy, p); }, dirty);
+    return dab_walk_segment(
+        c, target, x, y, c->size * c->spacing, [c](double dx, double dy, double p) { clone_brush_dab(c, dx, dy, p); },
+        dirty);
 }
 
 int clone_brush_end(clone_brush* c) {

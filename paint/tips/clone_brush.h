@@ -23,7 +23,7 @@ struct clone_brush {
     double previous_pressure, current_pressure;
     int active;
     dab_walk_state walk;
-    double spacing;   // 2.5 / size within 0.1..0.25
+    double spacing; // 2.5 / size within 0.1..0.25
     double opacity;
     double min_scale; // 0.5
     double factor;    // 1
@@ -38,9 +38,8 @@ int clone_brush_init(clone_brush* brush, int size, const char* folder);
 int clone_brush_begin(clone_brush* brush, double x, double y, double pressure);
 // One move to (x, y) copying from the source layer, whose point (source_x, source_y) matches
 // the stroke's start. 1 when walked; refused when not ready or active and without both layers.
-int clone_brush_move(clone_brush* brush, layer_bitmap* source, layer_bitmap* target, double source_x,
-                     double source_y, double x, double y, double opacity, double pressure, const rgn* selection,
-                     RECT* dirty);
+int clone_brush_move(clone_brush* brush, layer_bitmap* source, layer_bitmap* target, double source_x, double source_y,
+                     double x, double y, double opacity, double pressure, const rgn* selection, RECT* dirty);
 // Ends the stroke; returns the ready flag.
 int clone_brush_end(clone_brush* brush);
 // Frees the tip set and clears the brush.

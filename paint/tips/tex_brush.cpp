@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int watercolour_threshold = 160;
-constexpr double scale_unity = 0.01;    // scales this close to 1 leave a tip as it is
+constexpr double scale_unity = 0.01; // scales this close to 1 leave a tip as it is
 constexpr double shading_light[3] = {-0.5, -0.5, 0.57735};
 constexpr double shading_min_lightness = 0.2;
 constexpr BYTE shading_dark_channel = 10; // pen colour channels below this count as 0
@@ -181,7 +181,7 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                 const COLORREF* shades = s->shading_cache + size_t(py - top) * 2 * t + (x - left);
                 for (LONG i = 0; i < count; ++i)
                     colours[3 * i] = GetBValue(shades[i]), colours[3 * i + 1] = GetGValue(shades[i]),
-                                 colours[3 * i + 2] = GetRValue(shades[i]);
+                                colours[3 * i + 2] = GetRValue(shades[i]);
             } else {
                 tip_colour_run(s->pattern, s->r, s->g, s->b, x, py, count, colours);
             }
@@ -195,7 +195,8 @@ void paint_rows(tex_brush* s, tex_dab_rule rule, const BYTE* mask, LONG left, LO
                     auto glaze = [v](BYTE e, BYTE c) { return to_byte(e * (1 - v) + v * e * (c / 255.0)); };
                     const BYTE* p = pixel + 3 * i;
                     BYTE* colour = colours + 3 * i;
-                    colour[0] = glaze(p[0], colour[0]), colour[1] = glaze(p[1], colour[1]), colour[2] = glaze(p[2], colour[2]);
+                    colour[0] = glaze(p[0], colour[0]), colour[1] = glaze(p[1], colour[1]),
+                    colour[2] = glaze(p[2], colour[2]);
                 }
             }
             layer_bitmap_blend_row_at(layer, x, py, colours, opacities, painted, count);
@@ -220,9 +221,8 @@ bool wet_rule(BYTE* coverage, const BYTE* wet, BYTE* painted, float* opacities, 
     for (; i + 16 <= count; i += 16) {
         const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i));
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wet + i));
-        const __m128i covered =
-            _mm_andnot_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + i)), zero),
-                             _mm_set1_epi8(-1));
+        const __m128i covered = _mm_andnot_si128(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(painted + i)), zero), _mm_set1_epi8(-1));
         const __m128i fresh = _mm_and_si128(covered, _mm_cmpeq_epi8(q, zero));
         const __m128i strong = _mm_cmpeq_epi8(_mm_max_epu8(q, above), q); // q > threshold
         const __m128i cross = _mm_and_si128(_mm_and_si128(covered, strong), _mm_cmpeq_epi8(w, weak));
@@ -368,9 +368,12 @@ void tex_rgb_to_hsl(BYTE r, BYTE g, BYTE b, double* h, double* s, double* l) {
     if (hi == lo) return;
     const double d = hi - lo;
     *s = *l > 0.5 ? d / (2 - hi - lo) : d / (hi + lo);
-    if (hi == rf) *h = (gf - bf) / d + (gf < bf ? 6 : 0);
-    else if (hi == gf) *h = (bf - rf) / d + 2;
-    else *h = (rf - gf) / d + 4;
+    if (hi == rf)
+        *h = (gf - bf) / d + (gf < bf ? 6 : 0);
+    else if (hi == gf)
+        *h = (bf - rf) / d + 2;
+    else
+        *h = (rf - gf) / d + 4;
     *h /= 6;
 }
 
@@ -529,8 +532,9 @@ int tex_brush_segment(layer_bitmap* layer, tex_brush* s, double x, double y, COL
                       RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!stroke_goes_on(layer, s, has_pressure, paper)) return 0;
-    return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->tips.size - 1) * s->spacing,
-                       [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
+    return dab_segment(
+        s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->tips.size - 1) * s->spacing,
+        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 int tex_brush_dab_in_place(layer_bitmap* layer, tex_brush* s, double x, double y, COLORREF colour, double opacity,
@@ -538,8 +542,9 @@ int tex_brush_dab_in_place(layer_bitmap* layer, tex_brush* s, double x, double y
                            const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!stroke_goes_on(layer, s, has_pressure, paper)) return 0;
-    return dab_in_place(s, layer, pattern, selection, x, y, colour, opacity, pressure,
-                        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
+    return dab_in_place(
+        s, layer, pattern, selection, x, y, colour, opacity, pressure,
+        [s](double dx, double dy, double p) { tex_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tex_brush_end(tex_brush* s) {

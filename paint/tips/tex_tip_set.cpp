@@ -158,8 +158,8 @@ void generate_cone(tex_tip_set* set, const tex_kind_info& k) {
         for (int x = 0; x < side && x + offset < t; ++x) {
             const double d = std::hypot(x - half, y - half);
             if (d > k.k1 * half) continue;
-            set->tips[0][(y + offset) * t + x + offset] =
-                clamp_byte(std::trunc(k.output_scale * 255 * (1 - d / (k.k1 * half))));
+            set->tips[0][(y + offset) * t + x + offset] = clamp_byte(
+                std::trunc(k.output_scale * 255 * (1 - d / (k.k1 * half))));
         }
 }
 
@@ -172,8 +172,10 @@ void generate_soft_disc(tex_tip_set* set) {
         for (int x = 0; x < t; ++x) {
             const double d = std::hypot(x - centre, y - centre);
             BYTE v = 0;
-            if (d <= inner) v = 255;
-            else if (d < outer) v = clamp_byte(std::trunc(255 * (outer - d) * (outer - d) / (double(w) * w)));
+            if (d <= inner)
+                v = 255;
+            else if (d < outer)
+                v = clamp_byte(std::trunc(255 * (outer - d) * (outer - d) / (double(w) * w)));
             set->tips[0][y * t + x] = v;
         }
 }
@@ -257,7 +259,8 @@ int tex_tip_set_alloc(tex_tip_set* set, int16_t mode, int tip_size) {
     set->mask = static_cast<BYTE*>(mem_alloc_counted(area));
     set->tone = static_cast<BYTE*>(mem_alloc_counted(size_t(TEX_TONE_SIDE) * TEX_TONE_SIDE));
     bool ok = set->mask && set->tone;
-    for (int i = 0; ok && i < tex_tip_count(mode, tip_size); ++i) ok = (set->tips[i] = static_cast<BYTE*>(mem_alloc_counted(area)));
+    for (int i = 0; ok && i < tex_tip_count(mode, tip_size); ++i)
+        ok = (set->tips[i] = static_cast<BYTE*>(mem_alloc_counted(area)));
     if (!ok) tex_tip_set_free(set);
     return ok ? 1 : 0;
 }
@@ -317,7 +320,8 @@ void tex_tone_row_build(BYTE* row, int kind, double r) {
         const int z = 255 - e / 2;
         const double w = 256.0 / (256 - z);
         std::memset(c1, 0, TEX_TONE_CURVE);
-        for (double x = z; x < 256; x += 1.5) c1[std::min(static_cast<int>(x), 255)] = clamp_byte(std::trunc((x - z) * w));
+        for (double x = z; x < 256; x += 1.5)
+            c1[std::min(static_cast<int>(x), 255)] = clamp_byte(std::trunc((x - z) * w));
         linear_curve(c2, r + 0.2);
         break;
     }
@@ -402,9 +406,12 @@ int tex_tips_generate(tex_tip_set* set, int kind, const char* folder) {
     for (int i = 0; i < count; ++i) std::memset(set->tips[i], 0, size_t(set->size) * set->size);
     if (set->mode == TEX_MODE_GRID) return generate_grid(set, kind, *k);
     if (set->mode == TEX_MODE_SINGLE) {
-        if (kind == 3) generate_cone(set, *k);
-        else if (kind == 10) generate_soft_disc(set);
-        else if (kind == 12) std::memset(set->tips[0], 255, size_t(set->size) * set->size);
+        if (kind == 3)
+            generate_cone(set, *k);
+        else if (kind == 10)
+            generate_soft_disc(set);
+        else if (kind == 12)
+            std::memset(set->tips[0], 255, size_t(set->size) * set->size);
         return 1;
     }
     if (kind == 5 || kind == 6 || kind == 11) generate_series(set, folder, k->prefix);

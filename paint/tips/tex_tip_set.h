@@ -15,7 +15,7 @@ constexpr int TEX_KIND_FIRST = 1;
 constexpr int TEX_KIND_LAST = 13;
 constexpr int TEX_KIND_CLONE = 13; // the soft round tip the clone brush shares
 constexpr int TEX_MAX_TIPS = 100;
-constexpr int TEX_TONE_SIDE = 512;     // rows (pressure scales) and bytes per row (two curves)
+constexpr int TEX_TONE_SIDE = 512; // rows (pressure scales) and bytes per row (two curves)
 constexpr int TEX_TONE_CURVE = 256;
 // Tip sides beyond this are never made: the largest pen asks for 160.
 constexpr int TEX_MAX_TIP_SIDE = 1024;
@@ -30,13 +30,13 @@ enum tex_dab_rule { TEX_RULE_NORMAL, TEX_RULE_WATERCOLOUR, TEX_RULE_MULTIPLY, TE
 // pressure response and dab rule, and the values its generated tips and tone curves use.
 struct tex_kind_info {
     const char* prefix;
-    int size_factor;     // T = size_factor x pen size
+    int size_factor; // T = size_factor x pen size
     int16_t mode;
     double spacing_numerator; // spacing = numerator / T within lo..hi (lo 0: only capped)
     double spacing_lo;
     double spacing_hi;
-    double min_scale;    // smallest pressure scale
-    double factor;       // multiplies pressure
+    double min_scale; // smallest pressure scale
+    double factor;    // multiplies pressure
     tex_dab_rule rule;
     bool uses_paper;
     double k1;           // radius fraction of generated tips
@@ -44,7 +44,7 @@ struct tex_kind_info {
     double output_scale; // scale of generated tip bytes
     double tone_a;       // tone curve parameters
     double tone_b;
-    int tone_height;     // height N of the exponential tone curves (0: the kind has none)
+    int tone_height; // height N of the exponential tone curves (0: the kind has none)
 };
 
 // The kind's row, or null outside 1..13.
@@ -62,10 +62,10 @@ int tex_shading_radius(int tip_size);
 
 struct tex_tip_set {
     int16_t mode;
-    int32_t size;                // T
-    BYTE* tips[TEX_MAX_TIPS];    // T x T bytes each, rows top-down
-    BYTE* mask;                  // the dab mask, T x T
-    BYTE* tone;                  // TEX_TONE_SIDE rows of TEX_TONE_SIDE bytes
+    int32_t size;             // T
+    BYTE* tips[TEX_MAX_TIPS]; // T x T bytes each, rows top-down
+    BYTE* mask;               // the dab mask, T x T
+    BYTE* tone;               // TEX_TONE_SIDE rows of TEX_TONE_SIDE bytes
 };
 
 // Allocates the tips of a mode, the mask and the tone table, all zero; 0 (the set cleared) for

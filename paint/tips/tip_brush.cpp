@@ -55,8 +55,8 @@ void paint_rows(tip_brush* s, const BYTE* tip, double scale, bool unity, LONG le
         const BYTE* coverage = unity ? tip_row : scaled;
         // One colour needs which pixels are painted only where some paint at opacity 0.
         const bool one_colour = !s->selection && !s->pattern;
-        const tip_opacity_span span =
-            tip_opacity_row(coverage, nullptr, s->opacity, whole, opacity_run, one_colour ? nullptr : painted_run);
+        const tip_opacity_span span = tip_opacity_row(coverage, nullptr, s->opacity, whole, opacity_run,
+                                                      one_colour ? nullptr : painted_run);
         if (span.first < 0) continue;
         const LONG x = x_from + span.first, count = span.last - span.first + 1;
         float* opacities = opacity_run + span.first;
@@ -165,16 +165,18 @@ int tip_brush_segment(layer_bitmap* layer, const dib* pattern, tip_brush* s, dou
                       double opacity, double pressure, int has_pressure, const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!stroke_goes_on(layer, s, has_pressure)) return 0;
-    return dab_segment(s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->size - 1) * s->spacing,
-                       [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
+    return dab_segment(
+        s, layer, pattern, selection, x, y, colour, opacity, pressure, (s->size - 1) * s->spacing,
+        [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 int tip_brush_dab_in_place(layer_bitmap* layer, const dib* pattern, tip_brush* s, double x, double y, COLORREF colour,
                            double opacity, double pressure, int has_pressure, const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!stroke_goes_on(layer, s, has_pressure)) return 0;
-    return dab_in_place(s, layer, pattern, selection, x, y, colour, opacity, pressure,
-                        [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
+    return dab_in_place(
+        s, layer, pattern, selection, x, y, colour, opacity, pressure,
+        [s](double dx, double dy, double p) { tip_brush_dab(s, dx, dy, p); }, dirty);
 }
 
 void tip_brush_end(tip_brush* s) {

@@ -28,8 +28,8 @@ void cover(tip_opacity_span* span, LONG i, BYTE m, float o) {
 
 float opacity_at(BYTE mask, const float* paper, LONG i, double opacity) {
     if (mask == 0) return 0.0f;
-    return within_range(static_cast<float>(paper ? opacity_of(mask) * opacity * double(paper[i])
-                                                 : opacity_of(mask) * opacity));
+    return within_range(
+        static_cast<float>(paper ? opacity_of(mask) * opacity * double(paper[i]) : opacity_of(mask) * opacity));
 }
 
 // Pixels from `from` on, one at a time.
@@ -51,7 +51,9 @@ bool has_wide() {
 #define WIDE __attribute__((target("avx2,fma"), always_inline)) inline
 
 // Eight bytes at p as 32-bit lanes.
-WIDE __m256i lanes_of(const BYTE* p) { return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))); }
+WIDE __m256i lanes_of(const BYTE* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
 
 // Eight bytes' opacities, byte / 255 in float as opacity_of gives it: the product with the
 // reciprocal, corrected by one fused step, is the rounded quotient for every byte (the tests
@@ -63,8 +65,7 @@ WIDE __m256 opacities_of(__m256i bytes) {
 }
 
 // a x pen (x b) in double, rounded to float.
-template <bool Paper>
-WIDE __m256 times_pen(__m256 a, __m256 b, __m256d pen) {
+template <bool Paper> WIDE __m256 times_pen(__m256 a, __m256 b, __m256d pen) {
     __m256d low = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(a)), pen);
     __m256d high = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(a, 1)), pen);
     if (Paper) {
@@ -88,14 +89,15 @@ WIDE LONG opacity_steps(const BYTE* mask, const float* paper, double opacity, LO
         const __m256 a = opacities_of(m), b = Paper ? _mm256_loadu_ps(paper + i) : one;
         __m256 o = FullPen ? (Paper ? _mm256_mul_ps(a, b) : a) : times_pen<Paper>(a, b, pen);
         // Within 0..1 (max gives its second operand for not a number), 0 where not covered.
-        const __m256 covered = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(m, _mm256_setzero_si256()),
-                                                                    _mm256_set1_epi32(-1)));
+        const __m256 covered = _mm256_castsi256_ps(
+            _mm256_xor_si256(_mm256_cmpeq_epi32(m, _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
         if (!FullPen) o = _mm256_min_ps(_mm256_max_ps(o, zero), one);
         o = _mm256_and_ps(o, covered);
         _mm256_storeu_ps(out + i, o);
         if (painted)
             _mm_storel_epi64(reinterpret_cast<__m128i*>(painted + i),
-                             _mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)), _mm_set1_epi8(1)));
+                             _mm_min_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i)),
+                                          _mm_set1_epi8(1)));
         const int bits = _mm256_movemask_ps(covered);
         if (bits == 0) continue;
         if (first < 0) first = i + __builtin_ctz(unsigned(bits));

@@ -27,22 +27,16 @@ constexpr tab_button_place k_tab_places[mox_board::tab_count] = {{4, 142}, {48, 
 
 mox_list_class* new_board_tab(mox_board* board, int tab) {
     switch (tab) {
-    case 0:
-        return new (std::nothrow) mox_paint(board);
-    case 1:
-        return new (std::nothrow) mox_dark(board);
-    case 2:
-        return new (std::nothrow) mox_lib(board);
-    default:
-        return nullptr;
+    case 0: return new (std::nothrow) mox_paint(board);
+    case 1: return new (std::nothrow) mox_dark(board);
+    case 2: return new (std::nothrow) mox_lib(board);
+    default: return nullptr;
     }
 }
 
 mox_board::mox_board() = default;
 
-mox_board::~mox_board() {
-    release();
-}
+mox_board::~mox_board() { release(); }
 
 void mox_board::release() {
     // The tab goes first (saving its selection), then the parts.
@@ -57,19 +51,14 @@ void mox_board::release() {
     color = nullptr;
     delete cover;
     cover = nullptr;
-    for (app_common_button_move& b : tab_buttons)
-        b.free_images();
+    for (app_common_button_move& b : tab_buttons) b.free_images();
     created = 0;
     hover_seen = 0;
 }
 
-int mox_board::is_enabled() {
-    return board_rule();
-}
+int mox_board::is_enabled() { return board_rule(); }
 
-int mox_board::chain_open() const {
-    return created && list ? 1 : 0;
-}
+int mox_board::chain_open() const { return created && list ? 1 : 0; }
 
 int mox_board::create(app_win*, app_win_body* body) {
     release();
@@ -78,8 +67,7 @@ int mox_board::create(app_win*, app_win_body* body) {
         char name[64];
         text_format(name, sizeof name, "Rwin\\board\\but%d.jpg", {i});
         tab_buttons[i].owner = body;
-        if (!tab_buttons[i].load(name, "Rwin\\board\\buta.bmp", 0, k_tab_places[i].x, k_tab_places[i].y, 4))
-            return 0;
+        if (!tab_buttons[i].load(name, "Rwin\\board\\buta.bmp", 0, k_tab_places[i].x, k_tab_places[i].y, 4)) return 0;
     }
     color = new (std::nothrow) mox_board_color(this);
     special = new (std::nothrow) mox_board_special(this);
@@ -223,8 +211,7 @@ int mox_board::on_mouse_up(HWND hwnd, int px, int py, app_win*) {
 int mox_board::on_timer(HWND hwnd, UINT_PTR timer_id, app_win*) {
     if (!created || timer_id != TIMER_UI) return 0;
     int changed = 0;
-    for (app_common_button_move& b : tab_buttons)
-        changed |= animate_button(b, hwnd);
+    for (app_common_button_move& b : tab_buttons) changed |= animate_button(b, hwnd);
     if (special) changed |= special->on_timer(hwnd);
     if (list && list->usable()) {
         if (list->page) changed |= list->page->tick(hwnd);
@@ -243,8 +230,7 @@ int mox_board::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key
 
 void mox_board::paint(HDC target, HDC window_dc, const RECT& clip, app_win*) {
     if (!created) return;
-    for (const app_common_button_move& b : tab_buttons)
-        b.draw(window_dc, clip, target, b.frame);
+    for (const app_common_button_move& b : tab_buttons) b.draw(window_dc, clip, target, b.frame);
     if (list && list->usable()) {
         if (list->page) list->page->paint(target, window_dc, clip);
         list->panel_paint(target, window_dc, clip, win);

@@ -18,7 +18,7 @@ class mox_board_desc;
 
 // The colour part: foreground and background swatches, the swap button and the opacity roll.
 class mox_board_color {
-  public:
+public:
     explicit mox_board_color(mox_board* owner);
     virtual ~mox_board_color();
     mox_board_color(const mox_board_color&) = delete;
@@ -51,7 +51,7 @@ class mox_board_color {
     mox_board_desc* label = nullptr;
     RECT part_rect{130, 157, 267, 260};
 
-  private:
+private:
     int pick(HWND hwnd, int which);
     void apply_opacity();
     RECT placed(const RECT& r) const;
@@ -60,7 +60,7 @@ class mox_board_color {
 
 // The special part: the sound-recording button and the desktop-picture button.
 class mox_board_special {
-  public:
+public:
     explicit mox_board_special(mox_board* owner);
     virtual ~mox_board_special();
     mox_board_special(const mox_board_special&) = delete;
@@ -81,13 +81,13 @@ class mox_board_special {
     app_common_button_move buttons[2];
     RECT part_rect{3, 11, 55, 65};
 
-  private:
+private:
     app_win_body* body_ = nullptr;
 };
 
 // The hint line: the open leaf's name, or the hovered button's while the pointer is on one.
 class mox_board_display {
-  public:
+public:
     static constexpr COLORREF current_colour = 0xDADADA;
     static constexpr COLORREF other_colour = 0xC0C0C0;
 
@@ -113,13 +113,13 @@ class mox_board_display {
     mox_board_desc* label = nullptr;
     COLORREF colour = current_colour;
 
-  private:
+private:
     void update_text();
     app_win_body* body_ = nullptr;
 };
 
 class mox_board : public app_win_class {
-  public:
+public:
     static constexpr int tab_count = 3;
 
     mox_board();
@@ -128,8 +128,7 @@ class mox_board : public app_win_class {
     // The board rule: the application runs and the tool mode is normal or a library operation.
     int is_enabled() override;
     int create(app_win* window, app_win_body* body) override;
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style,
-                      app_win* window) override;
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style, app_win* window) override;
     int on_mouse_down(HWND hwnd, int px, int py, app_win* window) override;
     int on_mouse_move(HWND hwnd, int px, int py, app_win* window) override;
     int on_mouse_up(HWND hwnd, int px, int py, app_win* window) override;
@@ -168,7 +167,7 @@ class mox_board : public app_win_class {
     int32_t current_tab = -1;
     mox_list_class* list = nullptr;
 
-  private:
+private:
     void release();
     int chain_open() const;
     app_win_body* body_ = nullptr;

@@ -44,8 +44,7 @@ int mox_board_color::create(app_win_body* body) {
     body_ = body;
     base = load_skin_picture("Rwin\\board\\co_back.jpg", 0);
     areas = base ? load_skin_mask("Rwin\\board\\co_alpha.bmp", 0, 2, nullptr) : nullptr;
-    if (!base || !areas || areas->frame_width != dib_width(base) || areas->height != dib_height(base))
-        return 0;
+    if (!base || !areas || areas->frame_width != dib_width(base) || areas->height != dib_height(base)) return 0;
     swatch_rect = RECT{205, 182, 205 + dib_width(base), 182 + dib_height(base)};
     swap.owner = body;
     if (!swap.load_bitmap(3, "Rwin\\board\\co_swap.jpg", 0, 190, 191)) return 0;
@@ -215,8 +214,6 @@ void mox_board_color::paint(HDC target, HDC reference, const RECT& clip) {
     swap.draw(reference, clip, target, swap.frame);
     roll.draw(reference, clip, target);
     if (!label) return;
-    text_format(label->override_text, sizeof label->override_text, label->text,
-                {int(g_params.opacity * 100.0f)});
-    label->draw(&clip, target, label->visible_text(), label_font(), k_label_colour, 0,
-                board ? board->win : nullptr);
+    text_format(label->override_text, sizeof label->override_text, label->text, {int(g_params.opacity * 100.0f)});
+    label->draw(&clip, target, label->visible_text(), label_font(), k_label_colour, 0, board ? board->win : nullptr);
 }

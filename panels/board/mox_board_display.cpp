@@ -27,9 +27,7 @@ int store_name(char* stored, const char* name) {
 } // namespace
 
 mox_board_display::mox_board_display(mox_board* owner) : board(owner) {}
-mox_board_display::~mox_board_display() {
-    delete label;
-}
+mox_board_display::~mox_board_display() { delete label; }
 
 int mox_board_display::create(app_win_body* body) {
     body_ = body;
@@ -73,9 +71,7 @@ void mox_board_display::update_text() {
     }
 }
 
-const char* mox_board_display::shown_text() const {
-    return label ? label->override_text : "";
-}
+const char* mox_board_display::shown_text() const { return label ? label->override_text : ""; }
 
 void mox_board_display::paint(HDC target, HDC, const RECT& clip) {
     if (!built || !label || !label->override_text[0]) return;

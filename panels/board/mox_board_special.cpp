@@ -106,8 +106,7 @@ int mox_board_special::on_mouse_move(HWND hwnd, int x, int y) {
 int mox_board_special::on_timer(HWND hwnd) {
     if (!built) return 0;
     int changed = 0;
-    for (app_common_button_move& b : buttons)
-        changed |= animate_button(b, hwnd);
+    for (app_common_button_move& b : buttons) changed |= animate_button(b, hwnd);
     return changed;
 }
 
@@ -134,6 +133,5 @@ void mox_board_special::paint(HDC target, HDC reference, const RECT& clip) {
     RECT r = part_rect;
     OffsetRect(&r, corner.left, corner.top);
     if (!rects_meet(r, clip)) return;
-    for (const app_common_button_move& b : buttons)
-        b.draw(reference, clip, target, b.frame);
+    for (const app_common_button_move& b : buttons) b.draw(reference, clip, target, b.frame);
 }

@@ -51,8 +51,8 @@ std::string tool_page_state_json(mox_enum_class* leaf) {
                ", \"points\": " + points(p->points, p->count) + "}";
     if (auto* p = dynamic_cast<mox_paint_draw_enum12*>(leaf))
         return "{\"page\": \"bezier\", " + draw_common_state(p->common) + ", \"mode\": " + number(p->curve.mode) +
-               ", \"current\": " + number(p->curve.current) + ", \"points\": " +
-               points(p->curve.points, p->curve.count) + "}";
+               ", \"current\": " + number(p->curve.current) +
+               ", \"points\": " + points(p->curve.points, p->curve.count) + "}";
     if (auto* p = dynamic_cast<mox_paint_draw_m2*>(leaf))
         return "{\"page\": \"recognised\", " + draw_common_state(p->common) + "}";
     if (auto* p = dynamic_cast<mox_paint_fill_page*>(leaf))
@@ -67,26 +67,27 @@ std::string tool_page_state_json(mox_enum_class* leaf) {
         std::string toggles = "[", names = "[";
         for (int i = 0; i < TEXT_TOGGLES; ++i) toggles += (i ? ", " : "") + number(p->toggle_on[i]);
         for (int i = 0; i < p->fonts.count; ++i) names += (i ? ", " : "") + json_text(p->fonts.name(i));
-        return "{\"page\": \"text\", \"font\": " + json_text(p->fonts.name(p->current_font)) + ", \"font_index\": " +
-               number(p->current_font) + ", \"fonts\": " + number(p->fonts.count) + ", \"size\": " +
-               number(p->text_size()) + ", \"active\": " + number(p->entry.active) + ", \"text\": " +
-               json_text(p->entry.text) + ", \"origin\": [" + number(p->origin.x) + ", " + number(p->origin.y) +
-               "], \"bounds\": " + rect(p->text_bounds()) + ", \"list_open\": " + number(p->list_open) +
-               ", \"toggles\": " + toggles + "], \"font_names\": " + names + "]}";
+        return "{\"page\": \"text\", \"font\": " + json_text(p->fonts.name(p->current_font)) +
+               ", \"font_index\": " + number(p->current_font) + ", \"fonts\": " + number(p->fonts.count) +
+               ", \"size\": " + number(p->text_size()) + ", \"active\": " + number(p->entry.active) +
+               ", \"text\": " + json_text(p->entry.text) + ", \"origin\": [" + number(p->origin.x) + ", " +
+               number(p->origin.y) + "], \"bounds\": " + rect(p->text_bounds()) +
+               ", \"list_open\": " + number(p->list_open) + ", \"toggles\": " + toggles +
+               "], \"font_names\": " + names + "]}";
     }
     if (auto* p = dynamic_cast<mox_paint_girl_enum*>(leaf)) {
         int running = 0;
         for (const girl_instance* g = p->animations; g; g = g->next) running++;
-        return "{\"page\": \"stamp\", \"folder\": " + number(p->item_index) + ", \"characters\": " +
-               number(p->entry_count()) + ", \"character\": " + number(p->selected_number()) + ", \"action\": " +
-               number(p->set ? p->set->current_action : -1) + ", \"state\": " + number(p->stroke_state) +
-               ", \"animations\": " + number(running) + "}";
+        return "{\"page\": \"stamp\", \"folder\": " + number(p->item_index) +
+               ", \"characters\": " + number(p->entry_count()) + ", \"character\": " + number(p->selected_number()) +
+               ", \"action\": " + number(p->set ? p->set->current_action : -1) +
+               ", \"state\": " + number(p->stroke_state) + ", \"animations\": " + number(running) + "}";
     }
     if (auto* p = dynamic_cast<lib_page*>(leaf)) {
         // The add button (own sub-libraries only): its state, 2 while it is disabled.
         const int add = p->add_button && p->add_button->live ? p->add_button->state : -1;
-        return "{\"page\": \"library\", \"group\": " + number(p->lib_group_id) + ", \"library\": " +
-               number(p->library) + ", \"add_button\": " + number(add) + "}";
+        return "{\"page\": \"library\", \"group\": " + number(p->lib_group_id) +
+               ", \"library\": " + number(p->library) + ", \"add_button\": " + number(add) + "}";
     }
     return "null";
 }

@@ -84,11 +84,9 @@ int mox_paint_draw_common::current_pen(int* key, float* value) const {
     return 1;
 }
 
-int mox_paint_draw_common::hint(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                app_win* window) const {
+int mox_paint_draw_common::hint(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) const {
     if (!built) return 0;
-    return pen_controls_hint(*picker, tool_body_offset(window), *textures, *size, x, y, hint_x, hint_y, text,
-                             style);
+    return pen_controls_hint(*picker, tool_body_offset(window), *textures, *size, x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_draw_common::press(HWND hwnd, int x, int y, app_win* window) {

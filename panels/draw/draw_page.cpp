@@ -19,7 +19,7 @@ namespace {
 
 // The hint of each button by its place in the row.
 constexpr const char* button_hints[mox_paint_draw_page::max_buttons] = {"paint_draw_but0", "paint_draw_but1",
-                                                                         "paint_draw_but2"};
+                                                                        "paint_draw_but2"};
 
 } // namespace
 
@@ -91,8 +91,7 @@ void mox_paint_draw_page::record_points(int sub_kind, const POINT* points, int c
         flat[2 * i] = points[i].x;
         flat[2 * i + 1] = points[i].y;
     }
-    macro_record_draw(get_macro_data(), sub_kind, flat.data(), count, common->pen_key(), width,
-                      common->texture_index());
+    macro_record_draw(get_macro_data(), sub_kind, flat.data(), count, common->pen_key(), width, common->texture_index());
 }
 
 void mox_paint_draw_page::reset_defaults(app_win_body* body) {
@@ -105,8 +104,7 @@ int mox_paint_draw_page::current_pen(int* key, float* size) { return built ? com
 
 int mox_paint_draw_page::on_notify(HWND hwnd, DWORD key, DWORD) { return built ? common->notify(hwnd, key) : 0; }
 
-int mox_paint_draw_page::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                       app_win* window) {
+int mox_paint_draw_page::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) {
     if (!built) return 0;
     if (common->hint(x, y, hint_x, hint_y, text, style, window)) return 1;
     if (button_count == 0) return 0;

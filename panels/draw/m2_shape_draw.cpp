@@ -65,8 +65,8 @@ int m2_ellipse::draw(const m2_pen& pen) const {
         macro_record_polyline(get_macro_data(), &outline, pen.pen_key, pen.line_width, pen.texture);
         return 1;
     }
-    draw_ellipse_in_view(cx, cy, rx, ry, pen.colour, pen.line_width, doc->view, doc->current_layer_bitmap(),
-                         pen.engine, pen.pattern, pen.opacity, doc->selection());
+    draw_ellipse_in_view(cx, cy, rx, ry, pen.colour, pen.line_width, doc->view, doc->current_layer_bitmap(), pen.engine,
+                         pen.pattern, pen.opacity, doc->selection());
     const int32_t pairs[4] = {cx, cy, rx, ry};
     macro_record_draw(get_macro_data(), MACRO_DRAW_ELLIPSE, pairs, 2, pen.pen_key, pen.line_width, pen.texture);
     return 1;

@@ -9,10 +9,12 @@
 
 namespace {
 
-#define DRAW_ITEM(n, x, y) {0, 0, "PAINT_DRAW_BUT" #n, nullptr, 0, "Rpaint\\draw\\but" #n ".jpg", "", x, y, 6}
-fun_item draw_items[mox_paint_draw::items] = {
-    DRAW_ITEM(0, 8, 44),  DRAW_ITEM(1, 44, 44),  DRAW_ITEM(2, 8, 80),  DRAW_ITEM(3, 44, 80),  DRAW_ITEM(4, 8, 116),
-    DRAW_ITEM(5, 44, 116), DRAW_ITEM(6, 8, 152), DRAW_ITEM(7, 44, 152), DRAW_ITEM(8, 8, 188), DRAW_ITEM(9, 44, 188)};
+#define DRAW_ITEM(n, x, y)                                                                                             \
+    { 0, 0, "PAINT_DRAW_BUT" #n, nullptr, 0, "Rpaint\\draw\\but" #n ".jpg", "", x, y, 6 }
+fun_item draw_items[mox_paint_draw::items] = {DRAW_ITEM(0, 8, 44),  DRAW_ITEM(1, 44, 44),  DRAW_ITEM(2, 8, 80),
+                                              DRAW_ITEM(3, 44, 80), DRAW_ITEM(4, 8, 116),  DRAW_ITEM(5, 44, 116),
+                                              DRAW_ITEM(6, 8, 152), DRAW_ITEM(7, 44, 152), DRAW_ITEM(8, 8, 188),
+                                              DRAW_ITEM(9, 44, 188)};
 #undef DRAW_ITEM
 
 } // namespace

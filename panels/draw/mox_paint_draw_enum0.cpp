@@ -94,8 +94,8 @@ int mox_paint_draw_enum0::canvas_lbutton_up(HWND hwnd, int, int) {
                                  doc->selection());
         } else if (shape() == DRAW_SHAPE_ROUND_RECT) {
             draw_round_rect_in_view(c.x, c.y, s.points[1].x, s.points[1].y, s.points[2].x, colour, width, doc->view,
-                                    doc->current_layer_bitmap(), common->engine, common->texture(),
-                                    g_params.opacity, doc->selection());
+                                    doc->current_layer_bitmap(), common->engine, common->texture(), g_params.opacity,
+                                    doc->selection());
         } else {
             draw_polyline_in_view(s.count, width, doc->view, doc->current_layer_bitmap(), common->engine, s.points,
                                   colour, common->texture(), g_params.opacity, doc->selection());
@@ -140,7 +140,9 @@ void mox_paint_draw_enum0::canvas_paint(dib* back_buffer, const RECT*) {
     if (s.count < 2) return;
     const POINT c = s.points[0];
     switch (shape()) {
-    case DRAW_SHAPE_ELLIPSE: dib_draw_ellipse_outline_inverted(back_buffer, c.x, c.y, s.points[1].x, s.points[1].y); break;
+    case DRAW_SHAPE_ELLIPSE:
+        dib_draw_ellipse_outline_inverted(back_buffer, c.x, c.y, s.points[1].x, s.points[1].y);
+        break;
     case DRAW_SHAPE_ROUND_RECT:
         dib_draw_round_rect_outline_inverted(back_buffer, s.points[2].x, c.x, c.y, s.points[1].x, s.points[1].y);
         break;

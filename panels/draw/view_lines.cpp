@@ -18,14 +18,14 @@ void stroke_segment(const mox_file_canvas* view, LONG x0, LONG y0, LONG x1, LONG
                     COLORREF colour, const dib* pattern, float opacity, const rgn* selection) {
     view->view_to_doc(&x0, &y0);
     view->view_to_doc(&x1, &y1);
-    pen_stroke_line(int(x0), int(y0), int(x1), int(y1), layer, GetRValue(colour), GetGValue(colour),
-                    GetBValue(colour), opacity, pattern, selection);
+    pen_stroke_line(int(x0), int(y0), int(x1), int(y1), layer, GetRValue(colour), GetGValue(colour), GetBValue(colour),
+                    opacity, pattern, selection);
 }
 
 // A shape built as a region in view coordinates, carried into the document and outlined one
 // pixel wide on the layer.
-void outline_region(rgn* region, const mox_file_canvas* view, layer_bitmap* layer, COLORREF colour,
-                    const dib* pattern, float opacity, const rgn* selection) {
+void outline_region(rgn* region, const mox_file_canvas* view, layer_bitmap* layer, COLORREF colour, const dib* pattern,
+                    float opacity, const rgn* selection) {
     if (!region) return;
     region = map_region_through_canvas(view, region);
     layer_bitmap_draw_region_outline(layer, nullptr, region, colour, opacity, pattern, selection, nullptr);
@@ -40,8 +40,8 @@ void stroke_trace(mox_pen_engine* engine, const dib_smart_trace* trace, int widt
     if (!layer || !view || !trace || !trace->items || trace->count < 2) return;
     pen_path_begin(width, engine, one_coat);
     for (LONG i = 0; i + 1 < trace->count; i++)
-        stroke_segment(view, trace->items[i].x, trace->items[i].y, trace->items[i + 1].x, trace->items[i + 1].y,
-                       layer, colour, pattern, opacity, selection);
+        stroke_segment(view, trace->items[i].x, trace->items[i].y, trace->items[i + 1].x, trace->items[i + 1].y, layer,
+                       colour, pattern, opacity, selection);
     pen_path_end(nullptr, layer);
 }
 
@@ -91,26 +91,25 @@ void draw_point_list_in_view(mox_pen_engine* engine, int width, const mox_file_c
 }
 
 void draw_trace_in_view(mox_pen_engine* engine, const dib_smart_trace* trace, int width, const mox_file_canvas* view,
-                        layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity,
-                        const rgn* selection) {
+                        layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity, const rgn* selection) {
     stroke_trace(engine, trace, width, view, layer, colour, pattern, opacity, selection, false);
 }
 
-void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, int width,
-                          const mox_file_canvas* view, layer_bitmap* layer, mox_pen_engine* engine,
-                          const dib* pattern, float opacity, const rgn* selection) {
+void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, int width, const mox_file_canvas* view,
+                          layer_bitmap* layer, mox_pen_engine* engine, const dib* pattern, float opacity,
+                          const rgn* selection) {
     if (!layer || !view) return;
     if (width <= 1) {
         outline_region(rgn_create_ellipse(cx, cy, rx, ry), view, layer, colour, pattern, opacity, selection);
         return;
     }
-    stroke_outline([&](dib_smart_trace& t) { return t.add_ellipse_edge(cx, cy, rx, ry); }, engine, width, view,
-                   layer, colour, pattern, opacity, selection);
+    stroke_outline([&](dib_smart_trace& t) { return t.add_ellipse_edge(cx, cy, rx, ry); }, engine, width, view, layer,
+                   colour, pattern, opacity, selection);
 }
 
-void draw_round_rect_in_view(LONG cx, LONG cy, LONG half_width, LONG half_height, LONG corner_radius,
-                             COLORREF colour, int width, const mox_file_canvas* view, layer_bitmap* layer,
-                             mox_pen_engine* engine, const dib* pattern, float opacity, const rgn* selection) {
+void draw_round_rect_in_view(LONG cx, LONG cy, LONG half_width, LONG half_height, LONG corner_radius, COLORREF colour,
+                             int width, const mox_file_canvas* view, layer_bitmap* layer, mox_pen_engine* engine,
+                             const dib* pattern, float opacity, const rgn* selection) {
     if (!layer || !view) return;
     if (width <= 1) {
         outline_region(rgn_create_round_rect(corner_radius, cx, cy, half_width, half_height), view, layer, colour,

@@ -26,14 +26,13 @@ void draw_point_list_in_view(mox_pen_engine* engine, int width, const mox_file_c
                              const dib_smart_ipoint* list, COLORREF colour, const dib* pattern, float opacity,
                              const rgn* selection);
 void draw_trace_in_view(mox_pen_engine* engine, const dib_smart_trace* trace, int width, const mox_file_canvas* view,
-                        layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity,
-                        const rgn* selection);
-void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, int width,
-                          const mox_file_canvas* view, layer_bitmap* layer, mox_pen_engine* engine,
-                          const dib* pattern, float opacity, const rgn* selection);
-void draw_round_rect_in_view(LONG cx, LONG cy, LONG half_width, LONG half_height, LONG corner_radius,
-                             COLORREF colour, int width, const mox_file_canvas* view, layer_bitmap* layer,
-                             mox_pen_engine* engine, const dib* pattern, float opacity, const rgn* selection);
+                        layer_bitmap* layer, COLORREF colour, const dib* pattern, float opacity, const rgn* selection);
+void draw_ellipse_in_view(LONG cx, LONG cy, LONG rx, LONG ry, COLORREF colour, int width, const mox_file_canvas* view,
+                          layer_bitmap* layer, mox_pen_engine* engine, const dib* pattern, float opacity,
+                          const rgn* selection);
+void draw_round_rect_in_view(LONG cx, LONG cy, LONG half_width, LONG half_height, LONG corner_radius, COLORREF colour,
+                             int width, const mox_file_canvas* view, layer_bitmap* layer, mox_pen_engine* engine,
+                             const dib* pattern, float opacity, const rgn* selection);
 // 3n + 1 points of a chain of cubic segments: an open curve at every width.
 void draw_bezier_in_view(const POINT* points, int count, COLORREF colour, int width, const mox_file_canvas* view,
                          layer_bitmap* layer, mox_pen_engine* engine, const dib* pattern, float opacity,

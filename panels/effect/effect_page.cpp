@@ -10,9 +10,9 @@
 effect_settings_row effect_settings[EFFECT_ITEMS] = {};
 
 void effect_settings_set_defaults(int item) {
-    static constexpr effect_settings_row defaults[EFFECT_ITEMS] = {
-        {1, 20, 2.0f, 0.0f}, {1, 20, 0.6f, 0.0f}, {1, 16, 0.0f, 0.0f},
-        {1, 0, 0.0f, 0.0f},  {1, 50, 1.0f, 0.0f}, {1, 50, 1.0f, 1.5707963f}};
+    static constexpr effect_settings_row defaults[EFFECT_ITEMS] = {{1, 20, 2.0f, 0.0f}, {1, 20, 0.6f, 0.0f},
+                                                                   {1, 16, 0.0f, 0.0f}, {1, 0, 0.0f, 0.0f},
+                                                                   {1, 50, 1.0f, 0.0f}, {1, 50, 1.0f, 1.5707963f}};
     if (item >= 0 && item < EFFECT_ITEMS) effect_settings[item] = defaults[item];
 }
 

@@ -11,9 +11,10 @@
 
 namespace {
 
-#define EFFECT_ITEM(n, x, y) {0, 0, "PAINT_EFFECT_BUT" #n, nullptr, 0, "Rpaint\\effect\\but" #n ".jpg", "", x, y, 6}
-fun_item effect_items[mox_paint_effect::items] = {EFFECT_ITEM(0, 8, 44), EFFECT_ITEM(1, 44, 44),
-                                                  EFFECT_ITEM(2, 8, 80), EFFECT_ITEM(3, 44, 80),
+#define EFFECT_ITEM(n, x, y)                                                                                           \
+    { 0, 0, "PAINT_EFFECT_BUT" #n, nullptr, 0, "Rpaint\\effect\\but" #n ".jpg", "", x, y, 6 }
+fun_item effect_items[mox_paint_effect::items] = {EFFECT_ITEM(0, 8, 44),  EFFECT_ITEM(1, 44, 44),
+                                                  EFFECT_ITEM(2, 8, 80),  EFFECT_ITEM(3, 44, 80),
                                                   EFFECT_ITEM(4, 8, 116), EFFECT_ITEM(5, 44, 116)};
 #undef EFFECT_ITEM
 

@@ -56,8 +56,8 @@ int mox_paint_effect_plug::canvas_mouse_move(HWND hwnd, int x, int y) {
     if (!doc) return 0;
     const POINT from = tool_doc_point(last.x, last.y), to = tool_doc_point(x, y);
     RECT dirty{0, 0, 0, 0};
-    warp_stroke_apply(doc->current_layer_bitmap(), radius(), from.x, from.y, to.x, to.y, rate(), 1.0f,
-                      doc->selection(), &dirty);
+    warp_stroke_apply(doc->current_layer_bitmap(), radius(), from.x, from.y, to.x, to.y, rate(), 1.0f, doc->selection(),
+                      &dirty);
     // A move that changed nothing keeps the old point, so the next push starts from there.
     if (IsRectEmpty(&dirty)) return 0;
     macro_record_effect(get_macro_data(), MACRO_EFFECT_PLUG, last.x, last.y, x, y, radius(), rate(), 0.0f);

@@ -10,8 +10,8 @@
 
 int mox_paint_effect_water::build(app_win_body* body) {
     if (!begin_build("effect1")) return 0;
-    if (!add_roll(radius_track, EFFECT_WATER_POSITIONS, water_radius_position(settings().radius),
-                  "paint_effect_radius", radius_label, body))
+    if (!add_roll(radius_track, EFFECT_WATER_POSITIONS, water_radius_position(settings().radius), "paint_effect_radius",
+                  radius_label, body))
         return 0;
     built = 1;
     return 1;

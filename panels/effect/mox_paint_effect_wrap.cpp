@@ -77,17 +77,11 @@ int mox_paint_effect_wrap::on_notify(HWND hwnd, DWORD key, DWORD value) {
     return 0;
 }
 
-int mox_paint_effect_wrap::panel_opened(HWND hwnd) {
-    return built ? preview->show(hwnd) : 0;
-}
+int mox_paint_effect_wrap::panel_opened(HWND hwnd) { return built ? preview->show(hwnd) : 0; }
 
-int mox_paint_effect_wrap::panel_closed(HWND hwnd) {
-    return built ? preview->hide(hwnd) : 0;
-}
+int mox_paint_effect_wrap::panel_closed(HWND hwnd) { return built ? preview->hide(hwnd) : 0; }
 
-int mox_paint_effect_wrap::panel_extra_rect(RECT* out, app_win*) {
-    return built ? preview->shown_rect(out) : 0;
-}
+int mox_paint_effect_wrap::panel_extra_rect(RECT* out, app_win*) { return built ? preview->shown_rect(out) : 0; }
 
 int mox_paint_effect_wrap::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                          app_win* window) {
@@ -121,15 +115,12 @@ int mox_paint_effect_wrap::panel_mouse_up(HWND hwnd, int, int, app_win* window) 
         return 1;
     }
     switch (buttons.release()) {
-    case ok_cancel_buttons::ok_released:
-        apply(hwnd);
-        return 1;
+    case ok_cancel_buttons::ok_released: apply(hwnd); return 1;
     case ok_cancel_buttons::cancel_released:
         request_close();
         tool_invalidate_all(hwnd);
         return 1;
-    case ok_cancel_buttons::none:
-        break;
+    case ok_cancel_buttons::none: break;
     }
     return 0;
 }

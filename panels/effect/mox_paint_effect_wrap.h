@@ -37,7 +37,7 @@ public:
     mox_enum_preview* preview = nullptr;
     ok_cancel_buttons buttons;
 
-  protected:
+protected:
     void reset_state() override;
     int roll_hint(int i, int x, int y, int* hint_x, int* hint_y, char* text, int* style) const override;
 };

@@ -16,7 +16,7 @@ struct dib;
 // client coordinates of the root window (equal to canvas-area coordinates); a tool maps them
 // to the document with mox_file::screen_to_doc_x/_y.
 class canvas_slots {
-  public:
+public:
     virtual ~canvas_slots() = default;
 
     // The tooltip asks for a hint at the canvas point the pointer rests on: the box goes to

@@ -101,23 +101,14 @@ void mox_enum_class::request_close() {
 
 // ---- panel window ----
 
-int mox_enum_class::is_enabled() {
-    return board_rule();
-}
-int mox_enum_class::create(app_win*, app_win_body* body) {
-    return setup(body);
-}
-int mox_enum_class::on_opened(HWND hwnd) {
-    return usable() ? panel_opened(hwnd) : 0;
-}
-int mox_enum_class::on_closed(HWND hwnd) {
-    return usable() ? panel_closed(hwnd) : 0;
-}
+int mox_enum_class::is_enabled() { return board_rule(); }
+int mox_enum_class::create(app_win*, app_win_body* body) { return setup(body); }
+int mox_enum_class::on_opened(HWND hwnd) { return usable() ? panel_opened(hwnd) : 0; }
+int mox_enum_class::on_closed(HWND hwnd) { return usable() ? panel_closed(hwnd) : 0; }
 int mox_enum_class::hit_content(int px, int py, app_win* window) {
     return usable() ? panel_content_hit(px, py, window) : 0;
 }
-int mox_enum_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style,
-                                  app_win* window) {
+int mox_enum_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style, app_win* window) {
     return usable() ? panel_tooltip(px, py, hint_x, hint_y, key, style, window) : 0;
 }
 int mox_enum_class::on_mouse_down(HWND hwnd, int px, int py, app_win* window) {

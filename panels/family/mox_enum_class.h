@@ -15,7 +15,7 @@ class mox_enum_tex;
 // A leaf is made by its group's create_panel and deleted by the group when another item is
 // chosen or the group closes; its destructor ends with release_panel (run here).
 class mox_enum_class : public app_win_class, public canvas_slots {
-  public:
+public:
     mox_enum_class(int item, mox_fun_class* group);
     ~mox_enum_class() override;
 

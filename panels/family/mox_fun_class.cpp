@@ -19,9 +19,7 @@
 
 namespace {
 
-app_win* leaf_window() {
-    return panel_window(PANEL_ENUM);
-}
+app_win* leaf_window() { return panel_window(PANEL_ENUM); }
 
 } // namespace
 
@@ -202,22 +200,15 @@ void mox_fun_class::add_recent_tool(int item) {
     panel_add_recent_tool(name, owner_tab->tab_id, group_index, item);
 }
 
-int mox_fun_class::owner_tab_id() const {
-    return created && owner_tab ? owner_tab->tab_id : 0;
-}
+int mox_fun_class::owner_tab_id() const { return created && owner_tab ? owner_tab->tab_id : 0; }
 
 // ---- panel window ----
 
-int mox_fun_class::is_enabled() {
-    return board_rule();
-}
+int mox_fun_class::is_enabled() { return board_rule(); }
 
-int mox_fun_class::create(app_win*, app_win_body* body) {
-    return setup(body);
-}
+int mox_fun_class::create(app_win*, app_win_body* body) { return setup(body); }
 
-int mox_fun_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style,
-                                 app_win* window) {
+int mox_fun_class::hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style, app_win* window) {
     if (!usable()) return 0;
     if (page && page->tooltip(px, py, hint_x, hint_y, key)) {
         if (style) *style = 0;
@@ -264,16 +255,15 @@ void mox_fun_class::paint(HDC target, HDC window_dc, const RECT& clip, app_win* 
 
 // ---- the chain ----
 // A first-taker event: the group's own slot, then the open leaf's.
-#define FIRST_TAKER(own_call, leaf_call)                                                                     \
-    if (!usable()) return 0;                                                                                 \
-    const uint32_t epoch = panel_chain_epoch();                                                              \
-    if (own_call) return 1;                                                                                  \
-    if (epoch != panel_chain_epoch() || !open_leaf || !open_leaf->usable()) return 0;                        \
+#define FIRST_TAKER(own_call, leaf_call)                                                                               \
+    if (!usable()) return 0;                                                                                           \
+    const uint32_t epoch = panel_chain_epoch();                                                                        \
+    if (own_call) return 1;                                                                                            \
+    if (epoch != panel_chain_epoch() || !open_leaf || !open_leaf->usable()) return 0;                                  \
     return (open_leaf->leaf_call) ? 1 : 0
 
 int mox_fun_class::dispatch_canvas_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) {
-    FIRST_TAKER(canvas_tooltip(x, y, hint_x, hint_y, text, style),
-                canvas_tooltip(x, y, hint_x, hint_y, text, style));
+    FIRST_TAKER(canvas_tooltip(x, y, hint_x, hint_y, text, style), canvas_tooltip(x, y, hint_x, hint_y, text, style));
 }
 int mox_fun_class::dispatch_canvas_lbutton_down(HWND w, int x, int y) {
     FIRST_TAKER(canvas_lbutton_down(w, x, y), canvas_lbutton_down(w, x, y));
@@ -296,9 +286,7 @@ int mox_fun_class::dispatch_canvas_key_down(HWND w, int key) {
 int mox_fun_class::dispatch_canvas_key_up(HWND w, int key) {
     FIRST_TAKER(canvas_key_up(w, key), canvas_key_up(w, key));
 }
-int mox_fun_class::dispatch_canvas_char(HWND w, int key) {
-    FIRST_TAKER(canvas_char(w, key), canvas_char(w, key));
-}
+int mox_fun_class::dispatch_canvas_char(HWND w, int key) { FIRST_TAKER(canvas_char(w, key), canvas_char(w, key)); }
 #undef FIRST_TAKER
 
 int mox_fun_class::dispatch_canvas_mouse_move(HWND w, int x, int y) {

@@ -14,7 +14,7 @@ class mox_fun_page;
 // last item in its tab's table. A group subclass gives its rows and makes its leaves; every
 // other slot, the canvas slots (canvas_slots.h) among them, answers 0 (or does nothing) here.
 class mox_fun_class : public app_win_class, public canvas_slots {
-  public:
+public:
     // A cleared group of a tab's row.
     mox_fun_class(int index, mox_list_class* tab);
     // Closes the group (its leaf goes with it).

@@ -29,21 +29,17 @@ void note_hover(mox_list_class* tab, const char* name) {
     tab->board->note_hover();
 }
 
-bool point_in(const RECT& r, int x, int y) {
-    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
+bool point_in(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 int largest_page(const fun_item* rows, int count) {
     int largest = -1;
-    for (int i = 0; i < count; ++i)
-        largest = std::max(largest, int(rows[i].page));
+    for (int i = 0; i < count; ++i) largest = std::max(largest, int(rows[i].page));
     return largest;
 }
 
 int largest_page(const list_item* rows, int count) {
     int largest = -1;
-    for (int i = 0; i < count; ++i)
-        largest = std::max(largest, int(rows[i].page));
+    for (int i = 0; i < count; ++i) largest = std::max(largest, int(rows[i].page));
     return largest;
 }
 
@@ -85,9 +81,7 @@ void hint_at(const app_common_button& b, int* hint_x, int* hint_y, char* text, c
 // ---- mox_list_page ----
 
 mox_list_page::mox_list_page(mox_list_class* tab) : owner(tab) {}
-mox_list_page::~mox_list_page() {
-    release();
-}
+mox_list_page::~mox_list_page() { release(); }
 
 void mox_list_page::release() {
     for (int i = 0; rows && i < row_count; ++i) {
@@ -294,9 +288,7 @@ void mox_list_page::paint(HDC target, HDC reference, const RECT& clip) {
 // ---- mox_fun_page ----
 
 mox_fun_page::mox_fun_page(mox_fun_class* group) : owner(group) {}
-mox_fun_page::~mox_fun_page() {
-    release();
-}
+mox_fun_page::~mox_fun_page() { release(); }
 
 void mox_fun_page::release() {
     for (int i = 0; rows && i < row_count; ++i) {
@@ -320,8 +312,7 @@ int mox_fun_page::build(int remembered_item, int remembered_page, app_win_body* 
     frame_brush = CreateSolidBrush(frame_colour);
     up.owner = body;
     down.owner = body;
-    if (!up.load_bitmap(3, "Rwin\\fun\\up.jpg", 0, 16, 17) ||
-        !down.load_bitmap(3, "Rwin\\fun\\down.jpg", 0, 42, 17)) {
+    if (!up.load_bitmap(3, "Rwin\\fun\\up.jpg", 0, 16, 17) || !down.load_bitmap(3, "Rwin\\fun\\down.jpg", 0, 42, 17)) {
         release();
         return 0;
     }
@@ -351,9 +342,8 @@ void mox_fun_page::make_buttons() {
         auto* b = new (std::nothrow) g_common_button_enum;
         if (!b) continue;
         b->owner = body_;
-        const int loaded = row.mask[0]
-                               ? b->load(row.image, row.mask, row.localized_path, row.x, row.y, row.frames)
-                               : b->load_bitmap(row.frames, row.image, row.localized_path, row.x, row.y);
+        const int loaded = row.mask[0] ? b->load(row.image, row.mask, row.localized_path, row.x, row.y, row.frames)
+                                       : b->load_bitmap(row.frames, row.image, row.localized_path, row.x, row.y);
         if (!loaded) {
             delete b;
             continue;

@@ -16,7 +16,7 @@ class app_win;
 // The column of group buttons of a tab, on the board body. The buttons rest on an arc and
 // glide along it when the page changes.
 class mox_list_page {
-  public:
+public:
     explicit mox_list_page(mox_list_class* tab);
     virtual ~mox_list_page();
     mox_list_page(const mox_list_page&) = delete;
@@ -47,7 +47,7 @@ class mox_list_page {
     int32_t current_page = -1;
     int32_t page_count = 0;
 
-  private:
+private:
     void update_scroll_buttons();
     app_win_body* body_ = nullptr;
 };
@@ -55,7 +55,7 @@ class mox_list_page {
 // The grid of item buttons of a group, in its body (PANEL_FUN). A group with a single item
 // shows no buttons and takes nothing here.
 class mox_fun_page {
-  public:
+public:
     static constexpr COLORREF frame_colour = 0x0C62D2;
 
     explicit mox_fun_page(mox_fun_class* group);
@@ -87,7 +87,7 @@ class mox_fun_page {
     int32_t current_page = -1;
     int32_t page_count = 0;
 
-  private:
+private:
     void make_buttons();
     void update_scroll_buttons();
     app_win_body* body_ = nullptr;

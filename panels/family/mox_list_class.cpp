@@ -22,12 +22,8 @@ uint32_t g_epoch = 0;
 
 } // namespace
 
-uint32_t panel_chain_epoch() {
-    return g_epoch;
-}
-void panel_chain_advance() {
-    ++g_epoch;
-}
+uint32_t panel_chain_epoch() { return g_epoch; }
+void panel_chain_advance() { ++g_epoch; }
 
 mox_list_class::mox_list_class(mox_board* owner_board, int id) : board(owner_board), tab_id(id) {}
 
@@ -168,11 +164,11 @@ int mox_list_class::refresh(HWND hwnd) {
 // ---- the chain ----
 // A first-taker event: the tab's own slot, then the group's dispatcher. The epoch check keeps
 // the tab from touching a group (or itself) that the slot deleted.
-#define FIRST_TAKER(own_call, group_call)                                                                    \
-    if (!usable()) return 0;                                                                                 \
-    const uint32_t epoch = panel_chain_epoch();                                                              \
-    if (own_call) return 1;                                                                                  \
-    if (epoch != panel_chain_epoch() || !open_group) return 0;                                               \
+#define FIRST_TAKER(own_call, group_call)                                                                              \
+    if (!usable()) return 0;                                                                                           \
+    const uint32_t epoch = panel_chain_epoch();                                                                        \
+    if (own_call) return 1;                                                                                            \
+    if (epoch != panel_chain_epoch() || !open_group) return 0;                                                         \
     return (open_group->group_call) ? 1 : 0
 
 int mox_list_class::dispatch_canvas_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style) {

@@ -16,7 +16,7 @@ class mox_list_page;
 // The canvas events (canvas_slots.h) start here and run down to the open group and its leaf.
 // A tab subclass overrides the slots it needs; each answers 0 (or does nothing) here.
 class mox_list_class : public canvas_slots {
-  public:
+public:
     // A cleared tab of the board: not alive, no group, no page.
     mox_list_class(mox_board* owner_board, int id);
     // Closes the tab (saving its selection), then clears it.
@@ -69,8 +69,7 @@ class mox_list_class : public canvas_slots {
     // The frame's screen pass of the tab (the group's follows through the group).
     void dispatch_screen_paint(HDC memory, HDC window_dc, const RECT* update);
     // The board's hooks: the list page first, then the tab's own slot.
-    int dispatch_board_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                               app_win* window);
+    int dispatch_board_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window);
     int dispatch_board_mouse_up(HWND hwnd, int x, int y, app_win* window);
 
     // ---- life cycle ----

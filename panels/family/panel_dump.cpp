@@ -23,9 +23,7 @@
 
 namespace {
 
-std::string number(long long v) {
-    return std::to_string(v);
-}
+std::string number(long long v) { return std::to_string(v); }
 
 std::string hex_colour(COLORREF c) {
     char t[16];
@@ -41,16 +39,14 @@ std::string real(double v) {
 
 std::string button_states(const app_common_button* const* buttons, int count) {
     std::string j = "[";
-    for (int i = 0; i < count; ++i)
-        j += (i ? ", " : "") + number(buttons[i] ? buttons[i]->state : -1);
+    for (int i = 0; i < count; ++i) j += (i ? ", " : "") + number(buttons[i] ? buttons[i]->state : -1);
     return j + "]";
 }
 
 std::string leaf_json(mox_enum_class* leaf) {
     if (!leaf) return "null";
     std::string j = "{\"item\": " + number(leaf->item_index) + ", \"created\": " + number(leaf->created) +
-                    ", \"name\": " + json_text(leaf->display_name) +
-                    ", \"cursor_row\": " + number(leaf->cursor_row()) +
+                    ", \"name\": " + json_text(leaf->display_name) + ", \"cursor_row\": " + number(leaf->cursor_row()) +
                     ", \"shows_window\": " + number(leaf->shows_window());
     int key = -1;
     float size = 0;
@@ -151,11 +147,9 @@ std::string board_state_json() {
     }
     if (board->display) j += ", \"hint_line\": " + json_text(board->display->shown_text());
     if (board->color)
-        j += ", \"swatches\": [" + hex_colour(board->color->foreground) + ", " +
-             hex_colour(board->color->background) +
+        j += ", \"swatches\": [" + hex_colour(board->color->foreground) + ", " + hex_colour(board->color->background) +
              "], \"opacity_roll\": " + number(board->color->roll.get_first());
-    j += ", \"cursor_row\": " + number(panel_cursor_row()) +
-         ", \"status_texts\": " + number(panel_status_depth());
+    j += ", \"cursor_row\": " + number(panel_cursor_row()) + ", \"status_texts\": " + number(panel_status_depth());
     mox_enum_class* leaf = group && group->open_leaf && group->open_leaf->created ? group->open_leaf : nullptr;
     j += ", \"page\": " + tool_page_state_json(leaf);
     return j + "}";
@@ -167,8 +161,7 @@ std::string layer_panel_state_json() {
     std::string j = "{\"created\": " + number(panel->created);
     if (!panel->built) return j + "}";
     const app_common_button* buttons[mox_layer::button_count];
-    for (int i = 0; i < mox_layer::button_count; ++i)
-        buttons[i] = &panel->buttons[i];
+    for (int i = 0; i < mox_layer::button_count; ++i) buttons[i] = &panel->buttons[i];
     j += ", \"buttons\": " + button_states(buttons, mox_layer::button_count);
     j += ", \"first_visible\": " + number(panel->list_roll ? panel->list_roll->get_first() : 0);
     j += ", \"opacity_roll\": " + number(panel->opacity_roll ? panel->opacity_roll->get_first() : 0) +
@@ -176,8 +169,8 @@ std::string layer_panel_state_json() {
     if (panel->opacity_roll) {
         RECT t;
         panel->opacity_roll->get_thumb_rect(&t);
-        j += ", \"opacity_thumb\": [" + number(t.left) + ", " + number(t.top) + ", " + number(t.right) +
-             ", " + number(t.bottom) + "]";
+        j += ", \"opacity_thumb\": [" + number(t.left) + ", " + number(t.top) + ", " + number(t.right) + ", " +
+             number(t.bottom) + "]";
     }
     const mox_file* doc = g_core.document;
     const int current = doc && doc->data && doc->data->count > 0 ? int(doc->data->current_index()) : -1;
@@ -186,8 +179,8 @@ std::string layer_panel_state_json() {
     for (int s = 0; s < mox_layer::slot_count; ++s) {
         const int layer = panel->slot_layer(s);
         if (layer < 0 || !doc) continue;
-        slots += std::string(first ? "" : ", ") + "{\"slot\": " + number(s) +
-                 ", \"layer\": " + number(layer) + ", \"name\": " + json_text(doc->data->layer_name(layer)) +
+        slots += std::string(first ? "" : ", ") + "{\"slot\": " + number(s) + ", \"layer\": " + number(layer) +
+                 ", \"name\": " + json_text(doc->data->layer_name(layer)) +
                  ", \"visible\": " + number(doc->data->layer_visible(layer)) +
                  ", \"opacity\": " + real(doc->data->layer_opacity(layer)) +
                  ", \"current\": " + (layer == current ? "true" : "false") + "}";
@@ -200,8 +193,8 @@ std::string tool_ids_json() {
     std::string j = "[";
     for (int i = 0; i < TOOL_ID_ROWS; ++i) {
         const tool_id_row& r = tool_id_table[i];
-        j += std::string(i ? ", " : "") + "[" + number(r.command_id) + ", " + number(r.tab) + ", " +
-             number(r.group) + ", " + number(r.item) + ", " + number(r.layer_rule) + "]";
+        j += std::string(i ? ", " : "") + "[" + number(r.command_id) + ", " + number(r.tab) + ", " + number(r.group) +
+             ", " + number(r.item) + ", " + number(r.layer_rule) + "]";
     }
     return j + "]";
 }

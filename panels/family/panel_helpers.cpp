@@ -10,10 +10,7 @@
 #include "program/constants.h"
 
 int board_rule() {
-    return g_core.running &&
-                   (g_core.tool_mode == TOOL_MODE_NORMAL || g_core.tool_mode == TOOL_MODE_LIBRARY_OP)
-               ? 1
-               : 0;
+    return g_core.running && (g_core.tool_mode == TOOL_MODE_NORMAL || g_core.tool_mode == TOOL_MODE_LIBRARY_OP) ? 1 : 0;
 }
 
 app_win* panel_window(int id) {
@@ -61,10 +58,6 @@ void draw_dib_clipped(HDC dc, const dib* picture, int x, int y, const RECT& clip
     dib_draw_part(picture, dc, part.left, part.top, pw, ph, part.left - x, part.top - y, pw, ph);
 }
 
-COLORREF inverse_colour(COLORREF colour) {
-    return ~colour & 0xFFFFFF;
-}
+COLORREF inverse_colour(COLORREF colour) { return ~colour & 0xFFFFFF; }
 
-HFONT label_font() {
-    return get_font_by_role("normal");
-}
+HFONT label_font() { return get_font_by_role("normal"); }

@@ -16,9 +16,7 @@ int g_status_depth = 0;
 char g_recent_name[128] = {};
 int g_recent_tab = -1, g_recent_group = -1, g_recent_item = -1;
 
-mox_cursor* live_cursor() {
-    return g_core.cursor && g_core.cursor->live ? g_core.cursor : nullptr;
-}
+mox_cursor* live_cursor() { return g_core.cursor && g_core.cursor->live ? g_core.cursor : nullptr; }
 
 } // namespace
 
@@ -57,16 +55,10 @@ void panel_cursor_release() {
     show_system_cursor();
 }
 
-void panel_show_system_cursor() {
-    show_system_cursor();
-}
+void panel_show_system_cursor() { show_system_cursor(); }
 
-int panel_cursor_row() {
-    return g_cursor_row;
-}
-int panel_status_depth() {
-    return g_status_depth;
-}
+int panel_cursor_row() { return g_cursor_row; }
+int panel_status_depth() { return g_status_depth; }
 
 void panel_last_recent_tool(char* name, int* tab, int* group, int* item) {
     if (name) copy_bounded(name, 128, g_recent_name);

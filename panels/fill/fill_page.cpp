@@ -12,13 +12,17 @@
 
 fill_settings_record fill_settings{};
 
-const fill_kind_row fill_kind_table[8] = {{FILL_SOLID, 0},    {FILL_FLOOD, 0},    {FILL_FLOOD_GRADIENT, 1},
-                                          {FILL_FLOOD_FADE, 1}, {FILL_GRADIENT, 1}, {FILL_RADIAL, 1},
+const fill_kind_row fill_kind_table[8] = {{FILL_SOLID, 0},      {FILL_FLOOD, 0},      {FILL_FLOOD_GRADIENT, 1},
+                                          {FILL_FLOOD_FADE, 1}, {FILL_GRADIENT, 1},   {FILL_RADIAL, 1},
                                           {FILL_FADE, 1},       {FILL_RADIAL_FADE, 1}};
 
-int mox_paint_fill_page::mode() const { return item_index >= 0 && item_index < 8 ? fill_kind_table[item_index].mode : 0; }
+int mox_paint_fill_page::mode() const {
+    return item_index >= 0 && item_index < 8 ? fill_kind_table[item_index].mode : 0;
+}
 
-int mox_paint_fill_page::drags() const { return item_index >= 0 && item_index < 8 ? fill_kind_table[item_index].drag : 0; }
+int mox_paint_fill_page::drags() const {
+    return item_index >= 0 && item_index < 8 ? fill_kind_table[item_index].drag : 0;
+}
 
 COLORREF mox_paint_fill_page::second_colour() const { return g_params.back_colour.colour; }
 

@@ -10,9 +10,10 @@
 
 namespace {
 
-#define FILL_ITEM(n, x, y) {0, 0, "PAINT_FILL_BUT" #n, nullptr, 0, "Rpaint\\fill\\but" #n ".jpg", "", x, y, 6}
-fun_item fill_items[mox_paint_fill::items] = {FILL_ITEM(0, 8, 44),  FILL_ITEM(1, 44, 44),  FILL_ITEM(2, 8, 80),
-                                              FILL_ITEM(3, 44, 80), FILL_ITEM(4, 8, 116),  FILL_ITEM(5, 44, 116),
+#define FILL_ITEM(n, x, y)                                                                                             \
+    { 0, 0, "PAINT_FILL_BUT" #n, nullptr, 0, "Rpaint\\fill\\but" #n ".jpg", "", x, y, 6 }
+fun_item fill_items[mox_paint_fill::items] = {FILL_ITEM(0, 8, 44),  FILL_ITEM(1, 44, 44), FILL_ITEM(2, 8, 80),
+                                              FILL_ITEM(3, 44, 80), FILL_ITEM(4, 8, 116), FILL_ITEM(5, 44, 116),
                                               FILL_ITEM(6, 8, 152), FILL_ITEM(7, 44, 152)};
 #undef FILL_ITEM
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-#define GIRL_ITEM(n, x, y) {0, 0, "PAINT_GIRL_BUT" #n, nullptr, 0, "Rpaint\\girl\\but" #n ".jpg", "", x, y, 6}
+#define GIRL_ITEM(n, x, y)                                                                                             \
+    { 0, 0, "PAINT_GIRL_BUT" #n, nullptr, 0, "Rpaint\\girl\\but" #n ".jpg", "", x, y, 6 }
 fun_item girl_items[mox_paint_girl::items] = {GIRL_ITEM(0, 26, 44), GIRL_ITEM(1, 26, 90), GIRL_ITEM(2, 26, 136)};
 #undef GIRL_ITEM
 

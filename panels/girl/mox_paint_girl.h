@@ -4,7 +4,7 @@
 // The character stamp: a group of the paint tab with three items, one per stock character
 // folder ("Ggirl\0" to "Ggirl\2"), each opening a mox_paint_girl_enum page.
 class mox_paint_girl : public mox_fun_class {
-  public:
+public:
     static constexpr int items = 3;
 
     mox_paint_girl(int index, mox_list_class* tab) : mox_fun_class(index, tab) {}

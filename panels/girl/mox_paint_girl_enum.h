@@ -10,7 +10,7 @@ struct girl_instance;
 // the character's next action. An action of one frame is pasted at once; a longer one plays as
 // a small animation over the document and is pasted when it ends. One undo step per stroke.
 class mox_paint_girl_enum : public mox_enum_class {
-  public:
+public:
     // The stamp cursor's row of the cursor table.
     static constexpr int cursor_table_row = 18;
     // Stroke states.
@@ -52,7 +52,7 @@ class mox_paint_girl_enum : public mox_enum_class {
     girl_instance* animations = nullptr;
     girl_set* set = nullptr;
 
-  private:
+private:
     void release();
     void load_thumbnails();
     bool load_set();

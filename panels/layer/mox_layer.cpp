@@ -27,11 +27,9 @@ struct button_row {
     int x, y;
 };
 constexpr button_row k_buttons[mox_layer::button_count] = {
-    {"Rwin\\layer\\badd.jpg", 9, 209},      {"Rwin\\layer\\bdel.jpg", 36, 209},
-    {"Rwin\\layer\\bmerge.jpg", 36, 237},   {"Rwin\\layer\\bclone.jpg", 9, 237},
-    {"Rwin\\layer\\bimport.jpg", 63, 237},  {"Rwin\\layer\\bexport.jpg", 90, 237},
-    {"Rwin\\layer\\bup.jpg", 90, 209},      {"Rwin\\layer\\bdown.jpg", 63, 209},
-    {"Rwin\\layer\\bdevice.jpg", 117, 209},
+    {"Rwin\\layer\\badd.jpg", 9, 209},   {"Rwin\\layer\\bdel.jpg", 36, 209},    {"Rwin\\layer\\bmerge.jpg", 36, 237},
+    {"Rwin\\layer\\bclone.jpg", 9, 237}, {"Rwin\\layer\\bimport.jpg", 63, 237}, {"Rwin\\layer\\bexport.jpg", 90, 237},
+    {"Rwin\\layer\\bup.jpg", 90, 209},   {"Rwin\\layer\\bdown.jpg", 63, 209},   {"Rwin\\layer\\bdevice.jpg", 117, 209},
 };
 
 constexpr COLORREF k_current_name = 0x0C62D2;
@@ -42,12 +40,8 @@ constexpr int k_name_left = 46, k_name_top = 8;
 
 } // namespace
 
-mox_layer::mox_layer() {
-    reset();
-}
-mox_layer::~mox_layer() {
-    release();
-}
+mox_layer::mox_layer() { reset(); }
+mox_layer::~mox_layer() { release(); }
 
 void mox_layer::reset() {
     created = built = 0;
@@ -62,17 +56,13 @@ void mox_layer::release() {
     delete opacity_roll;
     delete canvas;
     delete opacity_label;
-    for (app_common_button_move& b : buttons)
-        b.free_images();
-    for (app_common_moveobj& c : cards)
-        c.release();
+    for (app_common_button_move& b : buttons) b.free_images();
+    for (app_common_moveobj& c : cards) c.release();
     eye.release();
     reset();
 }
 
-int mox_layer::is_enabled() {
-    return g_core.running && g_core.tool_mode == TOOL_MODE_NORMAL ? 1 : 0;
-}
+int mox_layer::is_enabled() { return g_core.running && g_core.tool_mode == TOOL_MODE_NORMAL ? 1 : 0; }
 
 int mox_layer::layer_count() const {
     const mox_file* doc = g_core.document;
@@ -95,8 +85,7 @@ int mox_layer::create(app_win*, app_win_body* body) {
     list_roll->init_with_owner(body);
     opacity_roll->init_with_owner(body);
     canvas->init_with_owner(body);
-    if (!list_roll->load("Rwin\\layer\\roll.jpg", "Rwin\\layer\\rolla.bmp", 135, 48, 135, 199, slot_count))
-        return 0;
+    if (!list_roll->load("Rwin\\layer\\roll.jpg", "Rwin\\layer\\rolla.bmp", 135, 48, 135, 199, slot_count)) return 0;
     if (!canvas->load_bitmap(12, 6, "Rwin\\layer\\canvas.jpg")) return 0;
     if (!opacity_roll->load("Rsame\\roll.jpg", "Rsame\\rolla.bmp", 16, 34, 135, 34, 1)) return 0;
     opacity_roll->set_total(256);
@@ -237,11 +226,9 @@ void mox_layer::paint(HDC target, HDC window_dc, const RECT& clip, app_win* wind
         opacity_roll->draw(window_dc, clip, target);
         text_format(opacity_label->override_text, sizeof opacity_label->override_text, opacity_label->text,
                     {opacity_roll->get_first() * 100 / 255});
-        opacity_label->draw(&clip, target, opacity_label->visible_text(), label_font(), k_other_name, 0,
-                            window);
+        opacity_label->draw(&clip, target, opacity_label->visible_text(), label_font(), k_other_name, 0, window);
     }
-    for (const app_common_button_move& b : buttons)
-        b.draw(window_dc, clip, target, b.frame);
+    for (const app_common_button_move& b : buttons) b.draw(window_dc, clip, target, b.frame);
     const mox_file* doc = g_core.document;
     if (!doc || !doc->data) return;
     const int current = current_layer();

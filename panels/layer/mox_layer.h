@@ -14,7 +14,7 @@ class mox_board_desc;
 // step through NOTIFY_FULL_REFRESH, NOTIFY_LAYERS and NOTIFY_LAYER_PIXELS, and Alt+] and Alt+[
 // select the layer above or below.
 class mox_layer : public app_win_class {
-  public:
+public:
     static constexpr int button_count = 9;
     static constexpr int slot_count = 5;
     static constexpr int most_layers = 20;
@@ -26,8 +26,7 @@ class mox_layer : public app_win_class {
     // The application runs in the normal tool mode.
     int is_enabled() override;
     int create(app_win* window, app_win_body* body) override;
-    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style,
-                      app_win* window) override;
+    int hint_hit_test(int px, int py, int* hint_x, int* hint_y, char* key, int* style, app_win* window) override;
     int on_mouse_down(HWND hwnd, int px, int py, app_win* window) override;
     int on_mouse_move(HWND hwnd, int px, int py, app_win* window) override;
     int on_mouse_up(HWND hwnd, int px, int py, app_win* window) override;
@@ -77,7 +76,7 @@ class mox_layer : public app_win_class {
     int32_t eye_dx = -16, eye_dy = 8;
     POINT slots[slot_count] = {{36, 175}, {36, 143}, {36, 111}, {36, 79}, {36, 47}};
 
-  private:
+private:
     void release();
     int apply_opacity();
     void invalidate_body() const;

@@ -44,24 +44,16 @@ int mox_layer::button_usable(int button) const {
     const mox_file_data* data = doc && doc->is_open ? doc->data : nullptr;
     if (!data) return 0;
     switch (button) {
-    case add:
-        return data->count < most_layers ? 1 : 0;
+    case add: return data->count < most_layers ? 1 : 0;
     case remove:
-    case merge:
-        return data->can_delete_or_merge() ? 1 : 0;
-    case clone:
-        return data->can_clone() ? 1 : 0;
+    case merge: return data->can_delete_or_merge() ? 1 : 0;
+    case clone: return data->can_clone() ? 1 : 0;
     case import:
-    case export_picture:
-        return data->has_layers() ? 1 : 0;
-    case move_up:
-        return data->can_move_up() ? 1 : 0;
-    case move_down:
-        return data->can_move_down() ? 1 : 0;
-    case device:
-        return g_params.scanner_present && data->has_layers() ? 1 : 0;
-    default:
-        return 0;
+    case export_picture: return data->has_layers() ? 1 : 0;
+    case move_up: return data->can_move_up() ? 1 : 0;
+    case move_down: return data->can_move_down() ? 1 : 0;
+    case device: return g_params.scanner_present && data->has_layers() ? 1 : 0;
+    default: return 0;
     }
 }
 
@@ -195,8 +187,7 @@ int mox_layer::run_button(HWND hwnd, int button) {
         scroll = 0;
         scanner_start(hwnd, 1);
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     rebuild_cards(-1);
     sync(scroll);
@@ -288,8 +279,7 @@ int mox_layer::on_mouse_up(HWND hwnd, int, int, app_win*) {
 int mox_layer::on_timer(HWND hwnd, UINT_PTR timer_id, app_win*) {
     if (!built || timer_id != TIMER_UI) return 0;
     int changed = 0;
-    for (app_common_button_move& b : buttons)
-        changed |= animate_button(b, hwnd);
+    for (app_common_button_move& b : buttons) changed |= animate_button(b, hwnd);
     return changed;
 }
 
@@ -308,9 +298,7 @@ int mox_layer::on_notify(HWND, DWORD key, DWORD value) {
     if (!built) return 0;
     const bool open = body_ && body_->state == BODY_STATE_OPEN;
     switch (key) {
-    case NOTIFY_FULL_REFRESH:
-        sync(0);
-        return 1;
+    case NOTIFY_FULL_REFRESH: sync(0); return 1;
     case NOTIFY_LAYERS:
         rebuild_cards(-1);
         if (value == 0) {
@@ -332,7 +320,6 @@ int mox_layer::on_notify(HWND, DWORD key, DWORD value) {
         }
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }

@@ -77,8 +77,10 @@ void mox_paint_pen_clone::reset_defaults(app_win_body* body) {
 
 void mox_paint_pen_clone::update_button() {
     if (!clear_button) return;
-    if (source_set) clear_button->set_normal();
-    else clear_button->set_disabled();
+    if (source_set)
+        clear_button->set_normal();
+    else
+        clear_button->set_disabled();
 }
 
 void mox_paint_pen_clone::prepare() {
@@ -182,8 +184,10 @@ int mox_paint_pen_clone::canvas_mouse_move(HWND hwnd, int x, int y) {
                               g_params.opacity, pressure, doc->selection(), &d))
             continue;
         record(MACRO_PEN_MOVE, px, py, pressure);
-        if (!painted_any) all = d;
-        else UnionRect(&all, &all, &d);
+        if (!painted_any)
+            all = d;
+        else
+            UnionRect(&all, &all, &d);
         painted_any = 1;
     }
     if (!painted_any) return 0;
@@ -223,8 +227,7 @@ void mox_paint_pen_clone::canvas_paint(dib* back_buffer, const RECT* update) {
     marker->draw_to_dib(clip, POINT{r.left, r.top}, back_buffer);
 }
 
-int mox_paint_pen_clone::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                       app_win*) {
+int mox_paint_pen_clone::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win*) {
     if (!built) return 0;
     if (slider->hint_at(x, y, hint_x, hint_y, text, style)) return 1;
     if (!clear_button->hit_test(x, y)) return 0;

@@ -44,7 +44,7 @@ public:
     int32_t source_set = 0;
     int32_t current_x = 0, current_y = 0; // the pointer, in document points
     int32_t source_layer_index = -1;
-    int32_t source_x = 0, source_y = 0;   // the source point, in document points
+    int32_t source_x = 0, source_y = 0; // the source point, in document points
 
 private:
     int stroke_pen() const override { return clone_pen; }

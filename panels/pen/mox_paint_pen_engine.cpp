@@ -130,8 +130,7 @@ int mox_paint_pen_engine::on_notify(HWND hwnd, DWORD key, DWORD) {
 int mox_paint_pen_engine::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
                                         app_win* window) {
     if (!built) return 0;
-    return pen_controls_hint(*picker, tool_body_offset(window), *chooser, *slider, x, y, hint_x, hint_y, text,
-                             style);
+    return pen_controls_hint(*picker, tool_body_offset(window), *chooser, *slider, x, y, hint_x, hint_y, text, style);
 }
 
 int mox_paint_pen_engine::panel_mouse_down(HWND hwnd, int x, int y, app_win* window) {

@@ -194,8 +194,7 @@ void mox_paint_pen_rub::canvas_paint(dib* back_buffer, const RECT* update) {
     dib_draw_line(back_buffer, start_x, start_y, end_x, end_y, 0x000000, 1.0f, false);
 }
 
-int mox_paint_pen_rub::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                     app_win*) {
+int mox_paint_pen_rub::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win*) {
     if (!built) return 0;
     if (slider->hint_at(x, y, hint_x, hint_y, text, style)) return 1;
     const struct {

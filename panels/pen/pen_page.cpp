@@ -72,8 +72,8 @@ int mox_paint_pen_page::move_freehand(HWND hwnd, int x, int y, COLORREF colour, 
             if (s.packet_count < 1)
                 r->page->record_stroke(MACRO_PEN_MOVE, s.doc_x(), s.doc_y(), s.pressure, s.has_pressure, 0, 0);
             else if (did_paint)
-                r->page->record_stroke(MACRO_PEN_MOVE, s.packet_x(index), s.packet_y(index),
-                                       s.packet_pressure(index), s.has_pressure, index, s.packet_count);
+                r->page->record_stroke(MACRO_PEN_MOVE, s.packet_x(index), s.packet_y(index), s.packet_pressure(index),
+                                       s.has_pressure, index, s.packet_count);
         }
     } rec{this};
     RECT dirty;

@@ -90,7 +90,8 @@ void mox_paint_rgn_enum1::status_key(char* out, size_t size) const { text_format
 int mox_paint_rgn_enum1::build_page(app_win_body* body) {
     for (int k = 0; k < button_count; ++k) {
         buttons[k] = new (std::nothrow) app_common_button_simple(body);
-        if (!buttons[k] || !buttons[k]->load(k_buttons[k].image, k_buttons[k].mask, 0, k_buttons[k].x, k_buttons[k].y, 3))
+        if (!buttons[k] ||
+            !buttons[k]->load(k_buttons[k].image, k_buttons[k].mask, 0, k_buttons[k].x, k_buttons[k].y, 3))
             return 0;
     }
     pressed_button = -1;
@@ -273,7 +274,8 @@ void mox_paint_rgn_enum1::canvas_paint(dib* back_buffer, const RECT*) {
     if (!built || !back_buffer || outline.mode == mode_empty || outline.count < 1) return;
     dib_draw_bezier(back_buffer, outline.points, outline.count, false, 0, 1.0f, true, false);
     const COLORREF anchor = outline.mode == mode_adding ? anchor_adding : anchor_closed;
-    for (int k = 0; k < outline.count; k += 3) fill_square(back_buffer, point_square(outline, outline.points[k]), anchor);
+    for (int k = 0; k < outline.count; k += 3)
+        fill_square(back_buffer, point_square(outline, outline.points[k]), anchor);
     if (outline.mode != mode_node && outline.mode != mode_dragging) return;
     const POINT mirrored = bezier_handle_point(&outline, 0), direct = bezier_handle_point(&outline, 1);
     dib_draw_line_inverted(back_buffer, mirrored.x, mirrored.y, direct.x, direct.y);

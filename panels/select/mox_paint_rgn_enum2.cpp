@@ -30,8 +30,8 @@ void mox_paint_rgn_enum2::status_key(char* out, size_t) const {
 
 int mox_paint_rgn_enum2::build_page(app_win_body* body) {
     tolerance_roller = new (std::nothrow) mox_enum_delta;
-    if (!tolerance_roller ||
-        !tolerance_roller->create(roller_x1, roller_y, roller_x2, roller_y, g_selection_page_memory.wand_tolerance, body))
+    if (!tolerance_roller || !tolerance_roller->create(roller_x1, roller_y, roller_x2, roller_y,
+                                                       g_selection_page_memory.wand_tolerance, body))
         return 0;
     tolerance_roller->set_label("paint_rgn_delta", roller_label.left, roller_label.top, roller_label.right,
                                 roller_label.bottom);

@@ -17,8 +17,8 @@
 namespace {
 
 struct kind_place {
-    int x, y;             // the button in the page's body
-    RECT label;           // its label
+    int x, y;   // the button in the page's body
+    RECT label; // its label
 };
 constexpr kind_place k_places[mox_paint_rgn_kind::modes] = {
     {120, 13, {40, 26, 109, 38}},
@@ -111,8 +111,9 @@ void mox_paint_rgn_kind::apply(const rgn* region) {
         return;
     }
     rgn* copy = rgn_copy(current);
-    rgn* result = effective == 1 ? rgn_union(region, copy) : effective == 2 ? rgn_subtract(copy, region)
-                                                                             : rgn_intersect(region, copy);
+    rgn* result = effective == 1   ? rgn_union(region, copy)
+                  : effective == 2 ? rgn_subtract(copy, region)
+                                   : rgn_intersect(region, copy);
     open->set_selection(result);
     rgn_free(result);
     rgn_free(copy);

@@ -40,8 +40,7 @@ mox_fun_class* create_dark_group(int row, mox_list_class* tab) {
     case 1: return new (std::nothrow) mox_dark_filt(row, tab);
     case 2: return new (std::nothrow) mox_dark_style(row, tab);
     case 3: return new (std::nothrow) mox_dark_shade(row, tab);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -50,7 +49,6 @@ mox_fun_class* create_lib_group(int row, mox_list_class* tab) {
     case 0: return new (std::nothrow) mox_lib_back(row, tab);
     case 1: return new (std::nothrow) mox_lib_role(row, tab);
     case 2: return new (std::nothrow) mox_lib_anim(row, tab);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // Every tab row has 6 frames and no language folder; the buttons rest on the board's arc.
-#define TAB_ROW(page, key, image, mask, position)                                                            \
+#define TAB_ROW(page, key, image, mask, position)                                                                      \
     { page, key, nullptr, 0, image, mask, position, 6 }
 
 list_item g_paint_rows[mox_paint::rows] = {
@@ -59,15 +59,9 @@ int remember_group_item(remembered_selection* table, int rows, int group, int it
 // ---- paint ----
 
 mox_paint::mox_paint(mox_board* board) : mox_list_class(board, 0) {}
-mox_paint::~mox_paint() {
-    activated = 0;
-}
-remembered_selection* mox_paint::group_selections() {
-    return g_paint_groups;
-}
-list_item* mox_paint::item_table() {
-    return g_paint_rows;
-}
+mox_paint::~mox_paint() { activated = 0; }
+remembered_selection* mox_paint::group_selections() { return g_paint_groups; }
+list_item* mox_paint::item_table() { return g_paint_rows; }
 int mox_paint::activate(int, app_win_body*) {
     activated = 1;
     return 1;
@@ -82,15 +76,9 @@ int mox_paint::set_group_selection(int group, int item) {
 // ---- dark ----
 
 mox_dark::mox_dark(mox_board* board) : mox_list_class(board, 1) {}
-mox_dark::~mox_dark() {
-    activated = 0;
-}
-remembered_selection* mox_dark::group_selections() {
-    return g_dark_groups;
-}
-list_item* mox_dark::item_table() {
-    return g_dark_rows;
-}
+mox_dark::~mox_dark() { activated = 0; }
+remembered_selection* mox_dark::group_selections() { return g_dark_groups; }
+list_item* mox_dark::item_table() { return g_dark_rows; }
 int mox_dark::activate(int, app_win_body*) {
     activated = 1;
     return 1;
@@ -98,16 +86,12 @@ int mox_dark::activate(int, app_win_body*) {
 mox_fun_class* mox_dark::create_panel(int group) {
     return activated && group >= 0 && group < rows ? create_dark_group(group, this) : nullptr;
 }
-int mox_dark::set_group_selection(int group, int item) {
-    return remember_group_item(g_dark_groups, rows, group, item);
-}
+int mox_dark::set_group_selection(int group, int item) { return remember_group_item(g_dark_groups, rows, group, item); }
 
 // ---- lib ----
 
 mox_lib::mox_lib(mox_board* board) : mox_list_class(board, 2) {}
-mox_lib::~mox_lib() {
-    release();
-}
+mox_lib::~mox_lib() { release(); }
 void mox_lib::release() {
     // The placed animations are shown only while the library tab is open.
     mox_file* doc = tool_document();
@@ -118,12 +102,8 @@ void mox_lib::release() {
     }
     activated = 0;
 }
-remembered_selection* mox_lib::group_selections() {
-    return g_lib_groups;
-}
-list_item* mox_lib::item_table() {
-    return g_lib_rows;
-}
+remembered_selection* mox_lib::group_selections() { return g_lib_groups; }
+list_item* mox_lib::item_table() { return g_lib_rows; }
 int mox_lib::activate(int, app_win_body*) {
     release();
     activated = 1;
@@ -139,19 +119,13 @@ int mox_lib::activate(int, app_win_body*) {
 mox_fun_class* mox_lib::create_panel(int group) {
     return activated && group >= 0 && group < rows ? create_lib_group(group, this) : nullptr;
 }
-int mox_lib::set_group_selection(int group, int item) {
-    return remember_group_item(g_lib_groups, rows, group, item);
-}
+int mox_lib::set_group_selection(int group, int item) { return remember_group_item(g_lib_groups, rows, group, item); }
 
 int set_board_group_selection(int tab, int group, int item) {
     switch (tab) {
-    case 0:
-        return mox_paint::set_group_selection(group, item);
-    case 1:
-        return mox_dark::set_group_selection(group, item);
-    case 2:
-        return mox_lib::set_group_selection(group, item);
-    default:
-        return 0;
+    case 0: return mox_paint::set_group_selection(group, item);
+    case 1: return mox_dark::set_group_selection(group, item);
+    case 2: return mox_lib::set_group_selection(group, item);
+    default: return 0;
     }
 }

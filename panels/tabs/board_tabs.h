@@ -6,7 +6,7 @@
 
 // Tab 0: the painting tools (pens, fill, selection, transform, draw, text, stamps, effects).
 class mox_paint : public mox_list_class {
-  public:
+public:
     static constexpr int rows = 8;
 
     explicit mox_paint(mox_board* board);
@@ -24,7 +24,7 @@ class mox_paint : public mox_list_class {
 
 // Tab 1: the adjustments (adjust, filter, style, shade).
 class mox_dark : public mox_list_class {
-  public:
+public:
     static constexpr int rows = 4;
 
     explicit mox_dark(mox_board* board);
@@ -40,7 +40,7 @@ class mox_dark : public mox_list_class {
 
 // Tab 2: the stock libraries (backgrounds, characters, animations).
 class mox_lib : public mox_list_class {
-  public:
+public:
     static constexpr int rows = 3;
 
     explicit mox_lib(mox_board* board);

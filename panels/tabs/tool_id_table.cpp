@@ -165,12 +165,9 @@ const tool_id_row* tool_id_by_command(int command_id) {
 
 int tool_rule_allows(int layer_rule) {
     switch (layer_rule) {
-    case TOOL_RULE_OPAQUE_ONLY:
-        return current_layer_has_alpha() ? 0 : 1;
-    case TOOL_RULE_ALPHA_ONLY:
-        return current_layer_has_alpha() ? 1 : 0;
-    default:
-        return 1;
+    case TOOL_RULE_OPAQUE_ONLY: return current_layer_has_alpha() ? 0 : 1;
+    case TOOL_RULE_ALPHA_ONLY: return current_layer_has_alpha() ? 1 : 0;
+    default: return 1;
     }
 }
 

@@ -181,16 +181,16 @@ void mox_paint_font_enum::start_entry() {
 
 int mox_paint_font_enum::text_size() const { return std::max(size_roll ? size_roll->position() : 0, 2); }
 
-int mox_paint_font_enum::outline_width() const {
-    return toggle_on[TEXT_OUTLINE] ? std::max(1, text_size() / 30) : 0;
-}
+int mox_paint_font_enum::outline_width() const { return toggle_on[TEXT_OUTLINE] ? std::max(1, text_size() / 30) : 0; }
 
 int mox_paint_font_enum::shadow_offset() const { return toggle_on[TEXT_SHADOW] ? std::max(1, text_size() / 16) : 0; }
 
 HFONT mox_paint_font_enum::create_font(int height, int index, bool styled, LOGFONTA* out) const {
     LOGFONTA lf{};
-    if (index >= 0 && index < fonts.count) lf = fonts.entries[index];
-    else utf8_copy_bounded(lf.lfFaceName, g_env.font_face, LF_FACESIZE);
+    if (index >= 0 && index < fonts.count)
+        lf = fonts.entries[index];
+    else
+        utf8_copy_bounded(lf.lfFaceName, g_env.font_face, LF_FACESIZE);
     lf.lfHeight = height;
     lf.lfWidth = 0;
     if (styled) {

@@ -13,9 +13,9 @@ class mox_value_roll;
 // What the text page remembers while the program runs.
 struct text_settings_record {
     int32_t initialised;
-    int32_t font;      // index in the font list; -1: the interface font's face
-    int32_t size;      // 0..120 (at least 2 is used)
-    int32_t texture;   // 0: none
+    int32_t font;    // index in the font list; -1: the interface font's face
+    int32_t size;    // 0..120 (at least 2 is used)
+    int32_t texture; // 0: none
     int32_t toggles[10];
 };
 extern text_settings_record text_settings;

@@ -79,8 +79,7 @@ int mox_paint_font_enum::panel_extra_rect(RECT* out, app_win*) {
     return 1;
 }
 
-int mox_paint_font_enum::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style,
-                                       app_win* window) {
+int mox_paint_font_enum::panel_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style, app_win* window) {
     if (!built) return 0;
     if (textures->tooltip(x, y, hint_x, hint_y, text, style)) return 1;
     if (size_roll->hint_key(x, y, "paint_font_size", text_size(), hint_x, hint_y, text, style)) return 1;
@@ -196,8 +195,7 @@ int mox_paint_font_enum::panel_mouse_up(HWND hwnd, int, int, app_win* window) {
     return size_roll->on_mouse_up(window ? window->body : nullptr);
 }
 
-void mox_paint_font_enum::paint_face(HDC target, const RECT& clip, const RECT& box, int index,
-                                     COLORREF colour) const {
+void mox_paint_font_enum::paint_face(HDC target, const RECT& clip, const RECT& box, int index, COLORREF colour) const {
     if (!rects_meet(box, clip) || index < 0 || index >= fonts.count) return;
     HFONT font = create_font(face_height, index, false);
     if (!font) return;

@@ -11,7 +11,8 @@
 namespace {
 
 // Every item: page 0, shown, no mask, 6 frames, one picture for every language.
-#define OP_ITEM(n, y) {0, 0, "PAINT_OP_BUT" #n, nullptr, 0, "Rpaint\\op\\but" #n ".jpg", "", 26, y, 6}
+#define OP_ITEM(n, y)                                                                                                  \
+    { 0, 0, "PAINT_OP_BUT" #n, nullptr, 0, "Rpaint\\op\\but" #n ".jpg", "", 26, y, 6 }
 fun_item g_op_items[mox_paint_op::items] = {OP_ITEM(0, 44), OP_ITEM(1, 90), OP_ITEM(2, 136), OP_ITEM(3, 182),
                                             OP_ITEM(4, 228)};
 #undef OP_ITEM

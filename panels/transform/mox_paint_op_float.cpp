@@ -213,8 +213,7 @@ POINT mox_paint_op_float::press_in_document() const {
 
 POINT mox_paint_op_float::current_in_document() const {
     mox_file* doc = tool_document();
-    return doc ? POINT{doc->area_to_doc_x(current.x, current.y), doc->area_to_doc_y(current.x, current.y)}
-               : POINT{0, 0};
+    return doc ? POINT{doc->area_to_doc_x(current.x, current.y), doc->area_to_doc_y(current.x, current.y)} : POINT{0, 0};
 }
 
 POINT mox_paint_op_float::region_centre() const {
@@ -257,7 +256,8 @@ void mox_paint_op_float::rebuild(rgn* new_region, dib* new_image, dib* new_alpha
 
 int mox_paint_op_float::handle_hit(int x, int y) const {
     for (int k = 0; k < handle_count; ++k)
-        if (handles[k] && handles[k]->live && handles[k]->state != BUTTON_PRESSED && handles[k]->hit_test(x, y)) return k;
+        if (handles[k] && handles[k]->live && handles[k]->state != BUTTON_PRESSED && handles[k]->hit_test(x, y))
+            return k;
     return -1;
 }
 

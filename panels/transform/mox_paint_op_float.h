@@ -49,14 +49,14 @@ public:
 
     int32_t built = 0;
     int32_t committed = 0;
-    dib* image = nullptr;       // the lifted pixels (rotate and scale: the pristine copy)
-    dib* alpha = nullptr;       // their alpha, when the layer has an alpha plane
-    dib* work_image = nullptr;  // rotate and scale: rebuilt from the pristine copy at each change
+    dib* image = nullptr;      // the lifted pixels (rotate and scale: the pristine copy)
+    dib* alpha = nullptr;      // their alpha, when the layer has an alpha plane
+    dib* work_image = nullptr; // rotate and scale: rebuilt from the pristine copy at each change
     dib* work_alpha = nullptr;
     rgn* lifted_region = nullptr; // the outline at lift time, document coordinates
     rgn* region = nullptr;        // the current outline
     int32_t had_selection = 0;
-    RECT frame{0, 0, 0, 0};       // the handle frame, view coordinates
+    RECT frame{0, 0, 0, 0}; // the handle frame, view coordinates
     POINT press{-1, -1};
     POINT current{-1, -1};
     int32_t captured = -1;

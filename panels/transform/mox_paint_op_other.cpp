@@ -7,9 +7,9 @@
 
 const mox_paint_op_float::handle_row* mox_paint_op_other::handle_rows(int* count) const {
     static const handle_row rows[] = {
-        {image_move, place::centre, true},          {image_flip, place::top_centre, true},
-        {image_mirror, place::left_centre, true},   {image_turn, place::top_left, true},
-        {image_fade, place::right_centre, true},    {image_commit, place::bottom_right, true},
+        {image_move, place::centre, true},        {image_flip, place::top_centre, true},
+        {image_mirror, place::left_centre, true}, {image_turn, place::top_left, true},
+        {image_fade, place::right_centre, true},  {image_commit, place::bottom_right, true},
         {image_cancel, place::bottom_left, true},
     };
     *count = 7;
@@ -34,8 +34,10 @@ void mox_paint_op_other::apply_operation(int operation) {
     if (operation != fade) {
         // The outline is transformed on a copy: one that cannot be rebuilt keeps the old one.
         rgn* copy = rgn_copy(region);
-        rgn* turned = !copy ? nullptr : operation == flip ? rgn_flip(copy) : operation == mirror ? rgn_mirror(copy)
-                                                                                                 : rgn_turn_90(copy);
+        rgn* turned = !copy                 ? nullptr
+                      : operation == flip   ? rgn_flip(copy)
+                      : operation == mirror ? rgn_mirror(copy)
+                                            : rgn_turn_90(copy);
         if (!turned) return;
         rgn_free(region);
         region = turned;

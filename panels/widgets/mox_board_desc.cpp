@@ -32,13 +32,12 @@ void mox_board_desc::placed_rect(RECT* out, app_win* window) const {
     if (window) window->offset_to_body(out);
 }
 
-void mox_board_desc::draw(const RECT* clip, HDC dc, const char* shown_text, HFONT font, COLORREF colour,
-                          int centred, app_win* window) const {
+void mox_board_desc::draw(const RECT* clip, HDC dc, const char* shown_text, HFONT font, COLORREF colour, int centred,
+                          app_win* window) const {
     if (!shown || !shown_text || !dc) return;
     RECT r;
     placed_rect(&r, window);
-    if (clip &&
-        (r.right <= clip->left || clip->right <= r.left || r.bottom <= clip->top || clip->bottom <= r.top))
+    if (clip && (r.right <= clip->left || clip->right <= r.left || r.bottom <= clip->top || clip->bottom <= r.top))
         return;
     if (centred) {
         draw_text_centered(&r, shown_text, dc, font, colour);

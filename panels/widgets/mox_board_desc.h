@@ -7,7 +7,7 @@ class app_win;
 // characters and an override text drawn instead when it is not empty (a language text with a
 // value filled in, for example).
 class mox_board_desc {
-  public:
+public:
     static constexpr int text_size = 128;
 
     mox_board_desc();

@@ -16,9 +16,7 @@ app_common_canvas* leaf_background() {
 } // namespace
 
 mox_enum_canvas::mox_enum_canvas(mox_enum_class* leaf) : owner(leaf) {}
-mox_enum_canvas::~mox_enum_canvas() {
-    release();
-}
+mox_enum_canvas::~mox_enum_canvas() { release(); }
 
 int mox_enum_canvas::load(const char* name) {
     release();

@@ -8,7 +8,7 @@ class mox_enum_class;
 // ("Renum\canvas\<name>.jpg", or the blank one) while the leaf is open, and swapped back when
 // the leaf goes.
 class mox_enum_canvas {
-  public:
+public:
     explicit mox_enum_canvas(mox_enum_class* leaf);
     virtual ~mox_enum_canvas();
     mox_enum_canvas(const mox_enum_canvas&) = delete;

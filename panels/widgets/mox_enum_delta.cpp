@@ -9,9 +9,7 @@
 #include <new>
 
 mox_enum_delta::mox_enum_delta() = default;
-mox_enum_delta::~mox_enum_delta() {
-    release();
-}
+mox_enum_delta::~mox_enum_delta() { release(); }
 
 void mox_enum_delta::release() {
     delete roll;
@@ -41,9 +39,7 @@ int mox_enum_delta::create(int x1, int y1, int x2, int y2, int value, app_win_bo
     return make(x1, y1, x2, y2, 256, value, body);
 }
 
-int mox_enum_delta::value() const {
-    return built && roll ? roll->get_first() : 0;
-}
+int mox_enum_delta::value() const { return built && roll ? roll->get_first() : 0; }
 
 void mox_enum_delta::set_label(const char* key, int left, int top, int right, int bottom) {
     delete label;

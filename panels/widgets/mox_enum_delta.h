@@ -9,7 +9,7 @@ class mox_board_desc;
 // A roller of a leaf: a thumb sliding along a straight track between two points of the body,
 // with a label. The plain roller holds 0..255.
 class mox_enum_delta {
-  public:
+public:
     static constexpr COLORREF label_colour = 0x404040;
 
     mox_enum_delta();
@@ -38,7 +38,7 @@ class mox_enum_delta {
     app_common_roll* roll = nullptr;
     mox_board_desc* label = nullptr;
 
-  protected:
+protected:
     int make(int x1, int y1, int x2, int y2, int total, int position, app_win_body* body);
     void invalidate_track(HWND hwnd) const;
 };

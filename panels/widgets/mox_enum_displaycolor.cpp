@@ -13,9 +13,7 @@
 #include <new>
 
 mox_enum_displaycolor::mox_enum_displaycolor() = default;
-mox_enum_displaycolor::~mox_enum_displaycolor() {
-    delete label;
-}
+mox_enum_displaycolor::~mox_enum_displaycolor() { delete label; }
 
 void mox_enum_displaycolor::make(int which, int at_x, int at_y, int w, int h, const char* key) {
     kind = which;
@@ -63,12 +61,10 @@ void mox_enum_displaycolor::paint(const RECT& clip, HDC target, app_win* window)
     placed_rect(&r, window);
     if (!rects_meet(r, clip)) return;
     const COLORREF colour = kind == kind_back ? g_params.back_colour.colour : g_params.fore_colour.colour;
-    dib* swatch =
-        kind == kind_alpha ? dib_checkerboard(width, height, 10) : dib_create(width, height, true, colour);
+    dib* swatch = kind == kind_alpha ? dib_checkerboard(width, height, 10) : dib_create(width, height, true, colour);
     if (swatch && kind == kind_alpha)
         dib_composite(swatch, 0, 0, width, height, nullptr, nullptr, colour, g_params.opacity);
     draw_dib_clipped(target, swatch, r.left, r.top, clip);
     dib_free(swatch);
-    if (label)
-        label->draw(&clip, target, label->visible_text(), label_font(), inverse_colour(colour), 1, window);
+    if (label) label->draw(&clip, target, label->visible_text(), label_font(), inverse_colour(colour), 1, window);
 }

@@ -8,7 +8,7 @@ class mox_board_desc;
 // opacity (the foreground over a checkerboard), with its name written over it in the
 // swatch's inverse colour.
 class mox_enum_displaycolor {
-  public:
+public:
     static constexpr int kind_fore = 0;
     static constexpr int kind_back = 1;
     static constexpr int kind_alpha = 2;
@@ -32,6 +32,6 @@ class mox_enum_displaycolor {
     int32_t x = 0, y = 0, width = 0, height = 0;
     mox_board_desc* label = nullptr;
 
-  private:
+private:
     void make(int which, int at_x, int at_y, int w, int h, const char* key);
 };

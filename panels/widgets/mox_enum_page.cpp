@@ -20,16 +20,12 @@ void inert(app_common_button& b) {
     b.frame = std::min(2, b.frames - 1);
 }
 
-int ceiling_div(int a, int b) {
-    return b > 0 ? (a + b - 1) / b : 0;
-}
+int ceiling_div(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
 
 } // namespace
 
 mox_enum_page::mox_enum_page(mox_enum_class* leaf) : owner(leaf) {}
-mox_enum_page::~mox_enum_page() {
-    release();
-}
+mox_enum_page::~mox_enum_page() { release(); }
 
 void mox_enum_page::release() {
     if (slot_strip) DeleteObject(slot_strip);
@@ -43,9 +39,7 @@ void mox_enum_page::release() {
     slot_width = slot_height = 0;
 }
 
-int mox_enum_page::entries() const {
-    return index ? index->count : 0;
-}
+int mox_enum_page::entries() const { return index ? index->count : 0; }
 
 int mox_enum_page::create(int start, int scan_limit, int page_size, const char* folder, const char* prefix,
                           const char* suffix, int digits_code, int home_only, app_win_body* body) {
@@ -59,8 +53,7 @@ int mox_enum_page::create(int start, int scan_limit, int page_size, const char* 
     }
     slot_width = facts.bmWidth / 2;
     slot_height = facts.bmHeight;
-    for (int i = 0; i < slot_count; ++i)
-        slots[i] = POINT{40 + 67 * i, 25};
+    for (int i = 0; i < slot_count; ++i) slots[i] = POINT{40 + 67 * i, 25};
     page_canvas.init_with_owner(body);
     up.owner = body;
     down.owner = body;
@@ -197,20 +190,11 @@ int mox_enum_page::on_key(HWND, int key) {
     if (!built || entries() <= 0) return 0;
     int moved = 0;
     switch (key) {
-    case VK_PRIOR:
-        moved = previous_page();
-        break;
-    case VK_NEXT:
-        moved = next_page();
-        break;
-    case VK_END:
-        moved = last_page();
-        break;
-    case VK_HOME:
-        moved = first_page();
-        break;
-    default:
-        return 0;
+    case VK_PRIOR: moved = previous_page(); break;
+    case VK_NEXT: moved = next_page(); break;
+    case VK_END: moved = last_page(); break;
+    case VK_HOME: moved = first_page(); break;
+    default: return 0;
     }
     if (!moved) return 0;
     invalidate_body();
@@ -242,15 +226,15 @@ int mox_enum_page::tooltip(int x, int y, int* hint_x, int* hint_y, char* text, i
     return 1;
 }
 
-void mox_enum_page::paint_slot(HBITMAP thumbnail, int slot, HDC target, HDC reference, int selected,
-                               int thumb_width, int thumb_height) const {
+void mox_enum_page::paint_slot(HBITMAP thumbnail, int slot, HDC target, HDC reference, int selected, int thumb_width,
+                               int thumb_height) const {
     if (!built || slot < 0 || slot >= slot_count) return;
     RECT r;
     slot_rect(slot, &r);
     if (r.right <= r.left) return;
     RECT all{r.left, r.top, r.right, r.bottom};
-    draw_bitmap_part(reference, all, target, slot_strip, selected ? slot_width : 0, 0, r.left, r.top,
-                     slot_width, slot_height);
+    draw_bitmap_part(reference, all, target, slot_strip, selected ? slot_width : 0, 0, r.left, r.top, slot_width,
+                     slot_height);
     if (thumbnail && thumb_width > 0 && thumb_height > 0) {
         const int tx = r.left + (slot_width - thumb_width) / 2, ty = r.top + (slot_height - thumb_height) / 2;
         draw_bitmap_part(reference, all, target, thumbnail, 0, 0, tx, ty, thumb_width, thumb_height);

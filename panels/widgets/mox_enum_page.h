@@ -10,7 +10,7 @@ class mox_enum_class;
 // slots side by side, a page number and two scroll buttons. The page owner draws the
 // thumbnails into the slots; the list keeps which entries exist and which page is shown.
 class mox_enum_page {
-  public:
+public:
     static constexpr int slot_count = 6;
 
     explicit mox_enum_page(mox_enum_class* leaf);
@@ -20,8 +20,8 @@ class mox_enum_page {
 
     // Scans the numbered files (g_common_index::build with the arguments) and lays the list
     // out; 0 when a picture is missing.
-    int create(int start, int scan_limit, int page_size, const char* folder, const char* prefix,
-               const char* suffix, int digits_code, int home_only, app_win_body* body);
+    int create(int start, int scan_limit, int page_size, const char* folder, const char* prefix, const char* suffix,
+               int digits_code, int home_only, app_win_body* body);
     // Slot i in root-window coordinates; empty when not built or without entries.
     void slot_rect(int slot, RECT* out) const;
     // Entries on the shown page.
@@ -58,7 +58,7 @@ class mox_enum_page {
     app_common_button_simple down;
     g_common_index* index = nullptr;
 
-  private:
+private:
     void update_scroll_buttons();
     void invalidate_body() const;
     int entries() const;

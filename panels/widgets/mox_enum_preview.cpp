@@ -14,9 +14,7 @@
 #include <new>
 
 mox_enum_preview::mox_enum_preview() = default;
-mox_enum_preview::~mox_enum_preview() {
-    release();
-}
+mox_enum_preview::~mox_enum_preview() { release(); }
 
 void mox_enum_preview::free_layers() {
     layer_bitmap_free(source);
@@ -116,9 +114,7 @@ void mox_enum_preview::paint(HDC target, HDC reference, const RECT& clip) const 
     draw_dib_clipped(target, picture, r.left + picture_x, r.top + picture_y, clip);
 }
 
-layer_bitmap* mox_enum_preview::fresh_copy() const {
-    return built && source ? layer_bitmap_clone(source) : nullptr;
-}
+layer_bitmap* mox_enum_preview::fresh_copy() const { return built && source ? layer_bitmap_clone(source) : nullptr; }
 
 void mox_enum_preview::show_work(layer_bitmap* copy) {
     layer_bitmap_free(work);

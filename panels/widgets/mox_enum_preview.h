@@ -11,7 +11,7 @@ class app_win_body;
 // adjustment's result, for example) and composes over white or, for a layer with alpha, over a
 // checkerboard.
 class mox_enum_preview {
-  public:
+public:
     static constexpr int picture_x = 21, picture_y = 24;
     static constexpr int picture_width = 200, picture_height = 150;
     static constexpr COLORREF outline_colour = 0x363F4A;
@@ -54,6 +54,6 @@ class mox_enum_preview {
     layer_bitmap* source = nullptr;
     layer_bitmap* work = nullptr;
 
-  private:
+private:
     void free_layers();
 };

@@ -53,16 +53,12 @@ void inert(app_common_button& b) {
     b.frame = std::min(2, b.frames - 1);
 }
 
-bool point_in(const RECT& r, int px, int py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
+bool point_in(const RECT& r, int px, int py) { return px >= r.left && px < r.right && py >= r.top && py < r.bottom; }
 
 } // namespace
 
 mox_enum_tex::mox_enum_tex() = default;
-mox_enum_tex::~mox_enum_tex() {
-    release();
-}
+mox_enum_tex::~mox_enum_tex() { release(); }
 
 void mox_enum_tex::release() {
     up.free_images();
@@ -89,17 +85,14 @@ int mox_enum_tex::count_textures(int user_tree) {
     return n;
 }
 
-dib* mox_enum_tex::load_draw_texture(int n) {
-    return n > 0 ? load_texture(0, n - 1) : nullptr;
-}
+dib* mox_enum_tex::load_draw_texture(int n) { return n > 0 ? load_texture(0, n - 1) : nullptr; }
 
 int mox_enum_tex::create(int at_x, int at_y, int initial, app_win_body* body) {
     release();
     body_ = body;
     x = at_x ? at_x : 49;
     y = at_y ? at_y : 26;
-    for (app_common_button_move* b : {&up, &down, &choice})
-        b->owner = body;
+    for (app_common_button_move* b : {&up, &down, &choice}) b->owner = body;
     if (!up.load("Rsame\\tup.jpg", "Rsame\\tupa.bmp", 0, x + 60, y - 12, 3) ||
         !down.load("Rsame\\tdown.jpg", "Rsame\\tdowna.bmp", 0, x + 60, y + 32, 3) ||
         !choice.load("Rsame\\tchoice.jpg", "Rsame\\tchoicea.bmp", 0, x + 59, y + 10, 3)) {
@@ -124,13 +117,12 @@ void mox_enum_tex::load_current() {
     dib_free(preview);
     texture = preview = nullptr;
     if (current <= 0) return;
-    texture =
-        current <= stock_count ? load_texture(0, current - 1) : load_texture(1, current - stock_count - 1);
+    texture = current <= stock_count ? load_texture(0, current - 1) : load_texture(1, current - stock_count - 1);
     if (!texture) return;
     preview = dib_create(preview_size, preview_size, true, 0xFFFFFF);
     if (preview)
-        dib_blit(preview, 0, 0, preview_size, preview_size, texture, 0, 0, dib_width(texture),
-                 dib_height(texture), true);
+        dib_blit(preview, 0, 0, preview_size, preview_size, texture, 0, 0, dib_width(texture), dib_height(texture),
+                 true);
 }
 
 void mox_enum_tex::update_buttons() {
@@ -234,20 +226,11 @@ int mox_enum_tex::on_mouse_up(HWND hwnd, app_win* window) {
 int mox_enum_tex::on_char(app_win* window, HWND hwnd, int character) {
     if (!built || g_env.cursor_clipped) return 0;
     switch (character) {
-    case '!':
-        step(-1);
-        break;
-    case '"':
-        step(1);
-        break;
-    case '#':
-        choose(choice_count - 1);
-        break;
-    case '$':
-        choose(0);
-        break;
-    default:
-        return 0;
+    case '!': step(-1); break;
+    case '"': step(1); break;
+    case '#': choose(choice_count - 1); break;
+    case '$': choose(0); break;
+    default: return 0;
     }
     invalidate(hwnd, window);
     return 1;
@@ -318,6 +301,5 @@ void mox_enum_tex::paint(const RECT& clip, HDC target, HDC reference, app_win* w
     dib* square = dib_create(preview_size, preview_size, true, colour);
     draw_dib_clipped(target, square, px, py, clip);
     dib_free(square);
-    if (label)
-        label->draw(&clip, target, label->visible_text(), label_font(), inverse_colour(colour), 1, window);
+    if (label) label->draw(&clip, target, label->visible_text(), label_font(), inverse_colour(colour), 1, window);
 }

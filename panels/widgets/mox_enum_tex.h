@@ -12,7 +12,7 @@ class mox_board_desc;
 // a press on the square drops the texture, and the choice button adds a picture of the user's
 // as a new texture of their own.
 class mox_enum_tex {
-  public:
+public:
     static constexpr int preview_size = 50;
     static constexpr int scan_limit = 1000;
 
@@ -58,7 +58,7 @@ class mox_enum_tex {
     dib* preview = nullptr;
     mox_board_desc* label = nullptr;
 
-  private:
+private:
     void load_current();
     void update_buttons();
     void step(int delta);

@@ -4,7 +4,7 @@
 // The size slider of the pen pages and the draw pages: a roller of 101 positions giving a size
 // fraction 0..1 that the pen engine maps into the pen's own size range. '[' and ']' step it.
 class mox_pen_size : public mox_enum_delta {
-  public:
+public:
     static constexpr int positions = 101;
 
     // At the fraction (position = value x 100, rounded); 0 when the thumb picture is missing.

@@ -7,7 +7,7 @@ class app_win_body;
 // The OK and Cancel buttons of a panel that shows an effect before it is kept, at the same
 // place on every such panel: pressed on a click, acted on when the pointer is released.
 class ok_cancel_buttons {
-  public:
+public:
     static constexpr POINT ok_at{380, 30};
     static constexpr POINT cancel_at{430, 30};
     enum released_button { none, ok_released, cancel_released };

@@ -6,8 +6,7 @@
 #include "panels/widgets/mox_pen_size.h"
 
 int pen_controls_hint(const mox_pen_type& picker, POINT body_offset, const mox_enum_tex& chooser,
-                      const mox_pen_size& slider, int x, int y, int* hint_x, int* hint_y, char* text,
-                      int* style) {
+                      const mox_pen_size& slider, int x, int y, int* hint_x, int* hint_y, char* text, int* style) {
     if (picker.loaded && picker.count > 0) {
         char key[64];
         POINT anchor{0, 0};

@@ -65,7 +65,7 @@ bool owned_by(HWND w, HWND owner) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 namespace platform_internal {
 
@@ -108,7 +108,7 @@ bool take_dialog_answer(int* id) {
 
 void set_backend(platform_backend* backend) { g_backend.reset(backend); }
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 platform_backend* platform_current_backend() { return g_backend.get(); }
 
@@ -166,7 +166,8 @@ void platform_compose_window(HWND window, const RECT& rect, uint32_t* pixels, in
     // Target pixel (0, 0) is client point (rect.left, rect.top) of the window.
     draw_picture(window, -rect.left, -rect.top, pixels, stride, width, height);
     for (HWND w : platform_internal::windows()) {
-        if (w == window || (w->style & WS_CHILD) || !owned_by(w, window) || !platform_internal::is_visible(w) || w->iconic) {
+        if (w == window || (w->style & WS_CHILD) || !owned_by(w, window) || !platform_internal::is_visible(w) ||
+            w->iconic) {
             continue;
         }
         RECT client = platform_internal::client_screen_rect(w);

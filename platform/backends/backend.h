@@ -15,11 +15,11 @@
 // windows are composited into their owner's).
 
 struct platform_file_request {
-    bool save;                 // a save box rather than an open box
+    bool save; // a save box rather than an open box
     HWND owner;
-    std::string title;         // empty: the backend's own
-    std::string folder;        // native path, may be empty
-    std::string file;          // proposed file name or path, may be empty
+    std::string title;  // empty: the backend's own
+    std::string folder; // native path, may be empty
+    std::string file;   // proposed file name or path, may be empty
     // Filters as (description, semicolon-separated patterns); the index is 1-based.
     std::vector<std::pair<std::string, std::string>> filters;
     int filter_index;

@@ -187,7 +187,8 @@ public:
         for (int y = 0; y < h && y < gdk_pixbuf_get_height(shot); ++y) {
             for (int x = 0; x < w && x < gdk_pixbuf_get_width(shot); ++x) {
                 const guchar* p = data + static_cast<size_t>(y) * stride + x * channels;
-                pixels[static_cast<size_t>(y) * w + x] = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+                pixels[static_cast<size_t>(y) * w + x] = (static_cast<uint32_t>(p[0]) << 16) |
+                                                         (static_cast<uint32_t>(p[1]) << 8) | p[2];
             }
         }
         g_object_unref(shot);
@@ -200,10 +201,13 @@ public:
         bool expired = false;
         guint timer = 0;
         if (timeout_ms >= 0) {
-            timer = g_timeout_add(static_cast<guint>(timeout_ms), [](gpointer p) -> gboolean {
-                *static_cast<bool*>(p) = true;
-                return G_SOURCE_REMOVE;
-            }, &expired);
+            timer = g_timeout_add(
+                static_cast<guint>(timeout_ms),
+                [](gpointer p) -> gboolean {
+                    *static_cast<bool*>(p) = true;
+                    return G_SOURCE_REMOVE;
+                },
+                &expired);
         }
         while (!expired && !platform_queue_has_work()) g_main_context_iteration(nullptr, TRUE);
         if (timer && !expired) g_source_remove(timer);
@@ -220,7 +224,8 @@ public:
         int ox, oy;
         gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-        gdk_device_warp(pointer, gdk_screen_get_default(), ox + screen.x - host->rect.left, oy + screen.y - host->rect.top);
+        gdk_device_warp(pointer, gdk_screen_get_default(), ox + screen.x - host->rect.left,
+                        oy + screen.y - host->rect.top);
     }
 
     void confine_pointer(const RECT* screen) override {
@@ -280,8 +285,8 @@ public:
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < w; ++x) {
                     const guchar* p = data + static_cast<size_t>(y) * stride + x * channels;
-                    (*pixels)[static_cast<size_t>(y) * w + x] =
-                        (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+                    (*pixels)[static_cast<size_t>(y) * w + x] = (static_cast<uint32_t>(p[0]) << 16) |
+                                                                (static_cast<uint32_t>(p[1]) << 8) | p[2];
                 }
             }
             *width = w;
@@ -293,7 +298,8 @@ public:
 
     bool choose_file(const platform_file_request& request, std::string* path, int* filter_index) override {
         GtkWindow* parent = nullptr;
-        if (GtkWidget* widget = find(host_of(platform_internal::top_level_of(request.owner)))) parent = GTK_WINDOW(widget);
+        if (GtkWidget* widget = find(host_of(platform_internal::top_level_of(request.owner))))
+            parent = GTK_WINDOW(widget);
         // The native chooser: the desktop's file dialog through its portal where one runs,
         // GTK's own chooser otherwise.
         GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
@@ -378,9 +384,10 @@ public:
         gtk_print_unix_dialog_set_page_setup(unix_dialog, page_setup);
         gtk_print_unix_dialog_set_settings(unix_dialog, settings);
         // Copies are printed as separate jobs by the program itself.
-        gtk_print_unix_dialog_set_manual_capabilities(
-            unix_dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_GENERATE_PDF |
-                                                           GTK_PRINT_CAPABILITY_GENERATE_PS));
+        gtk_print_unix_dialog_set_manual_capabilities(unix_dialog, static_cast<GtkPrintCapabilities>(
+                                                                       GTK_PRINT_CAPABILITY_COPIES |
+                                                                       GTK_PRINT_CAPABILITY_GENERATE_PDF |
+                                                                       GTK_PRINT_CAPABILITY_GENERATE_PS));
         g_object_unref(page_setup);
         g_object_unref(settings);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
@@ -422,13 +429,15 @@ public:
         const double width = gtk_page_setup_get_paper_width(page_setup, GTK_UNIT_POINTS);
         const double height = gtk_page_setup_get_paper_height(page_setup, GTK_UNIT_POINTS);
         const GtkPageOrientation orientation = gtk_page_setup_get_orientation(page_setup);
-        const bool portrait = orientation == GTK_PAGE_ORIENTATION_PORTRAIT || orientation == GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT;
+        const bool portrait = orientation == GTK_PAGE_ORIENTATION_PORTRAIT ||
+                              orientation == GTK_PAGE_ORIENTATION_REVERSE_PORTRAIT;
         switch (cairo_surface_get_type(surface)) {
         case CAIRO_SURFACE_TYPE_PDF: cairo_pdf_surface_set_size(surface, width, height); break;
         case CAIRO_SURFACE_TYPE_PS:
             cairo_ps_surface_set_size(surface, width, height);
             cairo_ps_surface_dsc_begin_page_setup(surface);
-            cairo_ps_surface_dsc_comment(surface, portrait ? "%%PageOrientation: Portrait" : "%%PageOrientation: Landscape");
+            cairo_ps_surface_dsc_comment(surface,
+                                         portrait ? "%%PageOrientation: Portrait" : "%%PageOrientation: Landscape");
             break;
         default: break;
         }
@@ -652,7 +661,7 @@ private:
     static gboolean on_delete(GtkWidget* widget, GdkEvent*, gpointer) {
         HWND w = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), "mox-window"));
         if (IsWindow(w)) PostMessageA(w, WM_CLOSE, 0, 0);
-        return TRUE;  // the program decides
+        return TRUE; // the program decides
     }
 
     static void on_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint,
@@ -730,9 +739,10 @@ private:
                     if (vk == VK_ESCAPE) text = "\x1b";
                     if (vk == VK_BACK) text = "\b";
                     if (vk == VK_TAB) text = "\t";
-                    if ((e->key.state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z') text = std::string(1, static_cast<char>(vk - 'A' + 1));
+                    if ((e->key.state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
+                        text = std::string(1, static_cast<char>(vk - 'A' + 1));
                 }
-                if (eaten && self->committed_.empty()) return TRUE;  // the input method is composing
+                if (eaten && self->committed_.empty()) return TRUE; // the input method is composing
                 if (vk) {
                     tell_key(vk, true, text.c_str());
                 } else if (!text.empty()) {
@@ -757,14 +767,16 @@ private:
                 platform_input_focus_lost();
                 // The application loses the user only when none of its windows (the file
                 // chooser among them) has the focus once the change has settled.
-                g_idle_add([](gpointer) -> gboolean {
-                    GList* all = gtk_window_list_toplevels();
-                    bool any = false;
-                    for (GList* l = all; l; l = l->next) any = any || gtk_window_is_active(GTK_WINDOW(l->data));
-                    g_list_free(all);
-                    if (!any && g_gtk) platform_input_app_active(false);
-                    return G_SOURCE_REMOVE;
-                }, nullptr);
+                g_idle_add(
+                    [](gpointer) -> gboolean {
+                        GList* all = gtk_window_list_toplevels();
+                        bool any = false;
+                        for (GList* l = all; l; l = l->next) any = any || gtk_window_is_active(GTK_WINDOW(l->data));
+                        g_list_free(all);
+                        if (!any && g_gtk) platform_input_app_active(false);
+                        return G_SOURCE_REMOVE;
+                    },
+                    nullptr);
             }
             return FALSE;
         case GDK_TOUCH_BEGIN:
@@ -783,8 +795,7 @@ private:
             if (iconic != w->iconic) ShowWindow(w, iconic ? SW_MINIMIZE : SW_RESTORE);
             return FALSE;
         }
-        default:
-            return FALSE;
+        default: return FALSE;
         }
     }
 
@@ -813,7 +824,8 @@ private:
         if (!device) return;
         GdkInputSource source = gdk_device_get_source(device);
         GdkDeviceTool* tool = gdk_event_get_device_tool(e);
-        bool eraser = source == GDK_SOURCE_ERASER || (tool && gdk_device_tool_get_tool_type(tool) == GDK_DEVICE_TOOL_TYPE_ERASER);
+        bool eraser = source == GDK_SOURCE_ERASER ||
+                      (tool && gdk_device_tool_get_tool_type(tool) == GDK_DEVICE_TOOL_TYPE_ERASER);
         if (source != GDK_SOURCE_PEN && !eraser) return;
         double pressure = 0;
         if (!gdk_event_get_axis(e, GDK_AXIS_PRESSURE, &pressure)) pressure = down ? 1 : 0;
@@ -902,7 +914,7 @@ bool start_gtk(int* argc, char*** argv) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool platform_start(int* argc, char*** argv) {
     const char* which = std::getenv("MOX_BACKEND");

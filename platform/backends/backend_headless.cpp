@@ -59,8 +59,8 @@ bool write_pdf(const platform_print_setup& setup, const std::vector<platform_pri
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
     int closure = fd;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(write_to_fd, &closure, setup.paper_width, setup.paper_height);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to_fd, &closure, setup.paper_width,
+                                                                   setup.paper_height);
     cairo_t* cr = cairo_create(surface);
     bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     for (const platform_print_page& page : pages) {
@@ -134,7 +134,8 @@ public:
                         const std::vector<platform_print_page>& pages, platform_print_continue keep_going,
                         void* context) override {
         if (!write_pdf(setup, pages, keep_going, context)) return false;
-        platform_internal::record_print_job(platform_print_record{title, setup.output_path, static_cast<int>(pages.size())});
+        platform_internal::record_print_job(
+            platform_print_record{title, setup.output_path, static_cast<int>(pages.size())});
         return true;
     }
     void warp_pointer(POINT) override {}
@@ -209,7 +210,7 @@ private:
     int requests_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 void platform_start_headless(int width, int height) {
     width = std::clamp(width, 1, 32767);
@@ -237,11 +238,13 @@ void platform_headless_set_screen(int width, int height) {
 }
 
 void platform_headless_set_keyboard_layouts(int count) {
-    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_keyboard_layouts(std::clamp(count, 1, 16));
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend()))
+        h->set_keyboard_layouts(std::clamp(count, 1, 16));
 }
 
 void platform_set_clipboard_image(int width, int height, const std::vector<uint32_t>& pixels) {
-    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend())) h->set_clipboard_image(width, height, pixels);
+    if (auto* h = dynamic_cast<headless_backend*>(platform_current_backend()))
+        h->set_clipboard_image(width, height, pixels);
 }
 
 int platform_headless_cursor_shape() {

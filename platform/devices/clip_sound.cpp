@@ -114,7 +114,8 @@ void clip_sound_play(clip_sound* s, uint64_t from, int64_t to, bool muted) {
     if (!s->to_file) return;
     // Into a file the span is written at once; the file is complete when the stream ends.
     if (GstBus* bus = gst_element_get_bus(s->player)) {
-        if (GstMessage* m = gst_bus_timed_pop_filtered(bus, file_timeout, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
+        if (GstMessage* m = gst_bus_timed_pop_filtered(bus, file_timeout,
+                                                       GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)))
             gst_message_unref(m);
         gst_object_unref(bus);
     }

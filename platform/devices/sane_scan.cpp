@@ -77,8 +77,7 @@ double device_resolution(SANE_Handle device) {
     if (sane_control_option(device, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return 0;
     for (SANE_Int i = 1; i < count; ++i) {
         const SANE_Option_Descriptor* d = sane_get_option_descriptor(device, i);
-        if (!d || !d->name || std::strcmp(d->name, "resolution") != 0 || d->size < int(sizeof(SANE_Word)))
-            continue;
+        if (!d || !d->name || std::strcmp(d->name, "resolution") != 0 || d->size < int(sizeof(SANE_Word))) continue;
         if (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED) return 0;
         std::vector<SANE_Word> value(static_cast<size_t>(d->size) / sizeof(SANE_Word) + 1);
         if (sane_control_option(device, i, SANE_ACTION_GET_VALUE, value.data(), nullptr) != SANE_STATUS_GOOD) return 0;
@@ -227,9 +226,7 @@ sane_scan_result sane_scan_picture(void* handle, sane_picture* out) {
                 case SANE_FRAME_RGB:
                     for (int c = 0; c < 3; ++c) to[x * 3 + c] = sample(p, row, x, c);
                     break;
-                default:
-                    to[x * 3 + (p.format - SANE_FRAME_RED)] = sample(p, row, x, 0);
-                    break;
+                default: to[x * 3 + (p.format - SANE_FRAME_RED)] = sample(p, row, x, 0); break;
                 }
             }
         }

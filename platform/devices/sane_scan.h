@@ -9,7 +9,7 @@
 // device with its current settings into a packed bitmap in global memory.
 
 struct sane_device_entry {
-    std::string name;   // the device name sane_open takes
+    std::string name; // the device name sane_open takes
     std::string vendor;
     std::string model;
 };
@@ -29,8 +29,8 @@ struct sane_picture {
     HGLOBAL bitmap = nullptr; // packed bitmap: a 40-byte header, a grey palette for 8 bits, rows bottom-up
     int32_t width = 0;
     int32_t height = 0;
-    int bits = 0;             // 8 (grey) or 24 (colour)
-    double dpi = 0;           // 0 when the device does not say
+    int bits = 0;   // 8 (grey) or 24 (colour)
+    double dpi = 0; // 0 when the device does not say
 };
 
 enum class sane_scan_result { picture, cancelled, failed };

@@ -54,13 +54,13 @@ struct avi_file {
     uint32_t sample_bytes = 0;
     bool header_written = false;
     uint64_t movi_code = 0; // file offset of the 'movi' code
-    uint64_t size = 0; // bytes written so far
+    uint64_t size = 0;      // bytes written so far
     std::vector<index_entry> index;
 };
 
 struct avi_stream {
     int refs = 1;
-    avi_file* file = nullptr; // the stream of the file
+    avi_file* file = nullptr;     // the stream of the file
     avi_stream* source = nullptr; // a compressed stream writes through its source
 };
 

@@ -189,15 +189,15 @@ ULONG MAPISendMail(mapi_session session, uintptr_t, mapi_message* message, ULONG
     return hand_over(arguments) ? MAPI_SUCCESS : MAPI_E_FAILURE;
 }
 
-template <typename F>
-FARPROC entry(F f) {
-    return reinterpret_cast<FARPROC>(f);
-}
+template <typename F> FARPROC entry(F f) { return reinterpret_cast<FARPROC>(f); }
 
 const platform_library_entry k_entries[] = {
-    {"MAPILogon", 0, entry(&MAPILogon)},           {"MAPILogoff", 0, entry(&MAPILogoff)},
-    {"MAPIFreeBuffer", 0, entry(&MAPIFreeBuffer)}, {"MAPIFindNext", 0, entry(&MAPIFindNext)},
-    {"MAPIReadMail", 0, entry(&MAPIReadMail)},     {"MAPISendMail", 0, entry(&MAPISendMail)},
+    {"MAPILogon", 0, entry(&MAPILogon)},
+    {"MAPILogoff", 0, entry(&MAPILogoff)},
+    {"MAPIFreeBuffer", 0, entry(&MAPIFreeBuffer)},
+    {"MAPIFindNext", 0, entry(&MAPIFindNext)},
+    {"MAPIReadMail", 0, entry(&MAPIReadMail)},
+    {"MAPISendMail", 0, entry(&MAPISendMail)},
     {"MAPIResolveName", 0, entry(&MAPIResolveName)},
 };
 

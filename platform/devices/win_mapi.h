@@ -39,7 +39,7 @@ struct mapi_recipient {
     ULONG reserved;
     ULONG recipient_class; // MAPI_TO
     char* name;
-    char* address;         // "SMTP:<address>" as resolved
+    char* address; // "SMTP:<address>" as resolved
     ULONG entry_id_size;
     void* entry_id;
 };
@@ -47,9 +47,9 @@ struct mapi_recipient {
 struct mapi_file {
     ULONG reserved;
     ULONG flags;
-    ULONG position;        // where the attachment sits in the note text
-    char* path_name;       // the file to attach
-    char* file_name;       // the name it is shown under, null for the path's own
+    ULONG position;  // where the attachment sits in the note text
+    char* path_name; // the file to attach
+    char* file_name; // the name it is shown under, null for the path's own
     void* file_type;
 };
 

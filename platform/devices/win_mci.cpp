@@ -45,9 +45,9 @@ struct mci_clip {
     GstAppSink* sink = nullptr;
     int width = 0, height = 0;
     int rate_num = 0, rate_den = 1; // frames a second as a fraction
-    long length = 0; // in frames
-    std::vector<uint32_t> picture; // BGRx, top row first
-    long decoded = -1; // the frame in picture
+    long length = 0;                // in frames
+    std::vector<uint32_t> picture;  // BGRx, top row first
+    long decoded = -1;              // the frame in picture
     bool broken = false;
     // Play state.
     bool playing = false;
@@ -79,7 +79,8 @@ void notify(mci_clip* c, WPARAM code) {
 
 long frame_of_time(const mci_clip* c, GstClockTime t) {
     if (c->rate_den == 0) return 0;
-    return long((t * uint64_t(c->rate_num) + uint64_t(c->rate_den) * GST_SECOND / 2) / (uint64_t(c->rate_den) * GST_SECOND));
+    return long((t * uint64_t(c->rate_num) + uint64_t(c->rate_den) * GST_SECOND / 2) /
+                (uint64_t(c->rate_den) * GST_SECOND));
 }
 
 GstClockTime time_of_frame(const mci_clip* c, long frame) {
@@ -116,7 +117,8 @@ bool decode_to(mci_clip* c, long n) {
         GstSample* sample = gst_app_sink_try_pull_sample(c->sink, frame_timeout);
         if (!sample) return false;
         GstBuffer* buffer = gst_sample_get_buffer(sample);
-        const long index = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? frame_of_time(c, GST_BUFFER_PTS(buffer)) : c->decoded + 1;
+        const long index = buffer && GST_BUFFER_PTS_IS_VALID(buffer) ? frame_of_time(c, GST_BUFFER_PTS(buffer))
+                                                                     : c->decoded + 1;
         GstMapInfo map;
         if (index >= n && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             const size_t bytes = size_t(c->width) * size_t(c->height) * 4;
@@ -196,8 +198,7 @@ LRESULT video_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
         EndPaint(window, &ps);
         return 0;
     }
-    default:
-        return DefWindowProcA(window, message, wparam, lparam);
+    default: return DefWindowProcA(window, message, wparam, lparam);
     }
 }
 
@@ -216,8 +217,11 @@ void on_pad_added(GstElement*, GstPad* pad, gpointer data) {
     auto* c = static_cast<mci_clip*>(data);
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-    const gchar* kind = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
-    GstElement* target = g_str_has_prefix(kind, "video/") ? c->video_in : g_str_has_prefix(kind, "audio/") ? c->audio_in : nullptr;
+    const gchar* kind = caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                                                            : "";
+    GstElement* target = g_str_has_prefix(kind, "video/")   ? c->video_in
+                         : g_str_has_prefix(kind, "audio/") ? c->audio_in
+                                                            : nullptr;
     if (target && target == c->audio_in) c->has_sound = true;
     if (caps) gst_caps_unref(caps);
     if (!target) return;
@@ -312,7 +316,7 @@ MCIERROR open_device(DWORD_PTR flags, MCI_DGV_OPEN_PARMSA* p) {
         if (!p->lpstrElementName || !p->lpstrElementName[0]) return MCIERR_MISSING_PARAMETER;
         if (!(flags & MCI_OPEN_ALIAS)) c->name = p->lpstrElementName;
         const std::string path = native_path(p->lpstrElementName);
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return MCIERR_FILE_NOT_FOUND;
         if (const MCIERROR e = load(c.get(), path)) {
             free_clip(c.get());
@@ -323,8 +327,8 @@ MCIERROR open_device(DWORD_PTR flags, MCI_DGV_OPEN_PARMSA* p) {
         DWORD style = flags & MCI_DGV_OPEN_WS ? p->dwStyle : 0;
         style &= ~WS_VISIBLE;
         if (parent) style |= WS_CHILD;
-        if (!register_video_class() ||
-            !(c->window = CreateWindowExA(0, video_class, "", style, 0, 0, c->width, c->height, parent, nullptr, nullptr, nullptr))) {
+        if (!register_video_class() || !(c->window = CreateWindowExA(0, video_class, "", style, 0, 0, c->width,
+                                                                     c->height, parent, nullptr, nullptr, nullptr))) {
             free_clip(c.get());
             return MCIERR_HARDWARE;
         }
@@ -433,7 +437,8 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
         auto* p = reinterpret_cast<MCI_DGV_SET_PARMS*>(parameters);
         if (!p) return MCIERR_MISSING_PARAMETER;
         if (flags & MCI_SET_TIME_FORMAT) {
-            if (p->dwTimeFormat != MCI_FORMAT_FRAMES && p->dwTimeFormat != MCI_FORMAT_MILLISECONDS) return MCIERR_OUT_OF_RANGE;
+            if (p->dwTimeFormat != MCI_FORMAT_FRAMES && p->dwTimeFormat != MCI_FORMAT_MILLISECONDS)
+                return MCIERR_OUT_OF_RANGE;
             c->time_format = p->dwTimeFormat;
         }
         if (flags & MCI_SET_AUDIO) {
@@ -452,7 +457,6 @@ MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWOR
         }
         return 0;
     }
-    default:
-        return MCIERR_UNRECOGNIZED_COMMAND;
+    default: return MCIERR_UNRECOGNIZED_COMMAND;
     }
 }

@@ -57,7 +57,7 @@ HMMIO mmioOpenA(const char* path, void* info, DWORD flags) {
 UINT mmioCreateChunk(HMMIO file, MMCKINFO* chunk, UINT flags) {
     if (!file || !chunk) return MMIOERR_CANNOTWRITE;
     const bool form = flags & (MMIO_CREATERIFF | MMIO_CREATELIST);
-    const FOURCC id = flags & MMIO_CREATERIFF ? mmioFOURCC('R', 'I', 'F', 'F')
+    const FOURCC id = flags & MMIO_CREATERIFF   ? mmioFOURCC('R', 'I', 'F', 'F')
                       : flags & MMIO_CREATELIST ? mmioFOURCC('L', 'I', 'S', 'T')
                                                 : chunk->ckid;
     chunk->ckid = id;

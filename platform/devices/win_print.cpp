@@ -35,7 +35,8 @@ platform_printer* printer_of(HDC dc) { return platform_gdi::is_dc(dc) ? dc->prin
 
 void fill_device_mode(HGLOBAL* handle, const platform_print_setup& setup) {
     if (!*handle) *handle = GlobalAlloc(GHND, sizeof(DEVMODEA));
-    auto* mode = *handle && GlobalSize(*handle) >= sizeof(DEVMODEA) ? static_cast<DEVMODEA*>(GlobalLock(*handle)) : nullptr;
+    auto* mode = *handle && GlobalSize(*handle) >= sizeof(DEVMODEA) ? static_cast<DEVMODEA*>(GlobalLock(*handle))
+                                                                    : nullptr;
     if (!mode) return;
     utf8_copy_bounded(mode->dmDeviceName, setup.printer.c_str(), sizeof mode->dmDeviceName);
     mode->dmSize = sizeof(DEVMODEA);

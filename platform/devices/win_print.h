@@ -33,15 +33,15 @@ constexpr short DMORIENT_LANDSCAPE = 2;
 struct PRINTDLGA {
     DWORD lStructSize;
     HWND hwndOwner;
-    HGLOBAL hDevMode;   // a DEVMODEA, in and out
-    HGLOBAL hDevNames;  // the printer's name (zero-ended), out
-    HDC hDC;            // out with PD_RETURNDC
+    HGLOBAL hDevMode;  // a DEVMODEA, in and out
+    HGLOBAL hDevNames; // the printer's name (zero-ended), out
+    HDC hDC;           // out with PD_RETURNDC
     DWORD Flags;
     WORD nFromPage;
     WORD nToPage;
     WORD nMinPage;
     WORD nMaxPage;
-    WORD nCopies;       // out: the copies asked for
+    WORD nCopies; // out: the copies asked for
     HINSTANCE hInstance;
 };
 

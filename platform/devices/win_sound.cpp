@@ -40,7 +40,8 @@ bool ensure_player() {
         }
     }
     // Only sound: a video stream in the file is not shown.
-    if (GstElement* video = gst_element_factory_make("fakesink", nullptr)) g_object_set(g_player, "video-sink", video, nullptr);
+    if (GstElement* video = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(g_player, "video-sink", video, nullptr);
     return true;
 }
 
@@ -69,7 +70,7 @@ bool poll_locked() {
 }
 
 bool is_plain_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 

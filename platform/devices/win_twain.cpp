@@ -29,8 +29,8 @@ struct manager_state {
     int source = -1;   // index of the open source, -1 when none
     SANE_Handle device = nullptr;
     bool enabled = false;
-    bool asked = false;        // the enabled source's message has been handled
-    sane_picture picture;      // waiting for the native transfer, or taken (bitmap null)
+    bool asked = false;   // the enabled source's message has been handled
+    sane_picture picture; // waiting for the native transfer, or taken (bitmap null)
     int pending = 0;
 };
 
@@ -119,9 +119,7 @@ uint16_t control_identity(uint16_t message, tw_identity* source) {
         describe_source(size_t(index), source);
         return TWRC_SUCCESS;
     }
-    case MSG_GETFIRST:
-        g_manager.listed = 0;
-        [[fallthrough]];
+    case MSG_GETFIRST: g_manager.listed = 0; [[fallthrough]];
     case MSG_GETNEXT:
         if (g_manager.listed >= g_manager.devices.size()) return TWRC_ENDOFLIST;
         describe_source(g_manager.listed++, source);
@@ -142,8 +140,7 @@ uint16_t control_identity(uint16_t message, tw_identity* source) {
         if (g_manager.source < 0) return TWRC_FAILURE;
         close_source();
         return TWRC_SUCCESS;
-    default:
-        return TWRC_FAILURE;
+    default: return TWRC_FAILURE;
     }
 }
 

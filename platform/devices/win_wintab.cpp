@@ -48,8 +48,7 @@ wintab_context default_context() {
     return c;
 }
 
-template <typename T>
-UINT give(void* out, const T& value) {
+template <typename T> UINT give(void* out, const T& value) {
     if (out) std::memcpy(out, &value, sizeof value);
     return sizeof value;
 }
@@ -158,15 +157,12 @@ int WTPacketsGet(HCTX context, int max_packets, void* packets) {
     return taken;
 }
 
-template <typename F>
-FARPROC entry(F f) {
-    return reinterpret_cast<FARPROC>(f);
-}
+template <typename F> FARPROC entry(F f) { return reinterpret_cast<FARPROC>(f); }
 
 const platform_library_entry k_entries[] = {
-    {"WTInfoA", 0, entry(&WTInfoA)},         {"WTOpenA", 0, entry(&WTOpenA)},
-    {"WTGetA", 0, entry(&WTGetA)},           {"WTQueueSizeSet", 0, entry(&WTQueueSizeSet)},
-    {"WTClose", 0, entry(&WTClose)},         {"WTPacketsGet", 0, entry(&WTPacketsGet)},
+    {"WTInfoA", 0, entry(&WTInfoA)},     {"WTOpenA", 0, entry(&WTOpenA)},
+    {"WTGetA", 0, entry(&WTGetA)},       {"WTQueueSizeSet", 0, entry(&WTQueueSizeSet)},
+    {"WTClose", 0, entry(&WTClose)},     {"WTPacketsGet", 0, entry(&WTPacketsGet)},
     {"WTOverlap", 0, entry(&WTOverlap)},
 };
 

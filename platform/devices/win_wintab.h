@@ -9,23 +9,23 @@
 
 // Information categories and indices of WTInfoA.
 constexpr UINT WTI_INTERFACE = 1;
-constexpr UINT IFC_NDEVICES = 4;         // UINT: number of devices
-constexpr UINT WTI_DEFSYSCTX = 4;        // wintab_context: the default system context
-constexpr UINT WTI_DEVICES = 100;        // + device number
-constexpr UINT DVC_NAME = 1;             // text, at most WINTAB_NAME_MAX bytes with its NUL
-constexpr UINT DVC_NPRESSURE = 15;       // wintab_axis: the normal-pressure axis
-constexpr UINT WTI_CURSORS = 200;        // + cursor number
-constexpr UINT CSR_NAME = 1;             // text
-constexpr UINT CSR_BUTTONMAP = 7;        // 32 bytes: logical button of each physical button
-constexpr UINT CSR_NPBUTTON = 9;         // BYTE: the physical button that pressure belongs to
-constexpr UINT CSR_NPBTNMARKS = 10;      // two UINTs: release and press marks of that button
+constexpr UINT IFC_NDEVICES = 4;    // UINT: number of devices
+constexpr UINT WTI_DEFSYSCTX = 4;   // wintab_context: the default system context
+constexpr UINT WTI_DEVICES = 100;   // + device number
+constexpr UINT DVC_NAME = 1;        // text, at most WINTAB_NAME_MAX bytes with its NUL
+constexpr UINT DVC_NPRESSURE = 15;  // wintab_axis: the normal-pressure axis
+constexpr UINT WTI_CURSORS = 200;   // + cursor number
+constexpr UINT CSR_NAME = 1;        // text
+constexpr UINT CSR_BUTTONMAP = 7;   // 32 bytes: logical button of each physical button
+constexpr UINT CSR_NPBUTTON = 9;    // BYTE: the physical button that pressure belongs to
+constexpr UINT CSR_NPBTNMARKS = 10; // two UINTs: release and press marks of that button
 
 // Packet fields. A packet holds the fields its context asks for, in this bit order, each one
 // 32 bits wide.
 constexpr DWORD PK_STATUS = 0x0002;
 constexpr DWORD PK_TIME = 0x0004;
-constexpr DWORD PK_CURSOR = 0x0020;          // cursor number
-constexpr DWORD PK_BUTTONS = 0x0040;         // bit 0: the tip touches
+constexpr DWORD PK_CURSOR = 0x0020;  // cursor number
+constexpr DWORD PK_BUTTONS = 0x0040; // bit 0: the tip touches
 constexpr DWORD PK_X = 0x0080;
 constexpr DWORD PK_Y = 0x0100;
 constexpr DWORD PK_NORMAL_PRESSURE = 0x0400; // on the device's normal-pressure axis
@@ -49,12 +49,12 @@ struct wintab_context {
     char name[40];
     UINT device;
     UINT options;
-    DWORD packet_data;   // PK_* fields delivered
-    DWORD packet_mode;   // fields reported relative (always treated as absolute here)
+    DWORD packet_data; // PK_* fields delivered
+    DWORD packet_mode; // fields reported relative (always treated as absolute here)
     DWORD move_mask;
     DWORD button_down_mask;
     DWORD button_up_mask;
-    LONG in_extent_x;    // the tablet's own resolution (the screen size here)
+    LONG in_extent_x; // the tablet's own resolution (the screen size here)
     LONG in_extent_y;
     LONG out_origin_x;
     LONG out_origin_y;

@@ -47,7 +47,8 @@ struct dib_reader {
         if (bpp <= 8) {
             if (h.biCompression != BI_RGB) return false;
             int full = 1 << bpp;
-            palette_size = (h.biClrUsed == 0 || h.biClrUsed > static_cast<DWORD>(full)) ? full : static_cast<int>(h.biClrUsed);
+            palette_size = (h.biClrUsed == 0 || h.biClrUsed > static_cast<DWORD>(full)) ? full
+                                                                                        : static_cast<int>(h.biClrUsed);
             for (int i = 0; i < palette_size; ++i) {
                 const uint8_t* q = after + 4 * i;
                 palette[i] = (static_cast<uint32_t>(q[2]) << 16) | (static_cast<uint32_t>(q[1]) << 8) | q[0];
@@ -124,20 +125,15 @@ struct dib_reader {
 
 uint32_t apply_rop(uint32_t dst, uint32_t src, DWORD rop) {
     switch (rop) {
-    case SRCPAINT:
-        return dst | src;
-    case SRCAND:
-        return dst & src;
-    case SRCINVERT:
-        return dst ^ src;
-    case NOTSRCCOPY:
-        return ~src & 0xFFFFFF;
-    default:
-        return src;
+    case SRCPAINT: return dst | src;
+    case SRCAND: return dst & src;
+    case SRCINVERT: return dst ^ src;
+    case NOTSRCCOPY: return ~src & 0xFFFFFF;
+    default: return src;
     }
 }
 
-}  // namespace
+} // namespace
 
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT) {
     if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
@@ -176,7 +172,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     gdi_surface s = bitmap_surface(b);
     int copied = 0;
     for (UINT i = 0; i < lines; ++i) {
-        int target_row = static_cast<int>(start + i);  // memory row of the target
+        int target_row = static_cast<int>(start + i); // memory row of the target
         if (target_row >= target_height) break;
         // The picture row (from the top) this memory row holds.
         int picture_row = top_down ? target_row : target_height - 1 - target_row;
@@ -221,7 +217,7 @@ namespace {
 struct source_reader {
     gdi_surface surface;
     POINT origin{0, 0};
-    RECT bounds{0, 0, 0, 0};  // DC coordinates
+    RECT bounds{0, 0, 0, 0}; // DC coordinates
     std::vector<uint32_t> screen;
     bool ok = false;
 
@@ -255,7 +251,7 @@ struct source_reader {
     }
 };
 
-}  // namespace
+} // namespace
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
                 int src_height, DWORD rop) {
@@ -265,8 +261,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x
     }
     if (width == 0 || height == 0 || src_width == 0 || src_height == 0) return FALSE;
     source_reader reader;
-    RECT want{std::min(src_x, src_x + src_width), std::min(src_y, src_y + src_height), std::max(src_x, src_x + src_width),
-              std::max(src_y, src_y + src_height)};
+    RECT want{std::min(src_x, src_x + src_width), std::min(src_y, src_y + src_height),
+              std::max(src_x, src_x + src_width), std::max(src_y, src_y + src_height)};
     if (!reader.open(src, want)) return FALSE;
     RECT target{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
     int aw = std::abs(width), ah = std::abs(height);
@@ -406,9 +402,8 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
     return ah;
 }
 
-int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int src_x, int src_y, UINT, UINT, const void* bits,
-                      const BITMAPINFO* info, UINT usage) {
-    return StretchDIBits(dc, x, y, static_cast<int>(width), static_cast<int>(height), src_x, src_y, static_cast<int>(width),
-                         static_cast<int>(height), bits, info, usage, SRCCOPY);
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int src_x, int src_y, UINT, UINT,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+    return StretchDIBits(dc, x, y, static_cast<int>(width), static_cast<int>(height), src_x, src_y,
+                         static_cast<int>(width), static_cast<int>(height), bits, info, usage, SRCCOPY);
 }
-

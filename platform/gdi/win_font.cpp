@@ -36,7 +36,7 @@ struct font_record {
 };
 
 PangoContext* g_context = nullptr;
-std::vector<std::string> g_families;  // installed family names
+std::vector<std::string> g_families; // installed family names
 
 PangoContext* context() {
     if (g_context) return g_context;
@@ -121,7 +121,7 @@ HFONT make_font(const LOGFONTA& lf) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     std::string family = face[0] ? installed_name(face) : default_face();
-    if (family.empty()) return nullptr;  // not installed: no silent substitute
+    if (family.empty()) return nullptr; // not installed: no silent substitute
 
     auto* r = new font_record;
     r->description = pango_font_description_new();
@@ -233,7 +233,8 @@ void blend_coverage(HDC dc, cairo_surface_t* coverage, int left, int top, COLORR
             vr += ((cr - vr) * a + (cr > vr ? 127 : -127)) / 255;
             vg += ((cg - vg) * a + (cg > vg ? 127 : -127)) / 255;
             vb += ((cb - vb) * a + (cb > vb ? 127 : -127)) / 255;
-            s.set(x + o.x, y + o.y, (static_cast<uint32_t>(vr) << 16) | (static_cast<uint32_t>(vg) << 8) | static_cast<uint32_t>(vb));
+            s.set(x + o.x, y + o.y,
+                  (static_cast<uint32_t>(vr) << 16) | (static_cast<uint32_t>(vg) << 8) | static_cast<uint32_t>(vb));
         }
     }
     mark_dirty(dc, r);
@@ -241,8 +242,7 @@ void blend_coverage(HDC dc, cairo_surface_t* coverage, int left, int top, COLORR
 
 // Coverage of a layout drawn (or a path stroked) inside a box of DC coordinates, clipped to the
 // DC; the painter draws in DC coordinates.
-template <typename Painter>
-void render_coverage(HDC dc, RECT box, COLORREF colour, Painter&& paint) {
+template <typename Painter> void render_coverage(HDC dc, RECT box, COLORREF colour, Painter&& paint) {
     gdi_surface s;
     RECT clip;
     POINT o;
@@ -289,7 +289,7 @@ int layout_top(PangoLayout* layout, font_record* r, int y) {
     return y + r->ascent - baseline;
 }
 
-}  // namespace
+} // namespace
 
 HFONT CreateFontIndirectA(const LOGFONTA* font) {
     install_hooks();
@@ -369,7 +369,7 @@ BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm) {
     tm->tmLastChar = 255;
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
-    tm->tmPitchAndFamily = 0x06;  // variable pitch, TrueType
+    tm->tmPitchAndFamily = 0x06; // variable pitch, TrueType
     tm->tmCharSet = f->logfont.lfCharSet;
     tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = 96;
     return TRUE;
@@ -560,7 +560,7 @@ BOOL finish_path(HDC dc, bool stroke) {
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL StrokePath(HDC dc) { return finish_path(dc, true); }
 BOOL FillPath(HDC dc) { return finish_path(dc, false); }
@@ -622,7 +622,7 @@ fontconfig_family_facts fontconfig_family(const char* name) {
     return facts;
 }
 
-}  // namespace
+} // namespace
 
 int EnumFontFamiliesA(HDC, const char* family, FONTENUMPROCA procedure, LPARAM data) {
     if (!procedure) return 0;

@@ -19,28 +19,73 @@ using namespace platform_internal;
 namespace platform_gdi {
 void (*free_path)(platform_path* path) = nullptr;
 HFONT (*default_font)() = nullptr;
-}  // namespace platform_gdi
+} // namespace platform_gdi
 
 namespace {
 
 constexpr int max_side = 32767;
-constexpr size_t max_pixels = size_t(1) << 28;  // 1 GiB of 32-bit pixels
+constexpr size_t max_pixels = size_t(1) << 28; // 1 GiB of 32-bit pixels
 
 std::unordered_set<HDC> g_dcs;
 std::unordered_set<HGDIOBJ> g_objects;
 
 platform_brush g_stock_brushes[] = {
-    [] { platform_brush b; b.colour = 0xFFFFFF; b.stock = true; return b; }(),
-    [] { platform_brush b; b.colour = 0xC0C0C0; b.stock = true; return b; }(),
-    [] { platform_brush b; b.colour = 0x808080; b.stock = true; return b; }(),
-    [] { platform_brush b; b.colour = 0x404040; b.stock = true; return b; }(),
-    [] { platform_brush b; b.colour = 0x000000; b.stock = true; return b; }(),
-    [] { platform_brush b; b.hollow = true; b.stock = true; return b; }(),
+    [] {
+        platform_brush b;
+        b.colour = 0xFFFFFF;
+        b.stock = true;
+        return b;
+    }(),
+    [] {
+        platform_brush b;
+        b.colour = 0xC0C0C0;
+        b.stock = true;
+        return b;
+    }(),
+    [] {
+        platform_brush b;
+        b.colour = 0x808080;
+        b.stock = true;
+        return b;
+    }(),
+    [] {
+        platform_brush b;
+        b.colour = 0x404040;
+        b.stock = true;
+        return b;
+    }(),
+    [] {
+        platform_brush b;
+        b.colour = 0x000000;
+        b.stock = true;
+        return b;
+    }(),
+    [] {
+        platform_brush b;
+        b.hollow = true;
+        b.stock = true;
+        return b;
+    }(),
 };
 platform_pen g_stock_pens[] = {
-    [] { platform_pen p; p.colour = 0xFFFFFF; p.stock = true; return p; }(),
-    [] { platform_pen p; p.colour = 0x000000; p.stock = true; return p; }(),
-    [] { platform_pen p; p.hollow = true; p.stock = true; return p; }(),
+    [] {
+        platform_pen p;
+        p.colour = 0xFFFFFF;
+        p.stock = true;
+        return p;
+    }(),
+    [] {
+        platform_pen p;
+        p.colour = 0x000000;
+        p.stock = true;
+        return p;
+    }(),
+    [] {
+        platform_pen p;
+        p.hollow = true;
+        p.stock = true;
+        return p;
+    }(),
 };
 // The brushes of the system colours: stock objects like the ones above, so that drawing calls
 // accept them (a selection band filled with the highlight brush must show).
@@ -59,7 +104,7 @@ bool is_stock(HGDIOBJ o) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 namespace platform_gdi {
 
@@ -97,7 +142,7 @@ gdi_surface bitmap_surface(HBITMAP b) {
     return s;
 }
 
-}  // namespace platform_gdi
+} // namespace platform_gdi
 
 namespace {
 
@@ -142,7 +187,7 @@ void free_dc(HDC dc) {
     delete dc;
 }
 
-}  // namespace
+} // namespace
 
 namespace platform_gdi {
 
@@ -197,7 +242,7 @@ bool read_screen(const RECT& rect, std::vector<uint32_t>* pixels) {
     return b && b->read_screen(rect, pixels->data());
 }
 
-}  // namespace platform_gdi
+} // namespace platform_gdi
 
 // Window DCs.
 
@@ -299,7 +344,12 @@ int GetObjectA(HGDIOBJ object, int size, void* out) {
     if (HBITMAP b = as_bitmap(object)) {
         if (!out) return static_cast<int>(sizeof(BITMAP));
         if (size < static_cast<int>(sizeof(BITMAP))) return 0;
-        BITMAP bm{0, b->width, b->height, b->stride, 1, static_cast<WORD>(b->bits_per_pixel),
+        BITMAP bm{0,
+                  b->width,
+                  b->height,
+                  b->stride,
+                  1,
+                  static_cast<WORD>(b->bits_per_pixel),
                   b->dib_section ? b->storage.data() : nullptr};
         std::memcpy(out, &bm, sizeof bm);
         return static_cast<int>(sizeof(BITMAP));
@@ -311,7 +361,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!is_dc(dc) || !is_object(object)) return nullptr;
     if (auto* b = dynamic_cast<HBITMAP>(object)) {
         if (dc->window || dc->screen) return nullptr;
-        if (b->selected > 0 && dc->bitmap != b) return nullptr;  // one DC at a time
+        if (b->selected > 0 && dc->bitmap != b) return nullptr; // one DC at a time
         HBITMAP old = dc->bitmap;
         if (old) old->selected--;
         dc->bitmap = b;
@@ -355,7 +405,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 namespace platform_gdi {
 void track_object(HGDIOBJ object) { g_objects.insert(object); }
-}  // namespace platform_gdi
+} // namespace platform_gdi
 
 HGDIOBJ GetStockObject(int index) {
     if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return &g_stock_brushes[index];
@@ -367,16 +417,11 @@ HGDIOBJ GetStockObject(int index) {
 HGDIOBJ GetCurrentObject(HDC dc, UINT type) {
     if (!is_dc(dc)) return nullptr;
     switch (type) {
-    case 1:
-        return dc->pen;
-    case 2:
-        return dc->brush;
-    case 6:
-        return dc->font;
-    case 7:
-        return dc->bitmap;
-    default:
-        return nullptr;
+    case 1: return dc->pen;
+    case 2: return dc->brush;
+    case 6: return dc->font;
+    case 7: return dc->bitmap;
+    default: return nullptr;
     }
 }
 
@@ -399,13 +444,10 @@ int GetDeviceCaps(HDC dc, int index) {
         }
         return index == HORZRES ? s.width : s.height;
     }
-    case BITSPIXEL:
-        return platform_current_backend() ? platform_current_backend()->screen_depth() : 24;
+    case BITSPIXEL: return platform_current_backend() ? platform_current_backend()->screen_depth() : 24;
     case LOGPIXELSX:
-    case LOGPIXELSY:
-        return 96;
-    default:
-        return 0;
+    case LOGPIXELSY: return 96;
+    default: return 0;
     }
 }
 
@@ -427,18 +469,12 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
 
 DWORD GetSysColor(int index) {
     switch (index) {
-    case COLOR_WINDOW:
-        return 0xFFFFFF;
-    case COLOR_WINDOWTEXT:
-        return 0x000000;
-    case COLOR_HIGHLIGHT:
-        return 0xD77800;  // 0x00BBGGRR: a blue
-    case COLOR_HIGHLIGHTTEXT:
-        return 0xFFFFFF;
-    case COLOR_BTNFACE:
-        return 0xF0F0F0;
-    default:
-        return 0xC0C0C0;
+    case COLOR_WINDOW: return 0xFFFFFF;
+    case COLOR_WINDOWTEXT: return 0x000000;
+    case COLOR_HIGHLIGHT: return 0xD77800; // 0x00BBGGRR: a blue
+    case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
+    case COLOR_BTNFACE: return 0xF0F0F0;
+    default: return 0xC0C0C0;
     }
 }
 
@@ -472,18 +508,17 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     if (!is_dc(dc)) return FALSE;
     RECT r{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
     uint32_t brush = dc->brush && !dc->brush->hollow ? rgb_of(dc->brush->colour) : 0;
-    return for_each_pixel(dc, r, [&](int, int, uint32_t v) -> uint32_t {
-        switch (rop) {
-        case BLACKNESS:
-            return 0;
-        case WHITENESS:
-            return 0xFFFFFF;
-        case DSTINVERT:
-            return ~v & 0xFFFFFF;
-        default:
-            return brush;
-        }
-    }) ? TRUE : FALSE;
+    return for_each_pixel(dc, r,
+                          [&](int, int, uint32_t v) -> uint32_t {
+                              switch (rop) {
+                              case BLACKNESS: return 0;
+                              case WHITENESS: return 0xFFFFFF;
+                              case DSTINVERT: return ~v & 0xFFFFFF;
+                              default: return brush;
+                              }
+                          })
+               ? TRUE
+               : FALSE;
 }
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
@@ -555,7 +590,7 @@ COLORREF GetPixel(HDC dc, int x, int y) {
     if (!surface_of(dc, &s, &clip, &o)) return CLR_INVALID;
     int sx = x + o.x, sy = y + o.y;
     if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) return CLR_INVALID;
-    return rgb_of(s.get(sx, sy));  // the swap is its own inverse
+    return rgb_of(s.get(sx, sy)); // the swap is its own inverse
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {

@@ -9,7 +9,7 @@
 struct BITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
-    LONG biHeight;  // positive: bottom-up rows; negative: top-down
+    LONG biHeight; // positive: bottom-up rows; negative: top-down
     WORD biPlanes;
     WORD biBitCount;
     DWORD biCompression;
@@ -29,7 +29,7 @@ struct RGBQUAD {
 
 struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];  // the palette follows the header (or three masks with BI_BITFIELDS)
+    RGBQUAD bmiColors[1]; // the palette follows the header (or three masks with BI_BITFIELDS)
 };
 
 struct BITMAP {

@@ -15,8 +15,8 @@ struct platform_print_picture;
 
 // A view of the pixels a DC draws on: 24 or 32 bits per pixel, rows from the top.
 struct gdi_surface {
-    uint8_t* first = nullptr;  // row 0 (top)
-    ptrdiff_t stride = 0;      // may be negative
+    uint8_t* first = nullptr; // row 0 (top)
+    ptrdiff_t stride = 0;     // may be negative
     int width = 0;
     int height = 0;
     int bpp = 32;
@@ -24,7 +24,7 @@ struct gdi_surface {
         const uint8_t* p = first + y * stride + x * (bpp / 8);
         return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
     }
-    void set(int x, int y, uint32_t rgb) {  // rgb is 0x00RRGGBB
+    void set(int x, int y, uint32_t rgb) { // rgb is 0x00RRGGBB
         uint8_t* p = first + y * stride + x * (bpp / 8);
         p[0] = static_cast<uint8_t>(rgb);
         p[1] = static_cast<uint8_t>(rgb >> 8);
@@ -33,14 +33,14 @@ struct gdi_surface {
 };
 
 struct platform_dc {
-    HWND window = nullptr;         // a window DC (GetDC, BeginPaint)
-    HBITMAP bitmap = nullptr;      // a memory DC's selected bitmap
-    HBITMAP own_bitmap = nullptr;  // the 1x1 bitmap a memory DC starts with
-    bool screen = false;           // GetDC(null): reads the screen, draws nowhere
-    POINT origin{0, 0};            // window DCs: client origin inside the top-level picture
-    RECT clip{0, 0, 0, 0};         // DC coordinates; window DCs always, memory DCs when clipped
+    HWND window = nullptr;        // a window DC (GetDC, BeginPaint)
+    HBITMAP bitmap = nullptr;     // a memory DC's selected bitmap
+    HBITMAP own_bitmap = nullptr; // the 1x1 bitmap a memory DC starts with
+    bool screen = false;          // GetDC(null): reads the screen, draws nowhere
+    POINT origin{0, 0};           // window DCs: client origin inside the top-level picture
+    RECT clip{0, 0, 0, 0};        // DC coordinates; window DCs always, memory DCs when clipped
     bool clipped = false;
-    RECT dirty{0, 0, 0, 0};        // device coordinates drawn since the DC was made
+    RECT dirty{0, 0, 0, 0}; // device coordinates drawn since the DC was made
     HFONT font = nullptr;
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
@@ -48,9 +48,9 @@ struct platform_dc {
     COLORREF back_colour = 0xFFFFFF;
     int back_mode = OPAQUE;
     POINT pen_position{0, 0};
-    platform_path* path = nullptr;  // while BeginPath..EndPath records, and until stroked
+    platform_path* path = nullptr; // while BeginPath..EndPath records, and until stroked
     bool path_open = false;
-    platform_printer* printer = nullptr;  // a printer DC: its job (pages are kept, not drawn)
+    platform_printer* printer = nullptr; // a printer DC: its job (pages are kept, not drawn)
 };
 
 namespace platform_gdi {
@@ -84,8 +84,7 @@ HBITMAP as_bitmap(HGDIOBJ object);
 gdi_surface bitmap_surface(HBITMAP bitmap);
 
 // Walks the pixels of dst rect (DC coordinates) that the DC's clip allows.
-template <typename F>
-bool for_each_pixel(HDC dc, RECT rect, F&& f) {
+template <typename F> bool for_each_pixel(HDC dc, RECT rect, F&& f) {
     gdi_surface s;
     RECT clip;
     POINT o;
@@ -107,4 +106,4 @@ bool for_each_pixel(HDC dc, RECT rect, F&& f) {
 extern void (*free_path)(platform_path* path);
 extern HFONT (*default_font)();
 
-}  // namespace platform_gdi
+} // namespace platform_gdi

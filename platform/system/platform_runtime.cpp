@@ -34,8 +34,8 @@ std::string platform_runtime_name(const char* name) {
     std::string out;
     for (const char* p = name; p && *p && out.size() < 64; ++p) {
         char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         out += ok ? c : '_';
     }
     if (out == "." || out == "..") out = "_";

@@ -22,14 +22,14 @@ std::string native_folder(const char* folder) {
 bool folder_private(const std::string& native) {
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     const bool own = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
     const bool private_now = own && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
     ::close(fd);
     return private_now;
 }
 
-}  // namespace
+} // namespace
 
 int make_folder_private(const char* folder) {
     if (!folder || !folder[0]) return 0;

@@ -103,7 +103,9 @@ std::string readable_lines(const std::string& data) {
             continue;
         }
         if (is_header(line)) {
-            const std::string header = text && !has_control(line) && reads_as_key_file(line + "\n") ? line : mended_header(line);
+            const std::string header = text && !has_control(line) && reads_as_key_file(line + "\n")
+                                           ? line
+                                           : mended_header(line);
             in_group = !header.empty();
             if (in_group) out += header + "\n";
             continue;
@@ -127,4 +129,3 @@ std::string keep_damaged_copy(const std::string& path, const std::string& data) 
     }
     return std::string();
 }
-

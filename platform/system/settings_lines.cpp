@@ -132,7 +132,8 @@ bool settings_lines::value(const std::string& group, const std::string& key, std
 }
 
 void settings_lines::end_last_line() {
-    if (!lines_.empty() && (lines_.back().text.empty() || lines_.back().text.back() != '\n')) lines_.back().text += '\n';
+    if (!lines_.empty() && (lines_.back().text.empty() || lines_.back().text.back() != '\n'))
+        lines_.back().text += '\n';
 }
 
 bool settings_lines::add_group(const std::string& group) {

@@ -39,8 +39,8 @@ public:
 private:
     static constexpr size_t no_group = static_cast<size_t>(-1);
     struct line {
-        std::string text;        // as read, with its line end
-        std::string key;         // the entry's key; empty for a comment, a blank line or a header
+        std::string text; // as read, with its line end
+        std::string key;  // the entry's key; empty for a comment, a blank line or a header
         bool header = false;
         size_t group = no_group; // the index of the line's group name (its own for a header)
     };

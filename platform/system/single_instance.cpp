@@ -154,9 +154,7 @@ int connect_checked(const char* name) {
 
 } // namespace
 
-void single_instance_set_uid_check(single_instance_uid_check check) {
-    g_check.store(check ? check : default_check);
-}
+void single_instance_set_uid_check(single_instance_uid_check check) { g_check.store(check ? check : default_check); }
 
 bool single_instance_listen(const char* name, single_instance_handler handler, void* context) {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -226,8 +224,8 @@ bool single_instance_send(const char* name, const single_instance_message& messa
     put64(packet.data() + 20, message.tag);
     if (message.size) std::memcpy(packet.data() + k_header, message.data, message.size);
     unsigned char received = 0;
-    bool delivered = write_all(fd, packet.data(), packet.size()) &&
-                     read_exact(fd, &received, 1, k_read_timeout_ms) && received == 1;
+    bool delivered = write_all(fd, packet.data(), packet.size()) && read_exact(fd, &received, 1, k_read_timeout_ms) &&
+                     received == 1;
     unsigned char answer[8];
     if (delivered && read_exact(fd, answer, sizeof answer, k_answer_timeout_ms) && result)
         *result = static_cast<LRESULT>(get64(answer));

@@ -28,8 +28,8 @@ constexpr DWORD SINGLE_INSTANCE_MAX_DATA = 4096;
 
 struct single_instance_message {
     single_instance_kind kind;
-    WPARAM wparam;   // the message's wParam
-    ULONG_PTR tag;   // copy_data: the sender's dwData
+    WPARAM wparam;    // the message's wParam
+    ULONG_PTR tag;    // copy_data: the sender's dwData
     const void* data; // copy_data: exactly size bytes as sent, then one zero byte not counted
     DWORD size;
 };

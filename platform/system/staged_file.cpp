@@ -80,8 +80,8 @@ int error_named(const char* name) {
     static const struct {
         const char* name;
         int error;
-    } known[] = {{"ENOSPC", ENOSPC}, {"ENAMETOOLONG", ENAMETOOLONG}, {"EACCES", EACCES},
-                 {"EROFS", EROFS},   {"EIO", EIO},                   {"EDQUOT", EDQUOT}};
+    } known[] = {{"ENOSPC", ENOSPC}, {"ENAMETOOLONG", ENAMETOOLONG}, {"EACCES", EACCES}, {"EROFS", EROFS}, {"EIO", EIO},
+                 {"EDQUOT", EDQUOT}};
     for (const auto& k : known)
         if (std::strcmp(k.name, name) == 0) return k.error;
     return 0;
@@ -119,7 +119,8 @@ std::string random_suffix() {
     static std::atomic<unsigned long long> counter{0};
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^ static_cast<unsigned long long>(now.tv_sec) ^
+    unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
+                           static_cast<unsigned long long>(now.tv_sec) ^
                            (static_cast<unsigned long long>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string s;
@@ -221,8 +222,10 @@ bool staged_write(staged_file* s, const void* data, size_t size) {
     for (size_t done = 0; done < size;) {
         const int nth = g_fault_nth.load();
         ssize_t n = -1;
-        if (++s->writes == nth) errno = g_fault_error.load();
-        else n = ::write(s->fd, bytes + done, std::min(size - done, write_piece_bytes));
+        if (++s->writes == nth)
+            errno = g_fault_error.load();
+        else
+            n = ::write(s->fd, bytes + done, std::min(size - done, write_piece_bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) errno = ENOSPC; // a write that takes nothing has no room left
         if (n <= 0) {

@@ -18,4 +18,4 @@ void install_builtin_classes() {
     platform_mapi_register();
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal

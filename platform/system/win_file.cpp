@@ -216,7 +216,7 @@ bool wildcard_match(const char* pattern, const char* name) {
             star = pattern++;
             resume = name;
         } else if (*pattern == '?' || (*pattern && ::tolower(static_cast<unsigned char>(*pattern)) ==
-                                                        ::tolower(static_cast<unsigned char>(*name)))) {
+                                                       ::tolower(static_cast<unsigned char>(*name)))) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -334,9 +334,12 @@ BOOL CopyFileA(const char* from, const char* to, BOOL fail_if_exists) {
     struct stat existing;
     if (::stat(target.c_str(), &existing) == 0) {
         DWORD error = 0;
-        if (fail_if_exists) error = ERROR_FILE_EXISTS;
-        else if (!S_ISREG(existing.st_mode) || is_read_only(existing)) error = ERROR_ACCESS_DENIED;
-        else if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) error = ERROR_ACCESS_DENIED;
+        if (fail_if_exists)
+            error = ERROR_FILE_EXISTS;
+        else if (!S_ISREG(existing.st_mode) || is_read_only(existing))
+            error = ERROR_ACCESS_DENIED;
+        else if (existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
+            error = ERROR_ACCESS_DENIED;
         if (error) {
             ::close(in);
             return fail(error);
@@ -385,8 +388,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
         std::string full = folder + (folder.back() == '/' ? "" : "/") + name;
         if (::stat(full.c_str(), &st) != 0) continue; // a dangling link is not listed
         state->entries.push_back(find_entry{name, attributes_of(st), static_cast<uint64_t>(st.st_size),
-                                            to_filetime(st.st_ctim), to_filetime(st.st_atim),
-                                            to_filetime(st.st_mtim)});
+                                            to_filetime(st.st_ctim), to_filetime(st.st_atim), to_filetime(st.st_mtim)});
     }
     ::closedir(dir);
     std::sort(state->entries.begin(), state->entries.end(),

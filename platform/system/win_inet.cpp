@@ -26,7 +26,7 @@ std::atomic<HANDLE> g_cancel{nullptr};
 
 struct inet_handle {
     bool request = false;
-    std::string agent; // session
+    std::string agent;             // session
     HANDLE cancel_event = nullptr; // the session's own, taken by its requests
     // request
     CURL* easy = nullptr;

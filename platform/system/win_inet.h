@@ -38,14 +38,13 @@ constexpr DWORD ERROR_HTTP_HEADER_NOT_FOUND = 12150;
 constexpr DWORD INTERNET_CONNECTION_LAN = 0x02;
 
 // A session: keeps the agent name ("User-Agent") for the requests opened with it.
-HINTERNET InternetOpenA(const char* agent, DWORD access_type, const char* proxy, const char* proxy_bypass,
-                        DWORD flags);
+HINTERNET InternetOpenA(const char* agent, DWORD access_type, const char* proxy, const char* proxy_bypass, DWORD flags);
 
 // Sends a GET for the address and returns once the final response's headers have arrived
 // (after redirects); null on failure with the last error set. Extra headers and cache flags are
 // accepted and ignored.
-HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* headers, DWORD headers_length,
-                           DWORD flags, DWORD_PTR context);
+HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* headers, DWORD headers_length, DWORD flags,
+                           DWORD_PTR context);
 
 // HTTP_QUERY_STATUS_CODE, HTTP_QUERY_CONTENT_TYPE or HTTP_QUERY_CONTENT_LENGTH of the response:
 // as text (length without the terminator written to *length), or with HTTP_QUERY_FLAG_NUMBER as

@@ -13,7 +13,7 @@
 #include <unordered_set>
 
 struct platform_module {
-    void* library = nullptr;                        // dlopen handle, or
+    void* library = nullptr;                         // dlopen handle, or
     const platform_library_entry* entries = nullptr; // a provider's table
     size_t count = 0;
 };
@@ -60,8 +60,8 @@ std::string library_file(const char* name) {
     }
     std::string base(name);
     for (char c : base) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                  c == '.';
         if (!ok) return {};
     }
     if (base.size() > 4 && ::strcasecmp(base.c_str() + base.size() - 4, ".dll") == 0) base.resize(base.size() - 4);

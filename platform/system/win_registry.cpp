@@ -89,8 +89,7 @@ std::string encode_name(const std::string& name) {
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    std::strchr("\\_-.{}()/,+!$&'~", c) != nullptr ||
-                    (c == ' ' && i != 0 && i + 1 != name.size());
+                    std::strchr("\\_-.{}()/,+!$&'~", c) != nullptr || (c == ' ' && i != 0 && i + 1 != name.size());
         if (keep) {
             out += static_cast<char>(c);
         } else {
@@ -175,7 +174,8 @@ bool take_damaged(int root, const std::string& path, const std::string& data, ke
     damage_note& note = g_damage[root];
     const size_t hash = std::hash<std::string>{}(data);
     if (note.file != path || note.content_hash != hash) {
-        note = damage_note{path, make_folders(config_folder()) ? keep_damaged_copy(path, data) : std::string(), hash, false};
+        note = damage_note{path, make_folders(config_folder()) ? keep_damaged_copy(path, data) : std::string(), hash,
+                           false};
     }
     if (note.copy.empty()) {
         kf.locked = true;
@@ -235,7 +235,8 @@ file_identity identity_of(const std::string& path) {
 }
 
 bool settled(const file_identity& id, long long read_at) {
-    return !id.exists || id.size > reread_limit_bytes || std::max(id.modified_ns, id.changed_ns) + stamp_step_ns < read_at;
+    return !id.exists || id.size > reread_limit_bytes ||
+           std::max(id.modified_ns, id.changed_ns) + stamp_step_ns < read_at;
 }
 
 // The root's file as it is now: the lines held when the file did not change since, else read
@@ -303,8 +304,10 @@ bool write_root(int root) {
         const std::string target = staged_target_of(path);
         bool moved = false;
         for (int n = 1; n <= most_damaged_copies && !moved; ++n) {
-            if (::link(target.c_str(), damaged_copy_name(target, n).c_str()) == 0) moved = ::unlink(target.c_str()) == 0;
-            else if (errno != EEXIST) break;
+            if (::link(target.c_str(), damaged_copy_name(target, n).c_str()) == 0)
+                moved = ::unlink(target.c_str()) == 0;
+            else if (errno != EEXIST)
+                break;
         }
         ok = moved;
         if (moved) c.kf.unreadable = false;
@@ -325,8 +328,7 @@ bool write_root(int root) {
 
 // Runs a change of a root's file: at once, or at the end of the open batch. The change gives
 // ERROR_SUCCESS or its error and says whether it changed anything.
-template <typename change_fn>
-LONG change_root(int root, change_fn change) {
+template <typename change_fn> LONG change_root(int root, change_fn change) {
     key_file& kf = current(root);
     if (kf.locked) return ERROR_ACCESS_DENIED;
     bool changed = false;
@@ -470,16 +472,17 @@ size_t platform_system_language(char* out, size_t size) {
         }
     }
     std::string tag;
-    for (const char* p = locale; p && *p && *p != '.' && *p != '@'; ++p)
-        tag += *p == '-' ? '_' : *p;
+    for (const char* p = locale; p && *p && *p != '.' && *p != '@'; ++p) tag += *p == '-' ? '_' : *p;
     const char* code = "enu";
     for (const char* chs : {"zh_CN", "zh_SG"})
         if (same_nocase(tag, chs)) code = "chs";
     for (const char* cht : {"zh_TW", "zh_HK", "zh_MO"})
         if (same_nocase(tag, cht)) code = "cht";
     size_t length = std::strlen(code);
-    if (out && size > length) std::memcpy(out, code, length + 1);
-    else if (out && size) out[0] = 0;
+    if (out && size > length)
+        std::memcpy(out, code, length + 1);
+    else if (out && size)
+        out[0] = 0;
     return length;
 }
 
@@ -517,7 +520,8 @@ settings_write_failure platform_settings_end_batch() {
     if (g_batch_depth == 0 || --g_batch_depth > 0) return settings_write_failure{};
     for (int root = 0; root < 3; ++root) {
         if (!g_cache[root].changed) continue;
-        if (!write_root(root) && !g_batch_failure.error) g_batch_failure = settings_write_failure{root_file(root), errno};
+        if (!write_root(root) && !g_batch_failure.error)
+            g_batch_failure = settings_write_failure{root_file(root), errno};
     }
     return g_batch_failure;
 }
@@ -535,8 +539,8 @@ LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD, REGSAM, HKEY* result) {
     return ERROR_SUCCESS;
 }
 
-LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD, char*, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
-                     HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD, char*, DWORD, REGSAM, SECURITY_ATTRIBUTES*, HKEY* result,
+                     DWORD* disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
@@ -549,7 +553,8 @@ LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD, char*, DWORD, REGSAM,
         const LONG made = change_root(root, [&](key_file& kf, bool* changed) {
             // The key and every key above it get a group of their own.
             for (size_t pos = 0; pos <= path.size(); ++pos)
-                if (pos == path.size() || path[pos] == '\\') *changed = create_group(kf, path.substr(0, pos)) || *changed;
+                if (pos == path.size() || path[pos] == '\\')
+                    *changed = create_group(kf, path.substr(0, pos)) || *changed;
             return ERROR_SUCCESS;
         });
         if (made != ERROR_SUCCESS) return made;
@@ -585,7 +590,8 @@ LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD*, DWORD* type, BYT
     if (group.empty()) return ERROR_FILE_NOT_FOUND;
     std::string entry = find_entry(kf, group, value_entry(value_name));
     std::string raw, stored_text;
-    if (entry.empty() || !kf.lines.value(group, entry, &raw) || !unescaped(raw, &stored_text)) return ERROR_FILE_NOT_FOUND;
+    if (entry.empty() || !kf.lines.value(group, entry, &raw) || !unescaped(raw, &stored_text))
+        return ERROR_FILE_NOT_FOUND;
     const char* stored = stored_text.c_str();
     DWORD stored_type = REG_NONE;
     std::vector<BYTE> bytes;
@@ -604,11 +610,14 @@ LONG RegSetValueExA(HKEY key, const char* value_name, DWORD, DWORD type, const B
         if (g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
             stored = std::string(type == REG_SZ ? "s:" : "e:") + value;
         else
-            stored = std::string("x").append(std::to_string(type)).append(":").append(
-                to_hex(reinterpret_cast<const BYTE*>(value.data()), length));
+            stored = std::string("x")
+                         .append(std::to_string(type))
+                         .append(":")
+                         .append(to_hex(reinterpret_cast<const BYTE*>(value.data()), length));
     } else if (type == REG_DWORD) {
         if (data_size != 4) return ERROR_INVALID_PARAMETER;
-        DWORD value = static_cast<DWORD>(data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24));
+        DWORD value = static_cast<DWORD>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                         (static_cast<DWORD>(data[3]) << 24));
         stored = "d:" + std::to_string(value);
     } else {
         stored = std::string("x").append(std::to_string(type)).append(":").append(to_hex(data, data_size));

@@ -70,20 +70,18 @@ struct SECURITY_ATTRIBUTES;
 LONG RegOpenKeyExA(HKEY key, const char* sub_key, DWORD options, REGSAM access, HKEY* result);
 
 // Opens the key, creating it and every missing key above it.
-LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD reserved, char* key_class, DWORD options,
-                     REGSAM access, SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition);
+LONG RegCreateKeyExA(HKEY key, const char* sub_key, DWORD reserved, char* key_class, DWORD options, REGSAM access,
+                     SECURITY_ATTRIBUTES* security, HKEY* result, DWORD* disposition);
 
 LONG RegCloseKey(HKEY key);
 
 // Reads a value (null or "" names the key's default value). With data null only the type and
 // size are answered.
-LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved, DWORD* type, BYTE* data,
-                      DWORD* data_size);
+LONG RegQueryValueExA(HKEY key, const char* value_name, DWORD* reserved, DWORD* type, BYTE* data, DWORD* data_size);
 
 // Writes a value. REG_SZ and REG_EXPAND_SZ data end at their first zero byte or after size
 // bytes; REG_DWORD needs 4 bytes.
-LONG RegSetValueExA(HKEY key, const char* value_name, DWORD reserved, DWORD type, const BYTE* data,
-                    DWORD data_size);
+LONG RegSetValueExA(HKEY key, const char* value_name, DWORD reserved, DWORD type, const BYTE* data, DWORD data_size);
 
 LONG RegDeleteValueA(HKEY key, const char* value_name);
 

@@ -15,9 +15,9 @@
 constexpr int SW_SHOW_DEFAULT = 5;
 
 // Results of at most 32 are failures, as the program tests them.
-constexpr intptr_t SE_ERR_FNF = 2;           // the file does not exist
-constexpr intptr_t SE_ERR_ACCESSDENIED = 5;  // the target is not one that may be opened
-constexpr intptr_t SE_ERR_NOASSOC = 31;      // the desktop could not open it
+constexpr intptr_t SE_ERR_FNF = 2;          // the file does not exist
+constexpr intptr_t SE_ERR_ACCESSDENIED = 5; // the target is not one that may be opened
+constexpr intptr_t SE_ERR_NOASSOC = 31;     // the desktop could not open it
 constexpr intptr_t SE_OPENED = 42;
 
 // verb "open" (or null), file the link or path; parameters and directory must be null or empty.

@@ -258,9 +258,7 @@ BOOL CloseHandle(HANDLE handle) {
     return TRUE;
 }
 
-DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
-    return wait_objects(1, &object, false, milliseconds);
-}
+DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) { return wait_objects(1, &object, false, milliseconds); }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL wait_all, DWORD milliseconds) {
     return wait_objects(count, objects, wait_all != 0, milliseconds);
@@ -293,8 +291,8 @@ LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG compa
     return comparand;
 }
 
-HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, void* parameter,
-                    DWORD flags, DWORD* thread_id) {
+HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags,
+                    DWORD* thread_id) {
     if (!start || (flags & CREATE_SUSPENDED)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -326,8 +324,8 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES*, SIZE_T stack_size, LPTHREAD_START_ROUT
     return object;
 }
 
-uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned (*start)(void*), void* argument,
-                         unsigned init_flag, unsigned* thread_id) {
+uintptr_t _beginthreadex(void*, unsigned stack_size, unsigned (*start)(void*), void* argument, unsigned init_flag,
+                         unsigned* thread_id) {
     if (!start) return 0;
     auto* info = new beginthreadex_start{start, argument};
     DWORD id = 0;

@@ -8,8 +8,8 @@ using LPTHREAD_START_ROUTINE = DWORD (*)(void* parameter);
 constexpr DWORD CREATE_SUSPENDED = 0x00000004;
 constexpr DWORD STILL_ACTIVE = 259;
 
-HANDLE CreateThread(SECURITY_ATTRIBUTES* attributes, SIZE_T stack_size, LPTHREAD_START_ROUTINE start,
-                    void* parameter, DWORD flags, DWORD* thread_id);
+HANDLE CreateThread(SECURITY_ATTRIBUTES* attributes, SIZE_T stack_size, LPTHREAD_START_ROUTINE start, void* parameter,
+                    DWORD flags, DWORD* thread_id);
 
 // The run-time's form of the same: the handle as an integer, 0 on failure.
 uintptr_t _beginthreadex(void* security, unsigned stack_size, unsigned (*start)(void*), void* argument,

@@ -21,9 +21,7 @@ DWORD real_ticks() {
 
 } // namespace
 
-DWORD GetTickCount() {
-    return g_virtual.load() ? g_virtual_now.load() : real_ticks();
-}
+DWORD GetTickCount() { return g_virtual.load() ? g_virtual_now.load() : real_ticks(); }
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0xFFFFFFFFu) milliseconds = 0;
@@ -53,10 +51,6 @@ void platform_clock_advance(DWORD milliseconds) {
 
 void platform_clock_set_ui_thread() { g_ui_thread.store(std::this_thread::get_id()); }
 
-bool platform_clock_on_ui_thread() {
-    return g_ui_thread.load() == std::this_thread::get_id();
-}
+bool platform_clock_on_ui_thread() { return g_ui_thread.load() == std::this_thread::get_id(); }
 
-bool platform_clock_waits_virtually() {
-    return g_virtual.load() && platform_clock_on_ui_thread();
-}
+bool platform_clock_waits_virtually() { return g_virtual.load() && platform_clock_on_ui_thread(); }

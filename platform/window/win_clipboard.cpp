@@ -17,7 +17,7 @@ void drop_bitmap() {
     g_bitmap = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 BOOL OpenClipboard(HWND) {
     if (g_open) return FALSE;

@@ -62,8 +62,9 @@ HWND next_tab_stop(HWND dialog, HWND from, bool backwards) {
 }
 
 void focus_dialog(HWND dialog) {
-    HWND target = IsWindow(dialog->dialog_focus) && is_descendant(dialog->dialog_focus, dialog) ? dialog->dialog_focus
-                                                                                                : first_focusable(dialog);
+    HWND target = IsWindow(dialog->dialog_focus) && is_descendant(dialog->dialog_focus, dialog)
+                      ? dialog->dialog_focus
+                      : first_focusable(dialog);
     HWND focus = GetFocus();
     if (focus && is_descendant(focus, dialog) && focus != dialog) return;
     SetFocus(target ? target : dialog);
@@ -103,8 +104,9 @@ HWND create_dialog(const dialog_template* t, HWND parent, DLGPROC procedure, LPA
     HWND owner = parent ? top_level_of(parent) : nullptr;
     creation c{procedure, param};
     DWORD style = (t->style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP;
-    HWND dialog = CreateWindowExA(0, dialog_class, t->title.c_str(), style, t->x * pixels_per_unit, t->y * pixels_per_unit,
-                                  t->cx * pixels_per_unit, t->cy * pixels_per_unit, owner, nullptr, nullptr, &c);
+    HWND dialog = CreateWindowExA(0, dialog_class, t->title.c_str(), style, t->x * pixels_per_unit,
+                                  t->y * pixels_per_unit, t->cx * pixels_per_unit, t->cy * pixels_per_unit, owner,
+                                  nullptr, nullptr, &c);
     if (!dialog) return nullptr;
     for (const auto& item : t->items) {
         HWND control = CreateWindowExA(0, item.class_name.c_str(), item.text.c_str(), item.style | WS_CHILD,
@@ -179,14 +181,14 @@ INT_PTR run_modal(HWND dialog) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 void platform_register_dialog_template(int id, const dialog_template& dialog) { g_templates[id] = dialog; }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE, const dialog_template* dialog, HWND parent, DLGPROC procedure, LPARAM param) {
     if (!dialog) return -1;
     dialog_template hidden = *dialog;
-    hidden.style &= ~WS_VISIBLE;  // shown once its owner is held
+    hidden.style &= ~WS_VISIBLE; // shown once its owner is held
     HWND w = create_dialog(&hidden, parent, procedure, param);
     if (w && (dialog->style & WS_VISIBLE) == 0) {
         // Modal dialogs are always shown.
@@ -210,7 +212,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     if (!IsWindow(dialog) || !dialog->is_dialog) return FALSE;
     dialog->dialog_ended = true;
     dialog->dialog_result = result;
-    PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the loop
+    PostMessageA(dialog, WM_NULL, 0, 0); // wakes the loop
     return TRUE;
 }
 
@@ -235,8 +237,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
                 return TRUE;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     TranslateMessage(msg);
@@ -247,9 +248,7 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!IsWindow(dialog)) return 0;
     switch (message) {
-    case WM_CLOSE:
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        return 0;
+    case WM_CLOSE: PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wparam) != WA_INACTIVE) {
             focus_dialog(dialog);
@@ -257,11 +256,8 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
             dialog->dialog_focus = f;
         }
         return 0;
-    case WM_SETFOCUS:
-        focus_dialog(dialog);
-        return 0;
-    default:
-        return DefWindowProcA(dialog, message, wparam, lparam);
+    case WM_SETFOCUS: focus_dialog(dialog); return 0;
+    default: return DefWindowProcA(dialog, message, wparam, lparam);
     }
 }
 

@@ -27,12 +27,12 @@ struct edit_state {
     size_t anchor = 0;
     size_t limit = default_limit;
     HFONT font = nullptr;
-    int scroll = 0;   // pixels of text hidden at the left
-    int vscroll = 0;  // pixels of text hidden at the top (several lines)
+    int scroll = 0;  // pixels of text hidden at the left
+    int vscroll = 0; // pixels of text hidden at the top (several lines)
     bool focused = false;
     bool caret_on = true;
     bool selecting = false;
-    std::string pending;  // bytes of a character still arriving through WM_CHAR
+    std::string pending; // bytes of a character still arriving through WM_CHAR
 };
 
 edit_state* state_of(HWND w) { return static_cast<edit_state*>(w->extra); }
@@ -93,7 +93,9 @@ size_t line_of(const std::vector<size_t>& starts, size_t pos) {
 
 void notify(HWND w, UINT code) {
     HWND parent = GetParent(w);
-    if (parent) SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), static_cast<int>(code)), reinterpret_cast<LPARAM>(w));
+    if (parent)
+        SendMessageA(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), static_cast<int>(code)),
+                     reinterpret_cast<LPARAM>(w));
 }
 
 void changed(HWND w) {
@@ -233,7 +235,8 @@ void paint(HWND w, edit_state* s) {
     SetBkMode(dc, OPAQUE);
     HBRUSH brush = nullptr;
     if (HWND parent = GetParent(w)) {
-        brush = reinterpret_cast<HBRUSH>(SendMessageA(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w)));
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageA(parent, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w)));
     }
     if (!IsWindow(w)) return;
     if (!brush) brush = GetSysColorBrush(COLOR_WINDOW);
@@ -308,8 +311,7 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         w->extra_free = &free_state;
         return TRUE;
     }
-    case WM_CREATE:
-        return 0;
+    case WM_CREATE: return 0;
     case WM_SETTEXT: {
         const char* text = lparam ? reinterpret_cast<const char*>(lparam) : "";
         s->text.assign(text);
@@ -324,19 +326,14 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETTEXT:
         if (wparam == 0 || !lparam) return 0;
         return static_cast<LRESULT>(utf8_copy_bounded(reinterpret_cast<char*>(lparam), s->text.c_str(), wparam));
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(s->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wparam);
         if (lparam) InvalidateRect(w, nullptr, FALSE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case EM_LIMITTEXT:
-        s->limit = wparam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wparam);
-        return 0;
-    case EM_GETLIMITTEXT:
-        return static_cast<LRESULT>(s->limit);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case EM_LIMITTEXT: s->limit = wparam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wparam); return 0;
+    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
     case EM_SETSEL: {
         long start = static_cast<long>(static_cast<intptr_t>(wparam)), end = static_cast<long>(lparam);
         if (start == -1) {
@@ -351,7 +348,8 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case EM_GETSEL: {
-        DWORD a = static_cast<DWORD>(std::min(s->caret, s->anchor)), b = static_cast<DWORD>(std::max(s->caret, s->anchor));
+        DWORD a = static_cast<DWORD>(std::min(s->caret, s->anchor)),
+              b = static_cast<DWORD>(std::max(s->caret, s->anchor));
         if (wparam) *reinterpret_cast<DWORD*>(wparam) = a;
         if (lparam) *reinterpret_cast<DWORD*>(lparam) = b;
         return static_cast<LRESULT>(MAKELPARAM(static_cast<int>(a), static_cast<int>(b)) & 0xFFFFFFFF);
@@ -364,7 +362,8 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_GETDLGCODE:
         // Several lines with ES_WANTRETURN keep Enter for themselves.
-        if (is_multiline(w) && (w->style & ES_WANTRETURN) && wparam == VK_RETURN) return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+        if (is_multiline(w) && (w->style & ES_WANTRETURN) && wparam == VK_RETURN)
+            return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
         return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         s->focused = true;
@@ -408,9 +407,9 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         if (c < 0x20 || c == 0x7F) return 0;
         if (s->pending.empty()) {
-            if (sequence_length(c) == 0) return 0;  // a stray continuation byte
+            if (sequence_length(c) == 0) return 0; // a stray continuation byte
         } else if ((c & 0xC0) != 0x80) {
-            s->pending.clear();  // the sequence broke off; start again with this byte
+            s->pending.clear(); // the sequence broke off; start again with this byte
             if (sequence_length(c) == 0) return 0;
         }
         s->pending.push_back(static_cast<char>(c));
@@ -488,13 +487,10 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         case 'V':
             if (ctrl) SendMessageA(w, WM_PASTE, 0, 0);
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
-    case WM_COPY:
-        copy_selection(s);
-        return 0;
+    case WM_COPY: copy_selection(s); return 0;
     case WM_CUT:
         copy_selection(s);
         if (!(w->style & ES_READONLY) && has_selection(s)) replace_selection(w, s, "");
@@ -515,7 +511,8 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (s->selecting && (wparam & MK_LBUTTON)) move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)), true);
+        if (s->selecting && (wparam & MK_LBUTTON))
+            move_caret(w, s, position_at(w, s, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)), true);
         return 0;
     case WM_LBUTTONUP:
         if (s->selecting) {
@@ -527,18 +524,13 @@ LRESULT edit_procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         s->anchor = 0;
         move_caret(w, s, s->text.size(), true);
         return 0;
-    case WM_PAINT:
-        paint(w, s);
-        return 0;
-    case WM_SETCURSOR:
-        SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
-        return TRUE;
-    default:
-        return DefWindowProcA(w, message, wparam, lparam);
+    case WM_PAINT: paint(w, s); return 0;
+    case WM_SETCURSOR: SetCursor(LoadCursorA(nullptr, IDC_IBEAM)); return TRUE;
+    default: return DefWindowProcA(w, message, wparam, lparam);
     }
 }
 
-}  // namespace
+} // namespace
 
 void platform_register_edit_class() {
     static bool registered = false;

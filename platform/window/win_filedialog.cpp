@@ -53,12 +53,13 @@ BOOL choose(OPENFILENAMEA* r, bool save) {
     size_t dot = path.rfind('.');
     r->nFileOffset = static_cast<WORD>(name);
     r->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > name ? dot + 1 : path.size());
-    if (r->lpstrFileTitle && r->nMaxFileTitle) utf8_copy_bounded(r->lpstrFileTitle, path.c_str() + name, r->nMaxFileTitle);
+    if (r->lpstrFileTitle && r->nMaxFileTitle)
+        utf8_copy_bounded(r->lpstrFileTitle, path.c_str() + name, r->nMaxFileTitle);
     r->nFilterIndex = static_cast<DWORD>(index);
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* request) { return choose(request, false); }
 BOOL GetSaveFileNameA(OPENFILENAMEA* request) { return choose(request, true); }

@@ -9,15 +9,15 @@ struct OPENFILENAMEA {
     DWORD lStructSize;
     HWND hwndOwner;
     HINSTANCE hInstance;
-    const char* lpstrFilter;  // pairs of description and patterns, each zero-ended, then a zero
+    const char* lpstrFilter; // pairs of description and patterns, each zero-ended, then a zero
     char* lpstrCustomFilter;
     DWORD nMaxCustFilter;
-    DWORD nFilterIndex;  // 1-based; updated to the filter the user chose
-    char* lpstrFile;     // in: a proposed name or path; out: the chosen path
+    DWORD nFilterIndex; // 1-based; updated to the filter the user chose
+    char* lpstrFile;    // in: a proposed name or path; out: the chosen path
     DWORD nMaxFile;
     char* lpstrFileTitle;
     DWORD nMaxFileTitle;
-    const char* lpstrInitialDir;  // a program path ('\' or '/')
+    const char* lpstrInitialDir; // a program path ('\' or '/')
     const char* lpstrTitle;
     DWORD Flags;
     WORD nFileOffset;

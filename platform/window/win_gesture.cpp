@@ -35,23 +35,24 @@ constexpr size_t k_max_open_handles = 256;
 // Which gestures a window wants: one bit per gesture id.
 constexpr DWORD bit(DWORD id) { return DWORD(1) << id; }
 constexpr DWORD k_default_wanted = bit(GID_ZOOM) | bit(GID_PAN) | bit(GID_TWOFINGERTAP) | bit(GID_PRESSANDTAP);
-constexpr DWORD k_configurable = bit(GID_ZOOM) | bit(GID_PAN) | bit(GID_ROTATE) | bit(GID_TWOFINGERTAP) | bit(GID_PRESSANDTAP);
+constexpr DWORD k_configurable = bit(GID_ZOOM) | bit(GID_PAN) | bit(GID_ROTATE) | bit(GID_TWOFINGERTAP) |
+                                 bit(GID_PRESSANDTAP);
 
 std::deque<std::unique_ptr<platform_gesture_info>> g_handles;
 // Keyed by the window's serial number, which is never reused.
 std::map<uint64_t, DWORD> g_wanted;
 
 struct finger_pair {
-    double cx, cy;     // centre
+    double cx, cy; // centre
     double distance;
-    double angle;      // of the line from the first finger to the second, counter-clockwise
+    double angle; // of the line from the first finger to the second, counter-clockwise
 };
 
 struct session {
-    HWND target = nullptr;      // top-level window of the interaction, null when none runs
+    HWND target = nullptr; // top-level window of the interaction, null when none runs
     uint64_t target_serial = 0;
     DWORD instance = 0;
-    bool active = false;        // two fingers down: a gesture runs
+    bool active = false; // two fingers down: a gesture runs
     DWORD ids[2] = {0, 0};
     finger_pair start{};
     bool zooming = false, panning = false, rotating = false;
@@ -292,10 +293,7 @@ BOOL set_gesture_config(HWND window, DWORD, UINT count, GESTURECONFIG* configs, 
     return TRUE;
 }
 
-template <typename F>
-FARPROC entry(F f) {
-    return reinterpret_cast<FARPROC>(f);
-}
+template <typename F> FARPROC entry(F f) { return reinterpret_cast<FARPROC>(f); }
 
 const platform_library_entry k_user32[] = {
     {"RegisterTouchWindow", 0, entry<RegisterTouchWindow_fn>(&register_touch_window)},

@@ -24,7 +24,8 @@ LRESULT hand_over_arrived(const single_instance_message& m, void* context) {
     if (m.kind == single_instance_kind::copy_data) {
         return platform_send_from_thread(cls, WM_COPYDATA, m.wparam, m.tag, m.data, m.size, wait_ms);
     }
-    if (m.kind == single_instance_kind::close) return platform_send_from_thread(cls, WM_CLOSE, m.wparam, 0, nullptr, 0, wait_ms);
+    if (m.kind == single_instance_kind::close)
+        return platform_send_from_thread(cls, WM_CLOSE, m.wparam, 0, nullptr, 0, wait_ms);
     return 0;
 }
 
@@ -50,7 +51,7 @@ void stop_listening(HWND w) {
     g_stop_pending = true;
 }
 
-}  // namespace
+} // namespace
 
 void platform_enable_hand_over(bool enable) { g_hand_over = enable; }
 
@@ -98,10 +99,10 @@ LRESULT send_remote(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     } else if (message == WM_CLOSE) {
         m.kind = single_instance_kind::close;
     } else {
-        return 0;  // only these cross to another copy
+        return 0; // only these cross to another copy
     }
     LRESULT result = 0;
     return single_instance_send(w->text.c_str(), m, &result) ? result : 0;
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal

@@ -29,7 +29,7 @@ BYTE g_async_keys[256];
 POINT g_pointer{0, 0};
 HWND g_capture = nullptr;
 HWND g_implicit_capture = nullptr;
-int g_buttons = 0;  // bit 0 left, 1 right, 2 middle
+int g_buttons = 0; // bit 0 left, 1 right, 2 middle
 bool g_clipped = false;
 RECT g_clip{0, 0, 0, 0};
 struct last_click {
@@ -131,10 +131,11 @@ void move_pointer(POINT p) {
 int stock_of(HCURSOR c) { return c ? c->stock_id : 0; }
 
 void show_cursor_state() {
-    if (platform_backend* b = platform_current_backend()) b->set_cursor_shape(g_cursor_count >= 0 ? stock_of(g_cursor) : 0);
+    if (platform_backend* b = platform_current_backend())
+        b->set_cursor_shape(g_cursor_count >= 0 ? stock_of(g_cursor) : 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace platform_internal {
 
@@ -147,7 +148,8 @@ void input_taken(const queued_input& taken) {
         click_activate(taken.msg.hwnd);
     }
     if (m == WM_MOUSEMOVE && is_live(taken.msg.hwnd)) {
-        SendMessageA(taken.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(taken.msg.hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        SendMessageA(taken.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(taken.msg.hwnd),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     }
 }
 
@@ -183,7 +185,7 @@ void caret_changed() {
     b->set_caret_rect(r);
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 // Input.
 
@@ -198,7 +200,7 @@ void platform_input_button(int x, int y, int button, bool down) {
     if (p.x != g_pointer.x || p.y != g_pointer.y) move_pointer(p);
     g_pointer = p;
     int bit = 1 << button;
-    if (down == ((g_buttons & bit) != 0)) return;  // a second press without a release is noise
+    if (down == ((g_buttons & bit) != 0)) return; // a second press without a release is noise
     static const int vks[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     static const UINT downs[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const UINT ups[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
@@ -229,7 +231,8 @@ void platform_input_button(int x, int y, int button, bool down) {
         g_buttons &= ~bit;
         set_key(g_async_keys, vks[button], false);
         if (target && accepts_input(target)) {
-            queue_input(queued_input{make_msg(target, ups[button], mouse_keys(), client_lparam(target, p)), vks[button], false});
+            queue_input(queued_input{make_msg(target, ups[button], mouse_keys(), client_lparam(target, p)), vks[button],
+                                     false});
         } else {
             // The key state still learns of the release.
             set_key(g_keys, vks[button], false);
@@ -264,7 +267,8 @@ void platform_input_key(int vk, bool down, const char* text) {
     if (alt) lparam |= 1L << 29;
     if (was_down) lparam |= 1L << 30;
     if (!down) lparam |= (1L << 30) | static_cast<LPARAM>(0x80000000UL);
-    queued_input q{make_msg(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(lparam))), vk, down};
+    queued_input q{make_msg(target, message, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(lparam))),
+                   vk, down};
     if (down && text) utf8_copy_bounded(q.msg.platform_text, text, sizeof q.msg.platform_text);
     queue_input(q);
 }
@@ -312,7 +316,8 @@ void platform_input_pen_device(const char* name) {
 }
 
 void platform_input_touch(DWORD id, int x, int y, int phase) {
-    auto it = std::find_if(g_touches.begin(), g_touches.end(), [&](const platform_touch_point& t) { return t.id == id; });
+    auto it = std::find_if(g_touches.begin(), g_touches.end(),
+                           [&](const platform_touch_point& t) { return t.id == id; });
     platform_touch_point point{id, x, y, std::clamp(phase, 0, 2)};
     if (it == g_touches.end()) {
         if (phase == 2) return;
@@ -324,7 +329,8 @@ void platform_input_touch(DWORD id, int x, int y, int phase) {
     HWND top = top_level_of(window_from_point(POINT{x, y}));
     if (g_touch_listener) g_touch_listener(top, point);
     if (point.phase == 2) {
-        g_touches.erase(std::remove_if(g_touches.begin(), g_touches.end(), [&](const platform_touch_point& t) { return t.id == id; }),
+        g_touches.erase(std::remove_if(g_touches.begin(), g_touches.end(),
+                                       [&](const platform_touch_point& t) { return t.id == id; }),
                         g_touches.end());
     }
 }
@@ -370,7 +376,8 @@ void platform_input_display_change() {
     for (HWND w : windows()) {
         if (!(w->style & WS_CHILD)) tops.push_back(w);
     }
-    for (HWND w : tops) SendMessageA(w, WM_DISPLAYCHANGE, static_cast<WPARAM>(b->screen_depth()), MAKELPARAM(s.cx, s.cy));
+    for (HWND w : tops)
+        SendMessageA(w, WM_DISPLAYCHANGE, static_cast<WPARAM>(b->screen_depth()), MAKELPARAM(s.cx, s.cy));
 }
 
 // Keys, pointer and cursor.
@@ -393,7 +400,9 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return is_live(g_capture) ? g_capture : (is_live(g_implicit_capture) ? g_implicit_capture : nullptr); }
+HWND GetCapture() {
+    return is_live(g_capture) ? g_capture : (is_live(g_implicit_capture) ? g_implicit_capture : nullptr);
+}
 
 UINT GetDoubleClickTime() { return 500; }
 
@@ -519,26 +528,17 @@ int GetSystemMetrics(int index) {
     platform_backend* b = platform_current_backend();
     SIZE screen = b ? b->screen_size() : SIZE{1024, 768};
     switch (index) {
-    case SM_CXSCREEN:
-        return screen.cx;
-    case SM_CYSCREEN:
-        return screen.cy;
+    case SM_CXSCREEN: return screen.cx;
+    case SM_CYSCREEN: return screen.cy;
     case SM_CXBORDER:
-    case SM_CYBORDER:
-        return 1;
+    case SM_CYBORDER: return 1;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-        return 4;
-    case SM_MOUSEPRESENT:
-        return 1;
-    case SM_CMOUSEBUTTONS:
-        return 3;
-    case SM_DIGITIZER:
-        return platform_touch_capacity() > 0 ? 0xC1 : 0;
-    case SM_MAXIMUMTOUCHES:
-        return platform_touch_capacity();
-    default:
-        return 0;
+    case SM_CYDOUBLECLK: return 4;
+    case SM_MOUSEPRESENT: return 1;
+    case SM_CMOUSEBUTTONS: return 3;
+    case SM_DIGITIZER: return platform_touch_capacity() > 0 ? 0xC1 : 0;
+    case SM_MAXIMUMTOUCHES: return platform_touch_capacity();
+    default: return 0;
     }
 }
 
@@ -549,7 +549,8 @@ int GetKeyboardLayoutList(int count, HKL* layouts) {
     int n = b ? std::max(1, b->keyboard_layout_count()) : 1;
     if (count == 0 || !layouts) return n;
     int filled = std::min(count, n);
-    for (int i = 0; i < filled; ++i) layouts[i] = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409u + (static_cast<uintptr_t>(i) << 16)));
+    for (int i = 0; i < filled; ++i)
+        layouts[i] = reinterpret_cast<HKL>(static_cast<uintptr_t>(0x04090409u + (static_cast<uintptr_t>(i) << 16)));
     return filled;
 }
 

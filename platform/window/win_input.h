@@ -51,7 +51,7 @@ constexpr int VK_LCONTROL = 0xA2;
 constexpr int VK_RCONTROL = 0xA3;
 constexpr int VK_LMENU = 0xA4;
 constexpr int VK_RMENU = 0xA5;
-constexpr int VK_OEM_1 = 0xBA;   // ; :
+constexpr int VK_OEM_1 = 0xBA; // ; :
 constexpr int VK_OEM_PLUS = 0xBB;
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_MINUS = 0xBD;
@@ -154,11 +154,11 @@ HKL ActivateKeyboardLayout(HKL layout, UINT flags);
 // Pen samples, for the tablet provider. The backends record every pointer event of a pen or an
 // eraser (GTK: the device's pressure axis and tool type; headless: the script's pen command).
 struct platform_pen_sample {
-    LONG x, y;         // screen coordinates
-    float pressure;    // 0..1
-    bool eraser;       // the eraser end touches
-    bool down;         // touching the surface
-    DWORD time;        // tick count
+    LONG x, y;      // screen coordinates
+    float pressure; // 0..1
+    bool eraser;    // the eraser end touches
+    bool down;      // touching the surface
+    DWORD time;     // tick count
 };
 // Whether a pen device is known (one was seen, or the backend found one when it started), and
 // its name (empty when none).
@@ -173,8 +173,8 @@ size_t platform_pen_take(platform_pen_sample* samples, size_t count);
 // the top-level window under the touch.
 struct platform_touch_point {
     DWORD id;
-    LONG x, y;      // screen coordinates
-    int phase;      // 0 down, 1 move, 2 up (an up point is reported once, then dropped)
+    LONG x, y; // screen coordinates
+    int phase; // 0 down, 1 move, 2 up (an up point is reported once, then dropped)
 };
 size_t platform_touch_points(platform_touch_point* points, size_t count);
 using platform_touch_listener = void (*)(HWND window, const platform_touch_point& changed);

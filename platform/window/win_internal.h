@@ -17,7 +17,7 @@ struct platform_class {
     HICON icon = nullptr;
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
-    int windows = 0;  // live windows of the class
+    int windows = 0; // live windows of the class
 };
 
 // A top-level window's client picture: 0x00RRGGBB, top row first, stride = width.
@@ -32,7 +32,7 @@ struct platform_picture {
 // icon that carries nothing.
 struct platform_drop {
     std::vector<std::string> paths;
-    POINT point{0, 0};  // client coordinates of the receiving window
+    POINT point{0, 0}; // client coordinates of the receiving window
 };
 
 struct platform_cursor {
@@ -43,40 +43,40 @@ struct platform_icon {
     int unused;
 };
 
-using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);  // also in win_dialog.h
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM); // also in win_dialog.h
 
 struct platform_window {
     uint64_t serial = 0;
     platform_class* window_class = nullptr;
     WNDPROC procedure = nullptr;
-    HWND parent = nullptr;  // children only
-    HWND owner = nullptr;   // top-level windows only
+    HWND parent = nullptr; // children only
+    HWND owner = nullptr;  // top-level windows only
     std::vector<HWND> children;
     DWORD style = 0;
     DWORD ex_style = 0;
     int id = 0;
-    RECT rect{};  // window rectangle: screen (top-level) or parent client (child) coordinates
+    RECT rect{}; // window rectangle: screen (top-level) or parent client (child) coordinates
     std::string text;
     LONG_PTR user_data = 0;
     HINSTANCE instance = nullptr;
     bool destroying = false;
     bool iconic = false;
-    bool disabled = false;  // by EnableWindow
-    int modal_holds = 0;    // modal loops running over this window
+    bool disabled = false; // by EnableWindow
+    int modal_holds = 0;   // modal loops running over this window
     bool invalid = false;
     uint64_t invalid_generation = 0;
-    RECT invalid_rect{};  // client coordinates
+    RECT invalid_rect{}; // client coordinates
     bool erase = false;
     bool accepts_files = false;
     // Dialogs.
     bool is_dialog = false;
     DLGPROC dialog_procedure = nullptr;
-    LONG_PTR dialog_result_slot = 0;  // DWLP_MSGRESULT
-    LONG_PTR dialog_user = 0;          // DWLP_USER
+    LONG_PTR dialog_result_slot = 0; // DWLP_MSGRESULT
+    LONG_PTR dialog_user = 0;        // DWLP_USER
     bool dialog_ended = false;
     INT_PTR dialog_result = 0;
-    HWND dialog_focus = nullptr;  // focus to restore when the dialog is activated again
-    platform_picture picture;     // top-level windows only
+    HWND dialog_focus = nullptr; // focus to restore when the dialog is activated again
+    platform_picture picture;    // top-level windows only
     // Layer-private extra state of built-in classes (the edit field).
     void* extra = nullptr;
     void (*extra_free)(void*) = nullptr;
@@ -94,7 +94,7 @@ int border_of(HWND window);
 RECT client_screen_rect(HWND window);
 // Offset of a window's client origin inside its top-level window's client picture.
 POINT picture_offset(HWND window);
-bool is_visible(HWND window);  // it and every ancestor visible
+bool is_visible(HWND window); // it and every ancestor visible
 bool is_enabled(HWND window);
 // The window under a screen point: the top-most visible top-level window, then its deepest
 // visible child under the point.
@@ -103,7 +103,7 @@ HWND window_from_point(POINT screen);
 // An input message and the key it moves, applied to GetKeyState when it is taken.
 struct queued_input {
     MSG msg;
-    int vk = 0;  // 0: none
+    int vk = 0; // 0: none
     bool vk_down = false;
 };
 
@@ -118,8 +118,8 @@ void reset_input();
 void wake();
 
 // The queue side of windows.
-void forget_window(HWND window);  // drop its messages, timers, capture, focus
-void note_invalid(HWND window);   // wakes the loop
+void forget_window(HWND window); // drop its messages, timers, capture, focus
+void note_invalid(HWND window);  // wakes the loop
 uint64_t next_serial();
 // Sends WM_PAINT to a window now when it has an invalid area.
 void paint_now(HWND window);
@@ -178,9 +178,9 @@ void register_builtin_classes();
 // A caret rectangle in screen coordinates, sent to the backend for the input method.
 void caret_changed();
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 namespace platform_internal {
 // Set by install_builtin_classes.
 void set_builtin_classes(void (*registrar)());
-}  // namespace platform_internal
+} // namespace platform_internal

@@ -48,7 +48,7 @@ struct timer {
     TIMERPROC procedure;
 };
 
-std::mutex g_lock;  // guards g_posted and g_copy_data (other threads post)
+std::mutex g_lock; // guards g_posted and g_copy_data (other threads post)
 std::deque<MSG> g_posted;
 std::vector<std::shared_ptr<cross_send>> g_copy_data;
 std::deque<queued_input> g_input;
@@ -163,7 +163,8 @@ bool take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
             }
         }
         if (best) {
-            *msg = MSG{best->window, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->procedure), now, pointer_position(), {}};
+            *msg = MSG{best->window, WM_TIMER,           best->id, reinterpret_cast<LPARAM>(best->procedure),
+                       now,          pointer_position(), {}};
             if (remove) best->last = now;
             g_message_time = now;
             return true;
@@ -173,7 +174,7 @@ bool take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 }
 
 
-}  // namespace
+} // namespace
 
 namespace platform_internal {
 
@@ -217,7 +218,7 @@ void paint_now(HWND w) {
     if (is_live(w) && w->invalid && w->invalid_generation == before) ValidateRect(w, nullptr);
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     if (!msg) return FALSE;
@@ -326,7 +327,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, TIMERPROC procedu
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
-    auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const timer& t) { return t.window == window && t.id == id; });
+    auto it = std::find_if(g_timers.begin(), g_timers.end(),
+                           [&](const timer& t) { return t.window == window && t.id == id; });
     if (it == g_timers.end()) return FALSE;
     g_timers.erase(it);
     return TRUE;
@@ -383,19 +385,11 @@ bool platform_queue_has_work() {
 LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!is_live(w)) return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(w);
-        return 0;
-    case WM_PAINT:
-        ValidateRect(w, nullptr);
-        return 0;
-    case WM_ERASEBKGND:
-        return 0;
-    case WM_GESTURE:
-        gesture_default(lparam);
-        return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(w); return 0;
+    case WM_PAINT: ValidateRect(w, nullptr); return 0;
+    case WM_ERASEBKGND: return 0;
+    case WM_GESTURE: gesture_default(lparam); return 0;
     case WM_SETTEXT:
         w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
         if (!(w->style & WS_CHILD)) {
@@ -406,8 +400,7 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         if (wparam == 0 || !lparam) return 0;
         return static_cast<LRESULT>(utf8_copy_bounded(reinterpret_cast<char*>(lparam), w->text.c_str(), wparam));
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SETCURSOR: {
         if ((w->style & WS_CHILD) && w->parent && SendMessageA(w->parent, WM_SETCURSOR, wparam, lparam)) return TRUE;
         if (LOWORD(static_cast<uintptr_t>(lparam)) == HTCLIENT && w->window_class->cursor) {
@@ -422,8 +415,7 @@ LRESULT DefWindowProcA(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
             if (!focus || top_level_of(focus) != w) SetFocus(w);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -22,7 +22,8 @@ BOOL PtInRect(const RECT* r, POINT p) {
 }
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
     if (!dst || !a || !b) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
+           std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(&r)) {
         *dst = RECT{0, 0, 0, 0};
         return FALSE;
@@ -37,7 +38,8 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
     } else if (IsRectEmpty(b)) {
         *dst = *a;
     } else {
-        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+        *dst = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom)};
     }
     return IsRectEmpty(dst) ? FALSE : TRUE;
 }
@@ -69,5 +71,6 @@ BOOL InflateRect(RECT* r, int dx, int dy) {
     return TRUE;
 }
 BOOL EqualRect(const RECT* a, const RECT* b) {
-    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom ? TRUE : FALSE;
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom ? TRUE
+                                                                                                              : FALSE;
 }

@@ -18,7 +18,7 @@
 namespace {
 
 std::vector<std::unique_ptr<platform_class>> g_classes;
-std::vector<HWND> g_windows;  // creation order
+std::vector<HWND> g_windows; // creation order
 std::unordered_set<HWND> g_live;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
@@ -81,7 +81,7 @@ void send_activate_app(bool active);
 // After the active window went away or was hidden: the top-most window that can take input.
 void activate_next(HWND gone);
 
-}  // namespace
+} // namespace
 
 void platform_picture::resize(int w, int h) {
     std::vector<uint32_t> fresh(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)), 0);
@@ -179,7 +179,7 @@ void invalidate_children_under(HWND w, const RECT& rect) {
 
 namespace {
 void (*g_builtin_classes)() = nullptr;
-}  // namespace
+} // namespace
 
 void set_builtin_classes(void (*registrar)()) { g_builtin_classes = registrar; }
 
@@ -187,7 +187,7 @@ void register_builtin_classes() {
     if (g_builtin_classes) g_builtin_classes();
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 using namespace platform_internal;
 
@@ -207,8 +207,8 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     if (!wc) return 0;
-    WNDCLASSA plain{wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon,
-                    wc->hCursor, wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
+    WNDCLASSA plain{wc->style, wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,   wc->hInstance,
+                    wc->hIcon, wc->hCursor,     wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
     return RegisterClassA(&plain);
 }
 
@@ -286,7 +286,8 @@ HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, 
     g_live.insert(w);
     resize_picture(w);
 
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title, class_name, ex_style};
+    CREATESTRUCTA cs{param, instance,   menu,    parent, height, width, y, x, static_cast<LONG>(style),
+                     title, class_name, ex_style};
     if (!SendMessageA(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessageA(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(w);
@@ -367,7 +368,8 @@ BOOL SetWindowPos(HWND w, HWND, int x, int y, int width, int height, UINT flags)
         fresh.bottom = fresh.top + std::clamp(height, 0, 32767);
     }
     bool moved = fresh.left != old.left || fresh.top != old.top;
-    bool sized = (fresh.right - fresh.left) != (old.right - old.left) || (fresh.bottom - fresh.top) != (old.bottom - old.top);
+    bool sized = (fresh.right - fresh.left) != (old.right - old.left) ||
+                 (fresh.bottom - fresh.top) != (old.bottom - old.top);
     w->rect = fresh;
     if (moved || sized) {
         resize_picture(w);
@@ -563,26 +565,19 @@ LONG_PTR SetWindowLongPtrA(HWND w, int index, LONG_PTR value) {
         w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
         break;
     }
-    case GWL_EXSTYLE:
-        w->ex_style = static_cast<DWORD>(value);
-        break;
+    case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
     case GWLP_WNDPROC:
         if (!w->is_dialog) w->procedure = reinterpret_cast<WNDPROC>(value);
         break;
-    case GWLP_ID:
-        w->id = static_cast<int>(value);
-        break;
-    case GWLP_USERDATA:
-        w->user_data = value;
-        break;
+    case GWLP_ID: w->id = static_cast<int>(value); break;
+    case GWLP_USERDATA: w->user_data = value; break;
     case DWLP_MSGRESULT:
         if (w->is_dialog) w->dialog_result_slot = value;
         break;
     case DWLP_USER:
         if (w->is_dialog) w->dialog_user = value;
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     return old;
 }
@@ -590,24 +585,15 @@ LONG_PTR SetWindowLongPtrA(HWND w, int index, LONG_PTR value) {
 LONG_PTR GetWindowLongPtrA(HWND w, int index) {
     if (!is_live(w)) return 0;
     switch (index) {
-    case GWL_STYLE:
-        return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE:
-        return static_cast<LONG_PTR>(w->ex_style);
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->procedure);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_ID:
-        return w->id;
-    case GWLP_USERDATA:
-        return w->user_data;
-    case DWLP_MSGRESULT:
-        return w->is_dialog ? w->dialog_result_slot : 0;
-    case DWLP_USER:
-        return w->is_dialog ? w->dialog_user : 0;
-    default:
-        return 0;
+    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->ex_style);
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->procedure);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_ID: return w->id;
+    case GWLP_USERDATA: return w->user_data;
+    case DWLP_MSGRESULT: return w->is_dialog ? w->dialog_result_slot : 0;
+    case DWLP_USER: return w->is_dialog ? w->dialog_user : 0;
+    default: return 0;
     }
 }
 
@@ -673,7 +659,7 @@ void activate(HWND w, WPARAM how) {
     SendMessageA(w, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
 }
 
-}  // namespace
+} // namespace
 
 HWND SetActiveWindow(HWND w) {
     HWND old = g_active;
@@ -698,7 +684,7 @@ void send_activate_app(bool active) {
         if (is_live(w)) SendMessageA(w, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
     }
 }
-}  // namespace
+} // namespace
 
 namespace platform_internal {
 
@@ -738,7 +724,7 @@ void click_activate(HWND w) {
 
 uint64_t invalid_generation(HWND w) { return is_live(w) ? w->invalid_generation : 0; }
 
-}  // namespace platform_internal
+} // namespace platform_internal
 
 // Invalid areas.
 
@@ -834,4 +820,4 @@ HWND find_local_window(const char* class_name) {
     return nullptr;
 }
 
-}  // namespace platform_internal
+} // namespace platform_internal

@@ -133,8 +133,8 @@ ULONG_PTR GetClassLongPtrA(HWND window, int index);
 
 // Creation sends WM_NCCREATE, WM_CREATE (a result of -1 destroys the window and gives null),
 // WM_SIZE and WM_MOVE; WS_VISIBLE shows the window. For a child, menu is its control id.
-HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Destroys the window's owned windows, then sends WM_DESTROY to it and its children (parents
 // first) and WM_NCDESTROY (children first); its timers and posted messages go with it.
 BOOL DestroyWindow(HWND window);

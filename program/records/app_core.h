@@ -19,13 +19,13 @@ class mox_popup;
 
 struct app_core {
     int32_t running;
-    app_event* quit_event;     // manual reset; set at shutdown, polled by worker threads
+    app_event* quit_event; // manual reset; set at shutdown, polled by worker threads
     int32_t main_mode;
-    int32_t tool_mode;         // TOOL_MODE_*
+    int32_t tool_mode; // TOOL_MODE_*
     int32_t full_repaint;
     mox_desktop* desktop;
     mox_cursor* cursor;
-    mox_file* document;        // null before start-up and after shut-down
+    mox_file* document; // null before start-up and after shut-down
     app_win_manager* win_manager;
     app_dlg_manager* dlg_manager;
     mox_hotspot* hotspot;

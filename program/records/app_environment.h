@@ -20,19 +20,19 @@ class app_xmlobj;
 constexpr int ENV_FONT_COUNT = 9;
 
 struct app_environment {
-    app_xmlobj* config;        // the language file, null when it cannot be parsed
+    app_xmlobj* config; // the language file, null when it cannot be parsed
     int32_t ready;
     HINSTANCE instance;
-    char language[128];        // lower-case letters only
-    char web_host[116];        // the maker's web host: a setting, empty unless configured
-    char module_path[512];     // the program's folder, with a trailing separator
-    char install_path[512];    // H
-    char cd_path[512];         // C
+    char language[128];     // lower-case letters only
+    char web_host[116];     // the maker's web host: a setting, empty unless configured
+    char module_path[512];  // the program's folder, with a trailing separator
+    char install_path[512]; // H
+    char cd_path[512];      // C
     int32_t version;
     char version_text[64];
     char update_text[128];
-    char path_buffer[512];     // shared output of resource lookups; used at once by each caller
-    char command_path[512];    // document path from the command line
+    char path_buffer[512];  // shared output of resource lookups; used at once by each caller
+    char command_path[512]; // document path from the command line
     int32_t full_screen;
     int32_t window_width, window_height;
     int32_t default_doc_width, default_doc_height;
@@ -43,8 +43,8 @@ struct app_environment {
     int32_t modal_open, cursor_clipped, panel_pressed, menu_open;
     int32_t mouse_x, mouse_y;
     int32_t system_cursor_shown;
-    int32_t nudge_step;        // pixels per Ctrl+arrow
-    int32_t page_default;      // size of the point handles of the Bezier pages
+    int32_t nudge_step;   // pixels per Ctrl+arrow
+    int32_t page_default; // size of the point handles of the Bezier pages
     int32_t handle_width, handle_height;
     char title[128];
     char font_face[256];
@@ -58,8 +58,8 @@ struct app_environment {
     tw_scanner scanner;
     int32_t scanning;
     int32_t scan_mode;
-    int32_t rebuild_masks;     // handed to every strip load; 0
-    char product_key[512];     // "SOFTWARE\Varno Software\<name>", "" when vn_conf.ini names none
+    int32_t rebuild_masks; // handed to every strip load; 0
+    char product_key[512]; // "SOFTWARE\Varno Software\<name>", "" when vn_conf.ini names none
 };
 
 extern app_environment g_env;

@@ -48,7 +48,7 @@ struct app_parameters {
     char mail_text[512];
     int32_t movie_speed;
     int32_t gif_loop;
-    int32_t background_index;  // 0-9 stock pictures, 10 the user's picture
+    int32_t background_index; // 0-9 stock pictures, 10 the user's picture
     int32_t recent_count;
     char recent_paths[RECENT_DOCUMENTS][RECENT_PATH_SIZE];
     colour_record fore_colour;

@@ -16,13 +16,11 @@
 #include <new>
 
 const cursor_table_row cursor_table[CURSOR_ROWS] = {
-    {"normal", 1, 2, 0}, {"trans", 15, 20, 0}, {"scale", 12, 12, 1}, {"color", 1, 28, 0},
-    {"pen0", 1, 28, 0},  {"pen1", 1, 28, 0},   {"pen2", 1, 28, 0},   {"pen3", 1, 28, 0},
-    {"pen4", 1, 28, 0},  {"pen5", 1, 28, 0},   {"pen6", 1, 28, 0},   {"pen7", 1, 28, 0},
-    {"pen8", 1, 28, 0},  {"pen9", 8, 29, 0},   {"pen10", 12, 17, 0}, {"pen11", 1, 28, 0},
-    {"pen12", 13, 27, 0}, {"fill", 3, 15, 0},  {"girl", 6, 28, 0},   {"effect0", 3, 26, 0},
-    {"effect1", 1, 2, 0}, {"effect2", 1, 2, 0}, {"effect2", 1, 2, 0}, {"effect4", 4, 26, 0},
-    {"effect5", 4, 26, 0},
+    {"normal", 1, 2, 0},  {"trans", 15, 20, 0}, {"scale", 12, 12, 1}, {"color", 1, 28, 0},   {"pen0", 1, 28, 0},
+    {"pen1", 1, 28, 0},   {"pen2", 1, 28, 0},   {"pen3", 1, 28, 0},   {"pen4", 1, 28, 0},    {"pen5", 1, 28, 0},
+    {"pen6", 1, 28, 0},   {"pen7", 1, 28, 0},   {"pen8", 1, 28, 0},   {"pen9", 8, 29, 0},    {"pen10", 12, 17, 0},
+    {"pen11", 1, 28, 0},  {"pen12", 13, 27, 0}, {"fill", 3, 15, 0},   {"girl", 6, 28, 0},    {"effect0", 3, 26, 0},
+    {"effect1", 1, 2, 0}, {"effect2", 1, 2, 0}, {"effect2", 1, 2, 0}, {"effect4", 4, 26, 0}, {"effect5", 4, 26, 0},
 };
 
 namespace {
@@ -131,7 +129,8 @@ void mox_cursor_part::paint(HDC target, const RECT& clip, HDC reference) const {
     RECT whole, r;
     rect(&whole);
     if (!IntersectRect(&r, &whole, &clip)) return;
-    dib* copy = dib_capture_dc(reference ? reference : target, target, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    dib* copy = dib_capture_dc(reference ? reference : target, target, r.left, r.top, r.right - r.left,
+                               r.bottom - r.top);
     if (!copy) return;
     const RECT local{0, 0, r.right - r.left, r.bottom - r.top};
     draw_masked_to_dib(local, copy, picture, mask, frame(), x - r.left, y - r.top);

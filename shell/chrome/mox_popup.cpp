@@ -186,11 +186,12 @@ void mox_popup::paint(HDC target, HDC window_dc, const RECT& clip) {
 
 std::string ads_state_json() {
     const mox_popup* p = g_core.popup;
-    std::string j = "{\"popup_live\": " + std::to_string(p ? p->live : 0) + ", \"popup_state\": " +
-                    std::to_string(p ? p->state : 0) + ", \"in_frame\": " +
-                    std::to_string(p && p->in_button ? p->in_button->frame : -1) + ", \"out_frame\": " +
-                    std::to_string(p && p->out_button ? p->out_button->frame : -1) + ", \"list_url\": " +
-                    json_text(g_ad_fetch.list_url) + ", \"cache_folder\": " + json_text(g_ad_fetch.cache_folder) +
+    std::string j = "{\"popup_live\": " + std::to_string(p ? p->live : 0) +
+                    ", \"popup_state\": " + std::to_string(p ? p->state : 0) +
+                    ", \"in_frame\": " + std::to_string(p && p->in_button ? p->in_button->frame : -1) +
+                    ", \"out_frame\": " + std::to_string(p && p->out_button ? p->out_button->frame : -1) +
+                    ", \"list_url\": " + json_text(g_ad_fetch.list_url) +
+                    ", \"cache_folder\": " + json_text(g_ad_fetch.cache_folder) +
                     ", \"done\": " + std::to_string(g_ad_fetch.done);
     return j + ", \"panel\": " + ad_panel_state_json() + "}";
 }

@@ -29,7 +29,9 @@ int shell_desktop_rect(RECT* out) {
     *out = RECT{d->x, d->y, d->x + d->width, d->y + d->height};
     return 1;
 }
-dib* shell_desktop_back_buffer() { return g_core.desktop && g_core.desktop->window ? g_core.desktop->back_buffer : nullptr; }
+dib* shell_desktop_back_buffer() {
+    return g_core.desktop && g_core.desktop->window ? g_core.desktop->back_buffer : nullptr;
+}
 void shell_desktop_fill_area(const RECT* rect) {
     if (g_core.desktop && rect) g_core.desktop->fill_area(*rect);
 }

@@ -46,8 +46,8 @@ std::string colour(const colour_record& c) {
 std::string menu_item(const app_menu_item& item, int depth) {
     char shortcut[16];
     menu_shortcut_text(item.key, item.modifier, shortcut, sizeof shortcut);
-    std::string j = "{\"id\": " + number(item.id) + ", \"text\": " + text(item.text) + ", \"enabled\": " +
-                    number(item.enabled) + ", \"checked\": " + number(item.checked);
+    std::string j = "{\"id\": " + number(item.id) + ", \"text\": " + text(item.text) +
+                    ", \"enabled\": " + number(item.enabled) + ", \"checked\": " + number(item.checked);
     if (depth == 0) {
         const char key[2] = {static_cast<char>(item.key >= 0x20 && item.key < 0x7F ? item.key : 0), 0};
         j += ", \"access_key\": " + text(key);
@@ -56,7 +56,8 @@ std::string menu_item(const app_menu_item& item, int depth) {
     }
     if (item.popup) {
         j += ", \"rows\": [";
-        for (int r = 0; r < item.popup->row_count(); ++r) j += (r ? ", " : "") + menu_item(*item.popup->row(r), depth + 1);
+        for (int r = 0; r < item.popup->row_count(); ++r)
+            j += (r ? ", " : "") + menu_item(*item.popup->row(r), depth + 1);
         j += "]";
     }
     return j + "}";
@@ -67,18 +68,18 @@ std::string menu_state() {
     if (!menu) return "null";
     std::string bar = "[";
     for (int i = 0; i < menu->bar_count(); ++i) bar += (i ? ", " : "") + menu_item(*menu->bar_item(i), 0);
-    return "{\"built\": " + number(menu->built) + ", \"tracking\": " + number(menu->tracking) + ", \"open\": " +
-           number(menu->open_id) + ", \"hot1\": " + number(menu->hot1_id) + ", \"hot2\": " + number(menu->hot2_id) +
-           ", \"bar\": " + bar + "]}";
+    return "{\"built\": " + number(menu->built) + ", \"tracking\": " + number(menu->tracking) +
+           ", \"open\": " + number(menu->open_id) + ", \"hot1\": " + number(menu->hot1_id) +
+           ", \"hot2\": " + number(menu->hot2_id) + ", \"bar\": " + bar + "]}";
 }
 
 std::string cursor_state() {
     mox_cursor* cursor = g_core.cursor;
-    std::string j = "{\"system_cursor_shown\": " + number(g_env.system_cursor_shown) + ", \"current\": " +
-                    number(cursor ? cursor->current : -1);
+    std::string j = "{\"system_cursor_shown\": " + number(g_env.system_cursor_shown) +
+                    ", \"current\": " + number(cursor ? cursor->current : -1);
     if (const mox_cursor_part* part = cursor ? cursor->current_part() : nullptr) {
-        j += ", \"loaded\": " + number(part->loaded) + ", \"shown\": " + number(part->shown) + ", \"x\": " +
-             number(part->x) + ", \"y\": " + number(part->y) + ", \"frame\": " + number(part->frame());
+        j += ", \"loaded\": " + number(part->loaded) + ", \"shown\": " + number(part->shown) +
+             ", \"x\": " + number(part->x) + ", \"y\": " + number(part->y) + ", \"frame\": " + number(part->frame());
     }
     return j + "}";
 }
@@ -86,17 +87,17 @@ std::string cursor_state() {
 std::string tooltip_state() {
     const mox_hotspot* tip = g_core.hotspot;
     if (!tip) return "null";
-    return "{\"text\": " + text(tip->text) + ", \"shown\": " + number(tip->shown) + ", \"owner\": " +
-           number(tip->owner) + ", \"x\": " + number(tip->x) + ", \"y\": " + number(tip->y) + ", \"width\": " +
-           number(tip->width) + ", \"height\": " + number(tip->height) + "}";
+    return "{\"text\": " + text(tip->text) + ", \"shown\": " + number(tip->shown) +
+           ", \"owner\": " + number(tip->owner) + ", \"x\": " + number(tip->x) + ", \"y\": " + number(tip->y) +
+           ", \"width\": " + number(tip->width) + ", \"height\": " + number(tip->height) + "}";
 }
 
 std::string info_state() {
     const mox_info* info = get_info_line();
     if (!info) return "null";
-    return "{\"top\": " + text(info->top()) + ", \"text\": " + text(info->shown_text()) + ", \"scroll\": " +
-           number(info->scroll) + ", \"text_width\": " + number(info->text_width) + ", \"width\": " +
-           number(info->width) + "}";
+    return "{\"top\": " + text(info->top()) + ", \"text\": " + text(info->shown_text()) +
+           ", \"scroll\": " + number(info->scroll) + ", \"text_width\": " + number(info->text_width) +
+           ", \"width\": " + number(info->width) + "}";
 }
 
 std::string rect_array(const RECT& r) {
@@ -131,10 +132,11 @@ std::string document_state() {
     RECT selection{0, 0, 0, 0};
     doc->selection_rect(&selection);
     return "{\"modified\": " + number(doc->modified) + ", \"layers\": " + number(doc->data->count) +
-           ", \"current_layer\": " + number(doc->data->current) + ", \"selection\": " +
-           (doc->selection() ? "true" : "false") + ", \"selection_rect\": " + rect_array(selection) +
-           ", \"working_layer\": " + number(doc->working_layer_index()) + ", \"undo_oldest\": " +
-           number(ring ? ring->oldest : -1) + ", \"undo_steps\": " + number(steps) + ", " +
+           ", \"current_layer\": " + number(doc->data->current) +
+           ", \"selection\": " + (doc->selection() ? "true" : "false") +
+           ", \"selection_rect\": " + rect_array(selection) +
+           ", \"working_layer\": " + number(doc->working_layer_index()) +
+           ", \"undo_oldest\": " + number(ring ? ring->oldest : -1) + ", \"undo_steps\": " + number(steps) + ", " +
            sound_state(doc->data) + "}";
 }
 
@@ -183,7 +185,8 @@ std::string shell_state_json() {
     field("first_run", number(g_params.first_run));
     field("ads_enabled", number(g_params.ads_enabled));
     std::string recent = "[";
-    for (int i = 0; i < g_params.recent_count && i < RECENT_DOCUMENTS; ++i) recent += (i ? ", " : "") + text(g_params.recent_paths[i]);
+    for (int i = 0; i < g_params.recent_count && i < RECENT_DOCUMENTS; ++i)
+        recent += (i ? ", " : "") + text(g_params.recent_paths[i]);
     field("recent", recent + "]");
     field("fore_colour", colour(g_params.fore_colour));
     field("back_colour", colour(g_params.back_colour));
@@ -193,8 +196,8 @@ std::string shell_state_json() {
     char document_path[512];
     int width = 0, height = 0;
     if (document_summary(g_core.document, document_path, &width, &height)) {
-        field("document", "{\"path\": " + text(document_path) + ", \"width\": " + number(width) + ", \"height\": " +
-                              number(height) + "}");
+        field("document", "{\"path\": " + text(document_path) + ", \"width\": " + number(width) +
+                              ", \"height\": " + number(height) + "}");
     } else {
         field("document", "null");
     }
@@ -219,8 +222,8 @@ std::string shell_state_json() {
     field("ads", ads_state_json());
     field("tool_ids", tool_ids_json());
     // The image core's bytes: live now, and the most there have been since the start.
-    field("image_bytes", "{\"live\": " + number(static_cast<long long>(mem_live_bytes())) + ", \"peak\": " +
-                             number(static_cast<long long>(mem_peak_bytes())) + "}");
+    field("image_bytes", "{\"live\": " + number(static_cast<long long>(mem_live_bytes())) +
+                             ", \"peak\": " + number(static_cast<long long>(mem_peak_bytes())) + "}");
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();
     for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());

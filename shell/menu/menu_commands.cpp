@@ -220,7 +220,8 @@ void layer_command(HWND window, int id) {
 void open_help(HWND window) {
     char path[text_size];
     copy_bounded(path, sizeof path, resource_path("Rhelp\\help.html", 1));
-    const auto opened = reinterpret_cast<intptr_t>(ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT));
+    const auto opened = reinterpret_cast<intptr_t>(
+        ShellExecuteA(window, "open", path, nullptr, nullptr, SW_SHOW_DEFAULT));
     if (opened <= 32) tell_help_unopened(window, path);
 }
 
@@ -360,8 +361,10 @@ int mox_menu::run_command(HWND window, int id) {
     case MENU_MAIL: mail_picture(window); break;
     case MENU_WALLPAPER:
         if (doc && ask("wallinfo", window) && !doc->set_as_wallpaper()) {
-            if (doc->failed_file()[0]) tell_write_failure(window, doc->failed_file());
-            else tell_wallpaper_refused(window);
+            if (doc->failed_file()[0])
+                tell_write_failure(window, doc->failed_file());
+            else
+                tell_wallpaper_refused(window);
         }
         break;
     case MENU_SOUND: show_audiorec_dialog(window); break;

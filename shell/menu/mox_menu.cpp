@@ -27,26 +27,16 @@
 #include <new>
 
 const menu_icon_row menu_icon_table[MENU_ICON_ROWS] = {
-    {MENU_NEW, VK_CONTROL, 'N', "i-new"},
-    {MENU_OPEN, VK_CONTROL, 'O', "i-open"},
-    {MENU_SAVE, VK_CONTROL, 'S', "i-save"},
-    {MENU_POPUP_BACKGROUND, 0, 0, "i-set"},
-    {MENU_PRINT, VK_CONTROL, 'P', ""},
-    {MENU_QUIT, VK_CONTROL, 'Q', ""},
-    {MENU_UNDO, VK_CONTROL, 'Z', "i-undo"},
-    {MENU_REDO, VK_CONTROL, 'Y', "i-redo"},
-    {MENU_CUT, VK_CONTROL, 'X', "i-cut"},
-    {MENU_COPY, VK_CONTROL, 'C', "i-copy"},
-    {MENU_PASTE, VK_CONTROL, 'V', "i-paste"},
-    {MENU_PASTE_CLIPBOARD, VK_SHIFT, 'V', ""},
-    {MENU_SELECT_ALL, VK_CONTROL, 'A', ""},
-    {MENU_INVERT_SELECTION, VK_CONTROL, 'I', ""},
-    {MENU_DESELECT, VK_CONTROL, 'D', ""},
-    {MENU_FILL_BACKGROUND, VK_CONTROL, VK_DELETE, ""},
-    {MENU_CANVAS_SIZE, VK_CONTROL, 'M', ""},
-    {MENU_SOUND, 0, 0, "i-audio"},
-    {MENU_RESET_TOOL, VK_CONTROL, 'R', ""},
-    {MENU_ABOUT, 0, 0, "i-about"},
+    {MENU_NEW, VK_CONTROL, 'N', "i-new"},     {MENU_OPEN, VK_CONTROL, 'O', "i-open"},
+    {MENU_SAVE, VK_CONTROL, 'S', "i-save"},   {MENU_POPUP_BACKGROUND, 0, 0, "i-set"},
+    {MENU_PRINT, VK_CONTROL, 'P', ""},        {MENU_QUIT, VK_CONTROL, 'Q', ""},
+    {MENU_UNDO, VK_CONTROL, 'Z', "i-undo"},   {MENU_REDO, VK_CONTROL, 'Y', "i-redo"},
+    {MENU_CUT, VK_CONTROL, 'X', "i-cut"},     {MENU_COPY, VK_CONTROL, 'C', "i-copy"},
+    {MENU_PASTE, VK_CONTROL, 'V', "i-paste"}, {MENU_PASTE_CLIPBOARD, VK_SHIFT, 'V', ""},
+    {MENU_SELECT_ALL, VK_CONTROL, 'A', ""},   {MENU_INVERT_SELECTION, VK_CONTROL, 'I', ""},
+    {MENU_DESELECT, VK_CONTROL, 'D', ""},     {MENU_FILL_BACKGROUND, VK_CONTROL, VK_DELETE, ""},
+    {MENU_CANVAS_SIZE, VK_CONTROL, 'M', ""},  {MENU_SOUND, 0, 0, "i-audio"},
+    {MENU_RESET_TOOL, VK_CONTROL, 'R', ""},   {MENU_ABOUT, 0, 0, "i-about"},
     {MENU_HELP, 0, VK_F1, "i-help"},
 };
 
@@ -222,7 +212,8 @@ void mox_menu::update_items() {
     static_assert(MENU_RECENT_LAST - MENU_RECENT_FIRST + 1 == RECENT_DOCUMENTS, "a command for each recent document");
     if (doc && doc->recent) doc->recent->fill_menu(this, MENU_RECENT_FIRST);
     set_item_enabled(MENU_UNDO, ring && ring->oldest >= 0);
-    set_item_enabled(MENU_REDO, ring && ring->redo_limit != -1 && (ring->oldest == -1 || ring->cursor != ring->redo_limit));
+    set_item_enabled(MENU_REDO,
+                     ring && ring->redo_limit != -1 && (ring->oldest == -1 || ring->cursor != ring->redo_limit));
     set_item_enabled(MENU_COPY, layered && layered->copy_buffer);
     set_item_enabled(MENU_CUT, layered && layered->copy_buffer);
     set_item_enabled(MENU_PASTE, layered && layered->copy_buffer && layered->copy_buffer->valid);
@@ -246,7 +237,8 @@ void mox_menu::update_items() {
     const bool alpha = current && current->kind == LAYER_KIND_ALPHA;
     for (const tool_id_row& row : tool_id_table) {
         if (row.command_id <= 0) continue;
-        set_item_enabled(row.command_id, row.layer_rule == 0 || (row.layer_rule == 1 && !alpha) || (row.layer_rule == 2 && alpha));
+        set_item_enabled(row.command_id,
+                         row.layer_rule == 0 || (row.layer_rule == 1 && !alpha) || (row.layer_rule == 2 && alpha));
     }
 }
 

@@ -138,8 +138,10 @@ int print_picture_job(const dib* picture, HWND owner) {
         StretchDIBits(g_printer, fitted.left, fitted.top, fitted.right, fitted.bottom, 0, 0, W, H, dib_bits(picture),
                       &info, DIB_RGB_COLORS, SRCCOPY);
         const bool cancelled = print_cancelled();
-        if (cancelled) AbortDoc(g_printer);
-        else EndPage(g_printer);
+        if (cancelled)
+            AbortDoc(g_printer);
+        else
+            EndPage(g_printer);
         if (EndDoc(g_printer) <= 0 && !cancelled && !print_cancelled()) failed = true;
     }
     DeleteDC(g_printer);

@@ -32,8 +32,8 @@ struct ad_fetch_state {
     char cache_list_path[512];      // "HTad\ad.xml"
     char list_url[512];             // empty when nothing is downloaded
     app_thread* thread;
-    app_xmlobj* ad_list;            // handed to the UI with the ready event
-    app_event* ready_event;         // auto-reset, set once when the list is complete
+    app_xmlobj* ad_list;    // handed to the UI with the ready event
+    app_event* ready_event; // auto-reset, set once when the list is complete
 };
 
 extern ad_fetch_state g_ad_fetch;

@@ -153,9 +153,7 @@ int shell_services::save_document(HWND owner, int ask) {
     return shell_services::save_document_checked(owner, ask) > 0 ? 1 : 0;
 }
 
-int shell_services::offer_to_save(HWND owner) {
-    return shell_services::save_document_checked(owner, 1) < 0 ? 0 : 1;
-}
+int shell_services::offer_to_save(HWND owner) { return shell_services::save_document_checked(owner, 1) < 0 ? 0 : 1; }
 
 int shell_services::save_document_checked(HWND owner, int ask) {
     if (g_core.running) commit_tool_work();

@@ -170,7 +170,8 @@ void load_parameters() {
     if (read_value("Para_Opacity", value)) {
         char* end = nullptr;
         long stored = std::strtol(value, &end, 10);
-        if (end != value && *end == 0 && stored >= 0 && stored <= 255) g_params.opacity = static_cast<float>(stored) / 255.0f;
+        if (end != value && *end == 0 && stored >= 0 && stored <= 255)
+            g_params.opacity = static_cast<float>(stored) / 255.0f;
     }
 
     scan_back_library();
@@ -191,7 +192,9 @@ settings_write_failure write_parameters() {
     }
     write_value("Para_FirstRun", "0");
     write_number("Para_BackGroundSeq_1", g_params.background_index);
-    int count = g_params.recent_count < 0 ? 0 : (g_params.recent_count > RECENT_DOCUMENTS ? RECENT_DOCUMENTS : g_params.recent_count);
+    int count = g_params.recent_count < 0
+                    ? 0
+                    : (g_params.recent_count > RECENT_DOCUMENTS ? RECENT_DOCUMENTS : g_params.recent_count);
     write_number("Para_FileRecentNum", count);
     for (int i = 0; i < count; ++i) {
         char name[64];

@@ -35,12 +35,13 @@ struct desktop_icon {
     const char* context;
     const char* name;
 };
-constexpr desktop_icon k_icons[] = {
-    {"apps", "mox"}, {"mimetypes", "image-x-mox"}, {"mimetypes", "application-x-mox-macro"}};
+constexpr desktop_icon k_icons[] = {{"apps", "mox"},
+                                    {"mimetypes", "image-x-mox"},
+                                    {"mimetypes", "application-x-mox-macro"}};
 struct icon_size {
     const char* folder;
     const char* extension;
-    bool required;  // every icon must come in this size
+    bool required; // every icon must come in this size
 };
 constexpr icon_size k_icon_sizes[] = {{"48x48", ".png", true}, {"scalable", ".svg", false}};
 
@@ -49,7 +50,7 @@ std::string icon_path(const std::string& theme, const icon_size& size, const des
 }
 
 bool is_folder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -66,7 +67,7 @@ bool make_folders(const std::string& path) {
 }
 
 bool is_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -106,8 +107,9 @@ void run_tool(const char* tool, const std::string& folder) {
     gchar* found = g_find_program_in_path(tool);
     if (!found) return;
     gchar* argv[] = {found, const_cast<gchar*>(folder.c_str()), nullptr};
-    g_spawn_sync(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_spawn_sync(nullptr, argv, nullptr,
+                 static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr);
     g_free(found);
 }
 
@@ -170,8 +172,12 @@ int install_desktop_file_types(const char* program_path, const char* stock_tree)
                         "Name=Mox\n"
                         "GenericName=Painting program\n"
                         "Comment=Paint pictures in layers with pens, brushes and effects\n"
-                        "Exec=" + exec + " %f\n"
-                        "Icon=" + std::string(k_icons[0].name) + "\n"
+                        "Exec=" +
+                        exec +
+                        " %f\n"
+                        "Icon=" +
+                        std::string(k_icons[0].name) +
+                        "\n"
                         "Terminal=false\n"
                         "Categories=Graphics;2DGraphics;RasterGraphics;\n"
                         "MimeType=image/x-mox;\n";

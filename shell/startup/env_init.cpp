@@ -60,7 +60,7 @@ std::string with_trailing_slash(std::string path) {
 }
 
 bool is_real_folder(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -245,7 +245,7 @@ int seed_install_tree(const char* install_base, const char* cd_base) {
 void delete_temporary_files() {
     if (g_env.install_path[0] != '/') return;
     std::string folder = std::string(g_env.install_path) + "TEMP";
-    struct stat st{};
+    struct stat st {};
     if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
     delete_folder_files(folder.c_str());
 }

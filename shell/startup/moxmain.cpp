@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     bool switches_only = argc > 1;
     for (int i = 1; i < argc; ++i) {
         bool known = false;
-        for (const char* name : {"-install", "-uninstall", "-check", "-close"}) known = known || std::strcmp(argv[i], name) == 0;
+        for (const char* name : {"-install", "-uninstall", "-check", "-close"})
+            known = known || std::strcmp(argv[i], name) == 0;
         switches_only = switches_only && known;
     }
     if (switches_only) setenv("MOX_BACKEND", "headless", 1);

@@ -82,8 +82,10 @@ int hand_over_document(const char* command_line, char* remembered_path) {
     const bool too_long = path.size() >= SHELL_PATH_SIZE;
     HWND running = FindWindowA(ROOT_WINDOW_CLASS, nullptr);
     if (!running) {
-        if (too_long) g_command_path_too_long = true;
-        else if (remembered_path) copy_bounded(remembered_path, SHELL_PATH_SIZE, path.c_str());
+        if (too_long)
+            g_command_path_too_long = true;
+        else if (remembered_path)
+            copy_bounded(remembered_path, SHELL_PATH_SIZE, path.c_str());
         return 0;
     }
     // ".mox=<path>": a path too long for the text is sent cut, which still reads as too long.

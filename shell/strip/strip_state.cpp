@@ -74,11 +74,13 @@ std::string paste(const mox_tool_paste* p) {
 std::string strip_state_json() {
     const mox_tool* tool = get_tool_panel();
     if (!tool || !tool->created) return "null";
-    std::string j = "{\"view_tool\": " + number(tool->canvas->current) + ", \"view_buttons\": " +
-                    buttons(tool->canvas->buttons) + ", \"dial\": " + dial(tool->canvas) +
-                    ", \"logo\": " + button(tool->logo->button) + ", \"window_buttons\": " + buttons(tool->hwnd->buttons) +
-                    ", \"undo_buttons\": " + buttons(tool->shortcut->buttons) + ", \"recent\": " + recent(tool->recent) +
-                    ", \"paste\": " + paste(tool->paste) + ", \"colour_picker\": " + number(tool->colour ? tool->colour->active : 0);
+    std::string j = "{\"view_tool\": " + number(tool->canvas->current) +
+                    ", \"view_buttons\": " + buttons(tool->canvas->buttons) + ", \"dial\": " + dial(tool->canvas) +
+                    ", \"logo\": " + button(tool->logo->button) +
+                    ", \"window_buttons\": " + buttons(tool->hwnd->buttons) +
+                    ", \"undo_buttons\": " + buttons(tool->shortcut->buttons) +
+                    ", \"recent\": " + recent(tool->recent) + ", \"paste\": " + paste(tool->paste) +
+                    ", \"colour_picker\": " + number(tool->colour ? tool->colour->active : 0);
     const mox_file* doc = view_document();
     if (doc) {
         j += ", \"pointer_doc\": [" + number(doc->screen_to_doc_x(g_env.mouse_x, g_env.mouse_y)) + ", " +

@@ -25,8 +25,9 @@ struct button_place {
     const char* picture;
     int x, y;
 };
-constexpr button_place window_buttons[3] = {
-    {"Rdesktop\\hwnd\\min.jpg", 871, 2}, {"Rdesktop\\hwnd\\switch.jpg", 891, 2}, {"Rdesktop\\hwnd\\close.jpg", 911, 2}};
+constexpr button_place window_buttons[3] = {{"Rdesktop\\hwnd\\min.jpg", 871, 2},
+                                            {"Rdesktop\\hwnd\\switch.jpg", 891, 2},
+                                            {"Rdesktop\\hwnd\\close.jpg", 911, 2}};
 constexpr button_place undo_buttons[2] = {{"Rdesktop\\shortcut\\undo.jpg", 507, 4},
                                           {"Rdesktop\\shortcut\\redo.jpg", 531, 4}};
 constexpr int logo_ticks_per_frame = 10;
@@ -95,7 +96,8 @@ int button_hint(app_common_button* const (&buttons)[N], const char* prefix, int 
     return 0;
 }
 
-template <size_t N> void paint_buttons(app_common_button* const (&buttons)[N], HDC reference, const RECT& clip, HDC target) {
+template <size_t N>
+void paint_buttons(app_common_button* const (&buttons)[N], HDC reference, const RECT& clip, HDC target) {
     for (const app_common_button* b : buttons)
         if (b) b->draw(reference, clip, target, b->frame);
 }

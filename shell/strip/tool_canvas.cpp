@@ -124,7 +124,8 @@ int mox_tool_canvas::create(mox_tool* owner_strip, app_win_body* owner_body) {
         buttons[i] = b;
         if (!b) break;
         b->owner = owner_body;
-        if (!b->load_bitmap(view_button_frames, view_buttons[i].picture, 0, view_buttons[i].x, view_buttons[i].y)) break;
+        if (!b->load_bitmap(view_button_frames, view_buttons[i].picture, 0, view_buttons[i].x, view_buttons[i].y))
+            break;
         if (i == 3) created = 1;
     }
     if (!created) {

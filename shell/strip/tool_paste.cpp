@@ -260,7 +260,8 @@ void mox_tool_paste::paint(dib* back, const RECT& clip) {
     POINT c[4];
     RECT unused;
     if (drag_outline(c, &unused))
-        for (int i = 0; i < 4; ++i) dib_draw_line(back, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y, 0, 1.0f, true);
+        for (int i = 0; i < 4; ++i)
+            dib_draw_line(back, c[i].x, c[i].y, c[(i + 1) % 4].x, c[(i + 1) % 4].y, 0, 1.0f, true);
 }
 
 int mox_tool_paste::hint_hit_test(int x, int y, char* key, int* hint_x, int* hint_y) {

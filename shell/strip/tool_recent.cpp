@@ -105,7 +105,8 @@ void mox_tool_recent::refresh() {
     for (int i = 0; i < count; ++i) {
         entry& e = entries[i];
         if (!e.button) continue;
-        strip_button_set(e.button, toollist_item_disabled(e.kind, e.group, e.item) ? STRIP_BUTTON_OFF : STRIP_BUTTON_REST);
+        strip_button_set(e.button,
+                         toollist_item_disabled(e.kind, e.group, e.item) ? STRIP_BUTTON_OFF : STRIP_BUTTON_REST);
     }
 }
 

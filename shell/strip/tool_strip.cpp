@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr int arrow_step = 2;      // window pixels an arrow key moves the selection
-constexpr int rotation_step = 15;  // degrees F13 and F14 turn the view
+constexpr int arrow_step = 2;     // window pixels an arrow key moves the selection
+constexpr int rotation_step = 15; // degrees F13 and F14 turn the view
 constexpr int VK_F13_KEY = 0x7C;
 constexpr int VK_F14_KEY = 0x7D;
 
@@ -331,8 +331,7 @@ void mox_tool::paint_view_tool(HDC, HDC, const RECT&) {}
 int mox_tool::is_enabled() {
     if (!g_core.running) return 0;
     const int mode = g_core.tool_mode;
-    return mode == TOOL_MODE_NORMAL || mode == TOOL_MODE_VIEW || mode == TOOL_MODE_PASTE ||
-                   mode == TOOL_MODE_PICK_COLOUR
+    return mode == TOOL_MODE_NORMAL || mode == TOOL_MODE_VIEW || mode == TOOL_MODE_PASTE || mode == TOOL_MODE_PICK_COLOUR
                ? 1
                : 0;
 }

@@ -109,9 +109,10 @@ int mox_tool_canvas_rotate::open(mox_tool_canvas*, app_win_body* strip_body) {
     if (!back || !roll) return 0;
     back->init_with_owner(strip_body);
     roll->init_with_owner(strip_body);
-    if (!back->load("Rdesktop\\canvas\\rback.jpg", "Rdesktop\\canvas\\rbacka.bmp", dial_place.x, dial_place.y)) return 0;
-    if (!roll->load("Rdesktop\\canvas\\rroll.jpg", "Rdesktop\\canvas\\rrolla.bmp", slider_from.x, slider_from.y, slider_to.x,
-                    slider_to.y, 1))
+    if (!back->load("Rdesktop\\canvas\\rback.jpg", "Rdesktop\\canvas\\rbacka.bmp", dial_place.x, dial_place.y))
+        return 0;
+    if (!roll->load("Rdesktop\\canvas\\rroll.jpg", "Rdesktop\\canvas\\rrolla.bmp", slider_from.x, slider_from.y,
+                    slider_to.x, slider_to.y, 1))
         return 0;
     roll->set_total(DIAL_POSITIONS);
     const mox_file* doc = view_document();

@@ -62,8 +62,8 @@ void compose_frame(HWND window, HDC paint_dc, const RECT& update) {
     if (g_core.popup && g_core.popup->live && g_params.ads_enabled) g_core.popup->paint(memory, paint_dc, update);
     if (image_cursor_shown() && !g_core.cursor->is_on_free_area()) g_core.cursor->paint(memory, update, paint_dc);
 
-    BitBlt(paint_dc, update.left, update.top, update.right - update.left, update.bottom - update.top, memory, update.left,
-           update.top, SRCCOPY);
+    BitBlt(paint_dc, update.left, update.top, update.right - update.left, update.bottom - update.top, memory,
+           update.left, update.top, SRCCOPY);
     SelectObject(memory, old_bitmap);
     DeleteDC(memory);
     (void)window;

@@ -71,7 +71,8 @@ void attach_to_window(HWND window, int relayout, int post) {
     if (relayout && window) {
         RECT r{};
         DWORD style = root_window_rect(&r);
-        if (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) != style) SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(style));
+        if (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) != style)
+            SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(style));
         MoveWindow(window, r.left, r.top, r.right, r.bottom, TRUE);
     }
     tablet_attach(window);
@@ -196,8 +197,10 @@ void developer_log(const char* line_start, const char* text, int width, int heig
     if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
     std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
     if (FILE* f = std::fopen(log.c_str(), "ab")) {
-        if (width >= 0) std::fprintf(f, "%s %s %dx%d\n", line_start, text, width, height);
-        else std::fprintf(f, "%s %s\n", line_start, text);
+        if (width >= 0)
+            std::fprintf(f, "%s %s %dx%d\n", line_start, text, width, height);
+        else
+            std::fprintf(f, "%s %s\n", line_start, text);
         std::fclose(f);
     }
 }
@@ -285,9 +288,7 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         g_env.window_active = static_cast<int32_t>(wparam);
         show_system_cursor();
         break;
-    case WM_PAINT:
-        paint(window);
-        return 0;
+    case WM_PAINT: paint(window); return 0;
     case WM_CLOSE:
         if (leave_main_mode(window, wparam)) {
             KillTimer(window, TIMER_UI);
@@ -301,7 +302,8 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         if (!wparam) show_system_cursor();
         break;
     case WM_COPYDATA:
-        if (auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam)) on_copy_data(window, data->lpData, data->cbData);
+        if (auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam))
+            on_copy_data(window, data->lpData, data->cbData);
         break;
     case WM_DISPLAYCHANGE: {
         RECT r{};
@@ -352,12 +354,8 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         log_key(wparam);
         after_input(window, g_core.main_mode ? route_key_down(window, static_cast<int>(wparam)) : 0);
         return 0;
-    case WM_KEYUP:
-        after_input(window, g_core.main_mode ? route_key_up(window, static_cast<int>(wparam)) : 0);
-        return 0;
-    case WM_CHAR:
-        after_input(window, g_core.main_mode ? route_char(window, static_cast<int>(wparam)) : 0);
-        return 0;
+    case WM_KEYUP: after_input(window, g_core.main_mode ? route_key_up(window, static_cast<int>(wparam)) : 0); return 0;
+    case WM_CHAR: after_input(window, g_core.main_mode ? route_char(window, static_cast<int>(wparam)) : 0); return 0;
     case WM_SYSKEYDOWN:
         log_key(wparam);
         if (GetKeyState(VK_MENU) < 0)
@@ -381,21 +379,16 @@ LRESULT main_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             touch_set_gesture_config(window, 1, &rotate);
         }
         break;
-    case WM_DROPFILES:
-        on_drop_files(reinterpret_cast<HDROP>(wparam), window);
-        break;
+    case WM_DROPFILES: on_drop_files(reinterpret_cast<HDROP>(wparam), window); break;
     case MSG_START_MAIN_MODE:
         start_main_mode(window);
         if (notify_dispatch(window)) UpdateWindow(window);
         break;
-    case MSG_RELAYOUT:
-        relayout(window);
-        break;
+    case MSG_RELAYOUT: relayout(window); break;
     case MSG_TABLET_INFO_CHANGE:
         if (g_env.tablet_attached) WacomTabletInfoChanged(&g_env.tablet);
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }

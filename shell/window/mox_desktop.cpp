@@ -131,8 +131,8 @@ void mox_desktop::paint(HDC memory_dc, const RECT& update, HDC) {
     if (!g_env.panels_visible) {
         RECT band{x, y, x + width, y + DESKTOP_CAPTION_HEIGHT};
         if (!empty(intersect(part, band)) && caption[0]) {
-            dib_draw_text_box(memory_dc, g_env.fonts[k_caption_font], back_buffer, caption, band, true, k_caption_colour,
-                              k_caption_opacity, k_caption_shadow, k_caption_shadow_offset, 0);
+            dib_draw_text_box(memory_dc, g_env.fonts[k_caption_font], back_buffer, caption, band, true,
+                              k_caption_colour, k_caption_opacity, k_caption_shadow, k_caption_shadow_offset, 0);
         }
     }
     const int w = part.right - part.left, h = part.bottom - part.top;

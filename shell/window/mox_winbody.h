@@ -17,7 +17,7 @@ struct body_skin {
     app_anchor closed[2];
     bool has_bounds;
     app_anchor bounds[4];
-    bool has_hide_button;   // "hide.jpg" with "hidea.bmp"
+    bool has_hide_button; // "hide.jpg" with "hidea.bmp"
     int hide_x, hide_y;
 };
 

@@ -45,7 +45,8 @@ mox_tool* live_tool() {
 // The tool cursor while it is the current image cursor and shown.
 mox_cursor_tool* shown_tool_cursor() {
     mox_cursor* cursor = g_core.cursor;
-    return cursor && cursor->live && cursor->current == 1 && cursor->tool && cursor->tool->shown ? cursor->tool : nullptr;
+    return cursor && cursor->live && cursor->current == 1 && cursor->tool && cursor->tool->shown ? cursor->tool
+                                                                                                 : nullptr;
 }
 
 int hide_tooltip() { return g_core.hotspot && g_core.hotspot->live && g_core.hotspot->hide() ? 1 : 0; }
@@ -53,8 +54,8 @@ int hide_tooltip() { return g_core.hotspot && g_core.hotspot->live && g_core.hot
 // Keys that type a character: space, digits, letters, the keypad's digits and signs, and the
 // punctuation keys.
 bool types_character(int key) {
-    return key == VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 0x60 && key <= 0x6F) ||
-           (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDF) || key == 0xE2;
+    return key == VK_SPACE || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
+           (key >= 0x60 && key <= 0x6F) || (key >= 0xBA && key <= 0xC0) || (key >= 0xDB && key <= 0xDF) || key == 0xE2;
 }
 
 // The left press the receivers were given and not yet the release of, with the last point they
@@ -63,7 +64,7 @@ bool types_character(int key) {
 // press) and when it closes (the keys), in end_held_press and release_keys_let_go.
 struct held_press {
     bool held = false;
-    bool in_dispatch = false;  // the receivers are still handling the press itself
+    bool in_dispatch = false; // the receivers are still handling the press itself
     bool box_during_dispatch = false;
     int x = 0, y = 0;
 } g_press;
@@ -99,7 +100,8 @@ int route_press(HWND window, int x, int y, bool second_of_double) {
     g_press.in_dispatch = false;
     // A box the press itself opened had the button let go in it: the receivers, which were
     // still handling the press when it opened, get the release now.
-    if (g_press.held && g_press.box_during_dispatch && !is_key_down(VK_LBUTTON) && route_lbutton_up(window, g_press.x, g_press.y))
+    if (g_press.held && g_press.box_during_dispatch && !is_key_down(VK_LBUTTON) &&
+        route_lbutton_up(window, g_press.x, g_press.y))
         changed = 1;
     return changed;
 }
@@ -249,7 +251,8 @@ void release_keys_let_go(HWND window) {
     if (g_env.modal_open) return;
     int changed = 0;
     for (int key = 0; key < 256; ++key) {
-        if (g_keys_told_down.test(static_cast<size_t>(key)) && !is_key_down(key) && route_key_up(window, key)) changed = 1;
+        if (g_keys_told_down.test(static_cast<size_t>(key)) && !is_key_down(key) && route_key_up(window, key))
+            changed = 1;
     }
     if (notify_dispatch(window) || changed) UpdateWindow(window);
 }

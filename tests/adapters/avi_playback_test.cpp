@@ -40,7 +40,8 @@ protected:
         wc.lpfnWndProc = parent_procedure;
         wc.lpszClassName = "avi_parent";
         RegisterClassA(&wc);
-        parent = CreateWindowExA(0, "avi_parent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowExA(0, "avi_parent", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                                 nullptr);
         ASSERT_NE(parent, nullptr);
     }
     void TearDown() override {
@@ -64,9 +65,11 @@ protected:
                                             "\nselect rect 4 4 12 10\ncut\nlayer add\npaste 20 12\ncommit\n"
                                             "layer add\npaste 2 16\ncommit\nexport-movie 0 100 -1 " +
                                             movie() + "\n");
-        ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' doc run '" + t.file("movie.txt") + "'", &out), 0) << out;
+        ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' doc run '" + t.file("movie.txt") + "'", &out), 0)
+            << out;
         // ffmpeg's frames, as RGB rows from the top.
-        ASSERT_EQ(run_command("ffmpeg -v error -i '" + movie() + "' -f rawvideo -pix_fmt rgb24 '" + t.file("frames.rgb") + "'",
+        ASSERT_EQ(run_command("ffmpeg -v error -i '" + movie() + "' -f rawvideo -pix_fmt rgb24 '" +
+                                  t.file("frames.rgb") + "'",
                               &out),
                   0)
             << out;
@@ -206,8 +209,10 @@ protected:
     void SetUp() override {
         avi_playback::SetUp();
         std::string out;
-        ASSERT_EQ(run_command("ffmpeg -v error -i '" + movie() + "' -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 "
-                              "-map 0:v -map 1:a -c:v copy -c:a pcm_s16le -ac 1 '" + sounding() + "'",
+        ASSERT_EQ(run_command("ffmpeg -v error -i '" + movie() +
+                                  "' -f lavfi -i sine=frequency=440:sample_rate=22050:duration=1 "
+                                  "-map 0:v -map 1:a -c:v copy -c:a pcm_s16le -ac 1 '" +
+                                  sounding() + "'",
                               &out),
                   0)
             << out;

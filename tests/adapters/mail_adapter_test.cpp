@@ -71,10 +71,7 @@ ULONG s_send(mapi_session, uintptr_t, mapi_message* m, ULONG, ULONG) {
     return g_mail.send_answer;
 }
 
-template <typename F>
-FARPROC as_entry(F f) {
-    return reinterpret_cast<FARPROC>(f);
-}
+template <typename F> FARPROC as_entry(F f) { return reinterpret_cast<FARPROC>(f); }
 const platform_library_entry scripted_entries[] = {
     {"MAPILogon", 0, as_entry(&s_logon)},         {"MAPILogoff", 0, as_entry(&s_logoff)},
     {"MAPIFreeBuffer", 0, as_entry(&s_free)},     {"MAPIFindNext", 0, as_entry(&s_find)},
@@ -163,7 +160,8 @@ TEST_F(StubMailer, OneCallWithTheSubjectBodyAttachmentAndAddress) {
     EXPECT_EQ(outcome.running, 0);
     EXPECT_EQ(outcome.failed, 0);
     EXPECT_EQ(read_file(log_), "[--utf8]\n[--subject]\n[My picture]\n[--body]\n[Look:\nit is blue; rm -rf $HOME]\n"
-                               "[--attach]\n[" + t_.file("picture.mox") + "]\n[friend@example.org]\nend\n");
+                               "[--attach]\n[" +
+                                   t_.file("picture.mox") + "]\n[friend@example.org]\nend\n");
 }
 
 TEST_F(StubMailer, RefusedAddressesAndMissingAttachmentsStartNothing) {
@@ -171,8 +169,8 @@ TEST_F(StubMailer, RefusedAddressesAndMissingAttachmentsStartNothing) {
     write_file(t_.file("p.mox"), "p");
     char path[512] = {};
     std::strcpy(path, t_.file("p.mox").c_str());
-    for (const char* address : {"nobody", "-oProxyCommand=x@y", "a@b?attach=/etc/passwd", "a@b&x", "a b@c", "@b.c", "a@",
-                                "a@b@c", "a%40b@c", "\"a\"@b", "a@b\n", ""}) {
+    for (const char* address : {"nobody", "-oProxyCommand=x@y", "a@b?attach=/etc/passwd", "a@b&x", "a b@c", "@b.c",
+                                "a@", "a@b@c", "a%40b@c", "\"a\"@b", "a@b\n", ""}) {
         EXPECT_EQ(Mail_SendMail("s", "t", address, 1, 512, path), 0) << address;
     }
     char missing[512] = {};

@@ -60,7 +60,9 @@ unpacked unpack(HGLOBAL memory) {
     unpacked u;
     const auto* b = static_cast<const uint8_t*>(GlobalLock(memory));
     if (!b) return u;
-    auto u32 = [&](int at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+    auto u32 = [&](int at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
     u.width = int(u32(4));
     u.height = int(u32(8));
     u.bits = b[14] | b[15] << 8;
@@ -143,8 +145,9 @@ scan_outcome scan_in_child(const std::string& config, const temp_folder& t) {
         HANDLE image = scanner.image;
         TWScannerEnd(&scanner);
         const tw_scanner zero{};
-        r += std::to_string(finished ? 1 : 0) + " " + std::to_string(std::memcmp(&scanner, &zero, sizeof zero) == 0) + " " +
-             (started ? std::string(source.product_name, strnlen(source.product_name, TWAIN_NAME_SIZE)) : "-") + "\n";
+        r += std::to_string(finished ? 1 : 0) + " " + std::to_string(std::memcmp(&scanner, &zero, sizeof zero) == 0) +
+             " " + (started ? std::string(source.product_name, strnlen(source.product_name, TWAIN_NAME_SIZE)) : "-") +
+             "\n";
         if (image) {
             const unpacked u = unpack(image);
             GlobalFree(image);
@@ -161,12 +164,13 @@ scan_outcome scan_in_child(const std::string& config, const temp_folder& t) {
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return o;
     const std::string r = read_file(report);
     char source[64] = {};
-    if (std::sscanf(r.c_str(), "%d %d %d %d %63s", &o.supported, &o.started, &o.finished, &o.zeroed, source) != 5) return o;
+    if (std::sscanf(r.c_str(), "%d %d %d %d %63s", &o.supported, &o.started, &o.finished, &o.zeroed, source) != 5)
+        return o;
     o.source = source;
     const size_t line = r.find('\n');
     int block_ok = 0;
-    if (line != std::string::npos && std::sscanf(r.c_str() + line + 1, "%d %d %d %d", &o.picture.width, &o.picture.height,
-                                                 &o.picture.bits, &block_ok) == 4) {
+    if (line != std::string::npos && std::sscanf(r.c_str() + line + 1, "%d %d %d %d", &o.picture.width,
+                                                 &o.picture.height, &o.picture.bits, &block_ok) == 4) {
         o.picture.block_ok = block_ok == 1;
         const size_t data = r.find('\n', line + 1);
         o.picture.samples.assign(r.begin() + long(data) + 1, r.end());
@@ -210,7 +214,7 @@ TEST(SaneAbsent, WithoutADeviceTheManagerIsMissing) {
 struct scripted_manager {
     std::vector<std::string> calls;
     uint16_t event_answer = MSG_XFERREADY;
-    int pictures = 1;           // pictures the source offers
+    int pictures = 1; // pictures the source offers
     uint16_t transfer_answer = TWRC_XFERDONE;
     bool refuse_native = false;
     uint32_t mechanism = 99;

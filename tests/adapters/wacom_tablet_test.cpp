@@ -102,15 +102,12 @@ BOOL scripted_overlap(HCTX, BOOL top) {
     return TRUE;
 }
 
-template <typename F>
-FARPROC as_entry(F f) {
-    return reinterpret_cast<FARPROC>(f);
-}
+template <typename F> FARPROC as_entry(F f) { return reinterpret_cast<FARPROC>(f); }
 
 const platform_library_entry scripted_entries[] = {
-    {"WTInfoA", 0, as_entry(&scripted_info)},          {"WTOpenA", 0, as_entry(&scripted_open)},
-    {"WTGetA", 0, as_entry(&scripted_get)},            {"WTQueueSizeSet", 0, as_entry(&scripted_queue_size)},
-    {"WTClose", 0, as_entry(&scripted_close)},         {"WTPacketsGet", 0, as_entry(&scripted_packets)},
+    {"WTInfoA", 0, as_entry(&scripted_info)},      {"WTOpenA", 0, as_entry(&scripted_open)},
+    {"WTGetA", 0, as_entry(&scripted_get)},        {"WTQueueSizeSet", 0, as_entry(&scripted_queue_size)},
+    {"WTClose", 0, as_entry(&scripted_close)},     {"WTPacketsGet", 0, as_entry(&scripted_packets)},
     {"WTOverlap", 0, as_entry(&scripted_overlap)},
 };
 
@@ -212,13 +209,12 @@ TEST_F(ScriptedTablet, PressureFollowsTheAxis) {
         float expected;
     };
     const row rows[] = {
-        {0, 1023, 1023, 1.0f},     // the maximum is exactly 1
-        {0, 1023, 0, 0.001f},      // the minimum is never 0
-        {0, 1000, 500, 0.5f},
-        {0, 1000, 1, 0.001f},      // at or below 0.001
-        {100, 1100, 600, 0.5f},    // the minimum is the base
-        {100, 1100, 50, 0.001f},   // below the minimum: the lightest touch, not a wrapped maximum
-        {512, 512, 700, 1.0f},     // an axis without span: always 1
+        {0, 1023, 1023, 1.0f},                         // the maximum is exactly 1
+        {0, 1023, 0, 0.001f},                          // the minimum is never 0
+        {0, 1000, 500, 0.5f},    {0, 1000, 1, 0.001f}, // at or below 0.001
+        {100, 1100, 600, 0.5f},                        // the minimum is the base
+        {100, 1100, 50, 0.001f},                       // below the minimum: the lightest touch, not a wrapped maximum
+        {512, 512, 700, 1.0f},                         // an axis without span: always 1
         {0, 1000, 5000, 1.0f},
     };
     ASSERT_TRUE(attach());

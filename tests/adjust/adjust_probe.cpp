@@ -14,7 +14,9 @@ constexpr int rest_x = 1200, rest_y = 780;
 
 std::string tool(const char* name) { return build_dir() + "/bin/" + name; }
 
-std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+std::string click(int x, int y) {
+    return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n";
+}
 
 std::string shot(const temp_folder& folder, const std::string& name) {
     return "move " + at(rest_x, rest_y) + "\nwait 100\nshot " + folder.file(name + ".png") + "\n";
@@ -70,8 +72,8 @@ std::vector<int> leaf_values(const std::string& dump) {
 std::string document_part(const temp_folder& folder, const std::string& name) {
     const std::string out = folder.file(name + "_doc.png");
     run_command("convert " + folder.file(name + ".png") + " -crop " + std::to_string(doc_w) + "x" +
-                std::to_string(doc_h) + "+" + std::to_string(doc_x) + "+" + std::to_string(doc_y) + " +repage PNG24:" +
-                out);
+                std::to_string(doc_h) + "+" + std::to_string(doc_x) + "+" + std::to_string(doc_y) +
+                " +repage PNG24:" + out);
     return out;
 }
 

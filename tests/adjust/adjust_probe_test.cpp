@@ -125,7 +125,8 @@ TEST(adjust_probe, a_neutral_ok_records_zeros_that_replay_as_no_change) {
     const int stop_x = 1280 - 144 + 113, save_x = record_x, save_y = 800 - 415 + 179;
     std::string script = "wait 1000\n" + click(record_x, record_y) + open_dark_tab();
     script += click_item(0) + click(ok_x, ok_y) + click_item(1) + click(ok_x, ok_y) + shot(folder, "final");
-    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) +
+              "quit\n";
     ASSERT_TRUE(run_probe(folder, script, doc));
 
     const std::string original = folder.file("original.png");
@@ -151,8 +152,9 @@ TEST(adjust_probe, grey_threshold_and_invert_act_at_once_as_one_undo_step) {
     temp_folder folder;
     const std::string doc = make_test_document(folder);
     std::string script = open_dark_tab();
-    for (int item : {7, 5, 6}) script += click_item(item) + shot(folder, "after" + std::to_string(item)) + undo() +
-                                         shot(folder, "undone" + std::to_string(item));
+    for (int item : {7, 5, 6})
+        script += click_item(item) + shot(folder, "after" + std::to_string(item)) + undo() +
+                  shot(folder, "undone" + std::to_string(item));
     script += "dump " + folder.file("state.json") + "\nquit\n";
     ASSERT_TRUE(run_probe(folder, script, doc));
 
@@ -164,7 +166,8 @@ TEST(adjust_probe, grey_threshold_and_invert_act_at_once_as_one_undo_step) {
     EXPECT_EQ(differing(document_part(folder, "after5"), folder.file("grey.png")), 0);
     ASSERT_TRUE(moxtool_adjust_picture(folder, "threshold", {}, "threshold.png"));
     EXPECT_EQ(differing(document_part(folder, "after6"), folder.file("threshold.png")), 0);
-    for (int item : {5, 6, 7}) EXPECT_EQ(differing(document_part(folder, "undone" + std::to_string(item)), original), 0);
+    for (int item : {5, 6, 7})
+        EXPECT_EQ(differing(document_part(folder, "undone" + std::to_string(item)), original), 0);
     // No panel opened for them.
     EXPECT_EQ(leaf_values(read_file(folder.file("state.json"))).size(), 0u);
 }

@@ -24,28 +24,48 @@ TEST(adjust_window, invert_in_a_real_window) {
     const std::string block = std::to_string(dx + 30) + "," + std::to_string(dy + 30);
     write_file(t.file("x.sh"),
                "set -u\n"
-               "M='" + tool("moxmain") + "'\n"
-               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
-               "red() { import -window root '" + t.file("poll.png") + "' 2>/dev/null;"
-               " convert '" + t.file("poll.png") + "' -alpha off -format \"%[fx:int(255*p{$1}.r)]\" info: 2>/dev/null; }\n"
-               "until_red() { # POINT low|high\n"
-               "  for i in $(seq 60); do v=$(red $1); v=${v:-0}\n"
-               "    case $2 in low) [ $v -lt 40 ] && return 0;; high) [ $v -gt 215 ] && return 0;; esac\n"
-               "    sleep 0.2; done; echo \"never $2 at $1\"; return 1\n"
-               "}\n"
-               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               "until_red " + block + " low\n"
-               "xdotool mousemove " + std::to_string(tab_x) + " " + std::to_string(tab_y) + " click 1\n"
-               "sleep 3\n"
-               "xdotool mousemove " + std::to_string(invert_x) + " " + std::to_string(invert_y) + " click 1\n"
-               "until_red " + block + " high\n"
-               "xdotool mousemove 1500 300\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("inverted.png") + "'\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+               "M='" +
+                   tool("moxmain") +
+                   "'\n"
+                   "LOG='" +
+                   t.file("data/mox/TEMP/developer.log") +
+                   "'\n"
+                   "red() { import -window root '" +
+                   t.file("poll.png") +
+                   "' 2>/dev/null;"
+                   " convert '" +
+                   t.file("poll.png") +
+                   "' -alpha off -format \"%[fx:int(255*p{$1}.r)]\" info: 2>/dev/null; }\n"
+                   "until_red() { # POINT low|high\n"
+                   "  for i in $(seq 60); do v=$(red $1); v=${v:-0}\n"
+                   "    case $2 in low) [ $v -lt 40 ] && return 0;; high) [ $v -gt 215 ] && return 0;; esac\n"
+                   "    sleep 0.2; done; echo \"never $2 at $1\"; return 1\n"
+                   "}\n"
+                   "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+                   doc +
+                   "' & first=$!\n"
+                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+                   "until_red " +
+                   block +
+                   " low\n"
+                   "xdotool mousemove " +
+                   std::to_string(tab_x) + " " + std::to_string(tab_y) +
+                   " click 1\n"
+                   "sleep 3\n"
+                   "xdotool mousemove " +
+                   std::to_string(invert_x) + " " + std::to_string(invert_y) +
+                   " click 1\n"
+                   "until_red " +
+                   block +
+                   " high\n"
+                   "xdotool mousemove 1500 300\n"
+                   "sleep 1\n"
+                   "import -window root '" +
+                   t.file("inverted.png") +
+                   "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
                               t.file("x.sh") + "' 2>&1",

@@ -47,7 +47,7 @@ std::string oracle_times(const temp_folder& folder, const std::string& in, const
 
 struct preview_case {
     const char* name;
-    int group;                   // 1 filters, 2 styles
+    int group; // 1 filters, 2 styles
     int item;
     std::vector<int> clicks;     // x offsets along each roller's track
     std::vector<int> track_left; // body x of each track's left end
@@ -82,17 +82,25 @@ int repeat(const std::vector<int>& v) { return v[0]; }
 const preview_case preview_cases[] = {
     {"sharpen", 1, 0, {40}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 9"); }, repeat},
     {"soften", 1, 1, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 10"); }, repeat},
-    {"motion_blur", 1, 2, {30, 50}, {186, 186}, {36, 67},
-     [](const std::vector<int>& v) { return "motion " + std::to_string(v[0]) + " " + std::to_string(v[1]); }, once},
-    {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); },
+    {"motion_blur",
+     1,
+     2,
+     {30, 50},
+     {186, 186},
+     {36, 67},
+     [](const std::vector<int>& v) { return "motion " + std::to_string(v[0]) + " " + std::to_string(v[1]); },
      once},
+    {"spin_blur", 1, 3, {20}, {187}, {50}, [](const std::vector<int>& v) { return "spin " + std::to_string(v[0]); }, once},
     {"oil_paint", 2, 1, {30}, {187}, {50}, [](const std::vector<int>&) { return std::string("filter 5"); }, repeat},
     {"scatter", 2, 2, {25}, {187}, {50}, nullptr, repeat, true},
     {"edges", 2, 3, {20}, {187}, {50}, [](const std::vector<int>&) { return std::string("edge 7"); }, repeat},
-    {"noise", 2, 4, {30, 40}, {297, 297}, {33, 67},
-     [](const std::vector<int>& v) {
-         return "noise 000000 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " 1";
-     },
+    {"noise",
+     2,
+     4,
+     {30, 40},
+     {297, 297},
+     {33, 67},
+     [](const std::vector<int>& v) { return "noise 000000 " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " 1"; },
      once},
 };
 
@@ -147,7 +155,9 @@ TEST_P(preview_panels, show_the_effect_on_their_copy_and_apply_it_on_ok) {
 }
 
 INSTANTIATE_TEST_SUITE_P(adjust_probe, preview_panels, ::testing::ValuesIn(preview_cases),
-                         [](const ::testing::TestParamInfo<preview_case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<preview_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The normalised root-mean-square difference of two pictures (ImageMagick's compare).
 double rms_difference(const std::string& a, const std::string& b) {
@@ -209,8 +219,8 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
               " " + std::to_string(track_y) + "\nmove " + std::to_string(track_x + 40) + " " + std::to_string(track_y) +
               "\nup " + std::to_string(track_x + 40) + " " + std::to_string(track_y) + "\nwait 300\n";
     const int end_x = leaf_x + 320 - 6;
-    script += "move " + std::to_string(end_x) + " " + std::to_string(track_y) + "\ndown " + std::to_string(end_x) + " " +
-              std::to_string(track_y) + "\nmove " + std::to_string(end_x - 60) + " " + std::to_string(track_y) +
+    script += "move " + std::to_string(end_x) + " " + std::to_string(track_y) + "\ndown " + std::to_string(end_x) +
+              " " + std::to_string(track_y) + "\nmove " + std::to_string(end_x - 60) + " " + std::to_string(track_y) +
               "\nup " + std::to_string(end_x - 60) + " " + std::to_string(track_y) + "\nwait 300\n";
     script += "dump " + folder.file("state.json") + "\n" + shot(folder, "preview");
     script += click(ok_x, ok_y) + shot(folder, "ok") + undo() + shot(folder, "undone") + "quit\n";
@@ -224,9 +234,12 @@ TEST(adjust_probe, the_gradient_map_maps_the_layer_through_its_strip) {
     EXPECT_EQ(values[2], 0);
     // The map: a grey ramp from black at start to white at end, through the largest channel.
     const std::string map = "grey-map " + std::to_string(start) + " " + std::to_string(end);
-    EXPECT_EQ(differing(document_part(folder, "ok"), oracle_times(folder, folder.file("original.png"), map, 1, "mapped")), 0);
+    EXPECT_EQ(differing(document_part(folder, "ok"),
+                        oracle_times(folder, folder.file("original.png"), map, 1, "mapped")),
+              0);
     EXPECT_EQ(differing(document_part(folder, "undone"), folder.file("original.png")), 0);
-    EXPECT_EQ(differing(preview_part(folder, "preview"), oracle_times(folder, preview_part(folder, "raw"), map, 1, "small")),
+    EXPECT_EQ(differing(preview_part(folder, "preview"),
+                        oracle_times(folder, preview_part(folder, "raw"), map, 1, "small")),
               0);
 }
 
@@ -264,7 +277,8 @@ TEST(adjust_probe, the_noise_panel_lists_the_drawing_textures_and_paints_with_on
     const std::vector<int> values = leaf_values(read_file(folder.file("state.json")));
     ASSERT_EQ(values.size(), 2u);
     const std::string texture = folder.file("texture.ppm");
-    ASSERT_EQ(run_command("convert '" + build_dir() + "/share/mox/GLIB/tex/draw/tex2.jpg' -depth 8 PPM:'" + texture + "'"),
+    ASSERT_EQ(run_command("convert '" + build_dir() + "/share/mox/GLIB/tex/draw/tex2.jpg' -depth 8 PPM:'" + texture +
+                          "'"),
               0);
     const std::string noise = " " + std::to_string(values[0]) + " " + std::to_string(values[1]) + " 1";
     const std::string original = folder.file("original.png");
@@ -301,7 +315,8 @@ TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_
               " " + std::to_string(distance_y) + "\nup " + std::to_string(thumb_x - 4) + " " +
               std::to_string(distance_y) + "\nwait 300\n";
     script += click(ok_x, ok_y) + "dump " + folder.file("zero.json") + "\n" + shot(folder, "zero");
-    script += click(leaf_x + 187 + 6 + 9, distance_y) + "dump " + folder.file("moved.json") + "\n" + shot(folder, "moved");
+    script += click(leaf_x + 187 + 6 + 9, distance_y) + "dump " + folder.file("moved.json") + "\n" +
+              shot(folder, "moved");
     script += click(ok_x, ok_y) + "dump " + folder.file("ok.json") + "\n" + shot(folder, "ok");
     script += undo() + shot(folder, "undone") + "quit\n";
     ASSERT_TRUE(run_probe(folder, script, doc));
@@ -325,8 +340,9 @@ TEST(adjust_probe, the_shade_panel_draws_the_shadow_on_ok_and_never_at_distance_
     const int dx = int(float(moved[1]) * std::cos(angle)), dy = -int(float(moved[1]) * std::sin(angle));
     EXPECT_GT(dx, 0);
     EXPECT_GT(dy, 0);
-    ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' -fill white -draw 'rectangle " + std::to_string(100 + dx) +
-                          "," + std::to_string(50 + dy) + " " + std::to_string(199 + dx) + "," + std::to_string(149 + dy) +
+    ASSERT_EQ(run_command("convert -size 300x200 xc:'#808080' -fill white -draw 'rectangle " +
+                          std::to_string(100 + dx) + "," + std::to_string(50 + dy) + " " + std::to_string(199 + dx) +
+                          "," + std::to_string(149 + dy) +
                           "' -fill '#C83C28' -draw 'rectangle 100,50 199,149' PNG24:" + folder.file("expected.png")),
               0);
     const std::string shown = document_part(folder, "ok");
@@ -354,7 +370,8 @@ TEST(adjust_probe, every_action_is_recorded_and_the_macro_replays_it) {
     script += open_group(2) + click_column_item(3) + click(leaf_x + 187 + 20, leaf_y + 50) + "dump " +
               folder.file("edge.json") + "\n" + click(ok_x, ok_y);
     script += click_column_item(0) + click(ok_x, ok_y) + shot(folder, "final");
-    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) +
+              "quit\n";
     ASSERT_TRUE(run_probe(folder, script, doc));
 
     const std::vector<int> hsl = leaf_values(read_file(folder.file("hsl.json")));
@@ -384,8 +401,8 @@ TEST(adjust_probe, every_action_is_recorded_and_the_macro_replays_it) {
         EXPECT_TRUE(text_search(lines[i], "^" + std::to_string(i) + " " + expected[i])) << lines[i];
     // The macro played onto the picture is the layer the program shows.
     std::string out;
-    ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " + folder.file("original.png") +
-                              " " + folder.file("played.png"),
+    ASSERT_EQ(run_command(tool("moxtool") + " macro play " + folder.file("rec.mxm") + " " +
+                              folder.file("original.png") + " " + folder.file("played.png"),
                           &out),
               0)
         << out;
@@ -424,7 +441,8 @@ TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
     script += click_column_item(2) + on(187, 30, 50) + values_then_ok("style2");
     script += click_column_item(4) + on(297, 30, 33) + on(297, 40, 67) + values_then_ok("noise");
     script += open_group(3) + on(187, 6 + 9, 67) + values_then_ok("shade");
-    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) + "quit\n";
+    script += click(stop_x, record_y) + "answer-file " + folder.file("rec.mxm") + "\n" + click(save_x, save_y) +
+              "quit\n";
     ASSERT_TRUE(run_probe(folder, script, doc));
 
     auto shown = [&](const std::string& name, size_t count) {
@@ -460,8 +478,8 @@ TEST(adjust_probe, every_other_action_is_recorded_with_its_kind_and_values) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), expected.size()) << dump;
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(text_search(lines[i], "^" + std::to_string(i) + " " + expected[i] + "$"))
-            << expected[i] << "\n" << lines[i];
+        EXPECT_TRUE(text_search(lines[i], "^" + std::to_string(i) + " " + expected[i] + "$")) << expected[i] << "\n"
+                                                                                              << lines[i];
 }
 
 // On the blank document the program starts with (no file given: one opaque white layer) the

@@ -69,8 +69,9 @@ std::string real(const std::string& path) {
 // Runs a Chinese interface (ads on) through moxprobe.
 int probe_chs(const temp_folder& t, const std::string& script, std::string* out) {
     write_file(t.file("script.txt"), script);
-    return run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LC_ALL=zh_CN.UTF-8 timeout 300 '" + bin("moxprobe") + "' --screen " +
-                           std::to_string(screen_w) + "x" + std::to_string(screen_h) + " '" + t.file("script.txt") + "'",
+    return run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LC_ALL=zh_CN.UTF-8 timeout 300 '" + bin("moxprobe") +
+                           "' --screen " + std::to_string(screen_w) + "x" + std::to_string(screen_h) + " '" +
+                           t.file("script.txt") + "'",
                        out);
 }
 
@@ -115,18 +116,18 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
         std::string img, url, info;
     };
     const std::vector<hostile> ads = {
-        {"img", up + outside.substr(1) + "/secret.png", "file:///etc/passwd", ""},       // 0: ".." out of the folder
-        {"img", outside + "/secret.png", "/usr/bin/xterm", ""},                          // 1: absolute path
-        {"img", served + "good.png", "https://example.org/good", ""},                    // 2: fetched into the cache
-        {"text", "", "mailto:someone@example.org", "hello"},                             // 3
+        {"img", up + outside.substr(1) + "/secret.png", "file:///etc/passwd", ""}, // 0: ".." out of the folder
+        {"img", outside + "/secret.png", "/usr/bin/xterm", ""},                    // 1: absolute path
+        {"img", served + "good.png", "https://example.org/good", ""},              // 2: fetched into the cache
+        {"text", "", "mailto:someone@example.org", "hello"},                       // 3
         {"texthor", "", "javascript:alert(1)", "a line far too long for the panel to hold at once"}, // 4
-        {"img", served + "broken.png", "", ""},                                          // 5: unreadable, kept
-        {"img", served + "planted.png", "", ""},                                         // 6: planted link
-        {"img", served + "anim.gif", served + "page", ""},                               // 7: opened (http)
-        {"text", "", up + outside.substr(1) + "/victim.htm", "doc"},                     // 8: a page outside
-        {"text", "", "tips.htm", "tips"},                                                // 9: the stock page
-        {"img", served + "note.png", "", ""},                                            // 10: no picture
-        {"img", "file://" + outside + "/secret.png", "", ""},                            // 11: a file: address
+        {"img", served + "broken.png", "", ""},                      // 5: unreadable, kept
+        {"img", served + "planted.png", "", ""},                     // 6: planted link
+        {"img", served + "anim.gif", served + "page", ""},           // 7: opened (http)
+        {"text", "", up + outside.substr(1) + "/victim.htm", "doc"}, // 8: a page outside
+        {"text", "", "tips.htm", "tips"},                            // 9: the stock page
+        {"img", served + "note.png", "", ""},                        // 10: no picture
+        {"img", "file://" + outside + "/secret.png", "", ""},        // 11: a file: address
     };
     std::string list = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>100000</num>\n</info>\n";
     for (size_t i = 0; i < ads.size(); ++i) {
@@ -142,15 +143,16 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
     const int watch_fd = ::inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch_fd, 0);
     ASSERT_GE(::inotify_add_watch(watch_fd, outside.c_str(),
-                                  IN_ACCESS | IN_OPEN | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_DELETE_SELF | IN_MOVED_FROM),
+                                  IN_ACCESS | IN_OPEN | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_DELETE_SELF |
+                                      IN_MOVED_FROM),
               0);
 
     // Each entry stays 2 s: the panel shows at about 750 ms after the ready poll, so entry k is on
     // show 1.1 s + 2 s x k later; each is clicked in its area and the state dumped.
     std::string script = opening + "wait 800\ndump " + t.file("shown.json") + "\nwait 1000\n";
     for (size_t i = 0; i < ads.size(); ++i) {
-        script += "dump " + t.file("ad" + std::to_string(i) + ".json") + "\nmove " + item_point + "\ndown " + item_point +
-                  "\nup " + item_point + "\nwait 2000\n";
+        script += "dump " + t.file("ad" + std::to_string(i) + ".json") + "\nmove " + item_point + "\ndown " +
+                  item_point + "\nup " + item_point + "\nwait 2000\n";
     }
     script += "dump " + t.file("end.json") + "\nquit\n";
     std::string out;
@@ -194,25 +196,29 @@ TEST(ads, a_hostile_list_reads_nothing_outside_the_ad_folders_opens_only_web_lin
         }
     }
     // Only the http(s) links and the stock page were handed to the desktop, in click order.
-    EXPECT_EQ(query(last, "d['launched']"),
-              "['https://example.org/good', '" + served + "page', 'file://" + real(stock("LAN/chs/RES/ad/tips.htm")) +
-                  "']");
+    EXPECT_EQ(query(last, "d['launched']"), "['https://example.org/good', '" + served + "page', 'file://" +
+                                                real(stock("LAN/chs/RES/ad/tips.htm")) + "']");
     // The server was asked for the list and the three remote pictures not yet cached.
     EXPECT_EQ(read_file(t.file("requests.log")), "/appw/ad.aspx\n/good.png\n/broken.png\n/anim.gif\n/note.png\n");
 
     // The rotation: entry k is on show in its own dump, its item of its kind.
-    EXPECT_EQ(query(t.file("shown.json"), "(d['ads']['popup_state'], d['ads']['panel']['enabled'], d['ads']['panel']['current'])"),
+    EXPECT_EQ(query(t.file("shown.json"),
+                    "(d['ads']['popup_state'], d['ads']['panel']['enabled'], d['ads']['panel']['current'])"),
               "(3, 1, 0)");
     for (size_t i = 0; i < ads.size(); ++i) {
         const std::string dump = t.file("ad" + std::to_string(i) + ".json");
         SCOPED_TRACE("ad" + std::to_string(i));
-        EXPECT_EQ(query(dump, "(d['ads']['panel']['current'], d['ads']['panel']['item']['kind'], d['ads']['panel']['item']['title'])"),
-                  "(" + std::to_string(i) + ", '" + ads[i].kind + "', 'ad " + std::to_string(i) + "')");
+        EXPECT_EQ(
+            query(dump,
+                  "(d['ads']['panel']['current'], d['ads']['panel']['item']['kind'], d['ads']['panel']['item']['title'])"),
+            "(" + std::to_string(i) + ", '" + ads[i].kind + "', 'ad " + std::to_string(i) + "')");
     }
     // The good picture and the GIF are shown; the cut-short picture leaves its item empty.
-    EXPECT_EQ(query(t.file("ad2.json"), "(d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])"), "(1, 1)");
+    EXPECT_EQ(query(t.file("ad2.json"), "(d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])"),
+              "(1, 1)");
     EXPECT_EQ(query(t.file("ad5.json"), "d['ads']['panel']['item']['loaded']"), "0");
-    EXPECT_EQ(query(t.file("ad7.json"), "(d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])"), "(1, 3)");
+    EXPECT_EQ(query(t.file("ad7.json"), "(d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])"),
+              "(1, 3)");
     // The long line moves on by 20 pixels a step, a step on the tick after each 500 ms: one step
     // by its dump, 0.9 s after it came.
     EXPECT_EQ(query(t.file("ad4.json"), "d['ads']['panel']['item']['offset']"), "20");
@@ -257,8 +263,8 @@ TEST(ads, huge_pictures_cost_no_more_than_the_ads_budget_and_each_picture_is_dec
                        "</num>\n</info>\n";
     for (int i = 0; i < count; ++i) {
         const std::string s = "ad" + std::to_string(i);
-        list += "<" + s + ">\n<kind>img</kind>\n<title>ad " + std::to_string(i) + "</title>\n<img>" + served + pictures[i] +
-                "</img>\n<t_total>2000</t_total>\n</" + s + ">\n";
+        list += "<" + s + ">\n<kind>img</kind>\n<title>ad " + std::to_string(i) + "</title>\n<img>" + served +
+                pictures[i] + "</img>\n<t_total>2000</t_total>\n</" + s + ">\n";
     }
     write_file(www + "/appw/ad.aspx", list + "</mox>\n");
     set_ad_host(t, server.host());
@@ -269,7 +275,8 @@ TEST(ads, huge_pictures_cost_no_more_than_the_ads_budget_and_each_picture_is_dec
                   "\nwait 2000\n";
     std::string out;
     ASSERT_EQ(probe_chs(t, script + "quit\n", &out), 0) << out;
-    const std::string item = "(d['ads']['panel']['current'], d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])";
+    const std::string item =
+        "(d['ads']['panel']['current'], d['ads']['panel']['item']['loaded'], d['ads']['panel']['item']['frames'])";
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int k = round * count;
@@ -319,10 +326,10 @@ TEST(ads, an_oversized_list_or_no_host_gives_the_shipped_list) {
     temp_folder n;
     // The shipped entries stay 8, 8, 10, 8, 5 and 6 s; each change comes on the 50 ms tick
     // after its time: entry 5 runs from about 39.3 s to 45.3 s after the panel showed.
-    const std::string script = opening + "wait 800\ndump " + n.file("0.json") + "\nwait 9000\ndump " + n.file("1.json") +
-                               "\nwait 8000\ndump " + n.file("2.json") + "\nwait 24000\ndump " + n.file("5.json") +
-                               "\nmove " + item_point + "\ndown " + item_point + "\nup " + item_point + "\nwait 5000\n" +
-                               "dump " + n.file("6.json") + "\nquit\n";
+    const std::string script = opening + "wait 800\ndump " + n.file("0.json") + "\nwait 9000\ndump " +
+                               n.file("1.json") + "\nwait 8000\ndump " + n.file("2.json") + "\nwait 24000\ndump " +
+                               n.file("5.json") + "\nmove " + item_point + "\ndown " + item_point + "\nup " +
+                               item_point + "\nwait 5000\n" + "dump " + n.file("6.json") + "\nquit\n";
     ASSERT_EQ(probe_chs(n, script, &out), 0) << out;
     EXPECT_EQ(query(n.file("0.json"), "(d['ads']['list_url'], d['ads']['panel']['current'])"), "('', 0)");
     EXPECT_EQ(query(n.file("0.json"), "[e['title'] for e in d['ads']['panel']['entries']]"), shipped_titles);
@@ -344,9 +351,9 @@ TEST(ads, a_list_of_more_than_sixty_four_entries_offers_the_first_sixty_four) {
                            "</num>\n</info>\n";
         for (int i = 0; i < count; ++i) {
             const std::string s = "ad" + std::to_string(i);
-            list += "<" + s + ">\n<kind>text</kind>\n<title>ad " + std::to_string(i) + "</title>\n<url></url>\n<info>entry " +
-                    std::to_string(i) + "</info>\n<tip>tip</tip>\n<t_total>2000</t_total>\n<t_act>500</t_act>\n</" + s +
-                    ">\n";
+            list += "<" + s + ">\n<kind>text</kind>\n<title>ad " + std::to_string(i) +
+                    "</title>\n<url></url>\n<info>entry " + std::to_string(i) +
+                    "</info>\n<tip>tip</tip>\n<t_total>2000</t_total>\n<t_act>500</t_act>\n</" + s + ">\n";
         }
         list += "</mox>\n";
         ASSERT_LT(list.size(), 64u * 1024u);
@@ -388,11 +395,13 @@ TEST(ads, the_popup_opens_with_fourteen_frames_and_closes_for_good) {
 
     temp_folder e;
     write_file(e.file("script.txt"), "wait 2000\ndump " + e.file("enu.json") + "\nquit\n");
-    ASSERT_EQ(run_command(private_world(e) + "LC_ALL=C timeout 120 '" + bin("moxprobe") + "' '" + e.file("script.txt") + "'",
+    ASSERT_EQ(run_command(private_world(e) + "LC_ALL=C timeout 120 '" + bin("moxprobe") + "' '" + e.file("script.txt") +
+                              "'",
                           &out),
               0)
         << out;
-    EXPECT_EQ(query(e.file("enu.json"), "(d['ads_enabled'], d['ads']['popup_live'], d['ads']['in_frame'], d['ads']['panel'])"),
+    EXPECT_EQ(query(e.file("enu.json"),
+                    "(d['ads_enabled'], d['ads']['popup_live'], d['ads']['in_frame'], d['ads']['panel'])"),
               "(0, 0, -1, None)");
 }
 
@@ -412,8 +421,9 @@ TEST(ads, a_small_screen_shows_its_notice_once_first) {
                           &out),
               0)
         << out;
-    EXPECT_EQ(query(t.file("notice.json"), "(len(d['ads']['panel']['entries']), d['ads']['panel']['entries'][0]['kind'], "
-                                           "d['ads']['panel']['entries'][0]['repeat'], d['ads']['panel']['item']['title'] == d['title'])"),
+    EXPECT_EQ(query(t.file("notice.json"),
+                    "(len(d['ads']['panel']['entries']), d['ads']['panel']['entries'][0]['kind'], "
+                    "d['ads']['panel']['entries'][0]['repeat'], d['ads']['panel']['item']['title'] == d['title'])"),
               "(7, 'screen', 0, True)");
     EXPECT_EQ(query(t.file("notice.json"), "d['ads']['panel']['item']['text']"),
               "Mox 适合至少 1024 x 768 像素的屏幕，在此屏幕上部分面板可能放不下。");
@@ -442,33 +452,54 @@ TEST(ads, a_real_window_shows_the_ad_panel_and_closes_it) {
                           &out),
               0)
         << out;
-    ASSERT_EQ(run_command("convert '" + t.file("reference.png") + "' -crop " + region + " +repage '" + t.file("button.png") + "'"), 0);
+    ASSERT_EQ(run_command("convert '" + t.file("reference.png") + "' -crop " + region + " +repage '" +
+                          t.file("button.png") + "'"),
+              0);
     const std::string same = "compare -metric AE -fuzz 3% \"$1\" '" + t.file("button.png") + "' null: 2>&1";
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "diff_px() { convert \"$2\" -crop " + region + " +repage \"$1\"; " + same + "; }\n"
-               "\"$M\" & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               // The list is the shipped one: the panel comes within a second or two; up to 30 s.
-               "for i in $(seq 150); do import -window root '" + t.file("open.png") + "'; "
-               "n=$(diff_px '" + t.file("o.png") + "' '" + t.file("open.png") + "'); [ \"$n\" = 0 ] && break; sleep 0.2; done\n"
-               "echo \"open=$n\"\n"
-               "xdotool mousemove " + std::to_string(bx + 10) + " " + std::to_string(by + 10) + " click 1\n"
-               "for i in $(seq 150); do sleep 0.2; import -window root '" + t.file("closed.png") + "'; "
-               "n=$(diff_px '" + t.file("c.png") + "' '" + t.file("closed.png") + "'); [ \"$n\" != 0 ] && break; done\n"
-               "echo \"closed=$n\"\n"
-               "sleep 1\nimport -window root '" + t.file("later.png") + "'\n"
-               "echo \"later=$(diff_px '" + t.file("l.png") + "' '" + t.file("later.png") + "')\"\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
-    ASSERT_EQ(run_command(private_world(t) + "LC_ALL=zh_CN.UTF-8 timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+    write_file(t.file("x.sh"), "set -u\n"
+                               "M='" +
+                                   bin("moxmain") +
+                                   "'\n"
+                                   "diff_px() { convert \"$2\" -crop " +
+                                   region + " +repage \"$1\"; " + same +
+                                   "; }\n"
+                                   "\"$M\" & first=$!\n"
+                                   "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                                   // The list is the shipped one: the panel comes within a second or two; up to 30 s.
+                                   "for i in $(seq 150); do import -window root '" +
+                                   t.file("open.png") +
+                                   "'; "
+                                   "n=$(diff_px '" +
+                                   t.file("o.png") + "' '" + t.file("open.png") +
+                                   "'); [ \"$n\" = 0 ] && break; sleep 0.2; done\n"
+                                   "echo \"open=$n\"\n"
+                                   "xdotool mousemove " +
+                                   std::to_string(bx + 10) + " " + std::to_string(by + 10) +
+                                   " click 1\n"
+                                   "for i in $(seq 150); do sleep 0.2; import -window root '" +
+                                   t.file("closed.png") +
+                                   "'; "
+                                   "n=$(diff_px '" +
+                                   t.file("c.png") + "' '" + t.file("closed.png") +
+                                   "'); [ \"$n\" != 0 ] && break; done\n"
+                                   "echo \"closed=$n\"\n"
+                                   "sleep 1\nimport -window root '" +
+                                   t.file("later.png") +
+                                   "'\n"
+                                   "echo \"later=$(diff_px '" +
+                                   t.file("l.png") + "' '" + t.file("later.png") +
+                                   "')\"\n"
+                                   "\"$M\" -close; echo \"close=$?\"\n"
+                                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                                   "wait $first; echo \"exit=$?\"\n");
+    ASSERT_EQ(run_command(private_world(t) +
+                              "LC_ALL=zh_CN.UTF-8 timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
                               t.file("x.sh") + "' 2>&1",
                           &out),
               0)
         << out;
-    for (const char* line : {"open=0\n", "close=0", "exit=0"}) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    for (const char* line : {"open=0\n", "close=0", "exit=0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // Once closed, the corner shows no close button, and it does not come back.
     EXPECT_EQ(out.find("closed=0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("later=0\n"), std::string::npos) << out;

@@ -21,14 +21,15 @@ constexpr int table_x = dialog_x + 156, table_y = dialog_y + 55;
 constexpr int strip_x = dialog_x + 156, strip_y = dialog_y + 245;
 
 struct point_case {
-    int x, y, position;  // table point; strip column (before the click, kept by it)
-    int strip_click;     // a later click on the strip at this column, or -1
+    int x, y, position; // table point; strip column (before the click, kept by it)
+    int strip_click;    // a later click on the strip at this column, or -1
 };
 
 // The colours python gives for (table x, table y, strip column), as moxprobe prints them
 // (0xBBGGRR).
 std::vector<std::string> python_colours(const std::vector<std::vector<int>>& points) {
-    std::string command = "python3 '" + source_dir() + "/tests/dialogs/colour_strip.py' '" + stock("RES/dlg/color/tbl.bmp") + "'";
+    std::string command = "python3 '" + source_dir() + "/tests/dialogs/colour_strip.py' '" +
+                          stock("RES/dlg/color/tbl.bmp") + "'";
     for (const auto& p : points)
         for (int v : p) command += " " + std::to_string(v);
     std::string out;
@@ -45,10 +46,10 @@ std::vector<std::string> python_colours(const std::vector<std::vector<int>>& poi
 
 TEST(colour_picker, table_and_strip_give_the_formulas_colour_and_reopen_on_the_same_point) {
     const std::vector<point_case> cases = {
-        {90, 90, 90, -1},    // the strip's middle: the table colour itself
-        {10, 20, 90, -1},    {170, 5, 45, -1}, {33, 150, 130, -1}, {120, 60, 0, -1},  // column 0: white
-        {60, 170, 179, -1},  // the last column: black
-        {45, 100, 90, 30},   {150, 40, 90, 150}, {5, 5, 90, 89},
+        {90, 90, 90, -1}, // the strip's middle: the table colour itself
+        {10, 20, 90, -1},   {170, 5, 45, -1},   {33, 150, 130, -1}, {120, 60, 0, -1}, // column 0: white
+        {60, 170, 179, -1},                                                           // the last column: black
+        {45, 100, 90, 30},  {150, 40, 90, 150}, {5, 5, 90, 89},
     };
     std::vector<std::vector<int>> points;
     for (const point_case& c : cases) points.push_back({c.x, c.y, c.strip_click >= 0 ? c.strip_click : c.position});
@@ -67,12 +68,14 @@ TEST(colour_picker, table_and_strip_give_the_formulas_colour_and_reopen_on_the_s
             script += click(strip_x + c.strip_click, strip_y + 12);
             column = c.strip_click;
         }
-        script += "move 5 5\nwait 200\nshot " + t.file("chosen" + std::to_string(i) + ".png") + "\nkey RETURN\nwait 200\n";
-        expected += "color 1 1 " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(column) + " " +
-                    colours[i] + "\n";
+        script += "move 5 5\nwait 200\nshot " + t.file("chosen" + std::to_string(i) + ".png") +
+                  "\nkey RETURN\nwait 200\n";
+        expected += "color 1 1 " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(column) +
+                    " " + colours[i] + "\n";
     }
     // Escape hands the record back as it came.
-    script += "open-dialog color 1 0 0 0 0 0x123456\nwait 200\n" + click(table_x + 50, table_y + 50) + "key ESCAPE\nwait 200\n";
+    script += "open-dialog color 1 0 0 0 0 0x123456\nwait 200\n" + click(table_x + 50, table_y + 50) +
+              "key ESCAPE\nwait 200\n";
     expected += "color 0 0 0 0 0 0x123456\n";
     script += "quit\n";
     std::string out;
@@ -89,8 +92,8 @@ TEST(colour_picker, table_and_strip_give_the_formulas_colour_and_reopen_on_the_s
         std::string word, answer, flag, x, y, position, colour;
         lines >> word >> answer >> flag >> x >> y >> position >> colour;
         columns.push_back(std::stoi(position));
-        reopen += "open-dialog color 0 " + flag + " " + x + " " + y + " " + position + " " + colour + "\nwait 200\nshot " +
-                  t.file("reopened" + std::to_string(i) + ".png") + "\nkey ESCAPE\nwait 200\n";
+        reopen += "open-dialog color 0 " + flag + " " + x + " " + y + " " + position + " " + colour +
+                  "\nwait 200\nshot " + t.file("reopened" + std::to_string(i) + ".png") + "\nkey ESCAPE\nwait 200\n";
     }
     temp_folder t2;
     ASSERT_EQ(probe(t2, reopen + "quit\n", &out), 0) << out;
@@ -98,7 +101,8 @@ TEST(colour_picker, table_and_strip_give_the_formulas_colour_and_reopen_on_the_s
     const std::string table_area = "[243x180+" + std::to_string(dialog_x + 93) + "+" + std::to_string(table_y) + "]";
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
-        std::string a = t.file("chosen" + std::to_string(i) + ".png"), b = t.file("reopened" + std::to_string(i) + ".png");
+        std::string a = t.file("chosen" + std::to_string(i) + ".png"),
+                    b = t.file("reopened" + std::to_string(i) + ".png");
         EXPECT_EQ(differing(a + table_area, b + table_area), 0);
         std::string line;
         run_command("convert '" + b + "' -alpha off -format '%[hex:p{" + std::to_string(strip_x + columns[i]) + "," +
@@ -114,7 +118,8 @@ TEST(colour_picker, table_and_strip_give_the_formulas_colour_and_reopen_on_the_s
 TEST(colour_picker, a_colour_from_elsewhere_opens_on_its_nearest_table_colour) {
     temp_folder t;
     std::string out;
-    ASSERT_EQ(probe(t, "wait 1500\nopen-dialog color 0 0 0 0 0 0x0000FF\nwait 200\nkey RETURN\nwait 200\nquit\n", &out), 0)
+    ASSERT_EQ(probe(t, "wait 1500\nopen-dialog color 0 0 0 0 0 0x0000FF\nwait 200\nkey RETURN\nwait 200\nquit\n", &out),
+              0)
         << out;
     std::istringstream line(dialog_lines(out));
     std::string word, answer, flag, colour;
@@ -153,13 +158,15 @@ TEST(colour_picker, typed_values_keep_digits_and_stay_below_256) {
     script += "open-dialog color 0 0 0 0 0 0x0000C8\nwait 200\nkey BACK\nwait 100\ndump " + t.file("c.json") +
               "\nkey RETURN\nwait 200\nquit\n";
     ASSERT_EQ(probe(t, script, &out), 0) << out;
-    EXPECT_NE(read_file(t.file("a.json")).find("{\"id\": 1, \"rect\": {\"x\": 89, \"y\": 95, \"width\": 35, \"height\": 14}, "
-                                               "\"text\": \"30\""),
+    EXPECT_NE(read_file(t.file("a.json"))
+                  .find("{\"id\": 1, \"rect\": {\"x\": 89, \"y\": 95, \"width\": 35, \"height\": 14}, "
+                        "\"text\": \"30\""),
               std::string::npos)
         << read_file(t.file("a.json"));
     EXPECT_NE(read_file(t.file("b.json")).find("\"text\": \"12\""), std::string::npos) << read_file(t.file("b.json"));
-    EXPECT_NE(read_file(t.file("c.json")).find("{\"id\": 1, \"rect\": {\"x\": 89, \"y\": 95, \"width\": 35, \"height\": 14}, "
-                                               "\"text\": \"\""),
+    EXPECT_NE(read_file(t.file("c.json"))
+                  .find("{\"id\": 1, \"rect\": {\"x\": 89, \"y\": 95, \"width\": 35, \"height\": 14}, "
+                        "\"text\": \"\""),
               std::string::npos)
         << read_file(t.file("c.json"));
     // The answer's red is what was typed: 30, 12, and 0 for the emptied field.

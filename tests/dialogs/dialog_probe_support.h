@@ -50,15 +50,16 @@ inline int centred_y(int height) { return (screen_h - height) / 2; }
 // flattened. True when both were made.
 inline bool make_two_layer_document(const temp_folder& t, std::string* out) {
     if (run_command("convert -size 200x100 xc:'#F0C020' -fill '#C02020' -draw 'circle 50,50 50,20' -type TrueColor "
-                    "PNG24:'" + t.file("top.png") + "' && convert -size 300x200 xc:'#2050C0' -type TrueColor PNG24:'" +
+                    "PNG24:'" +
+                        t.file("top.png") + "' && convert -size 300x200 xc:'#2050C0' -type TrueColor PNG24:'" +
                         t.file("bg.png") + "'",
                     out) != 0)
         return false;
     write_file(t.file("doc.txt"), "import " + t.file("top.png") + "\nselect rect 30 10 160 80\ncopy\nimport " +
                                       t.file("bg.png") + "\nlayer add\npaste\ncommit\nsave " + t.file("two.mox") + "\n");
-    return run_command("'" + bin("moxtool") + "' doc run '" + t.file("doc.txt") + "' && '" + bin("moxtool") + "' mox info '" +
-                           t.file("two.mox") + "' && '" + bin("moxtool") + "' mox render '" + t.file("two.mox") + "' '" +
-                           t.file("flat.png") + "'",
+    return run_command("'" + bin("moxtool") + "' doc run '" + t.file("doc.txt") + "' && '" + bin("moxtool") +
+                           "' mox info '" + t.file("two.mox") + "' && '" + bin("moxtool") + "' mox render '" +
+                           t.file("two.mox") + "' '" + t.file("flat.png") + "'",
                        out) == 0 &&
            out->find("layers 2") != std::string::npos;
 }
@@ -84,7 +85,8 @@ inline bool page_against_document(const temp_folder& t, const std::string& pdf, 
         y += (area_h - fit_h) / 2;
     }
     const std::string geometry = std::to_string(static_cast<int>(fit_w)) + "x" + std::to_string(static_cast<int>(fit_h));
-    if (run_command("convert '" + t.file("flat.png") + "' -alpha off -resize " + geometry + "\\! '" + t.file("fit.png") + "'") != 0)
+    if (run_command("convert '" + t.file("flat.png") + "' -alpha off -resize " + geometry + "\\! '" +
+                    t.file("fit.png") + "'") != 0)
         return false;
     auto rmse = [&](int left) {
         std::string r;

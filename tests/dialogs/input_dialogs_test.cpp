@@ -12,15 +12,15 @@ namespace {
 using namespace dialog_test;
 
 std::string rect_json(int x, int y, int w, int h) {
-    return "\"rect\": {\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) + ", \"width\": " + std::to_string(w) +
-           ", \"height\": " + std::to_string(h) + "}";
+    return "\"rect\": {\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
+           ", \"width\": " + std::to_string(w) + ", \"height\": " + std::to_string(h) + "}";
 }
 
 struct dialog_case {
     const char* name;
-    std::string open;      // the open-dialog words
-    std::string input;     // after it opened
-    std::string expected;  // moxprobe's line
+    std::string open;     // the open-dialog words
+    std::string input;    // after it opened
+    std::string expected; // moxprobe's line
 };
 
 void run_cases(const std::vector<dialog_case>& cases) {
@@ -43,14 +43,15 @@ const int new_x = centred_x(new_w), new_y = centred_y(new_h);
 TEST(input_dialogs, the_canvas_size_fields_take_digits_and_refuse_sizes_past_the_limits) {
     const std::string ok = click(new_x + 336 + 16, new_y + 5 + 13), cancel = click(new_x + 371 + 16, new_y + 5 + 13);
     run_cases({
-        {"typed width, tab, typed height, return", "new 640 480", "char 12a3\nkey TAB\nchar 456\nkey RETURN\n", "new 1 123 456"},
+        {"typed width, tab, typed height, return", "new 640 480", "char 12a3\nkey TAB\nchar 456\nkey RETURN\n",
+         "new 1 123 456"},
         {"emptied width keeps the old", "new 640 480", "key BACK\nkey RETURN\n", "new 1 640 480"},
         {"ok button", "size 800 600", "char 1024\n" + ok, "size 1 1024 600"},
         {"cancel button keeps the record", "new 640 480", "char 999\n" + cancel, "new 0 640 480"},
         {"escape", "size 800 600", "char 77\nkey ESCAPE\n", "size 0 800 600"},
         // 99999 is past the largest side: refused with the dialog left open, then mended.
-        {"too wide is refused, then mended", "new 640 480",
-         "char 99999\nkey RETURN\nwait 200\nchar 2000\nkey RETURN\n", "new 1 2000 480"},
+        {"too wide is refused, then mended", "new 640 480", "char 99999\nkey RETURN\nwait 200\nchar 2000\nkey RETURN\n",
+         "new 1 2000 480"},
         {"too large an area is refused", "new 640 480",
          "char 32000\nkey TAB\nchar 32000\nkey RETURN\nwait 200\nkey ESCAPE\n", "new 0 640 480"},
     });
@@ -70,10 +71,12 @@ TEST(input_dialogs, the_canvas_size_frame_has_its_fields_and_title_by_mode) {
     EXPECT_NE(n.find("{\"id\": 6, " + rect_json(new_x, new_y, new_w, new_h) + ", \"title\": \"New picture\""),
               std::string::npos)
         << n;
-    EXPECT_NE(n.find("{\"id\": 1, " + rect_json(new_x + 74, new_y + 89, 90, 18) + ", \"text\": \"640\", \"focused\": 1, \"selection\": [0, 3]}"),
+    EXPECT_NE(n.find("{\"id\": 1, " + rect_json(new_x + 74, new_y + 89, 90, 18) +
+                     ", \"text\": \"640\", \"focused\": 1, \"selection\": [0, 3]}"),
               std::string::npos)
         << n;
-    EXPECT_NE(n.find("{\"id\": 2, " + rect_json(new_x + 256, new_y + 89, 90, 18) + ", \"text\": \"480\", \"focused\": 0, \"selection\": [0, 0]}"),
+    EXPECT_NE(n.find("{\"id\": 2, " + rect_json(new_x + 256, new_y + 89, 90, 18) +
+                     ", \"text\": \"480\", \"focused\": 0, \"selection\": [0, 0]}"),
               std::string::npos)
         << n;
     EXPECT_NE(s.find("\"title\": \"Canvas size\""), std::string::npos) << s;
@@ -100,8 +103,9 @@ TEST(input_dialogs, the_layer_name_takes_at_most_64_bytes_and_never_comes_back_e
     });
     temp_folder t;
     std::string out;
-    ASSERT_EQ(probe(t, "wait 1500\nopen-dialog layername Layer 1\nwait 300\ndump " + t.file("d.json") +
-                           "\nkey ESCAPE\nwait 200\nquit\n",
+    ASSERT_EQ(probe(t,
+                    "wait 1500\nopen-dialog layername Layer 1\nwait 300\ndump " + t.file("d.json") +
+                        "\nkey ESCAPE\nwait 200\nquit\n",
                     &out),
               0)
         << out;
@@ -120,13 +124,15 @@ TEST(input_dialogs, the_address_comes_back_on_ok_and_on_cancel) {
     });
     temp_folder t;
     std::string out;
-    ASSERT_EQ(probe(t, "wait 1500\nopen-dialog internet http://a.example/\nwait 300\ndump " + t.file("d.json") +
-                           "\nkey ESCAPE\nwait 200\nquit\n",
+    ASSERT_EQ(probe(t,
+                    "wait 1500\nopen-dialog internet http://a.example/\nwait 300\ndump " + t.file("d.json") +
+                        "\nkey ESCAPE\nwait 200\nquit\n",
                     &out),
               0)
         << out;
     EXPECT_NE(read_file(t.file("d.json"))
-                  .find(rect_json(centred_x(410) + 45, centred_y(135) + 95, 320, 17) + ", \"text\": \"http://a.example/\""),
+                  .find(rect_json(centred_x(410) + 45, centred_y(135) + 95, 320, 17) +
+                        ", \"text\": \"http://a.example/\""),
               std::string::npos)
         << read_file(t.file("d.json"));
 }
@@ -137,8 +143,9 @@ TEST(input_dialogs, the_movie_options_slide_and_toggle) {
     constexpr int w = 410, h = 170;
     const int x = centred_x(w), y = centred_y(h);
     auto drag = [&](int from, int to) {
-        return "move " + at(x + from, y + 83) + "\ndown " + at(x + from, y + 83) + "\nmove " + at(x + (from + to) / 2, y + 83) +
-               "\nmove " + at(x + to, y + 83) + "\nup " + at(x + to, y + 83) + "\nwait 100\n";
+        return "move " + at(x + from, y + 83) + "\ndown " + at(x + from, y + 83) + "\nmove " +
+               at(x + (from + to) / 2, y + 83) + "\nmove " + at(x + to, y + 83) + "\nup " + at(x + to, y + 83) +
+               "\nwait 100\n";
     };
     const std::string toggle = click(x + 90 + 11, y + 112 + 11);
     run_cases({

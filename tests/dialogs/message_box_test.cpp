@@ -22,9 +22,9 @@ int button_y() { return box_y + 5 + button_h / 2; }
 TEST(message_box, each_style_answers_as_its_buttons_and_keys_say) {
     struct answer_case {
         const char* name;
-        const char* style;     // "question" (Yes and No) or "message" (OK)
-        std::string input;     // after the box opened
-        const char* expected;  // moxprobe's line
+        const char* style;    // "question" (Yes and No) or "message" (OK)
+        std::string input;    // after the box opened
+        const char* expected; // moxprobe's line
     };
     const std::vector<answer_case> cases = {
         {"yes clicked", "question", click(yes_x(), button_y()), "question 1"},
@@ -48,7 +48,8 @@ TEST(message_box, each_style_answers_as_its_buttons_and_keys_say) {
     std::string script = "wait 1500\n", expected;
     for (const answer_case& c : cases) {
         if (std::string(c.name) == "the answer of a command id: yes") script += "answer-dialog 6\n";
-        script += std::string("open-dialog ") + c.style + " Keep the " + c.name + "?\nwait 300\n" + c.input + "wait 300\n";
+        script += std::string("open-dialog ") + c.style + " Keep the " + c.name + "?\nwait 300\n" + c.input +
+                  "wait 300\n";
         expected += std::string(c.expected) + "\n";
     }
     // An empty text shows nothing and answers No at once.
@@ -86,8 +87,8 @@ TEST(message_box, the_save_questions_buttons_are_hinted_save_and_dont_save) {
                   "key ESCAPE\nwait 300\ndump " + t.file("after.json") + "\nquit\n";
         write_file(t.file("script.txt"), script);
         std::string out;
-        ASSERT_EQ(run_command(private_world(t) + "LC_ALL=" + c.locale + " '" + bin("moxprobe") + "' --screen 1280x800 '" +
-                                  t.file("script.txt") + "'",
+        ASSERT_EQ(run_command(private_world(t) + "LC_ALL=" + c.locale + " '" + bin("moxprobe") +
+                                  "' --screen 1280x800 '" + t.file("script.txt") + "'",
                               &out),
                   0)
             << out;
@@ -122,8 +123,8 @@ TEST(message_box, its_frame_has_the_buttons_of_its_style_in_place) {
     std::string out;
     ASSERT_EQ(probe(t, script, &out), 0) << out;
     const std::string q = read_file(t.file("question.json"));
-    EXPECT_NE(q.find("\"dialogs\": [{\"id\": 3, \"rect\": {\"x\": " + std::to_string(box_x) + ", \"y\": " +
-                     std::to_string(box_y) + ", \"width\": 410, \"height\": 190}"),
+    EXPECT_NE(q.find("\"dialogs\": [{\"id\": 3, \"rect\": {\"x\": " + std::to_string(box_x) +
+                     ", \"y\": " + std::to_string(box_y) + ", \"width\": 410, \"height\": 190}"),
               std::string::npos)
         << q;
     struct button_case {
@@ -131,8 +132,8 @@ TEST(message_box, its_frame_has_the_buttons_of_its_style_in_place) {
         const char* strip;
         int x;
     };
-    for (const button_case& b : {button_case{"question", "yes", 336}, button_case{"question", "no", 371},
-                                 button_case{"message", "ok", 371}}) {
+    for (const button_case& b :
+         {button_case{"question", "yes", 336}, button_case{"question", "no", 371}, button_case{"message", "ok", 371}}) {
         SCOPED_TRACE(std::string(b.shot) + " " + b.strip);
         const std::string frame = t.file(std::string(b.shot) + "_" + b.strip + ".png");
         const std::string crop = t.file(std::string(b.shot) + "_" + b.strip + "_shot.png");

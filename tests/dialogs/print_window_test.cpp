@@ -30,7 +30,8 @@ TEST(print_window, ctrl_p_prints_a_two_layer_document_through_the_gtk_print_dial
         wait_for_window("Print", "dialog", 200) +
         // The printer list has the focus: Down chooses its only row (once GTK has listed it),
         // Return prints to it. Each try waits up to 2 s for the dialog to go.
-        "for try in $(seq 10); do xdotool key Down; sleep 0.3; [ $try = 1 ] && import -window root '" + t.file("print.png") +
+        "for try in $(seq 10); do xdotool key Down; sleep 0.3; [ $try = 1 ] && import -window root '" +
+        t.file("print.png") +
         "'\n  xdotool key Return\n"
         "  for i in $(seq 20); do xdotool search --onlyvisible --name '^Print$' >/dev/null 2>&1 || break; sleep 0.1; done\n"
         "  xdotool search --onlyvisible --name '^Print$' >/dev/null 2>&1 || break\ndone\n"
@@ -51,7 +52,8 @@ TEST(print_window, ctrl_p_prints_a_two_layer_document_through_the_gtk_print_dial
     // margins GTK's page setup gives; the layout itself is checked on the headless backend.
     std::string blue;
     ASSERT_EQ(run_command("pdftoppm -r 36 -png -singlefile '" + pdf + "' '" + t.file("page") + "' && convert '" +
-                              t.file("page.png") + "' -alpha off -fuzz 10% -fill white +opaque '#2050C0' -fill black -opaque "
+                              t.file("page.png") +
+                              "' -alpha off -fuzz 10% -fill white +opaque '#2050C0' -fill black -opaque "
                               "'#2050C0' -format '%[fx:1-mean]' info:",
                           &blue),
               0)

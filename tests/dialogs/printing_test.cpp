@@ -22,12 +22,14 @@ TEST(printing, a_two_layer_document_prints_to_a_pdf_page_holding_its_picture) {
     ASSERT_TRUE(make_two_layer_document(t, &out)) << out;
 
     const std::string pdf = t.file("printed.pdf");
-    ASSERT_EQ(probe(t, "wait 2000\nanswer-print " + pdf + "\n" + print_command + "wait 1000\nquit\n", &out, "'" + doc + "'"), 0)
+    ASSERT_EQ(probe(t, "wait 2000\nanswer-print " + pdf + "\n" + print_command + "wait 1000\nquit\n", &out,
+                    "'" + doc + "'"),
+              0)
         << out;
     std::string info;
     ASSERT_EQ(run_command("pdfinfo '" + pdf + "'", &info), 0) << info;
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
-    EXPECT_NE(info.find("841.89 x 595.28 pts"), std::string::npos) << info;  // A4, landscape
+    EXPECT_NE(info.find("841.89 x 595.28 pts"), std::string::npos) << info; // A4, landscape
 
     // Close to the fitted picture where it belongs (edges blur a little), far from it 8 points off.
     double placed = 1, shifted = 0;

@@ -11,8 +11,8 @@ namespace dialog_test {
 // One pixel of a picture as six hex digits ("D02090").
 inline std::string pixel(const std::string& picture, int x, int y) {
     std::string hex;
-    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," +
-                    std::to_string(y) + "}]' info:",
+    run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
+                    "}]' info:",
                 &hex);
     return hex;
 }
@@ -43,19 +43,21 @@ inline std::string screen_hex(const std::string& picture, int x, int y) {
 // Lines that take a screenshot every half second, up to tries times, until the shell
 // condition holds (a busy machine may take seconds to show a step).
 inline std::string shoot_until(const std::string& picture, int tries, const std::string& condition) {
-    return "for i in $(seq " + std::to_string(tries) + "); do sleep 0.5; import -window root '" + picture +
-           "'; [ " + condition + " ] && break; done\n";
+    return "for i in $(seq " + std::to_string(tries) + "); do sleep 0.5; import -window root '" + picture + "'; [ " +
+           condition + " ] && break; done\n";
 }
 
 // Lines that wait, at most tries tenths of a second, for a visible window of exactly that name;
 // its id is left in $variable and its place in $X, $Y, $WIDTH, $HEIGHT, and the script says
 // "variable=found" or "variable=none".
 inline std::string wait_for_window(const std::string& name, const std::string& variable, int tries) {
-    return "for i in $(seq " + std::to_string(tries) + "); do " + variable + "=$(xdotool search --onlyvisible --name '^" + name +
-           "$' 2>/dev/null | head -1); [ -n \"$" + variable + "\" ] && break; sleep 0.1; done\n"
+    return "for i in $(seq " + std::to_string(tries) + "); do " + variable +
+           "=$(xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1); [ -n \"$" + variable +
+           "\" ] && break; sleep 0.1; done\n"
            "X=0; Y=0; WIDTH=0; HEIGHT=0\n"
-           "if [ -n \"$" + variable + "\" ]; then eval $(xdotool getwindowgeometry --shell $" + variable + "); echo '" +
-           variable + "=found'; else echo '" + variable + "=none'; fi\n";
+           "if [ -n \"$" +
+           variable + "\" ]; then eval $(xdotool getwindowgeometry --shell $" + variable + "); echo '" + variable +
+           "=found'; else echo '" + variable + "=none'; fi\n";
 }
 
 // Lines that close the program ("close=N") and wait for it to end ("exit=N").

@@ -45,14 +45,11 @@ TEST(real_window, the_splash_then_the_file_chooser_opens_a_picture_and_the_quit_
                         screen_hex(t.file("menu.png"), side_x, side_y) + "\" ] && [ \"" +
                         screen_hex(t.file("chooser.png"), foot_x, foot_y) + "\" != \"" +
                         screen_hex(t.file("menu.png"), foot_x, foot_y) + "\"") +
-        "echo \"chooser-place=$X $Y $WIDTH $HEIGHT\"\n" +
-        "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 20 '" + picture +
-        "'\nsleep 0.5\nxdotool key Return\n" +
-        shoot_until(t.file("opened.png"), 20,
-                    "\"" + screen_hex(t.file("opened.png"), 960, 540) + "\" = D02090") +
-        "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n" +
-        shoot_until(t.file("question.png"), 20,
-                    "\"" + screen_hex(t.file("question.png"), 960, 540) + "\" != D02090") +
+        "echo \"chooser-place=$X $Y $WIDTH $HEIGHT\"\n" + "xdotool key ctrl+l\nsleep 0.5\nxdotool type --delay 20 '" +
+        picture + "'\nsleep 0.5\nxdotool key Return\n" +
+        shoot_until(t.file("opened.png"), 20, "\"" + screen_hex(t.file("opened.png"), 960, 540) + "\" = D02090") + "'" +
+        build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n" +
+        shoot_until(t.file("question.png"), 20, "\"" + screen_hex(t.file("question.png"), 960, 540) + "\" != D02090") +
         "xdotool key Escape\nsleep 1\n"
         "\"$M\" -check; echo \"check-after=$?\"\n" +
         real_window_close();
@@ -81,7 +78,9 @@ TEST(real_window, the_splash_then_the_file_chooser_opens_a_picture_and_the_quit_
     // The question's box over the picture.
     EXPECT_NE(pixel(t.file("question.png"), 960, 540), "D02090");
     std::string log;
-    run_command("cat '" + t.path() + "'/*/mox/TEMP/developer.log '" + t.path() + "'/*/*/mox/TEMP/developer.log 2>/dev/null", &log);
+    run_command("cat '" + t.path() + "'/*/mox/TEMP/developer.log '" + t.path() +
+                    "'/*/*/mox/TEMP/developer.log 2>/dev/null",
+                &log);
     EXPECT_NE(log.find("ask Quit Mox now?\nanswer -1\nclose refused\n"), std::string::npos) << log;
 }
 

@@ -79,9 +79,10 @@ TEST(pen_type_dialog, opens_on_the_page_of_the_chosen_pen_with_its_arrows_and_fr
     // The whole root window, as a copy of the desktop.
     EXPECT_NE(last.find("\"rect\": {\"x\": 0, \"y\": 0, \"width\": 1280, \"height\": 800}"), std::string::npos) << last;
     // Items 12 to 15 on the last page, only the up arrow, 13 highlighted.
-    EXPECT_NE(last.find("\"popup\": [100, 100], \"first\": 12, \"count\": 16, \"highlighted\": 13, \"up\": 1, \"down\": 0, "
-                        "\"items\": [[123, 116, 173, 166], [178, 116, 228, 166], [233, 116, 283, 166], "
-                        "[288, 116, 338, 166]]"),
+    EXPECT_NE(last.find(
+                  "\"popup\": [100, 100], \"first\": 12, \"count\": 16, \"highlighted\": 13, \"up\": 1, \"down\": 0, "
+                  "\"items\": [[123, 116, 173, 166], [178, 116, 228, 166], [233, 116, 283, 166], "
+                  "[288, 116, 338, 166]]"),
               std::string::npos)
         << last;
     // The highlighted item is framed in 0x0C62D2 (red D2, green 62, blue 0C) one pixel outside it.
@@ -96,7 +97,8 @@ TEST(pen_type_dialog, opens_on_the_page_of_the_chosen_pen_with_its_arrows_and_fr
         << middle;
     // Three pens: no arrows, the popup picture for three items.
     const std::string short_list = dialog_of(read_file(t.file("short.json")), 11);
-    EXPECT_NE(short_list.find("\"first\": 0, \"count\": 3, \"highlighted\": 1, \"up\": 0, \"down\": 0"), std::string::npos)
+    EXPECT_NE(short_list.find("\"first\": 0, \"count\": 3, \"highlighted\": 1, \"up\": 0, \"down\": 0"),
+              std::string::npos)
         << short_list;
 }
 
@@ -112,14 +114,16 @@ TEST(print_progress, shows_its_text_while_open_and_lets_the_job_run) {
     ASSERT_EQ(probe(t, script, &out), 0) << out;
     EXPECT_EQ(dialog_lines(out), "print 1 0\nprint-close 1\n") << out;
     const std::string open = dialog_of(read_file(t.file("open.json")), 2);
-    EXPECT_NE(open.find("\"rect\": {\"x\": " + std::to_string(centred_x(410)) + ", \"y\": " + std::to_string(centred_y(190)) +
-                        ", \"width\": 410, \"height\": 190}, \"title\": \"Printing\", \"edits\": [], \"text\": \"Sending the "
-                        "picture to the printer"),
+    EXPECT_NE(open.find(
+                  "\"rect\": {\"x\": " + std::to_string(centred_x(410)) + ", \"y\": " + std::to_string(centred_y(190)) +
+                  ", \"width\": 410, \"height\": 190}, \"title\": \"Printing\", \"edits\": [], \"text\": \"Sending the "
+                  "picture to the printer"),
               std::string::npos)
         << read_file(t.file("open.json"));
     EXPECT_EQ(dialog_of(read_file(t.file("closed.json")), 2), "");
     // Drawn while open (its text rect holds ink), gone once closed.
-    const std::string text_area = "[372x20+" + std::to_string(centred_x(410) + 18) + "+" + std::to_string(centred_y(190) + 58) + "]";
+    const std::string text_area = "[372x20+" + std::to_string(centred_x(410) + 18) + "+" +
+                                  std::to_string(centred_y(190) + 58) + "]";
     EXPECT_GT(differing(t.file("before.png") + text_area, t.file("open.png") + text_area), 200);
     EXPECT_EQ(differing(t.file("before.png"), t.file("closed.png")), 0);
 }
@@ -138,7 +142,8 @@ TEST(about_box, its_credits_scroll_on_the_timer_and_wrap_around) {
     const std::string a = dialog_of(read_file(t.file("a.json")), 5), b = dialog_of(read_file(t.file("b.json")), 5),
                       c = dialog_of(read_file(t.file("c.json")), 5);
     const int x = centred_x(424), y = centred_y(224);
-    EXPECT_NE(a.find("\"step\": 5, \"height\": 300, \"scrolling\": 1, \"view\": [12, 110, 408, 210]"), std::string::npos) << a;
+    EXPECT_NE(a.find("\"step\": 5, \"height\": 300, \"scrolling\": 1, \"view\": [12, 110, 408, 210]"), std::string::npos)
+        << a;
     const int first = number_after(a, "offset");
     ASSERT_GE(first, 0);
     EXPECT_EQ(number_after(b, "offset"), (first + 5) % 300) << b;
@@ -187,7 +192,8 @@ TEST(dialog_fields, the_caret_and_selection_of_each_field_when_it_opens) {
     std::string script = "wait 1500\n";
     for (const char* open : {"layername Layer 1", "internet http://a.example/", "new 640 480"}) {
         const std::string name = std::string(open).substr(0, std::string(open).find(' '));
-        script += std::string("open-dialog ") + open + "\nwait 300\ndump " + t.file(name + ".json") + "\nkey ESCAPE\nwait 300\n";
+        script += std::string("open-dialog ") + open + "\nwait 300\ndump " + t.file(name + ".json") +
+                  "\nkey ESCAPE\nwait 300\n";
     }
     ASSERT_EQ(probe(t, script + "quit\n", &out), 0) << out;
     const std::string layer = read_file(t.file("layername.json")), address = read_file(t.file("internet.json")),
@@ -209,43 +215,52 @@ TEST(file_boxes, each_purpose_asks_its_box_and_appends_the_extension_of_its_filt
     const std::string long_name = d + "/" + std::string(510 - d.size() - 1, 'n');
     struct box_case {
         const char* name;
-        std::string answer;    // the moxprobe line that answers the box (empty: none, a cancel)
-        std::string open;      // open-dialog file ...
-        std::string expected;  // the start of moxprobe's line
+        std::string answer;   // the moxprobe line that answers the box (empty: none, a cancel)
+        std::string open;     // open-dialog file ...
+        std::string expected; // the start of moxprobe's line
     };
     const std::string documents =
         "*.*,MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),PSD(*.psd),RLE(*.rle),"
         "TGA(*.tga),TIF(*.tif)";
     const std::string save_as = "MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png),PSD(*.psd)";
     const std::vector<box_case> cases = {
-        {"a trailing dot gives the document extension", "answer-file-filter 1 " + d + "/pic.", "save",
-         "file save 1 [" + d + "/pic.mox] box save [Save] folder [", },
-        {"the save box knows only documents", "answer-file " + d + "/a.bmp", "save", "file save 1 [" + d + "/a.bmp.mox]"},
+        {
+            "a trailing dot gives the document extension",
+            "answer-file-filter 1 " + d + "/pic.",
+            "save",
+            "file save 1 [" + d + "/pic.mox] box save [Save] folder [",
+        },
+        {"the save box knows only documents", "answer-file " + d + "/a.bmp", "save",
+         "file save 1 [" + d + "/a.bmp.mox]"},
         {"save-as: the chosen filter's extension", "answer-file-filter 4 " + d + "/pic", "saveas",
          "file saveas 1 [" + d + "/pic.jpg] box save [Save as] folder ["},
         {"save-as: a listed extension stays as typed", "answer-file-filter 4 " + d + "/pic.PNG", "saveas",
          "file saveas 1 [" + d + "/pic.PNG]"},
-        {"save-as remembers the filter", "answer-file " + d + "/next", "saveas",
-         "file saveas 1 [" + d + "/next.jpg]"},
+        {"save-as remembers the filter", "answer-file " + d + "/next", "saveas", "file saveas 1 [" + d + "/next.jpg]"},
         {"the movie box", "answer-file-filter 2 " + d + "/clip", "movie",
          "file movie 1 [" + d + "/clip.gif] box save [Save the movie] folder ["},
         {"the export box", "answer-file-filter 3 " + d + "/layer", "export",
-         "file export 1 [" + d + "/layer.jpg] box save [Export the layer] folder [] file [] filter 1 of "
-         "[BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png)]"},
-        {"a macro", "answer-file " + d + "/steps", "macro-save", "file macro-save 1 [" + d + "/steps.mxm] box save [Save]"},
+         "file export 1 [" + d +
+             "/layer.jpg] box save [Export the layer] folder [] file [] filter 1 of "
+             "[BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png)]"},
+        {"a macro", "answer-file " + d + "/steps", "macro-save",
+         "file macro-save 1 [" + d + "/steps.mxm] box save [Save]"},
         {"an open box keeps the name", "answer-file-filter 8 " + d + "/old.png", "open",
          "file open 1 [" + d + "/old.png] box open [Open] folder ["},
         {"the open box remembers the filter", "answer-file " + d + "/old.png", "open",
-         "file open 1 [" + d + "/old.png] box open [Open] folder [" + d + "] file [old.png] filter 8 of [" + documents + "]"},
+         "file open 1 [" + d + "/old.png] box open [Open] folder [" + d + "] file [old.png] filter 8 of [" + documents +
+             "]"},
         {"the add box in capitals", "answer-file " + d + "/old.png", "add IMG",
-         "file add 1 [" + d + "/old.png] box open [Add a file] folder [] file [] filter 1 of [*.*,MOX(*.mox),BMP(*.bmp),"
-         "GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),RLE(*.rle),TGA(*.tga),TIF(*.tif)]"},
-        {"the add box for sounds", "answer-file " + d + "/a.wav", "add wav", "file add 1 [" + d + "/a.wav] box open [Add a file] folder [] file [] filter 1 of [WAV(*.wav)]"},
+         "file add 1 [" + d +
+             "/old.png] box open [Add a file] folder [] file [] filter 1 of [*.*,MOX(*.mox),BMP(*.bmp),"
+             "GIF(*.gif),JPG(*.jpg),JPEG(*.jpeg),PCX(*.pcx),PNG(*.png),RLE(*.rle),TGA(*.tga),TIF(*.tif)]"},
+        {"the add box for sounds", "answer-file " + d + "/a.wav", "add wav",
+         "file add 1 [" + d + "/a.wav] box open [Add a file] folder [] file [] filter 1 of [WAV(*.wav)]"},
         {"an unknown kind shows no box", "", "add bmp", "file add 0 [] nobox"},
         {"a cancelled box hands nothing back", "", "saveas", "file saveas 0 [] box save [Save as]"},
         {"no room for the extension: refused", "answer-file " + long_name, "save", "file save 0 [] box save [Save]"},
-        {"a path that has its extension fits", "answer-file " + long_name.substr(0, long_name.size() - 4) + ".mox", "save",
-         "file save 1 [" + long_name.substr(0, long_name.size() - 4) + ".mox]"},
+        {"a path that has its extension fits", "answer-file " + long_name.substr(0, long_name.size() - 4) + ".mox",
+         "save", "file save 1 [" + long_name.substr(0, long_name.size() - 4) + ".mox]"},
     };
     std::string script = "wait 1500\n";
     for (const box_case& c : cases) {
@@ -299,12 +314,14 @@ TEST(file_boxes, every_purpose_opens_its_box_with_its_title_folder_and_filters) 
     const std::vector<row> rows = {
         {"", "open", box("file open 0 []", "open", "Open", work, "", 1, documents)},
         {"", "save", box("file save 0 []", "save", "Save", work, "", 1, "MOX(*.mox)")},
-        {"", "saveas", box("file saveas 0 []", "save", "Save as", work, "", 1,
-                           "MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png),PSD(*.psd)")},
-        {"", "movie", box("file movie 0 []", "save", "Save the movie", work, "", 1,
-                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
-        {"", "export", box("file export 0 []", "save", "Export the layer", "", "", 1,
-                           "BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png)")},
+        {"", "saveas",
+         box("file saveas 0 []", "save", "Save as", work, "", 1,
+             "MOX(*.mox),BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png),PSD(*.psd)")},
+        {"", "movie",
+         box("file movie 0 []", "save", "Save the movie", work, "", 1,
+             "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"", "export",
+         box("file export 0 []", "save", "Export the layer", "", "", 1, "BMP(*.bmp),GIF(*.gif),JPG(*.jpg),PNG(*.png)")},
         {"", "macro-open", box("file macro-open 0 []", "open", "Open", macros, "", 1, "MXM(*.mxm)")},
         {"", "macro-save", box("file macro-save 0 []", "save", "Save", macros, "", 1, "MXM(*.mxm)")},
         {"", "add img", box("file add 0 []", "open", "Add a file", "", "", 1, pictures)},
@@ -312,16 +329,23 @@ TEST(file_boxes, every_purpose_opens_its_box_with_its_title_folder_and_filters) 
         {"", "add wav", box("file add 0 []", "open", "Add a file", "", "", 1, "WAV(*.wav)")},
         {"", "add anim", box("file add 0 []", "open", "Add a file", "", "", 1, "GIF(*.gif)")},
         // A given path: its folder and name.
-        {"", "open " + d + "/doc.mox", box("file open 0 [" + d + "/doc.mox]", "open", "Open", d + "/", "doc.mox", 1, documents)},
-        {"", "save " + d + "/doc.mox", box("file save 0 [" + d + "/doc.mox]", "save", "Save", d + "/", "doc.mox", 1, "MOX(*.mox)")},
-        {"", "macro-open " + d + "/a.mxm", box("file macro-open 0 [" + d + "/a.mxm]", "open", "Open", d + "/", "a.mxm", 1, "MXM(*.mxm)")},
-        {"", "macro-save " + d + "/b.mxm", box("file macro-save 0 [" + d + "/b.mxm]", "save", "Save", d + "/", "b.mxm", 1, "MXM(*.mxm)")},
+        {"", "open " + d + "/doc.mox",
+         box("file open 0 [" + d + "/doc.mox]", "open", "Open", d + "/", "doc.mox", 1, documents)},
+        {"", "save " + d + "/doc.mox",
+         box("file save 0 [" + d + "/doc.mox]", "save", "Save", d + "/", "doc.mox", 1, "MOX(*.mox)")},
+        {"", "macro-open " + d + "/a.mxm",
+         box("file macro-open 0 [" + d + "/a.mxm]", "open", "Open", d + "/", "a.mxm", 1, "MXM(*.mxm)")},
+        {"", "macro-save " + d + "/b.mxm",
+         box("file macro-save 0 [" + d + "/b.mxm]", "save", "Save", d + "/", "b.mxm", 1, "MXM(*.mxm)")},
         // A choice, then the next box of the purpose starts from it.
-        {"answer-file-filter 3 " + d + "/one", "movie", box("file movie 1 [" + d + "/one.png]", "save", "Save the movie", work, "", 1,
-                                                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
-        {"", "movie", box("file movie 0 []", "save", "Save the movie", d, "one", 3,
-                          "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
-        {"answer-file " + d + "/tune.mid", "add midi", box("file add 1 [" + d + "/tune.mid]", "open", "Add a file", "", "", 1, "MID(*.mid)")},
+        {"answer-file-filter 3 " + d + "/one", "movie",
+         box("file movie 1 [" + d + "/one.png]", "save", "Save the movie", work, "", 1,
+             "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"", "movie",
+         box("file movie 0 []", "save", "Save the movie", d, "one", 3,
+             "AVI(*.avi),Animation GIF(*.gif),Sequence PNG(*.png)")},
+        {"answer-file " + d + "/tune.mid", "add midi",
+         box("file add 1 [" + d + "/tune.mid]", "open", "Add a file", "", "", 1, "MID(*.mid)")},
         {"", "add midi", box("file add 0 []", "open", "Add a file", "", "", 1, "MID(*.mid)")},
     };
     std::string script = "wait 1500\n";
@@ -350,9 +374,7 @@ TEST(file_boxes, the_save_as_movie_and_layer_services_write_what_their_boxes_nam
     ASSERT_EQ(run_command("mkdir -p '" + d + "'"), 0);
     std::string out;
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
-    auto menu_row = [](int menu, int row) {
-        return click(250 + 40 * menu, 17) + click(290 + 40 * menu, 48 + 22 * row);
-    };
+    auto menu_row = [](int menu, int row) { return click(250 + 40 * menu, 17) + click(290 + 40 * menu, 48 + 22 * row); };
     const std::string script = "wait 2000\nanswer-file-filter 5 " + d + "/copy\n" + menu_row(0, 6) + "wait 300\n" +
                                "answer-file-filter 2 " + d + "/clip\n" + menu_row(0, 7) + "wait 300\ndump " +
                                t.file("movie.json") + "\nkey RETURN\nwait 500\n" + "answer-file-filter 3 " + d +

@@ -36,20 +36,18 @@ TEST(sound_real_window, the_menu_opens_the_sound_dialog_which_records_and_keeps_
         "stopper() { convert \"$1\" -crop 40x30+918+582 +repage -format '%#' info:; }\n"
         "xdotool mousemove 818 597 click 1\n" +
         shoot_until(t.file("recording.png"), 40,
-                    "\"$(info '" + t.file("recording.png") + "')\" != \"$(info '" + t.file("dialog.png") +
-                        "')\"") +
+                    "\"$(info '" + t.file("recording.png") + "')\" != \"$(info '" + t.file("dialog.png") + "')\"") +
         "sleep 1.5\n"
         "xdotool mousemove 938 597 click 1\n" +
         shoot_until(t.file("stopped.png"), 40,
-                    "\"$(stopper '" + t.file("stopped.png") + "')\" != \"$(stopper '" +
-                        t.file("recording.png") + "')\"") +
+                    "\"$(stopper '" + t.file("stopped.png") + "')\" != \"$(stopper '" + t.file("recording.png") +
+                        "')\"") +
         "xdotool mousemove 1107 467 click 1\n" +
         shoot_until(t.file("kept.png"), 40,
                     "\"" + screen_hex(t.file("kept.png"), 960, 540) + "\" = \"" + before + "\"") +
         "xdotool key ctrl+s\n"
         "for i in $(seq 40); do sleep 0.5; '" +
-        bin("moxtool") + "' mox info '" + doc + "' | grep -q 'sound none' || break; done\n" +
-        real_window_close();
+        bin("moxtool") + "' mox info '" + doc + "' | grep -q 'sound none' || break; done\n" + real_window_close();
     ASSERT_EQ(run_real_window(t, script, 420, &out), 0) << out;
     for (const char* line : {"close=0", "exit=0"}) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // The dialog's face over the middle of the screen, and its text changed while recording.

@@ -37,8 +37,9 @@ std::string environment() { return "MOX_AUDIO_SOURCE=audiotestsrc "; }
 
 int probe_with_source(const temp_folder& t, const std::string& script, std::string* out, const std::string& arguments) {
     write_file(t.file("script.txt"), script);
-    return run_command(private_world(t) + environment() + "'" + bin("moxprobe") + "' --screen " + std::to_string(screen_w) +
-                           "x" + std::to_string(screen_h) + " '" + t.file("script.txt") + "' " + arguments,
+    return run_command(private_world(t) + environment() + "'" + bin("moxprobe") + "' --screen " +
+                           std::to_string(screen_w) + "x" + std::to_string(screen_h) + " '" + t.file("script.txt") +
+                           "' " + arguments,
                        out);
 }
 
@@ -55,7 +56,8 @@ wav_facts read_wav(const std::string& path) {
         return f;
     }
     std::istringstream in(out);
-    in >> f.channels >> f.rate >> f.width >> f.frames >> f.fmt_size >> f.fmt_tag >> f.data_size >> f.riff_size >> f.file_size;
+    in >> f.channels >> f.rate >> f.width >> f.frames >> f.fmt_size >> f.fmt_tag >> f.data_size >> f.riff_size >>
+        f.file_size;
     return f;
 }
 
@@ -111,10 +113,13 @@ TEST(sound_recording, two_seconds_recorded_hold_exactly_two_seconds_and_survive_
     // The same bytes as the recording the dialog attached (python's CRC-32 of the extracted
     // file against the program's of its attached copy).
     std::string crc;
-    ASSERT_EQ(run_command("python3 -c \"import sys, zlib; print(zlib.crc32(open(sys.argv[1], 'rb').read()))\" '" + wav + "'", &crc),
+    ASSERT_EQ(run_command("python3 -c \"import sys, zlib; print(zlib.crc32(open(sys.argv[1], 'rb').read()))\" '" + wav +
+                              "'",
+                          &crc),
               0);
     const std::string kept = read_file(t.file("kept.json"));
-    EXPECT_NE(kept.find("\"sound_bytes\": 44146, \"sound_crc32\": " + crc.substr(0, crc.find('\n')) + "}"), std::string::npos)
+    EXPECT_NE(kept.find("\"sound_bytes\": 44146, \"sound_crc32\": " + crc.substr(0, crc.find('\n')) + "}"),
+              std::string::npos)
         << kept << crc;
 
     // The recording tone is not silence.
@@ -172,8 +177,8 @@ TEST(sound_recording, cancel_keeps_the_sound_and_keep_after_delete_removes_it) {
 TEST(sound_recording, enter_keeps_the_recording) {
     temp_folder t;
     const std::string doc = make_document(t);
-    std::string s = "wait 2000\n" + open_sound_dialog + record + "wait 400\n" + stop + "key RETURN\nkeyup RETURN\nwait 200\n" +
-                    save_and_quit();
+    std::string s = "wait 2000\n" + open_sound_dialog + record + "wait 400\n" + stop +
+                    "key RETURN\nkeyup RETURN\nwait 200\n" + save_and_quit();
     std::string out;
     ASSERT_EQ(probe_with_source(t, s, &out, "'" + doc + "'"), 0) << out;
     EXPECT_EQ(read_wav(sound_of(t, doc, "kept.wav")).frames, 11025);
@@ -186,18 +191,20 @@ TEST(sound_recording, a_chosen_wav_file_becomes_the_sound_and_stays_as_it_was) {
     // Half a second of a rising ramp, 16-bit stereo at 44100 Hz: any WAV file will do.
     ASSERT_EQ(run_command("python3 -c \"import sys, wave; w = wave.open(sys.argv[1], 'wb'); w.setnchannels(2); "
                           "w.setsampwidth(2); w.setframerate(44100); w.writeframes(bytes(i % 251 for i in range(88200))); "
-                          "w.close()\" '" + chosen + "'",
+                          "w.close()\" '" +
+                              chosen + "'",
                           &out),
               0)
         << out;
     const std::string before = read_file(chosen);
-    std::string s = "wait 2000\n" + open_sound_dialog + "shot " + t.file("empty.png") + "\nanswer-file " + chosen + "\n" + add +
-                    "shot " + t.file("added.png") + "\n" + keep + save_and_quit();
+    std::string s = "wait 2000\n" + open_sound_dialog + "shot " + t.file("empty.png") + "\nanswer-file " + chosen +
+                    "\n" + add + "shot " + t.file("added.png") + "\n" + keep + save_and_quit();
     ASSERT_EQ(probe_with_source(t, s, &out, "'" + doc + "'"), 0) << out;
     EXPECT_EQ(read_file(sound_of(t, doc, "taken.wav")), before);
     EXPECT_EQ(read_file(chosen), before);
     // Play and delete come alive: their buttons are drawn in another frame.
-    const std::string play_and_delete = "[200x30+" + std::to_string(dialog_x + 103) + "+" + std::to_string(dialog_y + 133) + "]";
+    const std::string play_and_delete = "[200x30+" + std::to_string(dialog_x + 103) + "+" +
+                                        std::to_string(dialog_y + 133) + "]";
     EXPECT_GT(differing(t.file("empty.png") + play_and_delete, t.file("added.png") + play_and_delete), 0);
 }
 
@@ -248,7 +255,9 @@ TEST(sound_recording, a_sound_that_cannot_be_written_is_told_and_the_old_sound_s
     const std::string doc = make_document(t);
     std::string out;
     // The old sound: one second, 22096 bytes (six pages).
-    ASSERT_EQ(probe_with_source(t, "wait 2000\n" + open_sound_dialog + record + "wait 900\n" + stop + keep + save_and_quit(),
+    ASSERT_EQ(probe_with_source(t,
+                                "wait 2000\n" + open_sound_dialog + record + "wait 900\n" + stop + keep +
+                                    save_and_quit(),
                                 &out, "'" + doc + "'"),
               0)
         << out;

@@ -76,8 +76,7 @@ TEST(AnimRecord, BadRecordsAreRefusedLeavingNothingAllocated) {
         {"cut in the fields", good.substr(0, 20)},
         {"mask of another size", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(image.get()) + block_of(small_mask.get())},
         {"mask of 24 bits", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(image.get()) + block_of(colour_mask.get())},
-        {"image of 8 bits",
-         fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(small_mask.get()) + block_of(small_mask.get())},
+        {"image of 8 bits", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(small_mask.get()) + block_of(small_mask.get())},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -152,10 +152,9 @@ bool same_bytes(const dib* a, const dib* b) {
     layer_bitmap_painted_box(want, &want_box);
     if (got_box.left != want_box.left || got_box.top != want_box.top || got_box.right != want_box.right ||
         got_box.bottom != want_box.bottom)
-        return ::testing::AssertionFailure()
-               << "painted box " << got_box.left << "," << got_box.top << "," << got_box.right << ","
-               << got_box.bottom << " against " << want_box.left << "," << want_box.top << "," << want_box.right
-               << "," << want_box.bottom;
+        return ::testing::AssertionFailure() << "painted box " << got_box.left << "," << got_box.top << ","
+                                             << got_box.right << "," << got_box.bottom << " against " << want_box.left
+                                             << "," << want_box.top << "," << want_box.right << "," << want_box.bottom;
     return ::testing::AssertionSuccess();
 }
 

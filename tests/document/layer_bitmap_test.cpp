@@ -61,7 +61,10 @@ TEST(LayerBitmap, ThumbnailFollowsOnlyPixelsOnItsSamples) {
         int x, y;
         bool sampled;
         int tx, ty;
-    } rows[] = {{30, 50, false, 1, 2}, {40, 50, true, 2, 2}, {40, 51, false, 2, 2}, {0, 0, true, 0, 0},
+    } rows[] = {{30, 50, false, 1, 2},
+                {40, 50, true, 2, 2},
+                {40, 51, false, 2, 2},
+                {0, 0, true, 0, 0},
                 {780, 575, true, 39, 23}};
     for (const row& r : rows) {
         BYTE* p = dib_pixel_ptr(b->image, r.x, r.y);
@@ -200,8 +203,8 @@ TEST(PreviewDrawing, CheckerboardAndFilledRects) {
     struct probe {
         int x, y;
         DWORD colour;
-    } probes[] = {{0, 0, 0xC0C0C0}, {19, 19, 0xC0C0C0}, {20, 0, 0xFFFFFF}, {39, 19, 0xFFFFFF}, {40, 0, 0xC0C0C0},
-                  {44, 19, 0xC0C0C0}, {0, 20, 0xFFFFFF}, {20, 24, 0xC0C0C0}, {44, 24, 0xFFFFFF}};
+    } probes[] = {{0, 0, 0xC0C0C0},   {19, 19, 0xC0C0C0}, {20, 0, 0xFFFFFF},  {39, 19, 0xFFFFFF}, {40, 0, 0xC0C0C0},
+                  {44, 19, 0xC0C0C0}, {0, 20, 0xFFFFFF},  {20, 24, 0xC0C0C0}, {44, 24, 0xFFFFFF}};
     for (const probe& p : probes) EXPECT_EQ(dib_get_pixel(board.get(), p.x, p.y), p.colour) << p.x << "," << p.y;
     // Many cells down (rows past the first two cells are copies): every pixel by the formula.
     for (int cell : {1, 3, 8}) {
@@ -236,8 +239,11 @@ TEST(LayerBitmap, ExactBoxHoldsEveryPaintedPixelAndNoMore) {
             bitmap_ptr b(layer_bitmap_create_alpha(w, h, 0, 0));
             ASSERT_TRUE(b);
             // Pixels painted: none, one at each corner, or a pair inside a word's edges.
-            const POINT points[][2] = {{{-1, -1}, {-1, -1}},  {{0, 0}, {-1, -1}},         {{w - 1, h - 1}, {-1, -1}},
-                                       {{w / 2, 2}, {-1, -1}}, {{std::min(w - 1, LONG(8)), 1}, {std::min(w - 1, LONG(7)), 3}},
+            const POINT points[][2] = {{{-1, -1}, {-1, -1}},
+                                       {{0, 0}, {-1, -1}},
+                                       {{w - 1, h - 1}, {-1, -1}},
+                                       {{w / 2, 2}, {-1, -1}},
+                                       {{std::min(w - 1, LONG(8)), 1}, {std::min(w - 1, LONG(7)), 3}},
                                        {{0, 4}, {w - 1, 0}}};
             LONG left = w, top = h, right = -1, bottom = -1;
             for (const POINT& p : points[pattern]) {

@@ -28,7 +28,9 @@ using doc_test::same_layer;
 const paint_row_loops every_loop[] = {paint_row_loops::best, paint_row_loops::baseline};
 
 // Opacities a layer can carry, and some no layer should but a caller might pass.
-const float opacities[] = {1.0f, 0.5f, 0.3f, 0.01f, 0.997f, 0.0f, -0.25f, 1.5f, std::numeric_limits<float>::quiet_NaN()};
+const float opacities[] = {1.0f,   0.5f,   0.3f,
+                           0.01f,  0.997f, 0.0f,
+                           -0.25f, 1.5f,   std::numeric_limits<float>::quiet_NaN()};
 
 // The merge as it was done pixel by pixel: every pixel of the source's painted box within the
 // size and the destination, painted over with its opacity; the thumbnail sample and the painted
@@ -113,16 +115,16 @@ TEST(PaintOverRows, EqualPaintingPixelByPixel) {
                         paint_over_rows_prepare(&rows, opacity, loops);
                         std::vector<BYTE> got(d0), got_alpha(da0), untracked(d0), untracked_alpha(da0);
                         LONG last = -1;
-                        const LONG first =
-                            pixel_paint_over_row(&rows, got.data(), dest_alpha ? got_alpha.data() : nullptr, s.data(),
-                                                 source_alpha ? sa.data() : nullptr, count, &last);
+                        const LONG first = pixel_paint_over_row(&rows, got.data(),
+                                                                dest_alpha ? got_alpha.data() : nullptr, s.data(),
+                                                                source_alpha ? sa.data() : nullptr, count, &last);
                         EXPECT_EQ(pixel_paint_over_row(&rows, untracked.data(),
                                                        dest_alpha ? untracked_alpha.data() : nullptr, s.data(),
                                                        source_alpha ? sa.data() : nullptr, count, nullptr),
                                   -1);
-                        SCOPED_TRACE(testing::Message() << "round " << round << " opacity " << opacity
-                                                        << " dest alpha " << dest_alpha << " source alpha "
-                                                        << source_alpha << " loops " << int(loops));
+                        SCOPED_TRACE(testing::Message()
+                                     << "round " << round << " opacity " << opacity << " dest alpha " << dest_alpha
+                                     << " source alpha " << source_alpha << " loops " << int(loops));
                         EXPECT_TRUE(got == want);
                         EXPECT_TRUE(got_alpha == want_alpha);
                         EXPECT_TRUE(untracked == want);
@@ -167,8 +169,8 @@ TEST(PaintOverRows, AtOwnOpacitiesEqualPaintingPixelByPixel) {
                     pixel_paint_over(&want[3 * size_t(i)], dest_alpha ? &want_alpha[size_t(i)] : nullptr, s[3 * i + 2],
                                      s[3 * i + 1], s[3 * i], o[i], nullptr);
             for (paint_row_loops loops : every_loop) {
-                SCOPED_TRACE(testing::Message() << "length " << length << " dest alpha " << dest_alpha << " loops "
-                                                << int(loops));
+                SCOPED_TRACE(testing::Message()
+                             << "length " << length << " dest alpha " << dest_alpha << " loops " << int(loops));
                 std::vector<BYTE> got(d0), got_alpha(da0);
                 pixel_paint_over_row_at(got.data(), dest_alpha ? got_alpha.data() : nullptr, s.data(), o.data(), length,
                                         loops);
@@ -215,8 +217,8 @@ TEST(PaintOverRows, InOneColourAtOneOpacityEqualPaintingPixelByPixel) {
     }
     const struct {
         LONG first, middle, last;
-    } parts[] = {{0, 0, 0},  {0, 256, 0},  {8, 264, 11}, {16, 8, 3}, {0, 40, 7},  {24, 0, 5},
-                 {3, 9, 2},  {0, 0, 7},    {8, 0, 0},    {5, 0, 0}, {0, 1, 0},   {32, 232, 36}};
+    } parts[] = {{0, 0, 0}, {0, 256, 0}, {8, 264, 11}, {16, 8, 3}, {0, 40, 7}, {24, 0, 5},
+                 {3, 9, 2}, {0, 0, 7},   {8, 0, 0},    {5, 0, 0},  {0, 1, 0},  {32, 232, 36}};
     const float middles[] = {0.5f, 1.0f, 0.003f, 0.0f, -0.2f, 1.6f, 0.9999f};
     for (const BYTE* colour : one_colours)
         for (const auto& part : parts)
@@ -238,8 +240,8 @@ TEST(PaintOverRows, InOneColourAtOneOpacityEqualPaintingPixelByPixel) {
                                                         << part.middle << " " << part.last << " middle " << middle
                                                         << " dest alpha " << dest_alpha << " loops " << int(loops));
                         std::vector<BYTE> got(d0), got_alpha(da0);
-                        pixel_paint_colour_over_row_parts(got.data(), dest_alpha ? got_alpha.data() : nullptr, colour[0],
-                                                          colour[1], colour[2], o.data(), part.first, middle,
+                        pixel_paint_colour_over_row_parts(got.data(), dest_alpha ? got_alpha.data() : nullptr,
+                                                          colour[0], colour[1], colour[2], o.data(), part.first, middle,
                                                           part.middle, o.data() + 100, part.last, loops);
                         EXPECT_TRUE(got == want);
                         EXPECT_TRUE(got_alpha == want_alpha);
@@ -269,7 +271,8 @@ TEST(PaintOverRows, ChangedRangeAtEveryEdge) {
                     paint_over_rows_prepare(&rows, 1.0f, loops);
                     std::vector<BYTE> got(d);
                     LONG last = -7;
-                    const LONG first = pixel_paint_over_row(&rows, got.data(), nullptr, s.data(), sa.data(), count, &last);
+                    const LONG first = pixel_paint_over_row(&rows, got.data(), nullptr, s.data(), sa.data(), count,
+                                                            &last);
                     if (end == start) {
                         EXPECT_EQ(first, -1);
                         EXPECT_EQ(last, -7);
@@ -325,8 +328,8 @@ TEST(LayerBlendRow, EqualsBlendingPixelByPixel) {
             if (painted[size_t(i)])
                 layer_bitmap_blend_pixel_at(want.get(), x + i, y, dib_pixel_ptr(want->image, x + i, y),
                                             want->alpha ? dib_pixel_ptr(want->alpha, x + i, y) : nullptr,
-                                            colours[3 * size_t(i) + 2], colours[3 * size_t(i) + 1], colours[3 * size_t(i)],
-                                            opacities[size_t(i)], true);
+                                            colours[3 * size_t(i) + 2], colours[3 * size_t(i) + 1],
+                                            colours[3 * size_t(i)], opacities[size_t(i)], true);
         layer_bitmap_blend_row_at(got.get(), x, y, colours.data(), opacities.data(), painted.data(), n);
         SCOPED_TRACE(testing::Message() << "round " << round << " x " << x << " y " << y << " n " << n);
         EXPECT_TRUE(same_bytes(got->image, want->image));
@@ -364,8 +367,8 @@ TEST(LayerMerge, EqualsMergingPixelByPixel) {
                 }
                 const float opacity = opacities[size_t(random.next()) % std::size(opacities)];
                 const LONG limit_w = i == 4 ? size.w / 2 : 0, limit_h = i == 5 ? size.h - 1 : 0;
-                SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " dest alpha " << dest_alpha
-                                                << " layer " << i << " opacity " << opacity);
+                SCOPED_TRACE(testing::Message() << size.w << "x" << size.h << " dest alpha " << dest_alpha << " layer "
+                                                << i << " opacity " << opacity);
                 layer_bitmap_merge(got.get(), source.get(), limit_w, limit_h, opacity, nullptr);
                 merge_pixel_by_pixel(want.get(), source.get(), limit_w, limit_h, opacity);
                 ASSERT_TRUE(same_layer(got.get(), want.get()));
@@ -400,9 +403,9 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
         LONG x, y, w, h;
         float opacity;
     };
-    const place places[] = {{0, 0, 80, 48, 1.0f},  {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f},
+    const place places[] = {{0, 0, 80, 48, 1.0f},    {-5, 3, 41, 30, 0.5f}, {13, -7, 70, 60, 1.5f},
                             {70, 40, 30, 30, 0.01f}, {0, 0, 1, 1, 1.0f},    {79, 47, 5, 3, 1.0f},
-                            {-3, 20, 7, 1, 0.75f},  {5, 5, 17, 9, 1.0f},   {-90, 0, 10, 10, 1.0f}};
+                            {-3, 20, 7, 1, 0.75f},   {5, 5, 17, 9, 1.0f},   {-90, 0, 10, 10, 1.0f}};
     for (bool dest_alpha : {false, true})
         for (const place& at : places) {
             bitmap_ptr got = make_layer(dest_alpha, 80, 48, 30, 20);
@@ -419,8 +422,8 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
             BYTE* first = dib_pixel_ptr(source->alpha, 0, 0);
             first[0] = 0;
             first[at.w - 1] = 255;
-            SCOPED_TRACE(testing::Message() << "dest alpha " << dest_alpha << " at " << at.x << "," << at.y << " "
-                                            << at.w << "x" << at.h);
+            SCOPED_TRACE(testing::Message()
+                         << "dest alpha " << dest_alpha << " at " << at.x << "," << at.y << " " << at.w << "x" << at.h);
             const bool on_layer = at.x < 80 && at.y < 48 && at.x + at.w > 0 && at.y + at.h > 0;
             ASSERT_EQ(layer_bitmap_paste_dib_masked(got.get(), at.x, at.y, source->image, 0, 0, source->alpha, 0, 0, 0,
                                                     0, at.opacity, nullptr),
@@ -431,8 +434,8 @@ TEST(LayerMerge, PastingThroughAnAlphaEqualsPastingPixelByPixel) {
             paint_over_rows_prepare(&rows, std::min(at.opacity, 1.0f), paint_row_loops::best, true);
             for (LONG row = 0; row < at.h; row++)
                 layer_bitmap_paste_row_masked(by_rows.get(), &rows, at.x, at.y + row,
-                                              dib_pixel_ptr(source->image, 0, row), dib_pixel_ptr(source->alpha, 0, row),
-                                              at.w);
+                                              dib_pixel_ptr(source->image, 0, row),
+                                              dib_pixel_ptr(source->alpha, 0, row), at.w);
             EXPECT_TRUE(same_layer(by_rows.get(), want.get()));
         }
     opacity_table_free();
@@ -447,8 +450,7 @@ void fill_alpha_runs(BYTE* a, LONG count, crt_random_state& random) {
     for (LONG x = 0; x < count;) {
         const int kind = random.next() % 4;
         const LONG run = 1 + random.next() % 40;
-        for (LONG i = 0; i < run && x < count; i++, x++)
-            a[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(random.next());
+        for (LONG i = 0; i < run && x < count; i++, x++) a[x] = kind == 0 ? 0 : kind == 1 ? 255 : BYTE(random.next());
     }
 }
 
@@ -468,8 +470,7 @@ TEST(PaintOverLayers, EqualPaintingEachSourceInTurn) {
         for (bool dest_alpha : {false, true})
             for (int round = 0; round < 6; round++) {
                 std::vector<BYTE> d0(3 * size_t(count)), da0(static_cast<size_t>(count));
-                for (BYTE& b : d0)
-                    b = BYTE(random.next());
+                for (BYTE& b : d0) b = BYTE(random.next());
                 fill_alpha_runs(da0.data(), count, random);
                 constexpr int sources = 6;
                 std::vector<BYTE> s[sources], sa[sources];
@@ -483,20 +484,18 @@ TEST(PaintOverLayers, EqualPaintingEachSourceInTurn) {
                         to = from + 1 + LONG(random.next() % uint32_t(count - from));
                     }
                     s[l].resize(3 * size_t(to - from));
-                    for (BYTE& b : s[l])
-                        b = BYTE(random.next());
+                    for (BYTE& b : s[l]) b = BYTE(random.next());
                     const bool source_alpha = (l + round) % 3 != 0;
                     if (source_alpha) {
                         sa[l].resize(size_t(to - from));
                         fill_alpha_runs(sa[l].data(), to - from, random);
                     }
-                    const float opacity =
-                        round % 2 ? opacities[size_t(random.next()) % std::size(opacities)] : 1.0f;
+                    const float opacity = round % 2 ? opacities[size_t(random.next()) % std::size(opacities)] : 1.0f;
                     const bool paint_all = l == 3 && round >= 4;
                     for (int k = 0; k < 2; k++) {
                         paint_over_rows_prepare(&rows[l][k], opacity, every_loop[k], paint_all);
-                        layers[l][k] = paint_over_layer{&rows[l][k], s[l].data(),
-                                                        source_alpha ? sa[l].data() : nullptr, from, to};
+                        layers[l][k] = paint_over_layer{&rows[l][k], s[l].data(), source_alpha ? sa[l].data() : nullptr,
+                                                        from, to};
                     }
                 }
                 std::vector<BYTE> want(d0), want_alpha(da0);
@@ -519,18 +518,15 @@ TEST(PaintOverLayers, EqualPaintingEachSourceInTurn) {
                     }
                 for (int k = 0; k < 2; k++) {
                     paint_over_layer list[sources];
-                    for (int l = 0; l < sources; l++)
-                        list[l] = layers[l][k];
-                    SCOPED_TRACE(testing::Message() << "width " << count << " dest alpha " << dest_alpha
-                                                    << " round " << round << " loops " << k);
+                    for (int l = 0; l < sources; l++) list[l] = layers[l][k];
+                    SCOPED_TRACE(testing::Message() << "width " << count << " dest alpha " << dest_alpha << " round "
+                                                    << round << " loops " << k);
                     std::vector<BYTE> got(d0), got_alpha(da0), untracked(d0), untracked_alpha(da0);
                     LONG last = -7;
-                    const LONG first =
-                        pixel_paint_over_layers(got.data(), dest_alpha ? got_alpha.data() : nullptr, list,
-                                                sources, count, &last, every_loop[k]);
-                    EXPECT_EQ(pixel_paint_over_layers(untracked.data(),
-                                                      dest_alpha ? untracked_alpha.data() : nullptr, list,
-                                                      sources, count, nullptr, every_loop[k]),
+                    const LONG first = pixel_paint_over_layers(got.data(), dest_alpha ? got_alpha.data() : nullptr,
+                                                               list, sources, count, &last, every_loop[k]);
+                    EXPECT_EQ(pixel_paint_over_layers(untracked.data(), dest_alpha ? untracked_alpha.data() : nullptr,
+                                                      list, sources, count, nullptr, every_loop[k]),
                               -1);
                     EXPECT_TRUE(got == want);
                     EXPECT_TRUE(got_alpha == want_alpha);
@@ -587,8 +583,7 @@ TEST(LayerMerge, MergingAllEqualsMergingEachInTurn) {
             ASSERT_EQ(layer_bitmap_merge_all(got.get(), list, count, size.limit_w, size.limit_h), 1);
             for (const layer_merge_source& source : list)
                 if (source.bitmap)
-                    layer_bitmap_merge(want.get(), source.bitmap, size.limit_w, size.limit_h, source.opacity,
-                                       nullptr);
+                    layer_bitmap_merge(want.get(), source.bitmap, size.limit_w, size.limit_h, source.opacity, nullptr);
             EXPECT_TRUE(same_layer(got.get(), want.get(), false));
         }
     opacity_table_free();

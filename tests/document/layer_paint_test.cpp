@@ -107,8 +107,8 @@ TEST(LayerPaint, AreaOperationsKeepThumbnailAndBoxAndDoWhatTheySay) {
          }},
         {"masked paste at 0 does nothing",
          [&](layer_bitmap* b) {
-             return 1 - layer_bitmap_paste_dib_masked(b, 0, 0, picture.get(), 0, 0, mask.get(), 0, 0, 0, 0, 0.0f,
-                                                      nullptr);
+             return 1 -
+                    layer_bitmap_paste_dib_masked(b, 0, 0, picture.get(), 0, 0, mask.get(), 0, 0, 0, 0, 0.0f, nullptr);
          },
          [&](const layer_bitmap* b) { EXPECT_EQ(layer_bitmap_get_argb(b, 1, 1) & 0xFFFFFF, 0xFFFFFFu); }},
         {"fill through a rectangle selection colours only the rectangle",

@@ -97,14 +97,9 @@ TEST(MovieExport, AviFramesRepeatBySpeedAndShowEachLayerOverTheBottomLayer) {
     };
     // clang-format off: one row to a line, each with its comment
     const row rows[] = {
-        {{0, 2, 5}, 0, {2, 5}, 5},
-        {{0, 2, 5}, 50, {2, 5}, 3},
-        {{0, 2, 5}, 100, {2, 5}, 1},
-        {{0, 2, 5}, 19, {2, 5}, 5},
-        {{0, 2, 5}, 80, {2, 5}, 1},
-        {{0, 2, 5}, -1, {2, 5}, 1},
-        {{2, 5}, 100, {2, 5}, 1}, // bottom hidden: over white
-        {{0}, 60, {0}, 2}, // only the bottom layer: one frame, itself over white
+        {{0, 2, 5}, 0, {2, 5}, 5},  {{0, 2, 5}, 50, {2, 5}, 3}, {{0, 2, 5}, 100, {2, 5}, 1}, {{0, 2, 5}, 19, {2, 5}, 5},
+        {{0, 2, 5}, 80, {2, 5}, 1}, {{0, 2, 5}, -1, {2, 5}, 1}, {{2, 5}, 100, {2, 5}, 1}, // bottom hidden: over white
+        {{0}, 60, {0}, 2},  // only the bottom layer: one frame, itself over white
         {{4}, 100, {4}, 1}, // one visible upper layer: its only frame
     };
     // clang-format on

@@ -57,8 +57,8 @@ void expect_valid(const mox_file& doc) {
 std::string fingerprint(const mox_file& doc) {
     std::ostringstream s;
     const mox_file_data* d = doc.data;
-    s << doc.path << '|' << doc.modified << '|' << d->width << 'x' << d->height << '|' << d->current << '|'
-      << d->count << '|' << d->has_sound << '|' << d->animation_count();
+    s << doc.path << '|' << doc.modified << '|' << d->width << 'x' << d->height << '|' << d->current << '|' << d->count
+      << '|' << d->has_sound << '|' << d->animation_count();
     for (int i = 0; i < d->count; i++) {
         const layer_bitmap* b = d->layer_bitmap(i);
         s << '|' << d->layer_name(i) << ',' << d->layer_visible(i) << ',' << d->layer_opacity(i) << ','
@@ -207,8 +207,8 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
              EXPECT_EQ(layer_bitmap_get_argb(d->layer_bitmap(1), 12, 22) >> 24, 200u);
          }},
         {"tag 1062 with an animation",
-         le16(MOX_TAG_OLDEST) + le32(0) + le32(1) + layer_v1(white_600.get(), nullptr, {}) + le32(1) + pam, 600, 450,
-         1, 0, [](const mox_file_data* d) { EXPECT_EQ(d->animation_count(), 1); }},
+         le16(MOX_TAG_OLDEST) + le32(0) + le32(1) + layer_v1(white_600.get(), nullptr, {}) + le32(1) + pam, 600, 450, 1,
+         0, [](const mox_file_data* d) { EXPECT_EQ(d->animation_count(), 1); }},
         {"tag 1063: opacities, default names from the language texts, an animation",
          header(MOX_TAG_DEFAULT_NAMES, 40, 30, 1, 2) + layer_v2(image.get(), nullptr, {}, 1.0f) +
              layer_v2(image.get(), alpha.get(), box, 0.25f) + le32(1) + pam + le32(0),
@@ -224,14 +224,11 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
              EXPECT_EQ(d->layers_left_out, 5);
          }},
         {"tag 1048: a name without terminator is cut to 64 bytes",
-         header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, long_name) + le32(0) +
-             le32(0),
+         header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, long_name) + le32(0) + le32(0),
          40, 30, 1, 0, [&](const mox_file_data* d) { EXPECT_EQ(d->layer_name(0), long_name.substr(0, 64)); }},
         {"tag 1048: a GBK name is converted",
-         header(MOX_TAG_NAMED, 40, 30, -3, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, gbk_name) + le32(0) +
-             le32(0),
-         40, 30, 1, 0,
-         [](const mox_file_data* d) { EXPECT_STREQ(d->layer_name(0), "\xE5\x9B\xBE\xE5\xB1\x82 2"); }},
+         header(MOX_TAG_NAMED, 40, 30, -3, 1) + layer_v3(image.get(), nullptr, {}, 1.0f, gbk_name) + le32(0) + le32(0),
+         40, 30, 1, 0, [](const mox_file_data* d) { EXPECT_STREQ(d->layer_name(0), "\xE5\x9B\xBE\xE5\xB1\x82 2"); }},
         {"tag 1048 with a sound",
          header(MOX_TAG_NAMED, 40, 30, 0, 1) + layer_v3(image.get(), nullptr, {}, 0.5f, "x") + le32(0) + le32(1) +
              packed_sound(wav),
@@ -253,8 +250,8 @@ TEST(MoxFormat, EveryStoredVersionOpens) {
              pam.substr(0, 60),
          40, 30, 1, 0, [](const mox_file_data* d) { EXPECT_EQ(d->animation_count(), 1); }},
         {"an animation's frame and tick out of range start again at 0",
-         header(MOX_TAG_DEFAULT_NAMES, 40, 30, 0, 1) + layer_v2(image.get(), nullptr, {}, 1.0f) + le32(1) +
-             le32(2) + le32(7) + pam.substr(8, 4) + le32(99) + pam.substr(16) + le32(0),
+         header(MOX_TAG_DEFAULT_NAMES, 40, 30, 0, 1) + layer_v2(image.get(), nullptr, {}, 1.0f) + le32(1) + le32(2) +
+             le32(7) + pam.substr(8, 4) + le32(99) + pam.substr(16) + le32(0),
          40, 30, 1, 0,
          [](const mox_file_data* d) {
              ASSERT_EQ(d->animation_count(), 1);
@@ -413,7 +410,9 @@ TEST(MoxFormat, DocumentsLargerThanTheMachineAreRefusedUpFront) {
     const std::string before = fingerprint(doc);
     dib_ptr image = pattern_picture(40, 30, 1);
     const std::string layer = layer_v2(image.get(), nullptr, {}, 1.0f);
-    auto header = [](int w, int h, int n) { return le16(MOX_TAG_DEFAULT_NAMES) + le32(w) + le32(h) + le32(0) + le32(n); };
+    auto header = [](int w, int h, int n) {
+        return le16(MOX_TAG_DEFAULT_NAMES) + le32(w) + le32(h) + le32(0) + le32(n);
+    };
     // Three layers of 40 x 30 need at least 3 x 3600 bytes: a machine of 8 KiB cannot hold them.
     const std::string path = shell.temp_file("three.mox");
     write_file(path, header(40, 30, 3) + layer + layer + layer + le32(0) + le32(0));
@@ -507,8 +506,7 @@ TEST(MoxFormat, PictureBlocksInflateWithZlibAndOpenInImageMagick) {
     const std::string out = shell.temp_file("blocks");
     std::filesystem::create_directories(out);
     std::string listing;
-    ASSERT_EQ(run_command("python3 " + source_dir() + "/tests/document/mox_blocks.py " + path + " " + out, &listing),
-              0)
+    ASSERT_EQ(run_command("python3 " + source_dir() + "/tests/document/mox_blocks.py " + path + " " + out, &listing), 0)
         << listing;
     std::istringstream lines(listing);
     std::string file, kind;
@@ -527,8 +525,8 @@ TEST(MoxFormat, PictureBlocksInflateWithZlibAndOpenInImageMagick) {
         int x, y;
         const char* colour;
     } probes[] = {
-        {0, 10, 10, "srgb(255,0,0)"},  {0, 40, 40, "srgb(255,255,255)"}, {1, 35, 15, "srgb(0,200,0)"},
-        {2, 35, 15, "srgb(255,255,255)"}, {2, 5, 5, "srgb(0,0,0)"},      {3, 10, 55, "srgb(0,0,220)"},
+        {0, 10, 10, "srgb(255,0,0)"},     {0, 40, 40, "srgb(255,255,255)"}, {1, 35, 15, "srgb(0,200,0)"},
+        {2, 35, 15, "srgb(255,255,255)"}, {2, 5, 5, "srgb(0,0,0)"},         {3, 10, 55, "srgb(0,0,220)"},
         {4, 10, 55, "srgb(180,180,180)"},
     };
     for (const probe& p : probes) {

@@ -56,8 +56,9 @@ TEST_F(DocRun, ImportSelectCopyPasteCommitUndoRedoSaveAndExport) {
     std::string out;
     ASSERT_EQ(run("new 120 80\nlayer add\nimport " + picture +
                       "\n# the picture lands centred at (30, 20)\nselect rect 30 20 20 20\ncopy\npaste 60 40\n"
-                      "commit\nundo\nredo\nsave " + saved + "\nexport " + file("out.bmp") + "\nexport " +
-                      file("out.png") + "\nexport " + file("out.jpg") + "\nexport " + file("out.gif") + "\ninfo\n",
+                      "commit\nundo\nredo\nsave " +
+                      saved + "\nexport " + file("out.bmp") + "\nexport " + file("out.png") + "\nexport " +
+                      file("out.jpg") + "\nexport " + file("out.gif") + "\ninfo\n",
                   &out),
               0)
         << out;
@@ -116,12 +117,12 @@ TEST_F(DocRun, FailuresStopTheScript) {
         std::string script, message;
     };
     const std::string bad = file("bad.xyz");
-    for (const row& r : {row{"new 50 50\nfrobnicate\ninfo\n", "line 2 (frobnicate)"},
-                         row{"new 50 50\ncommit\n", "line 2 (commit): there is no paste"},
-                         row{"export " + bad + "\n", "line 1 (export)"},
-                         row{"open " + file("missing.mox") + "\n", "line 1 (open): cannot open"},
-                         row{"select rect 0 0 4 100\n", "line 1 (select)"},
-                         row{"undo\n", "line 1 (undo): nothing to undo"}}) {
+    for (const row& r :
+         {row{"new 50 50\nfrobnicate\ninfo\n", "line 2 (frobnicate)"},
+          row{"new 50 50\ncommit\n", "line 2 (commit): there is no paste"},
+          row{"export " + bad + "\n", "line 1 (export)"},
+          row{"open " + file("missing.mox") + "\n", "line 1 (open): cannot open"},
+          row{"select rect 0 0 4 100\n", "line 1 (select)"}, row{"undo\n", "line 1 (undo): nothing to undo"}}) {
         std::string out;
         EXPECT_NE(run(r.script, &out), 0) << r.script;
         EXPECT_NE(out.find(r.message), std::string::npos) << out;

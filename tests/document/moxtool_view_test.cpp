@@ -43,8 +43,7 @@ std::string pixel(const std::string& png, int x, int y) {
 }
 
 void crop(const std::string& in, const std::string& out, long w, long h, long x, long y) {
-    ASSERT_EQ(run_command("convert " + in + " -crop " + n(w) + "x" + n(h) + "+" + n(x) + "+" + n(y) + " +repage " +
-                          out),
+    ASSERT_EQ(run_command("convert " + in + " -crop " + n(w) + "x" + n(h) + "+" + n(x) + "+" + n(y) + " +repage " + out),
               0);
 }
 
@@ -120,7 +119,8 @@ TEST_F(ViewRender, QuarterTurnsEqualImageMagickRotate) {
     // The corners of the document turn about its centre (20, 15), which the scroll (30, 35)
     // puts at (50, 50); document pixel (x, y) lands where its top-left corner turns to, so at
     // 90 degrees it is (35 + y, 70 - x), at 180 (70 - x, 65 - y), at 270 (65 - y, x + 30).
-    for (const turn& t : {turn{90, 270, 30, 40, 35, 31}, turn{180, 180, 40, 30, 31, 36}, turn{270, 90, 30, 40, 36, 30}}) {
+    for (const turn& t :
+         {turn{90, 270, 30, 40, 35, 31}, turn{180, 180, 40, 30, 31, 36}, turn{270, 90, 30, 40, 36, 30}}) {
         SCOPED_TRACE(t.degrees);
         const std::string frame = render(picture, 100, 100, 1, 30, 35, t.degrees, "rotated.png");
         const std::string part = file("part.png"), expected = file("expected.png");
@@ -143,8 +143,7 @@ TEST_F(ViewRender, CoveredAreaAndBadArguments) {
     EXPECT_EQ(differing_pixels(frame, expected), 0);
     for (const char* args : {"0 0 0 0", "-1 0 0 0", "65 0 0 0", "x 0 0 0"}) {
         std::string text;
-        EXPECT_NE(run_command(moxtool() + " view render " + picture + " 20x10 " + args + " " + file("bad.png") +
-                                  " 2>&1",
+        EXPECT_NE(run_command(moxtool() + " view render " + picture + " 20x10 " + args + " " + file("bad.png") + " 2>&1",
                               &text),
                   0)
             << args;

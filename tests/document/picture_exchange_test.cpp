@@ -26,10 +26,10 @@ bool is_white(const dib* image, LONG x, LONG y) {
 
 TEST(PictureExchange, LargePicturesOpenScaledToFitAndCentred) {
     struct row {
-        int max_w, max_h;      // configured maximum (0: none)
-        int pic_w, pic_h;      // the picture opened
-        int doc_w, doc_h;      // the document made
-        RECT placed;           // where the picture lands
+        int max_w, max_h; // configured maximum (0: none)
+        int pic_w, pic_h; // the picture opened
+        int doc_w, doc_h; // the document made
+        RECT placed;      // where the picture lands
     };
     const row rows[] = {
         // Wider than the maximum: full width, 200 x 2/3 = 133 rows, centred vertically.
@@ -61,7 +61,8 @@ TEST(PictureExchange, LargePicturesOpenScaledToFitAndCentred) {
                          POINT{p.right - 1, p.bottom - 1}})
             EXPECT_FALSE(is_white(image, in.x, in.y)) << in.x << "," << in.y;
         const LONG mid_x = (p.left + p.right) / 2, mid_y = (p.top + p.bottom) / 2;
-        for (POINT out : {POINT{p.left - 1, mid_y}, POINT{p.right, mid_y}, POINT{mid_x, p.top - 1}, POINT{mid_x, p.bottom}})
+        for (POINT out :
+             {POINT{p.left - 1, mid_y}, POINT{p.right, mid_y}, POINT{mid_x, p.top - 1}, POINT{mid_x, p.bottom}})
             if (out.x >= 0 && out.y >= 0 && out.x < r.doc_w && out.y < r.doc_h) {
                 EXPECT_TRUE(is_white(image, out.x, out.y)) << out.x << "," << out.y;
             }

@@ -389,7 +389,8 @@ TEST(Composition, BandedCompositionEqualsLayerByLayer) {
     dib_blit_unscaled(expected.get(), 0, 0, d->checkerboard, 0, 0, 97, 61);
     RECT all{0, 0, 97, 61};
     for (int i = 0; i < d->count; i++)
-        if (d->layer_visible(i)) layer_bitmap_composite_onto(&all, d->layer_bitmap(i), expected.get(), d->layer_opacity(i));
+        if (d->layer_visible(i))
+            layer_bitmap_composite_onto(&all, d->layer_bitmap(i), expected.get(), d->layer_opacity(i));
     for (LONG y = 0; y < 61; y++)
         ASSERT_EQ(std::memcmp(dib_pixel_ptr(banded.get(), 0, y), dib_pixel_ptr(expected.get(), 0, y), 97 * 3), 0) << y;
 }

@@ -19,11 +19,12 @@ namespace {
 
 // 1000 x 640: sixteen by ten of undo's 64-pixel tiles, shown whole at zoom 1 on the screen.
 constexpr int doc_w = 1000, doc_h = 640;
-constexpr int fill_group = 1, transform_group = 3, draw_group = 4, text_group = 5, stamp_group = 6,
-              effect_group = 7;
+constexpr int fill_group = 1, transform_group = 3, draw_group = 4, text_group = 5, stamp_group = 6, effect_group = 7;
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+std::string click(int x, int y) {
+    return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n";
+}
 std::string click(probe_point p) { return click(p.x, p.y); }
 std::string chord(const char* modifier, const char* key) {
     return std::string("key ") + modifier + "\nkey " + key + "\nkeyup " + key + "\nkeyup " + modifier + "\nwait 300\n";
@@ -34,7 +35,7 @@ std::string ctrl(const char* key) { return chord("CONTROL", key); }
 // group's button and its body's items, the layer panel's buttons and cards, the macro panel's
 // buttons, the adjustment tab with its groups, items and the leaf's rollers and OK.
 constexpr int pen_group_x = 143, pen_group_y = 721;
-constexpr int pen_items[13][2] = {{8, 44},   {44, 44},  {8, 80},   {44, 80},  {8, 116}, {44, 116}, {8, 152},
+constexpr int pen_items[13][2] = {{8, 44},   {44, 44}, {8, 80},   {44, 80}, {8, 116}, {44, 116}, {8, 152},
                                   {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
 std::string pen_page(int item) {
     return click(pen_group_x, pen_group_y) + click(-2 + pen_items[item][0] + 17, 236 + pen_items[item][1] + 17);
@@ -135,7 +136,8 @@ probe_point first_item(paint_probe& p, int group) {
     if (!p.run(p.open_tool(group, -1) + "dump " + json + "\nquit\n", "")) return {};
     text_match m;
     const std::string dump = read_file(json);
-    const std::string first("\"items\": \\[\\{\"row\": 0, \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
+    const std::string first(
+        "\"items\": \\[\\{\"row\": 0, \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
     EXPECT_TRUE(text_search(dump, m, first)) << dump;
     if (m.empty()) return {};
     return {std::stoi(m[1]) + std::stoi(m[3]) / 2, std::stoi(m[2]) + std::stoi(m[4]) / 2};
@@ -152,8 +154,7 @@ const change_row change_rows[] = {
      [](paint_probe&, const probe_point& o) { return wave(o); }},
     {"eraser", [](paint_probe&, const probe_point&) { return pen_page(9); },
      [](paint_probe&, const probe_point& o) { return wave(o); }},
-    {"clone_brush",
-     [](paint_probe&, const probe_point& o) { return pen_page(10) + click(doc_point(o, 300, 150)); },
+    {"clone_brush", [](paint_probe&, const probe_point& o) { return pen_page(10) + click(doc_point(o, 300, 150)); },
      [](paint_probe&, const probe_point& o) { return wave(o); }},
     {"flood_fill", [](paint_probe& p, const probe_point&) { return p.open_tool(fill_group, 1); },
      [](paint_probe&, const probe_point& o) { return click(doc_point(o, 500, 320)); }},
@@ -167,13 +168,11 @@ const change_row change_rows[] = {
      [](paint_probe&, const probe_point& o) { return click(doc_point(o, 430, 280)); }},
     {"ellipse_shape", [](paint_probe& p, const probe_point&) { return p.open_tool(draw_group, 2); },
      [](paint_probe&, const probe_point& o) { return drag(doc_point(o, 260, 180), doc_point(o, 740, 470)); }},
-    {"text",
-     [](paint_probe& p, const probe_point&) { return p.open_tool(text_group, -1); },
+    {"text", [](paint_probe& p, const probe_point&) { return p.open_tool(text_group, -1); },
      [](paint_probe&, const probe_point& o) {
          return click(doc_point(o, 300, 250)) + "char Mox 画\nwait 100\n" + click(doc_point(o, 700, 560)) + "wait 100\n";
      }},
-    {"character_stamp",
-     [](paint_probe& p, const probe_point&) { return p.open_tool(stamp_group, 0); },
+    {"character_stamp", [](paint_probe& p, const probe_point&) { return p.open_tool(stamp_group, 0); },
      [](paint_probe&, const probe_point& o) { return click(doc_point(o, 480, 300)) + "wait 3000\n"; }},
     {"soften_filter", [](paint_probe&, const probe_point&) { return adjust_tab() + filter_group() + filter_item(0); },
      [](paint_probe&, const probe_point&) { return click(leaf_x + 187 + 40, leaf_y + 50) + click(adjust_ok); }},
@@ -188,15 +187,16 @@ const change_row change_rows[] = {
     // dragged, Return commits.
     {"transform", [](paint_probe& p, const probe_point&) { return ctrl("A") + p.open_tool(transform_group, -1); },
      [](paint_probe& p, const probe_point& o) {
-         return click(first_item(p, transform_group)) + "wait 1000\n" + drag(doc_point(o, 500, 320), doc_point(o, 537, 299)) +
-                "key RETURN\nkeyup RETURN\nwait 600\n";
+         return click(first_item(p, transform_group)) + "wait 1000\n" +
+                drag(doc_point(o, 500, 320), doc_point(o, 537, 299)) + "key RETURN\nkeyup RETURN\nwait 600\n";
      }},
     {"paste", [](paint_probe&, const probe_point&) { return ctrl("A") + ctrl("C"); },
      [](paint_probe&, const probe_point&) {
          return ctrl("V") + "move 640 400\ndown 640 400\nmove 660 410\nmove 690 430\nwait 50\nup 690 430\nwait 50\n" +
                 "key RETURN\nkeyup RETURN\nwait 300\n";
      }},
-    {"picture_placed", [](paint_probe& p, const probe_point&) {
+    {"picture_placed",
+     [](paint_probe& p, const probe_point&) {
          const std::string png = p.file("placed.png");
          EXPECT_EQ(run_command("convert -size 300x200 gradient:'#ff8000-#0040ff' PNG24:'" + png + "'"), 0);
          return "clip-image " + png + "\n";
@@ -220,9 +220,7 @@ const change_row change_rows[] = {
     {"layer_merged_down", nothing, [](paint_probe&, const probe_point&) { return click(layer_merge); }},
     {"layer_cloned", nothing, [](paint_probe&, const probe_point&) { return click(layer_clone); }},
     {"canvas_size", nothing,
-     [](paint_probe&, const probe_point&) {
-         return ctrl("M") + "char 900\nkey TAB\nchar 700\nkey RETURN\nwait 600\n";
-     }},
+     [](paint_probe&, const probe_point&) { return ctrl("M") + "char 900\nkey TAB\nchar 700\nkey RETURN\nwait 600\n"; }},
 };
 
 class undo_probe : public ::testing::TestWithParam<change_row> {};

@@ -35,8 +35,7 @@ TEST(Undo, CapacityAndSequences) {
         {1024 * mb, 7, "PPPPPPPPUUUUUUUURR", "111111111111111011", "123456787654321123"},
         {1280 * mb, 9, "PU", "11", "10"},
         {1408 * mb, 10, "PU", "11", "10"},
-        {2048 * mb, 10, "PPPPPPPPPPPUUUUUUUUUUU", "1111111111111111111110",
-         "123456789:;:9876543211"},
+        {2048 * mb, 10, "PPPPPPPPPPPUUUUUUUUUUU", "1111111111111111111110", "123456789:;:9876543211"},
         {0xFFFFFFFFu, 10, "PUR", "111", "101"},
     };
     bound_shell shell;

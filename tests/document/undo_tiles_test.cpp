@@ -54,9 +54,9 @@ void push_copies(mox_file& doc, uint16_t kind) {
     const mox_file_data* g = got.data;
     const mox_file_data* w = want.data;
     if (g->count != w->count || g->current != w->current || g->width != w->width || g->height != w->height)
-        return ::testing::AssertionFailure() << "stack " << g->count << " layers, current " << g->current << ", "
-                                             << g->width << "x" << g->height << "; want " << w->count << ", "
-                                             << w->current << ", " << w->width << "x" << w->height;
+        return ::testing::AssertionFailure()
+               << "stack " << g->count << " layers, current " << g->current << ", " << g->width << "x" << g->height
+               << "; want " << w->count << ", " << w->current << ", " << w->width << "x" << w->height;
     for (int i = 0; i < g->count; i++) {
         const layer_record* a = g->layer_at(i);
         const layer_record* b = w->layer_at(i);
@@ -87,7 +87,8 @@ void write(mox_file& doc, int how, RECT r, BYTE shade) {
     case 1: {
         std::vector<float> opacities(size_t(n), float(shade) / 300.0f + 0.1f);
         for (LONG y = r.top; y < r.bottom; y++)
-            layer_bitmap_blend_colour_row_at(b, r.left, y, shade, 30, BYTE(200 - shade / 2), opacities.data(), nullptr, n);
+            layer_bitmap_blend_colour_row_at(b, r.left, y, shade, 30, BYTE(200 - shade / 2), opacities.data(), nullptr,
+                                             n);
         break;
     }
     case 2:
@@ -113,8 +114,8 @@ void short_stroke(mox_file& doc, LONG x) {
     RECT painted{x, 2000, x + 124, 2024};
     for (LONG dab = 0; dab < 25; dab++)
         for (LONG y = 2000; y < 2024; y++)
-            layer_bitmap_blend_colour_row_at(doc.current_layer_bitmap(), x + 4 * dab, y, 200, 30, 30,
-                                             opacities.data(), nullptr, 24);
+            layer_bitmap_blend_colour_row_at(doc.current_layer_bitmap(), x + 4 * dab, y, 200, 30, 30, opacities.data(),
+                                             nullptr, 24);
     doc.data->mark_dirty_rect(&painted, true);
 }
 
@@ -284,9 +285,9 @@ struct undo_script {
 TEST(UndoTiles, RestoreWhatWholeCopiesRestored) {
     bound_shell shell;
     const char* scripts[] = {
-        "SURSUURR",        "SSSUUURRR",     "SUwR",         "SUwRUU",       "SwUwRwUR",     "SUUwRR",
-        "ASUURR",          "ALSLSUUUURRRR", "LSUMURS",      "SMUUURRR",     "CSUUURRR",     "S^SvUUUURRRR",
-        "SDUUURRRS",       "XTUUURR",       "FSFUUURRR",    "SZSUUUURRRR",  "SSZUwRRSUU",   "PSPSUUUURRRR",
+        "SURSUURR",        "SSSUUURRR",     "SUwR",          "SUwRUU",      "SwUwRwUR",   "SUUwRR",
+        "ASUURR",          "ALSLSUUUURRRR", "LSUMURS",       "SMUUURRR",    "CSUUURRR",   "S^SvUUUURRRR",
+        "SDUUURRRS",       "XTUUURR",       "FSFUUURRR",     "SZSUUUURRRR", "SSZUwRRSUU", "PSPSUUUURRRR",
         "SSSSSSSUUUUUUUU", "SUUwSUU",       "ALSMSUUUUURRR", "TwwUwRwU",
     };
     for (const char* script : scripts) {

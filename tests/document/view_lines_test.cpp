@@ -27,8 +27,7 @@ protected:
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "VIEW_LINES_TEST";
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, "VIEW_LINES_TEST", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                                 nullptr);
+        window = CreateWindowExA(0, "VIEW_LINES_TEST", "", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
         g_document_shell.desktop_rect = [](RECT* out) {
             *out = g_view_area;
             return 1;

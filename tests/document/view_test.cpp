@@ -66,7 +66,7 @@ protected:
     bound_shell shell;
 };
 
-#define EXPECT_POINT(p, ex, ey)                                                                                       \
+#define EXPECT_POINT(p, ex, ey)                                                                                        \
     do {                                                                                                               \
         const POINT q = (p);                                                                                           \
         EXPECT_EQ(q.x, ex);                                                                                            \
@@ -232,16 +232,13 @@ TEST_F(View, RotatedRepaintsOfRowsEqualTheWholeRepaint) {
             if (i % 2 == 0) {
                 RECT rows{0, top, aw, bottom};
                 ASSERT_EQ(view.render(&rows), 1);
-                for (LONG y = top; y < bottom; y++)
-                    painted[size_t(y)] = true;
+                for (LONG y = top; y < bottom; y++) painted[size_t(y)] = true;
             }
             top = bottom;
         }
         for (LONG y = 0; y < ah; y++) {
             const dib* expected = painted[size_t(y)] ? whole.get() : blank.get();
-            EXPECT_EQ(
-                std::memcmp(dib_pixel_ptr(strips.get(), 0, y), dib_pixel_ptr(expected, 0, y), size_t(aw) * 3),
-                0)
+            EXPECT_EQ(std::memcmp(dib_pixel_ptr(strips.get(), 0, y), dib_pixel_ptr(expected, 0, y), size_t(aw) * 3), 0)
                 << y;
         }
     }

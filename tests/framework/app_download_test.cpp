@@ -116,8 +116,11 @@ TEST(app_download, a_job_on_its_worker_counts_the_bytes_and_stops_at_once_when_c
         EXPECT_TRUE(read_file(whole_folder.file("ok.png")) == pattern());
     }
     app_download_job stopped, other;
-    ASSERT_EQ(stopped.start(server.url("/slow").c_str(), (stopped_folder.path() + "\\slow.png").c_str(), 1 << 20, 120000), 1);
-    ASSERT_EQ(other.start(server.url("/slow").c_str(), (other_folder.path() + "\\slow.png").c_str(), 1 << 20, 120000), 1);
+    ASSERT_EQ(stopped.start(server.url("/slow").c_str(), (stopped_folder.path() + "\\slow.png").c_str(), 1 << 20,
+                            120000),
+              1);
+    ASSERT_EQ(other.start(server.url("/slow").c_str(), (other_folder.path() + "\\slow.png").c_str(), 1 << 20, 120000),
+              1);
     // Bounded waits for the bytes to come: one every 50 ms.
     for (int i = 0; i < 400 && (stopped.received() < 3 || other.received() < 3); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -129,7 +132,8 @@ TEST(app_download, a_job_on_its_worker_counts_the_bytes_and_stops_at_once_when_c
     EXPECT_EQ(stopped.succeeded(), 0);
     EXPECT_TRUE(files_in(stopped_folder.path()).empty());
     const unsigned long long seen = other.received();
-    for (int i = 0; i < 400 && other.received() <= seen; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && other.received() <= seen; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_GT(other.received(), seen) << "the other download was stopped too";
     EXPECT_FALSE(other.finished());
 }

@@ -133,12 +133,12 @@ TEST_F(menu_bar, hover_opens_switches_and_keeps_away_from_disabled_and_blank_ite
 TEST_F(menu_bar, rows_become_hot_and_the_second_level_opens_under_its_row) {
     move(bar_x(0), bar_y);
     struct row {
-        int k;          // row under the pointer
-        int hot1;       // then
+        int k;    // row under the pointer
+        int hot1; // then
     };
     for (const row& r : {row{0, 11}, row{1, 11}, row{3, 11}, row{4, 11}, row{2, 6}}) {
         move(row_x(0), row_y(r.k));
-        EXPECT_EQ(menu.hot1_id, r.hot1) << r.k;  // separators, disabled rows and id 0 never get hot
+        EXPECT_EQ(menu.hot1_id, r.hot1) << r.k; // separators, disabled rows and id 0 never get hot
     }
     RECT open{};
     menu.get_open_rect(&open);
@@ -218,20 +218,20 @@ TEST_F(menu_bar, alt_keys_open_a_menu_and_the_arrows_walk_it) {
     EXPECT_EQ(menu.hot1_id, 11);
     EXPECT_EQ(menu.tracking, 1);
     EXPECT_EQ(host_.menu, 1);
-    key(VK_DOWN);  // over the separator
+    key(VK_DOWN); // over the separator
     EXPECT_EQ(menu.hot1_id, 6);
-    key(VK_DOWN);  // over the disabled row and the row with id 0
+    key(VK_DOWN); // over the disabled row and the row with id 0
     EXPECT_EQ(menu.hot1_id, 25);
     key(VK_UP);
     EXPECT_EQ(menu.hot1_id, 6);
-    key(VK_RIGHT);  // into the second level
+    key(VK_RIGHT); // into the second level
     EXPECT_EQ(menu.hot2_id, 130);
     key(VK_DOWN);
     EXPECT_EQ(menu.hot2_id, 131);
     key(VK_LEFT);
     EXPECT_EQ(menu.hot2_id, 0);
     EXPECT_EQ(menu.hot1_id, 6);
-    key(VK_RETURN);  // a row with a popup enters it rather than running
+    key(VK_RETURN); // a row with a popup enters it rather than running
     EXPECT_EQ(menu.hot2_id, 130);
     EXPECT_TRUE(menu.ran.empty());
     key(VK_RETURN);
@@ -290,7 +290,7 @@ TEST_F(menu_bar, content_and_queries) {
     EXPECT_EQ(menu.query_item(&request), 0);
     // A text is cut to 63 bytes on a character boundary.
     std::string long_text;
-    for (int i = 0; i < 30; ++i) long_text += "\xe6\x96\x87";  // 3 bytes each
+    for (int i = 0; i < 30; ++i) long_text += "\xe6\x96\x87"; // 3 bytes each
     EXPECT_EQ(menu.set_item_text(130, long_text.c_str()), 1);
     EXPECT_EQ(std::string(file->find_item(6)->popup->find_item(130)->text), long_text.substr(0, 63));
     // Shortcut texts.
@@ -298,8 +298,9 @@ TEST_F(menu_bar, content_and_queries) {
         uint16_t key, modifier;
         const char* text;
     };
-    for (const shortcut& s : {shortcut{'N', VK_CONTROL, "Ctrl+N"}, shortcut{'V', VK_SHIFT, "Shift+V"},
-                              shortcut{VK_DELETE, VK_CONTROL, "Ctrl+Del"}, shortcut{VK_F1, 0, "F1"}, shortcut{0, 0, ""}}) {
+    for (const shortcut& s :
+         {shortcut{'N', VK_CONTROL, "Ctrl+N"}, shortcut{'V', VK_SHIFT, "Shift+V"},
+          shortcut{VK_DELETE, VK_CONTROL, "Ctrl+Del"}, shortcut{VK_F1, 0, "F1"}, shortcut{0, 0, ""}}) {
         char out[16];
         menu_shortcut_text(s.key, s.modifier, out, sizeof out);
         EXPECT_STREQ(out, s.text);
@@ -341,7 +342,7 @@ TEST_F(menu_bar, a_clicked_menu_follows_the_pointer_without_closing) {
     menu.on_tracked_move(nullptr, 700, 500);
     EXPECT_EQ(menu.open_id, 1);
     EXPECT_EQ(menu.hot1_id, 11);
-    menu.on_tracked_move(nullptr, bar_x(2), bar_y);  // disabled: stays on File
+    menu.on_tracked_move(nullptr, bar_x(2), bar_y); // disabled: stays on File
     EXPECT_EQ(menu.open_id, 1);
     menu.on_tracked_move(nullptr, bar_x(1), bar_y);
     EXPECT_EQ(menu.open_id, 2);

@@ -59,13 +59,8 @@ TEST(app_system, small_helpers) {
         int empty, http, picture;
     };
     const text_row texts[] = {
-        {nullptr, 1, 0, 0},
-        {"", 1, 0, 0},
-        {"HTTPS://x/a.JPEG", 0, 1, 1},
-        {"http://x/a.pcx", 0, 1, 0},
-        {"C:\\a.tifx", 0, 0, 0},
-        {"a.Mox", 0, 0, 1},
-        {"ftp://a.png", 0, 0, 1},
+        {nullptr, 1, 0, 0},      {"", 1, 0, 0},      {"HTTPS://x/a.JPEG", 0, 1, 1}, {"http://x/a.pcx", 0, 1, 0},
+        {"C:\\a.tifx", 0, 0, 0}, {"a.Mox", 0, 0, 1}, {"ftp://a.png", 0, 0, 1},
     };
     for (const text_row& t : texts) {
         EXPECT_EQ(is_empty_string(t.text), t.empty) << (t.text ? t.text : "(null)");
@@ -82,7 +77,7 @@ TEST(app_system, small_helpers) {
         float dx, dy, expected;
     };
     const angle angles[] = {
-        {0, 0, 0}, {1, 0, 0}, {-1, 0, 3.1415925f}, {0, 1, 1.5707963f}, {0, -1, 4.712389f},
+        {0, 0, 0},           {1, 0, 0},           {-1, 0, 3.1415925f}, {0, 1, 1.5707963f},   {0, -1, 4.712389f},
         {1, -1, 5.4977871f}, {1, 1, 0.78539819f}, {-1, 1, 2.3561945f}, {-1, -1, 3.9269907f},
     };
     for (const angle& a : angles) EXPECT_NEAR(vector_angle(a.dx, a.dy), a.expected, 1e-6) << a.dx << "," << a.dy;
@@ -147,8 +142,12 @@ TEST(app_system, packed_file_record) {
     };
     const bad records[] = {
         {"flag only", std::string("\x01\0\0\0", 4)},
-        {"longer than the stream", std::string("\x00\0\0\0\xff\xff\xff\x7f" "abc", 11)},
-        {"plain bytes cut short", std::string("\x00\0\0\0\x05\0\0\0" "abc", 11)},
+        {"longer than the stream", std::string("\x00\0\0\0\xff\xff\xff\x7f"
+                                               "abc",
+                                               11)},
+        {"plain bytes cut short", std::string("\x00\0\0\0\x05\0\0\0"
+                                              "abc",
+                                              11)},
         {"packed data that does not decode", std::string("\x01\0\0\0\x04\0\0\0\xff\xff\xff\x7f", 12)},
     };
     for (const bad& b : records) {
@@ -207,8 +206,10 @@ TEST(app_system, registry_and_file_types) {
     EXPECT_EQ(registry_key_exists("Mox.Image"), 0);
     EXPECT_EQ(registry_key_exists(".mxm"), 1);
 
-    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

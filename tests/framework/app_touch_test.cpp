@@ -92,12 +92,12 @@ TEST_F(gestures, zoom_scales_are_square_roots_of_the_spread_and_clamped) {
         EXPECT_EQ(first.kind, GESTURE_ZOOM);
         EXPECT_EQ(first.began, 1);
         EXPECT_FLOAT_EQ(first.scale, 1.0f);
-        EXPECT_EQ(first.start_y, 150);  // client coordinates of where the fingers went down
+        EXPECT_EQ(first.start_y, 150); // client coordinates of where the fingers went down
         EXPECT_EQ(first.start_x, (c.x1 + c.x2) / 2 - 100);
         EXPECT_FLOAT_EQ(g_results[g_results.size() - 2].scale, c.scale);
         const app_gesture_result& last = g_results.back();
         EXPECT_EQ(last.ended, 1);
-        EXPECT_EQ(last.kind, GESTURE_ZOOM);  // the pan the moving centre also made keeps the kind
+        EXPECT_EQ(last.kind, GESTURE_ZOOM); // the pan the moving centre also made keeps the kind
     }
     EXPECT_EQ(platform_open_gesture_handles(), 0u);
 }
@@ -115,8 +115,8 @@ TEST_F(gestures, rotation_arrives_in_truncated_degrees) {
         float radians;
         int degrees;
     };
-    for (const radians_case& c : {radians_case{-0.01f, 0}, radians_case{-1.0f, 303}, radians_case{3.1415925f, 180},
-                                  radians_case{7.0f, 41}}) {
+    for (const radians_case& c :
+         {radians_case{-0.01f, 0}, radians_case{-1.0f, 303}, radians_case{3.1415925f, 180}, radians_case{7.0f, 41}}) {
         EXPECT_EQ(angle_to_degrees(c.radians), c.degrees) << c.radians;
     }
     // A quarter turn of the fingers, counter-clockwise on the screen, reads as 89 degrees (the
@@ -140,20 +140,20 @@ TEST_F(gestures, rotation_arrives_in_truncated_degrees) {
 TEST_F(gestures, pans_outside_the_window_and_gestures_without_a_kind_give_nothing) {
     platform_input_touch(1, 200, 200, 0);
     platform_input_touch(2, 260, 200, 0);
-    platform_input_touch(1, 200, 200, 2);  // lifted before anything moved: no kind, no result
+    platform_input_touch(1, 200, 200, 2); // lifted before anything moved: no kind, no result
     platform_input_touch(2, 260, 200, 2);
     pump();
     EXPECT_TRUE(g_results.empty());
 
-    g_block_zoom = true;  // the fingers part far below; only the pan is of interest
+    g_block_zoom = true; // the fingers part far below; only the pan is of interest
     platform_input_touch(1, 200, 200, 0);
     platform_input_touch(2, 260, 200, 0);
-    platform_input_touch(1, 210, 220, 1);   // centre (235, 210): a pan begins
-    platform_input_touch(2, 270, 220, 1);   // centre (240, 220)
-    platform_input_touch(1, 1200, 220, 1);  // centre (735, 220): beyond the window
-    platform_input_touch(2, 1260, 220, 1);  // centre (1230, 220): still beyond it
+    platform_input_touch(1, 210, 220, 1);  // centre (235, 210): a pan begins
+    platform_input_touch(2, 270, 220, 1);  // centre (240, 220)
+    platform_input_touch(1, 1200, 220, 1); // centre (735, 220): beyond the window
+    platform_input_touch(2, 1260, 220, 1); // centre (1230, 220): still beyond it
     pump();
-    ASSERT_EQ(g_results.size(), 3u);  // begin, the first move, the second move
+    ASSERT_EQ(g_results.size(), 3u); // begin, the first move, the second move
     EXPECT_EQ(g_results[0].kind, GESTURE_PAN);
     EXPECT_EQ(g_results[0].x, 130);
     EXPECT_EQ(g_results[2].x, 140);
@@ -175,4 +175,4 @@ TEST_F(gestures, pans_outside_the_window_and_gestures_without_a_kind_give_nothin
     EXPECT_EQ(platform_open_gesture_handles(), 0u);
 }
 
-}  // namespace
+} // namespace

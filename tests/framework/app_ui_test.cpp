@@ -43,7 +43,7 @@ TEST_F(app_ui, anchors_resolve_against_a_window_or_the_screen) {
         int32_t x, y;
     };
     const row rows[] = {
-        {{2, -50}, true, 461, 300}, {{1, -10}, true, 1013, 690}, {{0, 7}, true, 7, 7},
+        {{2, -50}, true, 461, 300}, {{1, -10}, true, 1013, 690},  {{0, 7}, true, 7, 7},
         {{2, 0}, false, 960, 540},  {{1, -1}, false, 1919, 1079}, {{5, 3}, true, 3, 3},
     };
     for (const row& r : rows) {
@@ -191,8 +191,9 @@ TEST_F(app_ui, touch_functions) {
     free_touch_api();
     EXPECT_EQ(touch_api_bound(), 0);
 
-    const char* names[] = {"RegisterTouchWindow", "UnregisterTouchWindow", "GetTouchInputInfo", "CloseTouchInputHandle",
-                           "GetGestureInfo", "CloseGestureInfoHandle", "SetGestureConfig"};
+    const char* names[] = {"RegisterTouchWindow",   "UnregisterTouchWindow", "GetTouchInputInfo",
+                           "CloseTouchInputHandle", "GetGestureInfo",        "CloseGestureInfoHandle",
+                           "SetGestureConfig"};
     platform_library_entry entries[7];
     for (int i = 0; i < 7; ++i) entries[i] = {names[i], 0, touch_stub};
     ASSERT_TRUE(platform_library_register("User32.DLL", entries, 6));

@@ -105,7 +105,7 @@ protected:
     }
     void TearDown() override {
         manager_.set_parent_window(nullptr);
-        while (app_win_manager::node* n = manager_.head) {  // the classes are the test's
+        while (app_win_manager::node* n = manager_.head) { // the classes are the test's
             manager_.head = n->next;
             if (n->win) n->win->cls = nullptr;
             delete n->win;
@@ -150,8 +150,8 @@ TEST_F(panels, a_body_slides_closed_and_open_in_six_decelerating_ticks) {
     seen.log.clear();
     press_hide(w);
     EXPECT_EQ(b->state, BODY_STATE_CLOSING);
-    EXPECT_EQ(b->hide_button->frame, 3);  // the closed set
-    EXPECT_EQ(seen.log, (std::vector<std::string>{"down 1", "closed"}));  // the class saw the press first
+    EXPECT_EQ(b->hide_button->frame, 3);                                 // the closed set
+    EXPECT_EQ(seen.log, (std::vector<std::string>{"down 1", "closed"})); // the class saw the press first
     std::vector<int> ys;
     for (int tick = 0; tick < 6; ++tick) {
         EXPECT_EQ(manager_.on_timer(root_, 2), 1);
@@ -164,7 +164,7 @@ TEST_F(panels, a_body_slides_closed_and_open_in_six_decelerating_ticks) {
         EXPECT_LE(ys[i + 1] - ys[i], ys[i] - ys[i - 1]) << "decelerates";
     }
     EXPECT_EQ(seen.log, (std::vector<std::string>{"down 1", "closed", "closed"}));
-    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(manager_.on_timer(root_, 2), 0);  // nothing more moves
+    for (int tick = 0; tick < 3; ++tick) EXPECT_EQ(manager_.on_timer(root_, 2), 0); // nothing more moves
     EXPECT_EQ(b->y, 300);
 
     press_hide(w);
@@ -192,7 +192,7 @@ TEST_F(panels, a_body_slides_closed_and_open_in_six_decelerating_ticks) {
 TEST_F(panels, bodies_drag_in_their_zone_within_their_bounds) {
     app_win* w = add(1, BODY_HIDE_BUTTON | BODY_DRAGGABLE, 50, 0, 50, 0);
     app_win_body* b = w->body;
-    b->bounds_given = 1;  // along the top edge, x from 0 to the client width - 500
+    b->bounds_given = 1; // along the top edge, x from 0 to the client width - 500
     b->bounds[0] = {0, 0};
     b->bounds[1] = {0, 0};
     b->bounds[2] = {1, -500};
@@ -201,15 +201,15 @@ TEST_F(panels, bodies_drag_in_their_zone_within_their_bounds) {
     struct drag_case {
         int to_x, to_y, x, y;
     };
-    ASSERT_TRUE(manager_.on_mouse_down(root_, 60, 5));  // in the zone: grabbed 10, 5 from the corner
+    ASSERT_TRUE(manager_.on_mouse_down(root_, 60, 5)); // in the zone: grabbed 10, 5 from the corner
     EXPECT_EQ(host_.pressed, 1);
     for (const drag_case& c : {drag_case{500, 200, 300, 0}, drag_case{-100, -50, 0, 0}, drag_case{110, 5, 100, 0}}) {
         manager_.on_mouse_move(root_, c.to_x, c.to_y);
         EXPECT_EQ(b->x, c.x) << c.to_x;
         EXPECT_EQ(b->y, c.y) << c.to_x;
     }
-    EXPECT_EQ(manager_.on_mouse_move(root_, 110, 5), 0);  // the same place again: nothing moved
-    EXPECT_EQ(manager_.on_mouse_up(root_, 110, 5), 0);    // the end of a drag is not taken
+    EXPECT_EQ(manager_.on_mouse_move(root_, 110, 5), 0); // the same place again: nothing moved
+    EXPECT_EQ(manager_.on_mouse_up(root_, 110, 5), 0);   // the end of a drag is not taken
     EXPECT_EQ(host_.pressed, 0);
 
     // Without bounds a body may leave the client area until only its edge touches it.
@@ -251,8 +251,8 @@ TEST_F(panels, input_goes_down_the_z_order_until_someone_takes_it) {
     manager_.on_mouse_up(root_, 160, 125);
     EXPECT_EQ(seen.log, (std::vector<std::string>{"move 2", "move 1", "up 2", "up 1"}));
     // Hit tests go through the masks: the upper body's transparent columns show the lower one.
-    EXPECT_EQ(manager_.hit_test(175, 130), 1);  // the upper body is transparent there, the lower not
-    EXPECT_EQ(manager_.hit_test(185, 130), 0);  // both transparent
+    EXPECT_EQ(manager_.hit_test(175, 130), 1); // the upper body is transparent there, the lower not
+    EXPECT_EQ(manager_.hit_test(185, 130), 0); // both transparent
     EXPECT_EQ(manager_.hit_test(50, 50), 0);
 
     // A closed panel's class gets ticks of timer 1 but no input; a moving one gets nothing.
@@ -260,7 +260,7 @@ TEST_F(panels, input_goes_down_the_z_order_until_someone_takes_it) {
     seen.log.clear();
     manager_.on_mouse_down(root_, 5, 5);
     manager_.on_timer(root_, 1);
-    EXPECT_EQ(seen.log, (std::vector<std::string>{"down 1", "tick 1 1", "tick 1 2"}));  // ticks bottom up
+    EXPECT_EQ(seen.log, (std::vector<std::string>{"down 1", "tick 1 1", "tick 1 2"})); // ticks bottom up
     top->body->start_open();
     seen.log.clear();
     manager_.on_timer(root_, 1);
@@ -293,7 +293,7 @@ TEST_F(panels, hidden_and_disabled_panels_are_out_of_every_dispatch) {
     EXPECT_EQ(manager_.hit_test(310, 110), 0);
     EXPECT_EQ(manager_.hit_test(110, 110), 1);
     manager_.find(2)->body->start_close();
-    EXPECT_EQ(manager_.all_settled(), 0);  // a disabled panel still counts
+    EXPECT_EQ(manager_.all_settled(), 0); // a disabled panel still counts
     int index = -1;
     EXPECT_NE(manager_.find_by_id(&index, 2), nullptr);
     EXPECT_EQ(index, 1);
@@ -315,7 +315,7 @@ TEST_F(panels, hints_come_from_the_topmost_panel_under_the_pointer) {
     attach();
     int id = 0, hx = 0, hy = 0, greyed = 0;
     char key[HINT_TEXT_SIZE] = {};
-    EXPECT_EQ(manager_.hint_hit_test(120, 110, &id, &hx, &hy, key, &greyed), 1);  // only the lower is there
+    EXPECT_EQ(manager_.hint_hit_test(120, 110, &id, &hx, &hy, key, &greyed), 1); // only the lower is there
     EXPECT_EQ(id, 1);
     EXPECT_STREQ(key, "lower");
     EXPECT_EQ(greyed, 1);
@@ -340,19 +340,19 @@ TEST_F(panels, attaching_a_class_again_to_its_own_window_deletes_nothing) {
     auto* first = new test_class(&seen);
     app_win* w = add(1, BODY_HIDE_BUTTON, 100, 100, 100, 300, first);
     EXPECT_EQ(w->cls, first);
-    EXPECT_EQ(app_win_class::attach(w, first), 1);  // again: nothing is deleted, create runs again
+    EXPECT_EQ(app_win_class::attach(w, first), 1); // again: nothing is deleted, create runs again
     EXPECT_EQ(seen.destroyed, 0);
     EXPECT_EQ(w->cls, first);
     EXPECT_EQ(first->active, 1);
     auto* second = new test_class(&seen);
     second->create_result = 0;
-    EXPECT_EQ(app_win_class::attach(w, second), 0);  // the old one goes; the new one stays, inert
+    EXPECT_EQ(app_win_class::attach(w, second), 0); // the old one goes; the new one stays, inert
     EXPECT_EQ(seen.destroyed, 1);
     EXPECT_EQ(w->cls, second);
     EXPECT_EQ(second->active, 0);
     EXPECT_EQ(app_win_class::attach(nullptr, second), 1);
     delete second;
-    EXPECT_EQ(w->cls, nullptr);  // a deleted class leaves no pointer behind
+    EXPECT_EQ(w->cls, nullptr); // a deleted class leaves no pointer behind
 }
 
 TEST_F(panels, backgrounds_go_into_the_back_buffer_only_while_every_body_is_settled) {
@@ -381,4 +381,4 @@ TEST_F(panels, backgrounds_go_into_the_back_buffer_only_while_every_body_is_sett
     dib_free(back);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@
 namespace {
 
 class g_common : public skin_test {
-  protected:
+protected:
     void SetUp() override {
         skin_test::SetUp();
         // A strip of 6 frames of 10 x 10, each frame filled with its own grey, fully masked.
@@ -106,8 +106,7 @@ TEST_F(g_common, a_function_button_glides_along_its_arc_in_every_direction) {
         EXPECT_EQ(b.track_hover(centre_of(b).x, centre_of(b).y), 0);
         EXPECT_EQ(b.click(centre_of(b).x, centre_of(b).y), 0);
         int steps = 0;
-        while (b.step(nullptr) && steps < 100)
-            ++steps;
+        while (b.step(nullptr) && steps < 100) ++steps;
         EXPECT_LT(steps, 100);
         EXPECT_GT(steps, 2);
         // The eased glide slows down and ends on the arc's far end.
@@ -144,8 +143,7 @@ TEST_F(g_common, a_resting_function_button_animates_its_hover_frames) {
 }
 
 TEST_F(g_common, a_recent_button_makes_its_three_frames_from_one_thumbnail) {
-    picture("Rskin\\thumb.bmp", 24, 18,
-            [](int x, int) { return x < 12 ? RGB(200, 40, 40) : RGB(40, 200, 40); });
+    picture("Rskin\\thumb.bmp", 24, 18, [](int x, int) { return x < 12 ? RGB(200, 40, 40) : RGB(40, 200, 40); });
     g_common_button_recent b;
     ASSERT_EQ(b.build("Rskin\\thumb.bmp", 7, 9), 1);
     EXPECT_EQ(b.frames, 3);
@@ -182,8 +180,7 @@ TEST_F(g_common, an_item_button_writes_its_board_name_into_every_frame) {
         dib* d = dib_from_hbitmap(bitmap);
         int n = 0;
         for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                n += dib_pixel_ptr(d, x, y)[0] < 200 ? 1 : 0;
+            for (int x = left; x < right; ++x) n += dib_pixel_ptr(d, x, y)[0] < 200 ? 1 : 0;
         dib_free(d);
         return n;
     };
@@ -195,7 +192,7 @@ TEST_F(g_common, an_item_button_writes_its_board_name_into_every_frame) {
 
 // The index over two trees of its own: the user's tree and the stock tree.
 class g_common_index_test : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         install_ = folder_.file("home/");
         stock_ = folder_.file("cd/");
@@ -234,8 +231,7 @@ TEST_F(g_common_index_test, finds_the_numbered_files_of_both_trees_in_order_and_
     index.build(14, 6, 200, "Gback1", "", "i.jpg", 3, 0);
     ASSERT_EQ(index.count, 20);
     const int expected[] = {0, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 199};
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(index.found[i], expected[i]) << i;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(index.found[i], expected[i]) << i;
     EXPECT_EQ(index.current, 12);
     // The user's tree only: the stock tree's odd numbers are not found.
     g_common_index mine;

@@ -128,8 +128,10 @@ TEST(dib_files, jpeg_reading_and_writing_stay_within_one_percent) {
     std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
     // JPEG is meant for smooth pictures: a photo-like blend of gradients and a soft disc.
     std::string theirs = folder.file("theirs.jpg"), png = folder.file("source.png");
-    ASSERT_TRUE(shell("convert -size 160x90 gradient:'#d02010'-'#1040e0' \\( -size 160x90 radial-gradient:'#20f060'-none \\) "
-                      "-composite PNG24:" + png + " && convert " + png + " -quality 92 " + theirs));
+    ASSERT_TRUE(
+        shell("convert -size 160x90 gradient:'#d02010'-'#1040e0' \\( -size 160x90 radial-gradient:'#20f060'-none \\) "
+              "-composite PNG24:" +
+              png + " && convert " + png + " -quality 92 " + theirs));
     struct step {
         std::string from, to, judged_against;
     };
@@ -150,7 +152,8 @@ TEST(dib_files, jpeg_reading_and_writing_stay_within_one_percent) {
     std::string red_path = folder.file("red.jpg");
     ASSERT_EQ(dib_save_jpeg(red_path.c_str(), red), 1);
     std::string pixel;
-    ASSERT_TRUE(shell("convert " + red_path + " -format '%[fx:int(255*p{3,3}.r)] %[fx:int(255*p{3,3}.b)]' info:", &pixel));
+    ASSERT_TRUE(
+        shell("convert " + red_path + " -format '%[fx:int(255*p{3,3}.r)] %[fx:int(255*p{3,3}.b)]' info:", &pixel));
     int r = -1, b = -1;
     ASSERT_EQ(std::sscanf(pixel.c_str(), "%d %d", &r, &b), 2) << pixel;
     EXPECT_GT(r, 240);
@@ -253,7 +256,7 @@ TEST(dib_files, png_rows_are_the_rows_of_the_whole_picture) {
 TEST(dib_files, png_rows_without_checksums_skip_only_the_checksums) {
     temp_folder folder;
     std::string colour = write_colour_source(folder), grey = write_grey_source(folder);
-    const std::string intact = read_file(make_sample(folder, samples[7], colour, grey));  // rgba.png
+    const std::string intact = read_file(make_sample(folder, samples[7], colour, grey)); // rgba.png
     ASSERT_EQ(std::string(samples[7].name), "rgba.png");
     // Every CRC (the 4 bytes after each chunk's data) and the Adler-32 (the last 4 bytes of
     // the image data, just before the last IDAT's CRC) flipped.

@@ -92,7 +92,7 @@ TEST_F(dib_gdi, drawing_and_capture) {
     ASSERT_NE(captured, nullptr);
     EXPECT_EQ(dib_width(captured), 4);
     EXPECT_EQ(dib_get_pixel(captured, 0, 0), RGB(255, 255, 255));
-    {   // Without a place the capture is centred in the window: a picture drawn there shows
+    { // Without a place the capture is centred in the window: a picture drawn there shows
         // through where the strip's mask is clear, and the colour where it is set.
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;

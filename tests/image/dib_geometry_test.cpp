@@ -28,7 +28,8 @@ TEST(dib_geometry, orientation_equals_imagemagick) {
     ASSERT_TRUE(shell("convert " + write_colour_source(folder) + " PNG24:" + source));
     const char* cases[][2] = {{"mirror", "-flop"}, {"flip", "-flip"}, {"turn90", "-rotate -90"}};
     for (const auto& c : cases) {
-        std::string ours = folder.file(std::string(c[0]) + ".ours.png"), theirs = folder.file(std::string(c[0]) + ".png");
+        std::string ours = folder.file(std::string(c[0]) + ".ours.png"),
+                    theirs = folder.file(std::string(c[0]) + ".png");
         ASSERT_TRUE(shell(moxtool() + " image op " + c[0] + " " + source + " " + ours));
         ASSERT_TRUE(shell("convert " + source + " " + c[1] + " PNG24:" + theirs));
         EXPECT_EQ(magick_ae(ours, theirs), 0) << c[0];
@@ -80,11 +81,11 @@ TEST(dib_geometry, blits_and_stretches) {
         int src_x, src_y;
     };
     const case_t cases[] = {
-        {-2, 0, 5, 4, 0, 0, 5, 4, 1, 0, 0, 2, 0},   // negative dx: only columns that land inside
-        {1, 0, 5, 4, -3, 0, 5, 4, 1, 4, 0, 0, 0},   // negative sx: source column 0 lands at dx + 3
-        {0, 0, 0, 4, 0, 0, 5, 4, 0, 0, 0, -1, -1},  // empty destination
-        {0, 0, 10, 8, 0, 0, 5, 4, 1, 2, 2, 1, 1},   // nearest stretch doubles
-        {9, 9, 5, 4, 0, 0, 5, 4, 0, 0, 0, -1, -1},  // nothing overlaps
+        {-2, 0, 5, 4, 0, 0, 5, 4, 1, 0, 0, 2, 0},  // negative dx: only columns that land inside
+        {1, 0, 5, 4, -3, 0, 5, 4, 1, 4, 0, 0, 0},  // negative sx: source column 0 lands at dx + 3
+        {0, 0, 0, 4, 0, 0, 5, 4, 0, 0, 0, -1, -1}, // empty destination
+        {0, 0, 10, 8, 0, 0, 5, 4, 1, 2, 2, 1, 1},  // nearest stretch doubles
+        {9, 9, 5, 4, 0, 0, 5, 4, 0, 0, 0, -1, -1}, // nothing overlaps
     };
     dib* src = gradient(5, 4, true);
     for (const case_t& c : cases) {

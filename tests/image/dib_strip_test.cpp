@@ -46,8 +46,9 @@ TEST(dib_strip, building) {
         bool made;
         int frame_width;
     };
-    for (const case_t& c : {case_t{90, 3, false, true, 30}, case_t{91, 3, false, true, 30}, case_t{90, 31, false, false, 0},
-                            case_t{90, 0, false, false, 0}, case_t{90, 3, true, false, 0}}) {
+    for (const case_t& c :
+         {case_t{90, 3, false, true, 30}, case_t{91, 3, false, true, 30}, case_t{90, 31, false, false, 0},
+          case_t{90, 0, false, false, 0}, case_t{90, 3, true, false, 0}}) {
         dib* pic = dib_create(c.width, 10, c.is_24bit, 0);
         dib_strip* st = dib_strip_build(pic, c.frames);
         EXPECT_EQ(st != nullptr, c.made) << c.width << "/" << c.frames;
@@ -138,7 +139,9 @@ TEST(dib_strip, qa_files) {
     dib_strip* built = dib_strip_build(m, 3);
     ASSERT_NE(cached, nullptr);
     ASSERT_EQ(cached->frames[2].run_count, built->frames[2].run_count);
-    EXPECT_EQ(std::memcmp(cached->frames[2].runs, built->frames[2].runs, sizeof(strip_run) * size_t(built->frames[2].run_count)), 0);
+    EXPECT_EQ(std::memcmp(cached->frames[2].runs, built->frames[2].runs,
+                          sizeof(strip_run) * size_t(built->frames[2].run_count)),
+              0);
     dib_strip* copy = dib_strip_clone(cached);
     EXPECT_NE(copy->frames[0].runs, cached->frames[0].runs);
 
@@ -149,11 +152,13 @@ TEST(dib_strip, qa_files) {
         char value;
         size_t keep;
     };
-    for (const damage& d : {damage{0, 0x27, 0}, damage{36, 99, 0}, damage{44, 0x7F, 0}, damage{0, 0, 290},
-                            damage{284, char(0xFF), 0}}) {
+    for (const damage& d :
+         {damage{0, 0x27, 0}, damage{36, 99, 0}, damage{44, 0x7F, 0}, damage{0, 0, 290}, damage{284, char(0xFF), 0}}) {
         std::string bad = good;
-        if (d.keep) bad.resize(d.keep);
-        else bad[d.at] = d.value;
+        if (d.keep)
+            bad.resize(d.keep);
+        else
+            bad[d.at] = d.value;
         write_file(qa, bad);
         EXPECT_EQ(dib_strip_read_cached(bmp.c_str()), nullptr) << d.at;
         dib_strip* fallback = dib_strip_load(bmp.c_str(), 3);

@@ -55,7 +55,8 @@ TEST(OpacityRange, OutOfRangeOpacitiesPaintAsTheNearestInRange) {
         {"dib_blend_rect",
          [](float opacity) {
              dib* d = start_picture();
-             dib_blend_rect(dib_rect_job{d, 0, 0, nullptr, 0, 0, false, false, false, 0, 0, paint_colour, opacity, 4, 4});
+             dib_blend_rect(
+                 dib_rect_job{d, 0, 0, nullptr, 0, 0, false, false, false, 0, 0, paint_colour, opacity, 4, 4});
              const painted p{dib_get_pixel(d, 1, 1), 255};
              dib_free(d);
              return p;
@@ -97,7 +98,7 @@ TEST(OpacityRange, OutOfRangeOpacitiesPaintAsTheNearestInRange) {
          }},
     };
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::pair<float, float> cases[] = {{nan, 0.0f}, {-nan, 0.0f}, {-0.5f, 0.0f}, {-inf, 0.0f},
+    const std::pair<float, float> cases[] = {{nan, 0.0f},  {-nan, 0.0f}, {-0.5f, 0.0f}, {-inf, 0.0f},
                                              {2.0f, 1.0f}, {1.5f, 1.0f}, {inf, 1.0f}};
     for (const named_painter& p : painters) {
         SCOPED_TRACE(p.name);

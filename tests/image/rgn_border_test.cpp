@@ -47,7 +47,7 @@ TEST(rgn_border, collector) {
     cal.push(1, 1, 0x21000001);
     cal.push(1, 1, 0x21000002); // same position again: the first code stays
     cal.push(2, 1, 0x21000003);
-    cal.push(1, 1, 0x21000004); // again after another position: kept
+    cal.push(1, 1, 0x21000004);  // again after another position: kept
     cal.push(10, 0, 0x21000005); // outside the array
     cal.push_at(105, 209, 0x21000006);
     cal.push_at(99, 200, 0x21000007);

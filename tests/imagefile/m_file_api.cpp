@@ -10,11 +10,10 @@
 #include <cstdlib>
 
 namespace {
-template <class F>
-void bind(void* handle, F& function, const char* name) {
+template <class F> void bind(void* handle, F& function, const char* name) {
     function = handle ? reinterpret_cast<F>(::dlsym(handle, name)) : nullptr;
 }
-}  // namespace
+} // namespace
 
 m_file_api::m_file_api() {
     handle = ::dlopen((build_dir() + "/lib/libm_file.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -56,10 +55,10 @@ m_file_api::~m_file_api() {
 
 bool m_file_api::loaded() const {
     return handle && FilePsd_Export && FilePsd_Import && MyPsd_Load && MyPsd_New && MyPsd_NewLayer &&
-           MyPsd_ExportLayer && MyPsd_Save && MyPsd_Close && PsdNewFile && PsdCloseFile && PsdSaveFile &&
-           PsdPreview && PsdNewLayer && PsdCreateLayer && PsdSetLayerDirection && PsdSetLayerBrightness &&
-           PsdSetLayerContrast && PsdGetContext && PsdExportLayer && Psd2Psd && PsdLoadFile && PsdGetLayers &&
-           Psd2Bmp && Psd2Jpg && Psd2Png && pngzoom && GetImgFileSize && Log_MsgNew;
+           MyPsd_ExportLayer && MyPsd_Save && MyPsd_Close && PsdNewFile && PsdCloseFile && PsdSaveFile && PsdPreview &&
+           PsdNewLayer && PsdCreateLayer && PsdSetLayerDirection && PsdSetLayerBrightness && PsdSetLayerContrast &&
+           PsdGetContext && PsdExportLayer && Psd2Psd && PsdLoadFile && PsdGetLayers && Psd2Bmp && Psd2Jpg && Psd2Png &&
+           pngzoom && GetImgFileSize && Log_MsgNew;
 }
 
 rgba_picture read_png(const std::string& path) {

@@ -48,7 +48,7 @@ struct m_file_api {
 
 struct rgba_picture {
     int width = 0, height = 0;
-    std::vector<uint8_t> pixels;  // top-down rows of R, G, B, A
+    std::vector<uint8_t> pixels; // top-down rows of R, G, B, A
 
     const uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
     uint8_t* at(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }

@@ -27,15 +27,17 @@ TEST(moxtool_psd, write_info_and_layers) {
     EXPECT_NE(out.find("size 40x30\n"), std::string::npos) << out;
     EXPECT_NE(out.find("mode RGB, depth 8, channels 4\n"), std::string::npos) << out;
     EXPECT_NE(out.find("layers 3\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("layer 0 \"Background\" pixels box 0,0 40x30 opacity 255 visible blend normal compression raw effects none\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            "layer 0 \"Background\" pixels box 0,0 40x30 opacity 255 visible blend normal compression raw effects none\n"),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find("layer 1 \"Layer 1\" pixels box 0,0 20x10 opacity 128 visible"), std::string::npos) << out;
     EXPECT_NE(out.find("layer 2 \"Layer 2\" pixels box 0,0 8x8 opacity 255 hidden"), std::string::npos) << out;
 
     std::string layers = folder.file("layers");
-    ASSERT_EQ(run_command("mkdir " + shell_quoted(layers) + " && " + moxtool() + " psd layers " + shell_quoted(psd) + " " +
-                              shell_quoted(layers),
+    ASSERT_EQ(run_command("mkdir " + shell_quoted(layers) + " && " + moxtool() + " psd layers " + shell_quoted(psd) +
+                              " " + shell_quoted(layers),
                           &out),
               0)
         << out;
@@ -45,14 +47,20 @@ TEST(moxtool_psd, write_info_and_layers) {
     rgba_picture second = read_png(layers + "/layer_1.png");
     ASSERT_EQ(second.width, 40);
     rgba_picture expected = pattern_picture(20, 10, 1, true);
-    EXPECT_EQ(std::vector<uint8_t>(second.at(5, 5), second.at(5, 5) + 4), std::vector<uint8_t>(expected.at(5, 5), expected.at(5, 5) + 4));
+    EXPECT_EQ(std::vector<uint8_t>(second.at(5, 5), second.at(5, 5) + 4),
+              std::vector<uint8_t>(expected.at(5, 5), expected.at(5, 5) + 4));
     EXPECT_EQ(second.at(30, 5)[3], 0);
 
     // A file made by ImageMagick, with its compression.
     std::string im = folder.file("im.psd");
-    ASSERT_EQ(run_command("convert -size 8x8 xc:red \\( -size 4x4 xc:blue -repage +1+1 \\) -compress RLE " + shell_quoted(im), &out), 0);
+    ASSERT_EQ(run_command("convert -size 8x8 xc:red \\( -size 4x4 xc:blue -repage +1+1 \\) -compress RLE " +
+                              shell_quoted(im),
+                          &out),
+              0);
     ASSERT_EQ(run_command(moxtool() + " psd info " + shell_quoted(im), &out), 0) << out;
-    EXPECT_NE(out.find("layer 0 \"L1\" pixels box 1,1 4x4 opacity 255 visible blend normal compression RLE"), std::string::npos) << out;
+    EXPECT_NE(out.find("layer 0 \"L1\" pixels box 1,1 4x4 opacity 255 visible blend normal compression RLE"),
+              std::string::npos)
+        << out;
 }
 
 TEST(moxtool_psd, errors_exit_non_zero) {
@@ -80,4 +88,4 @@ TEST(moxtool_psd, errors_exit_non_zero) {
     EXPECT_FALSE(file_exists(psd));
 }
 
-}  // namespace
+} // namespace

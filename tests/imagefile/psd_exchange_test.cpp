@@ -36,8 +36,9 @@ struct imagemagick_case {
 };
 
 const imagemagick_case imagemagick_cases[] = {
-    {"RGB, RLE", false, 8, "RLE"},       {"RGB, raw", false, 8, "None"},    {"grayscale, RLE", true, 8, "RLE"},
-    {"grayscale, raw", true, 8, "None"}, {"RGB 16-bit, RLE", false, 16, "RLE"}, {"grayscale 16-bit, raw", true, 16, "None"},
+    {"RGB, RLE", false, 8, "RLE"},         {"RGB, raw", false, 8, "None"},
+    {"grayscale, RLE", true, 8, "RLE"},    {"grayscale, raw", true, 8, "None"},
+    {"RGB 16-bit, RLE", false, 16, "RLE"}, {"grayscale 16-bit, raw", true, 16, "None"},
 };
 
 constexpr int canvas_width = 64, canvas_height = 48;
@@ -62,7 +63,7 @@ TEST_F(psd_exchange, imagemagick_files_open_with_their_layers_boxes_and_pixels) 
         std::vector<std::vector<int>> expected;
         for (int w, h, x, y; lines >> w >> h >> x >> y;) expected.push_back({x, y, w, h});
         ASSERT_EQ(expected.size(), 4u) << c.name;
-        expected.erase(expected.begin());  // the merged image
+        expected.erase(expected.begin()); // the merged image
 
         psd_document* doc = api.MyPsd_Load(psd.c_str());
         ASSERT_NE(doc, nullptr) << c.name;
@@ -86,8 +87,9 @@ TEST_F(psd_exchange, imagemagick_files_open_with_their_layers_boxes_and_pixels) 
             // ImageMagick's own decoding of the layer, laid on the canvas at its place: on white
             // for the bottom layer (the exchange lays it on white), on transparency for the others.
             std::string reference = folder.file("reference.png");
-            std::string cmd = std::string("convert -size 64x48 xc:") + (i == 0 ? "white " : "none ") + shell_quoted(psd) + "[" +
-                              std::to_string(i + 1) + "] -background none -flatten PNG32:" + shell_quoted(reference);
+            std::string cmd = std::string("convert -size 64x48 xc:") + (i == 0 ? "white " : "none ") +
+                              shell_quoted(psd) + "[" + std::to_string(i + 1) +
+                              "] -background none -flatten PNG32:" + shell_quoted(reference);
             ASSERT_EQ(run_command(cmd, &output), 0) << output;
             std::string ours = layer_file(prefix, i);
             EXPECT_EQ(info.opacity[i], 255);
@@ -128,8 +130,10 @@ TEST_F(psd_exchange, psd_tools_files_of_every_compression_open) {
             << output;
         psd_document* doc = api.MyPsd_Load(psd.c_str());
         ASSERT_NE(doc, nullptr) << compression;
-        EXPECT_EQ(doc->merged_compression, std::string(compression) == "raw" ? 0 : std::string(compression) == "rle" ? 1
-                                                                           : std::string(compression) == "zip" ? 2 : 3);
+        EXPECT_EQ(doc->merged_compression, std::string(compression) == "raw"   ? 0
+                                           : std::string(compression) == "rle" ? 1
+                                           : std::string(compression) == "zip" ? 2
+                                                                               : 3);
         ASSERT_NE(doc->merged, nullptr);
         EXPECT_EQ(std::memcmp(doc->merged, picture.pixels.data(), picture.pixels.size()), 0) << compression;
         api.MyPsd_Close(doc);
@@ -156,7 +160,7 @@ std::vector<written_layer> sample_layers() {
         {pattern_picture(48, 40, 0, false), 255, 0},
         {pattern_picture(30, 20, 1, true), 128, 0},
         {pattern_picture(48, 40, 2, true), 255, 1},
-        {pattern_picture(60, 50, 3, true), 200, 0},  // larger than the canvas
+        {pattern_picture(60, 50, 3, true), 200, 0}, // larger than the canvas
     };
 }
 
@@ -182,8 +186,8 @@ TEST_F(psd_exchange, our_files_open_in_psd_tools_with_their_layers_and_a_true_me
     std::string out = folder.file("probe");
     ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
     std::string report;
-    ASSERT_EQ(run_command("/usr/bin/python3 " + shell_quoted(source_dir() + "/tests/imagefile/psd_tools_probe.py") + " " +
-                              shell_quoted(psd) + " " + shell_quoted(out),
+    ASSERT_EQ(run_command("/usr/bin/python3 " + shell_quoted(source_dir() + "/tests/imagefile/psd_tools_probe.py") +
+                              " " + shell_quoted(psd) + " " + shell_quoted(out),
                           &report),
               0)
         << report;
@@ -228,7 +232,8 @@ TEST_F(psd_exchange, our_files_open_in_psd_tools_with_their_layers_and_a_true_me
             }
             if (top[3] == 255) {
                 ++opacity_checked;
-                for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[c], (bg[c] * 55 + top[c] * 200) / 255.0, 1.0) << x << "," << y;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(m[c], (bg[c] * 55 + top[c] * 200) / 255.0, 1.0) << x << "," << y;
             }
         }
     EXPECT_GT(hidden_checked, 0);
@@ -251,14 +256,17 @@ TEST_F(psd_exchange, our_files_open_in_imagemagick_with_their_layers) {
     std::istringstream lines(count);
     std::vector<std::string> rows;
     for (std::string row; std::getline(lines, row);) rows.push_back(row);
-    ASSERT_EQ(rows.size(), layers.size() + 1) << count;  // the merged image, then the layers
+    ASSERT_EQ(rows.size(), layers.size() + 1) << count; // the merged image, then the layers
     for (size_t i = 0; i < layers.size(); ++i) {
         int opacity = i == 0 ? 255 : layers[i].opacity;
         EXPECT_EQ(rows[i + 1], std::to_string(opacity * 257) + (layers[i].hidden ? " truex" : " x")) << "layer " << i;
         // ImageMagick multiplies the layer's opacity into its transparency.
         std::string decoded = folder.file("im.png");
         std::string output;
-        ASSERT_EQ(run_command("convert " + shell_quoted(psd) + "[" + std::to_string(i + 1) + "] PNG32:" + shell_quoted(decoded), &output), 0)
+        ASSERT_EQ(run_command("convert " + shell_quoted(psd) + "[" + std::to_string(i + 1) +
+                                  "] PNG32:" + shell_quoted(decoded),
+                              &output),
+                  0)
             << output;
         rgba_picture expected = layers[i].picture;
         for (size_t p = 3; p < expected.pixels.size(); p += 4)
@@ -377,7 +385,8 @@ TEST_F(psd_exchange, exchange_edges) {
     group.flags = 2;
     for (fixture_layer* l : {&inside, &above}) {
         l->bottom = l->right = 2;
-        for (int id = 0; id <= 2; ++id) l->channels.push_back({static_cast<int16_t>(id), std::vector<uint8_t>(4, 9), 0, {}});
+        for (int id = 0; id <= 2; ++id)
+            l->channels.push_back({static_cast<int16_t>(id), std::vector<uint8_t>(4, 9), 0, {}});
     }
     grouped.layers = {end, inside, group, above};
     write_file(psd, build_psd(grouped));
@@ -448,4 +457,4 @@ TEST_F(psd_exchange, saving_never_destroys_the_old_file) {
     ASSERT_EQ(::chdir(previous), 0);
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,9 @@ uint32_t be32(const std::string& bytes, size_t at) {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint8_t(bytes[at + 3]);
 }
-uint32_t be16(const std::string& bytes, size_t at) { return (uint32_t(uint8_t(bytes[at])) << 8) | uint8_t(bytes[at + 1]); }
+uint32_t be16(const std::string& bytes, size_t at) {
+    return (uint32_t(uint8_t(bytes[at])) << 8) | uint8_t(bytes[at + 1]);
+}
 
 rgba_picture solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     rgba_picture p;
@@ -48,11 +50,12 @@ TEST_F(psd_exports, only_the_exports_are_visible) {
                               " | awk '{print $3}' | LC_ALL=C sort | tr '\\n' ' '",
                           &names),
               0);
-    EXPECT_EQ(names,
-              "FilePsd_Export FilePsd_ExportCounted FilePsd_Import GetImgFileSize Log_MsgNew MyPsd_Close MyPsd_ExportLayer MyPsd_Load "
-              "MyPsd_New MyPsd_NewLayer MyPsd_Save Psd2Bmp Psd2Jpg Psd2Png Psd2Psd PsdCloseFile PsdCreateLayer "
-              "PsdExportLayer PsdGetContext PsdGetLayers PsdLoadFile PsdNewFile PsdNewLayer PsdPreview PsdSaveFile "
-              "PsdSetLayerBrightness PsdSetLayerContrast PsdSetLayerDirection pngzoom ");
+    EXPECT_EQ(
+        names,
+        "FilePsd_Export FilePsd_ExportCounted FilePsd_Import GetImgFileSize Log_MsgNew MyPsd_Close MyPsd_ExportLayer MyPsd_Load "
+        "MyPsd_New MyPsd_NewLayer MyPsd_Save Psd2Bmp Psd2Jpg Psd2Png Psd2Psd PsdCloseFile PsdCreateLayer "
+        "PsdExportLayer PsdGetContext PsdGetLayers PsdLoadFile PsdNewFile PsdNewLayer PsdPreview PsdSaveFile "
+        "PsdSetLayerBrightness PsdSetLayerContrast PsdSetLayerDirection pngzoom ");
 }
 
 // ---- the writer ----
@@ -63,7 +66,7 @@ TEST_F(psd_exports, a_one_layer_document_is_laid_out_field_by_field) {
     std::string psd = folder.file("one.psd");
     psd_document* doc = api.MyPsd_New(psd.c_str(), png("one.png", picture).c_str(), 1);
     ASSERT_NE(doc, nullptr);
-    EXPECT_FALSE(file_exists(psd));  // nothing is written before the save
+    EXPECT_FALSE(file_exists(psd)); // nothing is written before the save
     ASSERT_EQ(api.MyPsd_Save(doc), 0);
     api.MyPsd_Close(doc);
 
@@ -73,34 +76,35 @@ TEST_F(psd_exports, a_one_layer_document_is_laid_out_field_by_field) {
     // bytes, an empty global mask, then the merged image: 2 + 4 planes of 2 bytes.
     ASSERT_EQ(f.size(), 26u + 4 + 4 + 4 + (4 + 96 + 4) + 2 + 8);
     EXPECT_EQ(f.substr(0, 4), "8BPS");
-    EXPECT_EQ(be16(f, 12), 4u);  // channels
-    EXPECT_EQ(be32(f, 14), 1u);  // height
-    EXPECT_EQ(be32(f, 18), 2u);  // width
+    EXPECT_EQ(be16(f, 12), 4u); // channels
+    EXPECT_EQ(be32(f, 14), 1u); // height
+    EXPECT_EQ(be32(f, 18), 2u); // width
     EXPECT_EQ(be16(f, 22), 8u);
     EXPECT_EQ(be16(f, 24), 3u);
     EXPECT_EQ(be32(f, 26), 0u);
     EXPECT_EQ(be32(f, 30), 0u);
-    EXPECT_EQ(be32(f, 34), 104u);  // section
-    EXPECT_EQ(be32(f, 38), 96u);   // layer info
-    EXPECT_EQ(be16(f, 42), 1u);    // one layer
-    EXPECT_EQ(be32(f, 52), 1u);    // bottom
-    EXPECT_EQ(be32(f, 56), 2u);    // right
-    EXPECT_EQ(be16(f, 60), 4u);    // channels 0, 1, 2, -1 of 2 + 2 bytes each
+    EXPECT_EQ(be32(f, 34), 104u); // section
+    EXPECT_EQ(be32(f, 38), 96u);  // layer info
+    EXPECT_EQ(be16(f, 42), 1u);   // one layer
+    EXPECT_EQ(be32(f, 52), 1u);   // bottom
+    EXPECT_EQ(be32(f, 56), 2u);   // right
+    EXPECT_EQ(be16(f, 60), 4u);   // channels 0, 1, 2, -1 of 2 + 2 bytes each
     EXPECT_EQ(be16(f, 62), 0u);
     EXPECT_EQ(be16(f, 80), 0xFFFFu);
     EXPECT_EQ(be32(f, 82), 4u);
     EXPECT_EQ(f.substr(86, 8), "8BIMnorm");
-    EXPECT_EQ(uint8_t(f[94]), 255);  // opacity
-    EXPECT_EQ(uint8_t(f[96]), 3);    // flags: transparency protected, hidden
-    EXPECT_EQ(be32(f, 98), 20u);     // extra data
-    EXPECT_EQ(be32(f, 102), 0u);     // no mask
-    EXPECT_EQ(be32(f, 106), 0u);     // no blending ranges
-    EXPECT_EQ(f.substr(110, 11), "\x0A" "Background");
-    EXPECT_EQ(be16(f, 122), 0u);  // channel 0, raw
+    EXPECT_EQ(uint8_t(f[94]), 255); // opacity
+    EXPECT_EQ(uint8_t(f[96]), 3);   // flags: transparency protected, hidden
+    EXPECT_EQ(be32(f, 98), 20u);    // extra data
+    EXPECT_EQ(be32(f, 102), 0u);    // no mask
+    EXPECT_EQ(be32(f, 106), 0u);    // no blending ranges
+    EXPECT_EQ(f.substr(110, 11), "\x0A"
+                                 "Background");
+    EXPECT_EQ(be16(f, 122), 0u); // channel 0, raw
     EXPECT_EQ(uint8_t(f[124]), 10);
     EXPECT_EQ(uint8_t(f[125]), 99);
-    EXPECT_EQ(be32(f, 138), 0u);  // global layer mask
-    EXPECT_EQ(be16(f, 142), 0u);  // merged image, raw
+    EXPECT_EQ(be32(f, 138), 0u); // global layer mask
+    EXPECT_EQ(be16(f, 142), 0u); // merged image, raw
     // The only layer is hidden: the merged image is transparent.
     EXPECT_EQ(f.substr(f.size() - 8), std::string(8, '\0'));
 }
@@ -126,8 +130,8 @@ TEST_F(psd_exports, the_merged_image_is_the_composite_of_visible_layers) {
     double x = 128 / 255.0;
     EXPECT_EQ(pixel(0, 0), (std::vector<int>{int(std::lround(255 * (1 - x))), int(std::lround(100 * x + 255 * (1 - x))),
                                              int(std::lround(200 * x + 255 * (1 - x))), 255}));
-    EXPECT_EQ(pixel(2, 0), (std::vector<int>{255, 255, 255, 255}));   // the hidden layer shows nowhere
-    EXPECT_EQ(pixel(3, 1), (std::vector<int>{204, 204, 204, 255}));   // black at opacity 51 over white
+    EXPECT_EQ(pixel(2, 0), (std::vector<int>{255, 255, 255, 255})); // the hidden layer shows nowhere
+    EXPECT_EQ(pixel(3, 1), (std::vector<int>{204, 204, 204, 255})); // black at opacity 51 over white
     api.MyPsd_Close(back);
 }
 
@@ -148,10 +152,10 @@ TEST_F(psd_exports, layers_go_where_they_are_asked) {
     EXPECT_EQ(api.MyPsd_NewLayer(doc, -1, nullptr, 0, 0, 255, 0), 1);
     EXPECT_EQ(api.MyPsd_NewLayer(nullptr, -1, wide.c_str(), 0, 0, 255, 0), 2);
     EXPECT_EQ(api.MyPsd_NewLayer(doc, -1, folder.file("missing.png").c_str(), 0, 0, 255, 0), 3);
-    ASSERT_EQ(api.MyPsd_NewLayer(doc, -1, wide.c_str(), 3, 90, 255, 0), 0);      // on top, overhanging
+    ASSERT_EQ(api.MyPsd_NewLayer(doc, -1, wide.c_str(), 3, 90, 255, 0), 0); // on top, overhanging
     ASSERT_EQ(api.MyPsd_NewLayer(doc, 0, png("under.png", solid(4, 4, 5, 5, 5, 255)).c_str(), -1, -2, 40, 1), 0);
     ASSERT_EQ(doc->layer_count, 3);
-    EXPECT_EQ(doc->layers[0].width, 4);  // inserted below the bottom layer
+    EXPECT_EQ(doc->layers[0].width, 4); // inserted below the bottom layer
     EXPECT_STREQ(doc->layers[0].name, "Layer 2");
     EXPECT_STREQ(doc->layers[1].name, "Background");
     EXPECT_STREQ(doc->layers[2].name, "Layer 1");
@@ -210,7 +214,7 @@ TEST_F(psd_exports, slots_are_taken_and_given_back) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->width, 6);
     for (int slot : slots) EXPECT_EQ(api.PsdCloseFile(slot), 0);
-    EXPECT_FALSE(file_exists(psd));  // no slot was saved
+    EXPECT_FALSE(file_exists(psd)); // no slot was saved
 
     // Documents start from every picture kind, a PSD included.
     std::string bmp = folder.file("p.bmp"), jpg = folder.file("p.jpg");
@@ -252,12 +256,14 @@ TEST_F(psd_exports, slot_layers_are_added_turned_and_edited) {
     EXPECT_EQ(api.PsdNewLayer(slot + 1, small.c_str(), 7, 5, 1, 255), -2);
     EXPECT_EQ(api.PsdNewLayer(-1, small.c_str(), 7, 5, 1, 255), -1);
     EXPECT_EQ(api.PsdNewLayer(slot, folder.file("missing.png").c_str(), 7, 5, 1, 255), -3);
-    ASSERT_EQ(api.PsdNewLayer(slot, small.c_str(), 7, 5, 200, 255), 0);  // past the top: on top
-    ASSERT_EQ(api.PsdCreateLayer(slot, png("big.png", pattern_picture(30, 30, 2, true)).c_str(), 15, 6, 10, 10, 200, 128), 0);
-    EXPECT_EQ(api.PsdCreateLayer(slot, small.c_str(), 20, 0, 5, 5, 1, 255), -4);  // nothing left on the canvas
+    ASSERT_EQ(api.PsdNewLayer(slot, small.c_str(), 7, 5, 200, 255), 0); // past the top: on top
+    ASSERT_EQ(api.PsdCreateLayer(slot, png("big.png", pattern_picture(30, 30, 2, true)).c_str(), 15, 6, 10, 10, 200,
+                                 128),
+              0);
+    EXPECT_EQ(api.PsdCreateLayer(slot, small.c_str(), 20, 0, 5, 5, 1, 255), -4); // nothing left on the canvas
     psd_document* doc = api.PsdGetContext(slot);
     ASSERT_EQ(doc->layer_count, 3);
-    EXPECT_EQ(doc->layers[2].width, 5);   // clamped to the canvas
+    EXPECT_EQ(doc->layers[2].width, 5); // clamped to the canvas
     EXPECT_EQ(doc->layers[2].height, 4);
     EXPECT_EQ(doc->layers[2].opacity, 128);
 
@@ -272,9 +278,9 @@ TEST_F(psd_exports, slot_layers_are_added_turned_and_edited) {
             EXPECT_EQ(std::memcmp(l->pixels + (i * 2 + j) * 4, three_by_two.at(i, 1 - j), 4), 0) << i << "," << j;
     ASSERT_EQ(api.PsdSetLayerDirection(slot, 1, 1), 0);
     EXPECT_EQ(std::memcmp(l->pixels, three_by_two.pixels.data(), three_by_two.pixels.size()), 0);
-    ASSERT_EQ(api.PsdSetLayerDirection(slot, 1, 3), 0);  // mirrored
+    ASSERT_EQ(api.PsdSetLayerDirection(slot, 1, 3), 0); // mirrored
     EXPECT_EQ(std::memcmp(l->pixels, three_by_two.at(2, 0), 4), 0);
-    ASSERT_EQ(api.PsdSetLayerDirection(slot, 1, 2), 0);  // flipped
+    ASSERT_EQ(api.PsdSetLayerDirection(slot, 1, 2), 0); // flipped
     EXPECT_EQ(std::memcmp(l->pixels, three_by_two.at(2, 1), 4), 0);
     // Brightness starts again from the pristine pixels, which turn with the layer.
     ASSERT_EQ(api.PsdSetLayerBrightness(slot, 1, 0), 0);
@@ -286,14 +292,16 @@ TEST_F(psd_exports, slot_layers_are_added_turned_and_edited) {
     // The bottom layer had no pristine copy; a level of 100 scales by 355 / 255 unless a
     // channel would reach 255.
     ASSERT_EQ(api.PsdSetLayerBrightness(slot, 0, 100), 0);
-    EXPECT_EQ((std::vector<int>(doc->layers[0].pixels, doc->layers[0].pixels + 4)), (std::vector<int>{139, 69, 27, 255}));
+    EXPECT_EQ((std::vector<int>(doc->layers[0].pixels, doc->layers[0].pixels + 4)),
+              (std::vector<int>{139, 69, 27, 255}));
     ASSERT_EQ(api.PsdSetLayerBrightness(slot, 0, 0), 0);
-    EXPECT_EQ((std::vector<int>(doc->layers[0].pixels, doc->layers[0].pixels + 4)), (std::vector<int>{100, 50, 20, 255}));
+    EXPECT_EQ((std::vector<int>(doc->layers[0].pixels, doc->layers[0].pixels + 4)),
+              (std::vector<int>{100, 50, 20, 255}));
     EXPECT_EQ(api.PsdSetLayerBrightness(slot, 9, 0), -2);
     ASSERT_EQ(api.PsdSetLayerContrast(slot, 0, 0), 0);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(doc->layers[0].pixels[c], (std::vector<int>{100, 50, 20})[c], 2) << c;
     ASSERT_EQ(api.PsdSetLayerContrast(slot, 0, 100), 0);
-    EXPECT_LT(doc->layers[0].pixels[0], 100);  // pushed away from the middle grey
+    EXPECT_LT(doc->layers[0].pixels[0], 100); // pushed away from the middle grey
     EXPECT_EQ(api.PsdSetLayerContrast(slot, 9, 0), -2);
 
     std::string out = folder.file("layer.png");
@@ -303,7 +311,7 @@ TEST_F(psd_exports, slot_layers_are_added_turned_and_edited) {
     ASSERT_EQ(api.PsdExportLayer(slot, 2, out.c_str()), 0);
     rgba_picture exported = read_png(out);
     ASSERT_EQ(exported.width, 20);
-    EXPECT_EQ(exported.at(0, 0)[3], 0);  // no white under any layer here
+    EXPECT_EQ(exported.at(0, 0)[3], 0); // no white under any layer here
     EXPECT_EQ(std::memcmp(exported.at(15, 6), pattern_picture(30, 30, 2, true).at(0, 0), 4), 0);
 
     std::string bmp = folder.file("preview.bmp");
@@ -321,7 +329,7 @@ TEST_F(psd_exports, slot_layers_are_added_turned_and_edited) {
     EXPECT_EQ(back->layers[1].width, 2);
     api.MyPsd_Close(back);
 
-    EXPECT_TRUE(folder_files(cwd.path()).empty());  // no cropped picture left behind
+    EXPECT_TRUE(folder_files(cwd.path()).empty()); // no cropped picture left behind
     ASSERT_EQ(::chdir(previous), 0);
 }
 
@@ -333,7 +341,7 @@ TEST_F(psd_exports, pictures_convert_and_rescale) {
     flat.width = 3, flat.height = 2, flat.layer_section = false;
     const std::vector<uint8_t> grey = {0, 128, 255, 255, 128, 0};
     flat.merged = {grey, grey, grey};
-    flat.merged[2][1] = 100;  // one pixel with colour, to see the channel order
+    flat.merged[2][1] = 100; // one pixel with colour, to see the channel order
     std::string psd = folder.file("flat.psd");
     write_file(psd, build_psd(flat));
     std::string reference = folder.file("reference.png");
@@ -346,9 +354,9 @@ TEST_F(psd_exports, pictures_convert_and_rescale) {
     ASSERT_EQ(api.Psd2Bmp(psd.c_str(), bmp.c_str()), 0);
     const std::string b = read_file(bmp);
     ASSERT_EQ(b.size(), 54u + 24);
-    EXPECT_EQ(b.substr(54 + 9, 3), std::string(3, '\0'));  // row padding
-    EXPECT_EQ(b.substr(54, 3), std::string("\xFF\xFF\xFF", 3));  // bottom row first
-    EXPECT_EQ(b.substr(54 + 12 + 3, 3), std::string("\x64\x80\x80", 3));  // B, G, R
+    EXPECT_EQ(b.substr(54 + 9, 3), std::string(3, '\0'));                // row padding
+    EXPECT_EQ(b.substr(54, 3), std::string("\xFF\xFF\xFF", 3));          // bottom row first
+    EXPECT_EQ(b.substr(54 + 12 + 3, 3), std::string("\x64\x80\x80", 3)); // B, G, R
     std::string ae;
     run_command("compare -metric AE " + shell_quoted(bmp) + " " + shell_quoted(reference) + " null:", &ae);
     EXPECT_EQ(ae, "0");
@@ -393,9 +401,17 @@ TEST_F(psd_exports, pictures_convert_and_rescale) {
         int result, width, height;
     };
     const size_case cases[] = {
-        {bmp, 0, 3, 2}, {reference, 0, 3, 2}, {upper, 0, 9, 4}, {psd, 0, 3, 2}, {mixed, -6, 0, 0},
-        {deep, -3, 0, 0}, {folder.file("none.bmp"), -2, 0, 0}, {folder.file("none.jpg"), -4, 0, 0},
-        {folder.file("bad.psd"), -5, 0, 0}, {"a.bm", -1, 0, 0}, {folder.file("x.gif"), -6, 0, 0},
+        {bmp, 0, 3, 2},
+        {reference, 0, 3, 2},
+        {upper, 0, 9, 4},
+        {psd, 0, 3, 2},
+        {mixed, -6, 0, 0},
+        {deep, -3, 0, 0},
+        {folder.file("none.bmp"), -2, 0, 0},
+        {folder.file("none.jpg"), -4, 0, 0},
+        {folder.file("bad.psd"), -5, 0, 0},
+        {"a.bm", -1, 0, 0},
+        {folder.file("x.gif"), -6, 0, 0},
     };
     for (const size_case& c : cases) {
         int width = 99, height = 99;
@@ -418,4 +434,4 @@ TEST_F(psd_exports, the_log_file_opens_where_it_is_named) {
     EXPECT_EQ(api.Log_MsgNew(folder.file("no/such.log").c_str()), nullptr);
 }
 
-}  // namespace
+} // namespace

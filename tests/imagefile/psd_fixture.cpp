@@ -72,7 +72,7 @@ std::vector<uint8_t> predicted(const std::vector<uint8_t>& plane, int rows, int 
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string encode_channel(int compression, const std::vector<uint8_t>& plane, int rows, int row_bytes, int depth) {
     psd_bytes out;
@@ -125,7 +125,7 @@ std::string channel_bytes(const fixture_layer& layer, const fixture_channel& cha
     return encode_channel(channel.compression, channel.plane, height, row_bytes_of(width, depth), depth);
 }
 
-}  // namespace
+} // namespace
 
 std::string build_psd(const fixture_psd& psd) {
     psd_bytes out;
@@ -191,7 +191,8 @@ std::string build_psd(const fixture_psd& psd) {
     } else {
         std::vector<uint8_t> all;
         for (const auto& plane : planes) {
-            std::vector<uint8_t> p = psd.merged_compression == 3 ? predicted(plane, psd.height, row_bytes, psd.depth) : plane;
+            std::vector<uint8_t> p = psd.merged_compression == 3 ? predicted(plane, psd.height, row_bytes, psd.depth)
+                                                                 : plane;
             all.insert(all.end(), p.begin(), p.end());
         }
         out.data += deflate(all);
@@ -210,8 +211,10 @@ std::vector<uint8_t> filled_plane(int width, int height, int depth, int seed) {
 
 std::string id(const std::string& key) {
     psd_bytes b;
-    if (key.size() == 4) b.u32(0).text(key);
-    else b.u32(static_cast<uint32_t>(key.size())).text(key);
+    if (key.size() == 4)
+        b.u32(0).text(key);
+    else
+        b.u32(static_cast<uint32_t>(key.size())).text(key);
     return b.data;
 }
 

@@ -38,9 +38,9 @@ std::string packbits_row(const uint8_t* row, int n);
 
 struct fixture_channel {
     int16_t id;
-    std::vector<uint8_t> plane;  // rows of the layer (or mask) as stored, depth-sized samples
+    std::vector<uint8_t> plane; // rows of the layer (or mask) as stored, depth-sized samples
     int compression = 0;
-    std::string raw;             // when not empty: the channel's bytes exactly (compression included)
+    std::string raw; // when not empty: the channel's bytes exactly (compression included)
 };
 
 struct fixture_layer {
@@ -50,10 +50,10 @@ struct fixture_layer {
     uint8_t opacity = 255;
     uint8_t flags = 0;
     std::string name = "layer";
-    std::string mask;               // the mask data block (without its length)
-    bool blending_ranges = true;    // the usual 40-byte block (composite and 4 channels)
-    std::string ranges_override;    // when not empty: the blending ranges block (with its length)
-    std::string info;               // additional layer information blocks
+    std::string mask;            // the mask data block (without its length)
+    bool blending_ranges = true; // the usual 40-byte block (composite and 4 channels)
+    std::string ranges_override; // when not empty: the blending ranges block (with its length)
+    std::string info;            // additional layer information blocks
 };
 
 struct fixture_psd {
@@ -61,14 +61,14 @@ struct fixture_psd {
     int32_t width = 4, height = 3;
     uint16_t depth = 8;
     uint16_t mode = 3;
-    std::string colour_data;           // colour mode data (without its length)
-    std::string resources;             // resource blocks (without the section length)
+    std::string colour_data; // colour mode data (without its length)
+    std::string resources;   // resource blocks (without the section length)
     std::vector<fixture_layer> layers;
-    int layer_count_sign = 1;          // -1 writes the count negative
+    int layer_count_sign = 1; // -1 writes the count negative
     bool layer_section = true;
-    std::string global_info;           // tagged blocks after the global layer mask
+    std::string global_info; // tagged blocks after the global layer mask
     int merged_compression = 0;
-    std::vector<std::vector<uint8_t>> merged;  // one plane per channel; zeros when empty
+    std::vector<std::vector<uint8_t>> merged; // one plane per channel; zeros when empty
 };
 
 std::string resource_block(int id, const std::string& data, const std::string& name = "");

@@ -12,14 +12,16 @@ namespace {
 
 std::string effects_block() {
     std::string colour = "Objc" + descriptor("RGBC", {id("Rd  ") + doub(1), id("Grn ") + doub(2), id("Bl  ") + doub(3)});
-    std::string point = "Objc" + descriptor("CrPt", {id("Hrzn") + doub(0), id("Vrtc") + doub(255), id("Cnty") + "bool\1"});
+    std::string point = "Objc" +
+                        descriptor("CrPt", {id("Hrzn") + doub(0), id("Vrtc") + doub(255), id("Cnty") + "bool\1"});
     psd_bytes curve;
     curve.text("VlLs").u32(2).text(point).text(point);
     std::string contour = "Objc" + descriptor("ShpC", {id("Crv ") + curve.data});
     std::string shadow = descriptor("DrSh", {id("enab") + "bool\1", id("Clr ") + colour, id("TrnS") + contour,
                                              id("Md  ") + "enum" + id("BlnM") + id("Mltp")});
     std::string gradient = descriptor("Grdn", {id("Nm  ") + psd_bytes().text("TEXT").unicode("g").data});
-    std::string overlay = descriptor("GrFl", {id("Grad") + "Objc" + gradient, id("Type") + "enum" + id("GrdT") + id("Lnr ")});
+    std::string overlay = descriptor("GrFl",
+                                     {id("Grad") + "Objc" + gradient, id("Type") + "enum" + id("GrdT") + id("Lnr ")});
     psd_bytes block;
     block.u32(0).u32(16).text(descriptor("null", {id("DrSh") + "Objc" + shadow, id("GrFl") + "Objc" + overlay}));
     return info_block("lfx2", block.data);
@@ -38,8 +40,7 @@ std::string rich_file() {
                     resource_block(1057, version.data) + resource_block(1058, "exif");
     fixture_layer a, b, c;
     a.top = -2, a.left = -3, a.bottom = 5, a.right = 6;
-    for (int id = -1; id <= 2; ++id)
-        a.channels.push_back({static_cast<int16_t>(id), filled_plane(9, 7, 8, id), 1, {}});
+    for (int id = -1; id <= 2; ++id) a.channels.push_back({static_cast<int16_t>(id), filled_plane(9, 7, 8, id), 1, {}});
     psd_bytes mask;
     mask.u32(0).u32(0).u32(3).u32(3).u8(255).u8(0).u16(0);
     a.mask = mask.data;
@@ -70,7 +71,8 @@ std::string deep_file() {
     layers.width = 5, layers.height = 4, layers.depth = 16, layers.channels = 3;
     fixture_layer l;
     l.bottom = 4, l.right = 5;
-    for (int id = -1; id <= 2; ++id) l.channels.push_back({static_cast<int16_t>(id), filled_plane(5, 4, 16, id), 2, {}});
+    for (int id = -1; id <= 2; ++id)
+        l.channels.push_back({static_cast<int16_t>(id), filled_plane(5, 4, 16, id), 2, {}});
     layers.layers = {l};
     // The layers go in an "Lr16" block: cut them out of a file written the usual way.
     std::string with = build_psd(layers);
@@ -139,14 +141,17 @@ uint64_t check_document(const psd_document* doc) {
         if (l.unicode_name) sum += touch(reinterpret_cast<const uint8_t*>(l.unicode_name), l.unicode_name_length * 2);
     }
     const psd_resources& r = doc->res;
-    if (r.thumbnail.pixels) sum += touch(reinterpret_cast<const uint8_t*>(r.thumbnail.pixels), int64_t(r.thumbnail.width) * r.thumbnail.height * 4);
+    if (r.thumbnail.pixels)
+        sum += touch(reinterpret_cast<const uint8_t*>(r.thumbnail.pixels),
+                     int64_t(r.thumbnail.width) * r.thumbnail.height * 4);
     for (int i = 0; i < r.alpha_count && r.alpha; ++i)
         if (r.alpha[i].plane) sum += touch(r.alpha[i].plane, int64_t(doc->width) * doc->height);
     for (int i = 0; i < r.guide_count; ++i) sum += static_cast<uint32_t>(r.guide_locations[i]) + r.guide_directions[i];
     if (r.exif) sum += touch(r.exif, r.exif_length);
     for (int p = 0; p < doc->path_count; ++p)
         for (int s = 0; s < doc->paths[p].subpath_count; ++s)
-            for (int k = 0; k < doc->paths[p].subpaths[s].knots_read; ++k) sum += doc->paths[p].subpaths[s].knots[k].linked;
+            for (int k = 0; k < doc->paths[p].subpaths[s].knots_read; ++k)
+                sum += doc->paths[p].subpaths[s].knots[k].linked;
     for (int p = 0; p < doc->pattern_count; ++p)
         if (doc->patterns[p].pixels)
             sum += touch(doc->patterns[p].pixels, int64_t(doc->patterns[p].width) * doc->patterns[p].height * 4);
@@ -164,7 +169,8 @@ std::string mutated(const std::string& seed, crt_random_state& random) {
         case 2: bytes[at] = '\0'; break;
         case 3: bytes[at] = static_cast<char>(bytes[at] ^ 0x80); break;
         default: {
-            static const char* const big[] = {"\x7F\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF", "\x00\x01\x00\x00", "\x00\x00\x00\x40"};
+            static const char* const big[] = {"\x7F\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF", "\x00\x01\x00\x00",
+                                              "\x00\x00\x00\x40"};
             for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = big[random.next() % 4][i];
         }
         }
@@ -199,7 +205,7 @@ TEST(psd_fuzz, truncated_and_mutated_files_never_break_the_reader) {
     random.seed(20240611);
     int cases = 0, failed = 0;
     for (const std::string& seed : seeds) {
-        {  // every seed reads whole
+        { // every seed reads whole
             write_file(path, seed);
             psd_document* doc = nullptr;
             ASSERT_EQ(mfile::psd_open(&doc, path.c_str(), PSD_OPEN_ALL), PSD_OK) << cases;
@@ -225,14 +231,15 @@ TEST(psd_fuzz, truncated_and_mutated_files_never_break_the_reader) {
                 if (m == 0 && doc->layer_count > 0 && k % 4 == 0) {
                     // Layers at any place export clipped to the canvas.
                     std::string png = folder.file("layer.png");
-                    for (int i = 0; i < doc->layer_count && i < 3; ++i) mfile::export_layer(doc, i, png.c_str(), i == 0);
+                    for (int i = 0; i < doc->layer_count && i < 3; ++i)
+                        mfile::export_layer(doc, i, png.c_str(), i == 0);
                 }
                 mfile::psd_free(doc);
             }
         }
     }
     EXPECT_EQ(cases, 600);
-    EXPECT_GT(failed, 100);  // the mutations do reach the checks
+    EXPECT_GT(failed, 100); // the mutations do reach the checks
 }
 
-}  // namespace
+} // namespace

@@ -64,8 +64,7 @@ std::string layer_with(const std::string& info) {
     return build_psd(psd);
 }
 
-template <class T>
-const T* item_of(const psd_layer& layer, int kind) {
+template <class T> const T* item_of(const psd_layer& layer, int kind) {
     for (int i = 0; i < layer.info_count; ++i)
         if (layer.info_kinds[i] == kind) return static_cast<const T*>(layer.info_items[i]);
     return nullptr;
@@ -82,16 +81,15 @@ TEST(psd_info, image_resources_are_read_into_the_document) {
     path.u16(0).u16(2).zeros(22);
     for (int k = 0; k < 3; ++k) {
         path.u16(1);
-        for (int v = 0; v < 6; ++v) path.u32(static_cast<uint32_t>((k + v) << 23));  // (k + v) / 2 in 8.24
+        for (int v = 0; v < 6; ++v) path.u32(static_cast<uint32_t>((k + v) << 23)); // (k + v) / 2 in 8.24
     }
     std::string resources = resource_block(1005, resolution.data) + resource_block(1024, std::string("\0\2", 2)) +
-                            resource_block(1008, std::string("\3odd", 4), "x") +      // name of 1: 2 bytes
-                            resource_block(4000, "abc", "") +                        // odd size, unknown id
-                            resource_block(1032, guides.data, "ab") +                // name of 2: 4 bytes
+                            resource_block(1008, std::string("\3odd", 4), "x") + // name of 1: 2 bytes
+                            resource_block(4000, "abc", "") +                    // odd size, unknown id
+                            resource_block(1032, guides.data, "ab") +            // name of 2: 4 bytes
                             resource_block(1037, std::string("\0\0\0\x2d", 4)) +
-                            resource_block(1049, std::string("\0\0\0\x14", 4)) +
-                            resource_block(1057, version.data) + resource_block(1058, "EXIF bytes") +
-                            resource_block(2000, path.data, "Path 1");
+                            resource_block(1049, std::string("\0\0\0\x14", 4)) + resource_block(1057, version.data) +
+                            resource_block(1058, "EXIF bytes") + resource_block(2000, path.data, "Path 1");
     fixture_psd psd;
     psd.resources = resources;
     opened o;
@@ -121,7 +119,7 @@ TEST(psd_info, image_resources_are_read_into_the_document) {
     EXPECT_EQ(p.subpaths[0].closed, 1);
     EXPECT_EQ(p.subpaths[0].knot_count, 2);
     EXPECT_EQ(p.subpaths[0].knots_read, 2);
-    EXPECT_FLOAT_EQ(p.subpaths[0].knots[1].leaving_h, 3.0f);  // (1 + 5) / 2
+    EXPECT_FLOAT_EQ(p.subpaths[0].knots[1].leaving_h, 3.0f); // (1 + 5) / 2
 }
 
 std::string jpeg_bytes(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
@@ -152,10 +150,8 @@ TEST(psd_info, open_modes_pick_their_sections) {
         bool thumbnail, exif, alpha, layers, merged;
     };
     const mode_case cases[] = {
-        {PSD_OPEN_ALL, true, true, true, true, true},
-        {PSD_OPEN_LAYERS, false, true, true, true, false},
-        {PSD_OPEN_ALPHA, false, false, true, false, true},
-        {PSD_OPEN_THUMBNAIL, true, false, false, false, false},
+        {PSD_OPEN_ALL, true, true, true, true, true},      {PSD_OPEN_LAYERS, false, true, true, true, false},
+        {PSD_OPEN_ALPHA, false, false, true, false, true}, {PSD_OPEN_THUMBNAIL, true, false, false, false, false},
         {PSD_OPEN_EXIF, false, true, false, false, false},
     };
     for (const mode_case& c : cases) {
@@ -186,13 +182,13 @@ TEST(psd_info, open_modes_pick_their_sections) {
 TEST(psd_info, patterns_are_read_as_pictures) {
     psd_bytes pattern;
     pattern.u32(1).u32(PSD_MODE_RGB).u16(2).u16(3).unicode("dots").pascal("id-1", 1);
-    pattern.u32(3).u32(0).u32(0).u32(0).u32(2).u32(3).u32(4);  // array list: version, length, rectangle, 4 channels
+    pattern.u32(3).u32(0).u32(0).u32(0).u32(2).u32(3).u32(4); // array list: version, length, rectangle, 4 channels
     for (int c = 0; c < 3; ++c) {
         std::string data = encode_channel(c == 1 ? 1 : 0, filled_plane(3, 2, 8, c), 2, 3);
         pattern.u32(1).u32(static_cast<uint32_t>(23 + data.size() - 2)).u32(8).zeros(16).u16(8);
         pattern.u8(static_cast<uint32_t>(data[1])).text(data.substr(2));
     }
-    pattern.u32(0).u32(0);  // a channel not written
+    pattern.u32(0).u32(0); // a channel not written
     psd_bytes block;
     block.u32(static_cast<uint32_t>(pattern.size())).text(pattern.data);
     while (block.size() % 4) block.u8(0);
@@ -233,11 +229,11 @@ std::string curves(uint32_t bits, int extension_count) {
     for (int bit = 0; bit < 32; ++bit)
         if ((bits >> bit) & 1) {
             b.u16(2).u16(0).u16(0).u16(255).u16(static_cast<uint32_t>(200 + bit));
-
         }
     if (extension_count >= 0) {
         b.text("Crv ").u16(4).u32(static_cast<uint32_t>(extension_count));
-        for (int c = 0; c < extension_count; ++c) b.u16(static_cast<uint32_t>(9 - c)).u16(2).u16(0).u16(0).u16(255).u16(static_cast<uint32_t>(200 + c));
+        for (int c = 0; c < extension_count; ++c)
+            b.u16(static_cast<uint32_t>(9 - c)).u16(2).u16(0).u16(0).u16(255).u16(static_cast<uint32_t>(200 + c));
     }
 
     return b.data;
@@ -252,17 +248,17 @@ TEST(psd_info, adjustment_and_fill_layers_keep_their_records) {
         std::function<void(const psd_layer&)> check;
     };
     const std::string gradient = descriptor(
-        "Grdn", {item("Nm  ", psd_bytes().text("TEXT").unicode("Two").data), item("GrdF", enumeration("GrdF", "CstS")),
-                 item("Intr", doub(4096)),
-                 item("Clrs", list({object(descriptor("Clrt", {item("Clr ", object(rgb_colour(255, 0, 0))),
-                                                               item("Type", enumeration("Clry", "UsrS")),
-                                                               item("Lctn", long_value(0)), item("Mdpn", long_value(50))})),
-                                    object(descriptor("Clrt", {item("Clr ", object(rgb_colour(0, 0, 255))),
-                                                               item("Type", enumeration("Clry", "BckC")),
-                                                               item("Lctn", long_value(4096)),
-                                                               item("Mdpn", long_value(50))}))})),
-                 item("Trns", list({object(descriptor("TrnS", {item("Opct", unit(100)), item("Lctn", long_value(0)),
-                                                               item("Mdpn", long_value(50))}))}))});
+        "Grdn",
+        {item("Nm  ", psd_bytes().text("TEXT").unicode("Two").data), item("GrdF", enumeration("GrdF", "CstS")),
+         item("Intr", doub(4096)),
+         item("Clrs", list({object(descriptor("Clrt", {item("Clr ", object(rgb_colour(255, 0, 0))),
+                                                       item("Type", enumeration("Clry", "UsrS")),
+                                                       item("Lctn", long_value(0)), item("Mdpn", long_value(50))})),
+                            object(descriptor("Clrt", {item("Clr ", object(rgb_colour(0, 0, 255))),
+                                                       item("Type", enumeration("Clry", "BckC")),
+                                                       item("Lctn", long_value(4096)), item("Mdpn", long_value(50))}))})),
+         item("Trns", list({object(descriptor("TrnS", {item("Opct", unit(100)), item("Lctn", long_value(0)),
+                                                       item("Mdpn", long_value(50))}))}))});
     const record_case cases[] = {
         {"levels of 29 entries", info_block("levl", levels(0, 0)), PSD_OK, PSD_LAYER_LEVELS,
          [](const psd_layer& l) {
@@ -374,27 +370,28 @@ TEST(psd_info, adjustment_and_fill_layers_keep_their_records) {
 
 TEST(psd_info, layer_effects_old_and_new) {
     psd_bytes shadow;
-    shadow.u32(2).u32(7).u32(80).u32(90).u32(4);       // version, blur, intensity, angle, distance
-    shadow.u16(0).u16(0xFF00).u16(0x8000).u16(0).u16(0);  // colour: RGB 255, 128, 0
+    shadow.u32(2).u32(7).u32(80).u32(90).u32(4);         // version, blur, intensity, angle, distance
+    shadow.u16(0).u16(0xFF00).u16(0x8000).u16(0).u16(0); // colour: RGB 255, 128, 0
     shadow.text("8BIMmul ").u8(1).u8(0).u8(128);
-    shadow.u16(0).u16(0).u16(0).u16(0).u16(0);            // native colour
+    shadow.u16(0).u16(0).u16(0).u16(0).u16(0); // native colour
     psd_bytes old_style;
     old_style.u16(0).u16(2).text("8BIMcmnS").u32(7).u32(0).u8(1).u16(0);
     old_style.text("8BIMdsdw").u32(static_cast<uint32_t>(shadow.size())).text(shadow.data);
 
     const std::string drop_shadow = descriptor(
-        "DrSh", {item("enab", boolean(true)), item("present", boolean(true)),  // an item the reader does not know
+        "DrSh", {item("enab", boolean(true)), item("present", boolean(true)), // an item the reader does not know
                  item("Md  ", enumeration("BlnM", "Scrn")), item("Clr ", object(rgb_colour(0, 255, 0))),
                  item("Opct", unit(75)), item("lagl", unit(30)), item("Dstn", unit(9)),
                  item("TrnS", contour({{0, 0, 1}, {255, 255, 1}})), item("layerConceals", boolean(true))});
-    const std::string stroke = descriptor("FrFX", {item("enab", boolean(true)), item("Styl", enumeration("FStl", "InsF")),
-                                                   item("PntT", enumeration("FrFl", "SClr")), item("Sz  ", unit(4))});
+    const std::string stroke = descriptor("FrFX",
+                                          {item("enab", boolean(true)), item("Styl", enumeration("FStl", "InsF")),
+                                           item("PntT", enumeration("FrFl", "SClr")), item("Sz  ", unit(4))});
     const std::string bevel = descriptor("ebbl", {item("bvlS", enumeration("BESl", "strokeEmboss")),
                                                   item("MpgS", contour({{0, 0, 1}, {128, 255, 0}, {255, 0, 1}}))});
     psd_bytes new_style;
-    new_style.u32(0).u32(16).text(descriptor(
-        "null", {item("Scl ", unit(100)), item("masterFXSwitch", boolean(true)), item("DrSh", object(drop_shadow)),
-                 item("FrFX", object(stroke)), item("ebbl", object(bevel))}));
+    new_style.u32(0).u32(16).text(descriptor("null", {item("Scl ", unit(100)), item("masterFXSwitch", boolean(true)),
+                                                      item("DrSh", object(drop_shadow)), item("FrFX", object(stroke)),
+                                                      item("ebbl", object(bevel))}));
 
     opened o;
     open_bytes(&o, layer_with(info_block("lrFX", old_style.data) + info_block("lfx2", new_style.data)));
@@ -414,7 +411,7 @@ TEST(psd_info, layer_effects_old_and_new) {
     EXPECT_EQ(fx->master_switch, 1);
     EXPECT_EQ(fx->present[PSD_FX_DROP_SHADOW], 1);
     EXPECT_EQ(fx->present[PSD_FX_INNER_SHADOW], 0);
-    EXPECT_EQ(fx->drop_shadow.opacity, 191);  // 75 percent
+    EXPECT_EQ(fx->drop_shadow.opacity, 191); // 75 percent
     EXPECT_EQ(fx->drop_shadow.blend_mode, PSD_BLEND_SCREEN);
     EXPECT_EQ(fx->drop_shadow.colour, 0xFF00FF00u);
     EXPECT_EQ(fx->drop_shadow.angle, 30);
@@ -470,14 +467,17 @@ TEST(psd_info, non_finite_numbers_are_refused) {
     auto shadow_table = [](const std::vector<std::vector<double>>& points) {
         const std::string shadow = descriptor("DrSh", {item("enab", boolean(true)), item("TrnS", contour(points))});
         psd_bytes fx;
-        fx.u32(0).u32(16).text(descriptor("null", {item("masterFXSwitch", boolean(true)), item("DrSh", object(shadow))}));
+        fx.u32(0).u32(16).text(
+            descriptor("null", {item("masterFXSwitch", boolean(true)), item("DrSh", object(shadow))}));
         opened o;
         open_bytes(&o, layer_with(info_block("lfx2", fx.data)));
         EXPECT_EQ(o.status, PSD_OK);
-        const psd_effects* effects = o.status == PSD_OK ? item_of<psd_effects>(o.doc->layers[0], PSD_ITEM_EFFECTS) : nullptr;
+        const psd_effects* effects = o.status == PSD_OK ? item_of<psd_effects>(o.doc->layers[0], PSD_ITEM_EFFECTS)
+                                                        : nullptr;
         EXPECT_NE(effects, nullptr);
-        return effects ? std::vector<uint8_t>(effects->drop_shadow.contour.table, effects->drop_shadow.contour.table + 256)
-                       : std::vector<uint8_t>();
+        return effects
+                   ? std::vector<uint8_t>(effects->drop_shadow.contour.table, effects->drop_shadow.contour.table + 256)
+                   : std::vector<uint8_t>();
     };
     const struct {
         const char* name;
@@ -505,14 +505,21 @@ TEST(psd_info, effect_blocks_that_fail_the_read) {
         int status;
     } cases[] = {
         {"old style of version 1", info_block("lrFX", psd_bytes().u16(1).u16(0).data), PSD_ERR_EFFECTS_VERSION},
-        {"old style without signature", info_block("lrFX", psd_bytes().u16(0).u16(1).text("XBIMcmnS").u32(7).zeros(7).data),
-         PSD_ERR_EFFECT_SIGNATURE},
-        {"old style of an unknown key", info_block("lrFX", psd_bytes().u16(0).u16(1).text("8BIMzzzz").u32(4).u32(0).data),
-         PSD_ERR_EFFECT_KEY},
-        {"common state of version 1", info_block("lrFX", psd_bytes().u16(0).u16(1).text("8BIMcmnS").u32(7).u32(1).zeros(3).data),
+        {"old style without signature",
+         info_block("lrFX", psd_bytes().u16(0).u16(1).text("XBIMcmnS").u32(7).zeros(7).data), PSD_ERR_EFFECT_SIGNATURE},
+        {"old style of an unknown key",
+         info_block("lrFX", psd_bytes().u16(0).u16(1).text("8BIMzzzz").u32(4).u32(0).data), PSD_ERR_EFFECT_KEY},
+        {"common state of version 1",
+         info_block("lrFX", psd_bytes().u16(0).u16(1).text("8BIMcmnS").u32(7).u32(1).zeros(3).data),
          PSD_ERR_COMMON_STATE_VERSION},
         {"shadow of version 1",
-         info_block("lrFX", psd_bytes().u16(0).u16(1).text("8BIMdsdw").u32(static_cast<uint32_t>(shadow_v1.size())).text(shadow_v1.data).data),
+         info_block("lrFX", psd_bytes()
+                                .u16(0)
+                                .u16(1)
+                                .text("8BIMdsdw")
+                                .u32(static_cast<uint32_t>(shadow_v1.size()))
+                                .text(shadow_v1.data)
+                                .data),
          PSD_ERR_SHADOW_VERSION},
         {"descriptor effects of version 1", info_block("lfx2", psd_bytes().u32(0).u32(1).data), PSD_ERR_EFFECTS_VERSION},
     };
@@ -528,14 +535,15 @@ TEST(psd_info, descriptors_nested_past_the_limit_stop_without_harm) {
     std::string nested = descriptor("leaf", {});
     for (int i = 0; i < 1000; ++i) nested = descriptor("nest", {item("Deep", object(nested))});
     psd_bytes effects;
-    effects.u32(0).u32(16).text(descriptor("null", {item("Deep", object(nested)), item("masterFXSwitch", boolean(true))}));
+    effects.u32(0).u32(16).text(
+        descriptor("null", {item("Deep", object(nested)), item("masterFXSwitch", boolean(true))}));
     opened o;
     open_bytes(&o, layer_with(info_block("lfx2", effects.data)));
     ASSERT_EQ(o.status, PSD_OK);
     const psd_effects* fx = item_of<psd_effects>(o.doc->layers[0], PSD_ITEM_EFFECTS);
     ASSERT_NE(fx, nullptr);
-    EXPECT_EQ(fx->master_switch, 0);  // the walk stopped at the limit, before the switch
+    EXPECT_EQ(fx->master_switch, 0); // the walk stopped at the limit, before the switch
     EXPECT_EQ(o.doc->layers[0].pixels[0], 50);
 }
 
-}  // namespace
+} // namespace

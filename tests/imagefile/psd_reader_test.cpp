@@ -42,7 +42,8 @@ fixture_layer rgb_layer(int top, int left, int width, int height, int compressio
     layer.top = top, layer.left = left, layer.bottom = top + height, layer.right = left + width;
     layer.name = name;
     for (int id = alpha ? -1 : 0; id <= 2; ++id)
-        layer.channels.push_back({static_cast<int16_t>(id), filled_plane(width, height, depth, id + 2), compression, {}});
+        layer.channels.push_back(
+            {static_cast<int16_t>(id), filled_plane(width, height, depth, id + 2), compression, {}});
     return layer;
 }
 
@@ -96,10 +97,14 @@ const failure_case failure_cases[] = {
          return full.substr(0, full.size() - 8 * 6 * 3 - 2 - 4 - 20);
      },
      PSD_ERR_SHORT},
-    {"merged image cut short", [] { std::string f = build_psd(fixture_psd{}); return f.substr(0, f.size() - 1); },
+    {"merged image cut short",
+     [] {
+         std::string f = build_psd(fixture_psd{});
+         return f.substr(0, f.size() - 1);
+     },
      PSD_ERR_SHORT},
-    {"grayscale of depth 1", [] { return with_header([](fixture_psd& p) { p.mode = 1, p.depth = 1, p.channels = 1; }); },
-     PSD_ERR_CONVERSION},
+    {"grayscale of depth 1",
+     [] { return with_header([](fixture_psd& p) { p.mode = 1, p.depth = 1, p.channels = 1; }); }, PSD_ERR_CONVERSION},
     {"wider than the limit", [] { return with_header([](fixture_psd& p) { p.width = 40000; }); }, PSD_ERR_TOO_LARGE},
     {"zero height", [] { return with_header([](fixture_psd& p) { p.height = 0; }); }, PSD_ERR_CORRUPT},
     {"resource without signature",
@@ -140,9 +145,10 @@ const failure_case failure_cases[] = {
          return layer_with_info(b.data);
      },
      PSD_ERR_CORRUPT},
-    {"layer count beyond the section", [] {
+    {"layer count beyond the section",
+     [] {
          std::string f = layered_file({rgb_layer(0, 0, 2, 2, 0, 8, false)});
-         size_t at = 26 + 4 + 4 + 4 + 4;  // header, colour data, resources, section and info lengths
+         size_t at = 26 + 4 + 4 + 4 + 4; // header, colour data, resources, section and info lengths
          return patched(f, at, std::string("\x7F\xFF", 2));
      },
      PSD_ERR_SHORT},
@@ -198,7 +204,8 @@ struct merged_case {
 
 std::string indexed_table() {
     std::string table(768, '\0');
-    for (int i = 0; i < 256; ++i) table[i] = static_cast<char>(i), table[256 + i] = static_cast<char>(255 - i), table[512 + i] = 7;
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<char>(i), table[256 + i] = static_cast<char>(255 - i), table[512 + i] = 7;
     return table;
 }
 
@@ -212,8 +219,8 @@ std::vector<uint8_t> rgb(const std::vector<std::vector<uint8_t>>& p, int x, int 
 std::vector<merged_case> merged_cases() {
     std::vector<merged_case> cases;
     for (int compression = 0; compression <= 3; ++compression) {
-        cases.push_back({"RGB", 3, 8, 3, compression, "", "",
-                         [](auto& p, int x, int y) { return rgb(p, x, y, 8, false); }});
+        cases.push_back(
+            {"RGB", 3, 8, 3, compression, "", "", [](auto& p, int x, int y) { return rgb(p, x, y, 8, false); }});
         cases.push_back({"RGB with transparency", 3, 8, 4, compression, "", "",
                          [](auto& p, int x, int y) { return rgb(p, x, y, 8, true); }});
         cases.push_back({"RGB 16-bit", 3, 16, 4, compression, "", "",
@@ -234,15 +241,15 @@ std::vector<merged_case> merged_cases() {
                          uint8_t v = black ? 0 : 255;
                          return std::vector<uint8_t>{v, v, v, 255};
                      }});
-    cases.push_back({"indexed without transparency resources", 2, 8, 1, 0, indexed_table(), "",
-                     [](auto& p, int x, int y) {
-                         uint8_t i = sample(p[0], merged_width, x, y, 8);
-                         return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
-                     }});
+    cases.push_back(
+        {"indexed without transparency resources", 2, 8, 1, 0, indexed_table(), "", [](auto& p, int x, int y) {
+             uint8_t i = sample(p[0], merged_width, x, y, 8);
+             return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
+         }});
     psd_bytes transparent;
     transparent.u16(static_cast<uint32_t>(filled_plane(merged_width, merged_height, 8, 2)[0]));
-    cases.push_back({"indexed with a transparent index", 2, 8, 1, 0, indexed_table(), resource_block(1047, transparent.data),
-                     [](auto& p, int x, int y) {
+    cases.push_back({"indexed with a transparent index", 2, 8, 1, 0, indexed_table(),
+                     resource_block(1047, transparent.data), [](auto& p, int x, int y) {
                          uint8_t i = sample(p[0], merged_width, x, y, 8);
                          if (i == p[0][0]) return std::vector<uint8_t>{255, 255, 255, 0};
                          return std::vector<uint8_t>{i, uint8_t(255 - i), 7, 255};
@@ -266,7 +273,8 @@ TEST(psd_reader, merged_images_of_every_mode_and_compression) {
         psd.colour_data = c.colour_data;
         psd.resources = c.resources;
         psd.merged_compression = c.compression;
-        for (int i = 0; i < c.channels; ++i) psd.merged.push_back(filled_plane(merged_width, merged_height, c.depth, i + 2));
+        for (int i = 0; i < c.channels; ++i)
+            psd.merged.push_back(filled_plane(merged_width, merged_height, c.depth, i + 2));
         psd.layer_section = false;
         opened o = open_bytes(build_psd(psd));
         std::string what = std::string(c.name) + ", compression " + std::to_string(c.compression);
@@ -325,7 +333,8 @@ TEST(psd_reader, cut_merged_images) {
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 5; ++x)
                 for (int c = 0; c < 3; ++c)
-                    wrong += layer.pixels[(y * 5 + x) * 4 + c] != sample(layered.layers[0].channels[size_t(c)].plane, 5, x, y, 8);
+                    wrong += layer.pixels[(y * 5 + x) * 4 + c] !=
+                             sample(layered.layers[0].channels[size_t(c)].plane, 5, x, y, 8);
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -342,12 +351,12 @@ TEST(psd_reader, named_alpha_channels_keep_their_planes) {
     ASSERT_EQ(o.doc->res.alpha_count, 2);
     EXPECT_STREQ(o.doc->res.alpha[0].name, "A1");
     EXPECT_STREQ(o.doc->res.alpha[1].name, "A2");
-    EXPECT_EQ(o.doc->channels, 5);  // the names describe channels the header already counts
+    EXPECT_EQ(o.doc->channels, 5); // the names describe channels the header already counts
     for (int k = 0; k < 2; ++k) {
         ASSERT_NE(o.doc->res.alpha[k].plane, nullptr);
         EXPECT_EQ(std::memcmp(o.doc->res.alpha[k].plane, psd.merged[3 + k].data(), psd.merged[3 + k].size()), 0);
     }
-    EXPECT_EQ(o.doc->merged[3], 255);  // no plane is left for transparency
+    EXPECT_EQ(o.doc->merged[3], 255); // no plane is left for transparency
 }
 
 // ---- layers ----
@@ -390,9 +399,9 @@ TEST(psd_reader, packbits_rows_decode_within_their_bounds) {
         {bytes_of({0x02, 0x01, 0x02, 0x03}), 8, bytes_of({1, 2, 3})},
         {bytes_of({0x80}), 8, {}},
         {bytes_of({0x80, 0x00, 0x09}), 8, bytes_of({9})},
-        {bytes_of({0x81, 0x05}), 3, bytes_of({5, 5, 5})},        // a run past the row stops at its end
-        {bytes_of({0x7F, 0x01, 0x02}), 8, bytes_of({1, 2})},     // a literal past the data stops at its end
-        {bytes_of({0xFD}), 8, {}},                                // a run without its byte
+        {bytes_of({0x81, 0x05}), 3, bytes_of({5, 5, 5})},    // a run past the row stops at its end
+        {bytes_of({0x7F, 0x01, 0x02}), 8, bytes_of({1, 2})}, // a literal past the data stops at its end
+        {bytes_of({0xFD}), 8, {}},                           // a run without its byte
     };
     for (const row_case& c : cases) {
         std::vector<uint8_t> out(static_cast<size_t>(c.room), 0xEE);
@@ -405,13 +414,16 @@ TEST(psd_reader, packbits_rows_decode_within_their_bounds) {
 
 TEST(psd_reader, layer_records_structure) {
     // From the bottom: a group's end, A, the group F (hidden), B; A lies in F.
-    fixture_layer divider, a = rgb_layer(0, 0, 2, 2, 1, 8, true, "A"), folder, b = rgb_layer(1, 1, 3, 3, 0, 8, false, "B");
+    fixture_layer divider, a = rgb_layer(0, 0, 2, 2, 1, 8, true, "A"), folder,
+                           b = rgb_layer(1, 1, 3, 3, 0, 8, false, "B");
     divider.name = "</Layer group>";
     divider.info = info_block("lsct", std::string("\0\0\0\3", 4));
     divider.channels = {{-1, {}, 0, {}}, {0, {}, 0, {}}};
     folder.name = "F";
     folder.flags = 2;
-    folder.info = info_block("lsct", std::string("\0\0\0\1" "8BIMnorm", 12));
+    folder.info = info_block("lsct", std::string("\0\0\0\1"
+                                                 "8BIMnorm",
+                                                 12));
     folder.channels = {{-1, {}, 0, {}}, {0, {}, 0, {}}};
     // A mask of 20 bytes before A's ranges, one of 36 before B's; names of 1 and 5 characters
     // before info blocks that only read right when everything before them did.
@@ -426,7 +438,7 @@ TEST(psd_reader, layer_records_structure) {
     id.u32(77);
     b.info = info_block("lyid", id.data) + info_block("luni", psd_bytes().unicode("B\xE9").data);
     a.info = info_block("lyid", psd_bytes().u32(5).data);
-    a.blending_ranges = false;  // no ranges at all
+    a.blending_ranges = false; // no ranges at all
 
     fixture_psd psd;
     psd.width = 8, psd.height = 6;
@@ -452,7 +464,7 @@ TEST(psd_reader, layer_records_structure) {
     EXPECT_EQ(l[1].range_count, 0);
     EXPECT_STREQ(l[3].name, "Bbbbb");
     EXPECT_EQ(l[3].layer_id, 77);
-    EXPECT_EQ(l[3].mask_height, 2);  // the real rectangle of the long form
+    EXPECT_EQ(l[3].mask_height, 2); // the real rectangle of the long form
     EXPECT_EQ(l[3].mask_width, 3);
     EXPECT_EQ(l[3].mask_invert, 1);
     EXPECT_EQ(l[3].unicode_name_length, 2);
@@ -461,4 +473,4 @@ TEST(psd_reader, layer_records_structure) {
     EXPECT_EQ(l[3].pixels[3], 255);
 }
 
-}  // namespace
+} // namespace

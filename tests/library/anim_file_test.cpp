@@ -50,8 +50,8 @@ TEST(AnimFile, HostileRecordsAreRefusedWithAReasonLeavingNothing) {
         {"frame count 101", fields(1, 0, 101, 0, 0, 0, 6, 5) + many_frames, "frame count"},
         {"frame count past the file", fields(1, 0, 100, 0, 0, 0, 6, 5) + good.substr(32), "frame"},
         {"frames too large together", fields(1, 0, 100, 0, 0, 0, 4000, 4000) + frame, "too large"},
-        {"frame of another size than the record", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(other.get()) +
-                                                      block_of(other_mask.get()), "size"},
+        {"frame of another size than the record",
+         fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(other.get()) + block_of(other_mask.get()), "size"},
         {"mask of another size", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(image.get()) + block_of(other_mask.get()),
          "size"},
         {"mask missing", fields(1, 0, 1, 0, 0, 0, 6, 5) + block_of(image.get()), "mask"},

@@ -233,8 +233,12 @@ TEST(GirlInstance, StepsComeDueAcrossTheTickCountsWrap) {
     const struct {
         DWORD last, now;
         bool due;
-    } rows[] = {{1000, 1049, false}, {1000, 1050, true}, {0xFFFFFFF0u, 20, false}, {0xFFFFFFF0u, 40, true},
-                {0xFFFFFFFFu, 0xFFFFFFFFu, false}, {10, 0xFFFFFF00u, true}};
+    } rows[] = {{1000, 1049, false},
+                {1000, 1050, true},
+                {0xFFFFFFF0u, 20, false},
+                {0xFFFFFFF0u, 40, true},
+                {0xFFFFFFFFu, 0xFFFFFFFFu, false},
+                {10, 0xFFFFFF00u, true}};
     for (const auto& r : rows) EXPECT_EQ(girl_step_due(r.now, r.last), r.due) << r.last << " " << r.now;
 }
 

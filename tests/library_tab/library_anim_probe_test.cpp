@@ -52,8 +52,8 @@ TEST(LibraryAnimations, AGifIsImportedPlacedSavedAndPlaysAfterReopening) {
     const lib_point centre = lib_doc_point(150, 100);
     const std::string placed = w.file("placed.json");
     ASSERT_TRUE(w.run(lib_open_group(2) + lib_click(lib_row(own_anim_row())) + "wait 1200\nanswer-file " + gif + "\n" +
-                          lib_click(lib_add_button()) + "wait 300\n" + lib_drag(lib_slot(0), centre) + "dump " + placed +
-                          "\n" + lib_key("RETURN") + "wait 300\n" + lib_ctrl_key("S"),
+                          lib_click(lib_add_button()) + "wait 300\n" + lib_drag(lib_slot(0), centre) + "dump " +
+                          placed + "\n" + lib_key("RETURN") + "wait 300\n" + lib_ctrl_key("S"),
                       doc));
     // The record holds the first 100 frames of 60 x 40; the thumbnail is 61 x 46.
     const std::string own = w.user_tree() + "GLIB/lib/animme/";
@@ -75,8 +75,8 @@ TEST(LibraryAnimations, AGifIsImportedPlacedSavedAndPlaysAfterReopening) {
     // its frames advance every third tick of the 50 ms timer.
     // The background group is opened first, whichever group the board remembers.
     const std::string still = "wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) +
-                              "wait 1200\nmove 1200 780\nshot " +
-                              w.file("still0.png") + "\nwait 600\nshot " + w.file("still1.png") + "\n";
+                              "wait 1200\nmove 1200 780\nshot " + w.file("still0.png") + "\nwait 600\nshot " +
+                              w.file("still1.png") + "\n";
     const std::string playing = lib_click({71, 653}) + "wait 1200\nmove 1200 780\nshot " + w.file("play0.png") +
                                 "\nwait 600\nshot " + w.file("play1.png") + "\n";
     ASSERT_TRUE(w.run(still + playing, doc));
@@ -116,7 +116,8 @@ TEST(LibraryAnimations, AStockAnimationIsPlacedAtTheDropPointCutToWhatItCovers) 
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
     std::string covered;
-    ASSERT_EQ(run_command("/usr/bin/python3 '" + source_dir() + "/tests/library/lib_reader.py' '" + stock + "' --covered",
+    ASSERT_EQ(run_command("/usr/bin/python3 '" + source_dir() + "/tests/library/lib_reader.py' '" + stock +
+                              "' --covered",
                           &covered),
               0)
         << covered;
@@ -136,8 +137,9 @@ TEST(LibraryAnimations, AStockAnimationIsPlacedAtTheDropPointCutToWhatItCovers) 
     ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
     EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
     EXPECT_NE(info.find("frames " + std::to_string(frames) + ","), std::string::npos) << info;
-    const std::string at = "at " + std::to_string(150 - width / 2 + left) + "," + std::to_string(100 - height / 2 + top) +
-                           ", size " + std::to_string(right - left) + " x " + std::to_string(bottom - top) + "\n";
+    const std::string at = "at " + std::to_string(150 - width / 2 + left) + "," +
+                           std::to_string(100 - height / 2 + top) + ", size " + std::to_string(right - left) + " x " +
+                           std::to_string(bottom - top) + "\n";
     EXPECT_NE(info.find(at), std::string::npos) << at << info;
 }
 
@@ -161,14 +163,13 @@ TEST(LibraryAnimations, ADroppedAnimationIsMovedResizedFlippedAndCommittedByMous
     // (560, 310) and (760, 510).
     const lib_point centre{640, 400}, moved{660, 410};
     std::string s = lib_open_group(2) + lib_click(lib_row(1)) + "wait 1200\n" + dump("second.json") +
-                    lib_click(lib_row(0)) + "wait 1200\n" + dump("first.json") +
-                    lib_drag(lib_slot(3), centre) + dump("dropped.json") + lib_drag(centre, moved) +
-                    lib_drag({760, 310}, {770, 305}) + lib_click({660, 310}) + lib_click({760, 510}) +
-                    dump("committed.json") + shot("committed.png") + lib_ctrl_key("S");
+                    lib_click(lib_row(0)) + "wait 1200\n" + dump("first.json") + lib_drag(lib_slot(3), centre) +
+                    dump("dropped.json") + lib_drag(centre, moved) + lib_drag({760, 310}, {770, 305}) +
+                    lib_click({660, 310}) + lib_click({760, 510}) + dump("committed.json") + shot("committed.png") +
+                    lib_ctrl_key("S");
     ASSERT_TRUE(w.run(s, doc));
     for (const auto& [name, library] : {std::pair{"second.json", 1}, std::pair{"first.json", 0}}) {
-        const std::string wanted =
-            "\"page\": \"library\", \"group\": 2, \"library\": " + std::to_string(library);
+        const std::string wanted = "\"page\": \"library\", \"group\": 2, \"library\": " + std::to_string(library);
         const std::string j = read_file(w.file(name));
         EXPECT_NE(j.find(wanted), std::string::npos) << name << ": " << j.substr(0, 2000);
     }
@@ -178,9 +179,8 @@ TEST(LibraryAnimations, ADroppedAnimationIsMovedResizedFlippedAndCommittedByMous
     // covered boxes (moxtool unpacks them), grown by the resize and turned upside down.
     std::string out;
     ASSERT_EQ(run_command("mkdir -p '" + w.file("frames") + "' && " + lib_tool("moxtool") + " lib unpack '" +
-                              lib_stock("GLIB/lib/anim0/003.pam") + "' '" + w.file("frames") +
-                              "' && convert '" + w.file("frames") +
-                              "'/*.png -background none -layers merge -format '%@' info:",
+                              lib_stock("GLIB/lib/anim0/003.pam") + "' '" + w.file("frames") + "' && convert '" +
+                              w.file("frames") + "'/*.png -background none -layers merge -format '%@' info:",
                           &out),
               0)
         << out;
@@ -190,16 +190,14 @@ TEST(LibraryAnimations, ADroppedAnimationIsMovedResizedFlippedAndCommittedByMous
     const int left = 640 + 20 - (width + 20) / 2, top = 400 + 10 - (height + 10) / 2;
     const std::string face_crop = " -crop 44x36+" + std::to_string(660 - 22 - left) + "+" +
                                   std::to_string(410 - 18 - top) + " +repage PNG24:'";
-    const std::string grown = "convert '" + w.file("frames") + "/003$00.png' -resize " +
-                              std::to_string(width + 20) + "x" + std::to_string(height + 10) +
-                              "! -background white -flatten ";
+    const std::string grown = "convert '" + w.file("frames") + "/003$00.png' -resize " + std::to_string(width + 20) +
+                              "x" + std::to_string(height + 10) + "! -background white -flatten ";
     ASSERT_EQ(run_command(grown + "-flip" + face_crop + w.file("turned.png") + "'"), 0);
     ASSERT_EQ(run_command(grown + face_crop + w.file("upright.png") + "'"), 0);
-    ASSERT_EQ(run_command("convert '" + w.file("committed.png") +
-                          "' -crop 44x36+638+392 +repage -alpha off PNG24:'" + w.file("shown.png") + "'"),
+    ASSERT_EQ(run_command("convert '" + w.file("committed.png") + "' -crop 44x36+638+392 +repage -alpha off PNG24:'" +
+                          w.file("shown.png") + "'"),
               0);
-    EXPECT_LT(lib_rms(w.file("shown.png"), w.file("turned.png")),
-              lib_rms(w.file("shown.png"), w.file("upright.png")))
+    EXPECT_LT(lib_rms(w.file("shown.png"), w.file("turned.png")), lib_rms(w.file("shown.png"), w.file("upright.png")))
         << "the sun was not turned upside down";
     int tw = 0, th = 0, tx = 0, ty = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%dx%d+%d+%d", &tw, &th, &tx, &ty), 4) << out;
@@ -221,13 +219,11 @@ TEST(LibraryAnimations, ADroppedAnimationIsMovedResizedFlippedAndCommittedByMous
     // Opened again: a click on the sun's face edits it; its centre handle moves it 30 to the
     // left and the bottom-right handle commits.
     const lib_point face{660, 410}, further{630, 410};
-    ASSERT_TRUE(w.run("wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) +
-                          "wait 1200\n" + lib_click({71, 653}) + "wait 1200\n" + lib_click(face) +
-                          dump("editing.json") + lib_drag(face, further) + lib_click({730, 510}) +
-                          dump("edited.json") + lib_ctrl_key("S"),
+    ASSERT_TRUE(w.run("wait 1000\n" + lib_click({95, 761}) + "wait 1200\n" + lib_click({143, 721}) + "wait 1200\n" +
+                          lib_click({71, 653}) + "wait 1200\n" + lib_click(face) + dump("editing.json") +
+                          lib_drag(face, further) + lib_click({730, 510}) + dump("edited.json") + lib_ctrl_key("S"),
                       doc));
-    EXPECT_EQ(lib_json_number(read_file(w.file("editing.json")), "tool_mode"), 1)
-        << "the click edits the sun";
+    EXPECT_EQ(lib_json_number(read_file(w.file("editing.json")), "tool_mode"), 1) << "the click edits the sun";
     EXPECT_EQ(lib_json_number(read_file(w.file("edited.json")), "tool_mode"), 0);
     check_placed(-30);
 }

@@ -66,8 +66,8 @@ TEST(LibraryBackgrounds, StartedWithoutAFileThePatternGoesOnTheBlankDocument) {
     // Pattern 0 of the first sub-library is 512 x 384, centred.
     const int x = (width - 512) / 2, y = (height - 384) / 2;
     auto signed_offset = [](int v) { return (v < 0 ? "" : "+") + std::to_string(v); };
-    ASSERT_EQ(run_command("convert -size " + size + " xc:white '" + lib_stock("GLIB/lib/back0/000.bmp") + "' -geometry " +
-                          signed_offset(x) + signed_offset(y) + " -composite PNG24:'" + expected + "'"),
+    ASSERT_EQ(run_command("convert -size " + size + " xc:white '" + lib_stock("GLIB/lib/back0/000.bmp") +
+                          "' -geometry " + signed_offset(x) + signed_offset(y) + " -composite PNG24:'" + expected + "'"),
               0);
     EXPECT_EQ(lib_pixels_differing(layer, expected), 0);
 }
@@ -107,8 +107,8 @@ TEST(LibraryBackgrounds, AFailedWriteIsReportedAndLeavesNothing) {
     ASSERT_EQ(run_command("convert -size 40x30 xc:red PNG24:'" + picture + "'"), 0);
     const std::string open = w.file("open.json"), closed = w.file("closed.json");
     ASSERT_TRUE(w.run(lib_open_group(0) + lib_click(lib_row(own_row)) + "wait 1200\nanswer-file " + picture + "\n" +
-                      lib_click(lib_add_button()) + "wait 300\ndump " + open + "\n" + lib_key("RETURN") + "wait 300\ndump " +
-                      closed + "\n"));
+                      lib_click(lib_add_button()) + "wait 300\ndump " + open + "\n" + lib_key("RETURN") +
+                      "wait 300\ndump " + closed + "\n"));
     EXPECT_TRUE(std::filesystem::is_directory(own + "000.jpg"));
     EXPECT_FALSE(file_exists(own + "000i.jpg"));
     // The message box (dialog 3) is up, and Return closes it.

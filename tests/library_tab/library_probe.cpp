@@ -18,7 +18,9 @@ constexpr int leaf_x = 255, leaf_y = 710;
 std::string lib_tool(const char* name) { return build_dir() + "/bin/" + name; }
 std::string lib_stock(const std::string& relative) { return build_dir() + "/share/mox/" + relative; }
 
-std::string lib_click(lib_point p) { return "move " + xy(p.x, p.y) + "down " + xy(p.x, p.y) + "up " + xy(p.x, p.y) + "wait 300\n"; }
+std::string lib_click(lib_point p) {
+    return "move " + xy(p.x, p.y) + "down " + xy(p.x, p.y) + "up " + xy(p.x, p.y) + "wait 300\n";
+}
 
 std::string lib_drag(lib_point from, lib_point to, int steps) {
     std::string s = "move " + xy(from.x, from.y) + "down " + xy(from.x, from.y);
@@ -51,8 +53,8 @@ lib_point lib_doc_point(int x, int y, int doc_width, int doc_height) {
 std::string lib_world::new_document(const std::string& name, int width, int height) {
     const std::string path = t.file(name);
     std::string out;
-    EXPECT_EQ(run_command(lib_tool("moxtool") + " mox new " + std::to_string(width) + " " + std::to_string(height) + " '" +
-                              path + "'",
+    EXPECT_EQ(run_command(lib_tool("moxtool") + " mox new " + std::to_string(width) + " " + std::to_string(height) +
+                              " '" + path + "'",
                           &out),
               0)
         << out;
@@ -62,8 +64,8 @@ std::string lib_world::new_document(const std::string& name, int width, int heig
 bool lib_world::run(const std::string& script, const std::string& document, std::string* output) {
     write_file(t.file("script.txt"), script + "quit\n");
     std::string out;
-    const int status = run_command(private_world(t) + lib_tool("moxprobe") + " --screen 1280x800 '" + t.file("script.txt") +
-                                       "'" + (document.empty() ? "" : " '" + document + "'"),
+    const int status = run_command(private_world(t) + lib_tool("moxprobe") + " --screen 1280x800 '" +
+                                       t.file("script.txt") + "'" + (document.empty() ? "" : " '" + document + "'"),
                                    &out);
     if (output) *output = out;
     EXPECT_EQ(status, 0) << out;
@@ -72,7 +74,8 @@ bool lib_world::run(const std::string& script, const std::string& document, std:
 
 std::string lib_world::layer_png(const std::string& document, const std::string& name, int layer) {
     const std::string png = t.file(name);
-    write_file(t.file("export.txt"), "open " + document + "\nlayer " + std::to_string(layer) + "\nexport-layer " + png + "\n");
+    write_file(t.file("export.txt"),
+               "open " + document + "\nlayer " + std::to_string(layer) + "\nexport-layer " + png + "\n");
     std::string out;
     EXPECT_EQ(run_command(lib_tool("moxtool") + " doc run '" + t.file("export.txt") + "'", &out), 0) << out;
     return png;

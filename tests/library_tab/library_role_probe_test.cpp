@@ -32,8 +32,8 @@ TEST(LibraryCharacters, ResizedByAHandleAndPastedIsOneUndoStepWhereTheCharacterL
     lib_world w;
     const std::string doc = w.new_document("doc.mox");
     const std::string dump = w.file("placed.json"), after = w.file("after.json"), undone = w.file("undone.png");
-    ASSERT_TRUE(w.run(lib_open_group(1) + lib_click(lib_row(0)) + "wait 1200\n" + lib_drag(lib_slot(0), drop) +
-                          "dump " + dump + "\n" + lib_drag(resize_handle, {760, 290}) + lib_key("RETURN") + "wait 300\n" +
+    ASSERT_TRUE(w.run(lib_open_group(1) + lib_click(lib_row(0)) + "wait 1200\n" + lib_drag(lib_slot(0), drop) + "dump " +
+                          dump + "\n" + lib_drag(resize_handle, {760, 290}) + lib_key("RETURN") + "wait 300\n" +
                           lib_ctrl_key("S") + "dump " + after + "\n" + lib_ctrl_key("Z") + "layer 0 " + undone + "\n",
                       doc));
     EXPECT_EQ(lib_json_number(read_file(dump), "tool_mode"), 1) << "the drop starts a placement";
@@ -63,8 +63,8 @@ TEST(LibraryCharacters, EscapeLeavesTheLayerAndADropBesideTheDocumentStartsNothi
     const std::string doc = w.new_document("doc.mox");
     const std::string beside = w.file("beside.json");
     ASSERT_TRUE(w.run(lib_open_group(1) + lib_click(lib_row(1)) + "wait 1200\n" + lib_drag(lib_slot(2), drop) +
-                          lib_key("ESCAPE") + "wait 300\n" + lib_drag(lib_slot(2), {1000, 150}) + "dump " + beside + "\n" +
-                          lib_ctrl_key("S"),
+                          lib_key("ESCAPE") + "wait 300\n" + lib_drag(lib_slot(2), {1000, 150}) + "dump " + beside +
+                          "\n" + lib_ctrl_key("S"),
                       doc));
     EXPECT_EQ(lib_json_number(read_file(beside), "tool_mode"), 0);
     EXPECT_EQ(lib_json_number(read_file(beside), "undo_steps"), 0);
@@ -76,14 +76,16 @@ TEST(LibraryCharacters, EscapeLeavesTheLayerAndADropBesideTheDocumentStartsNothi
 TEST(LibraryCharacters, PastedWhollyOffThePicturePushesNoStep) {
     lib_world w;
     const std::string doc = w.new_document("doc.mox");
-    const std::string undone = w.file("undone.json"), committed = w.file("committed.json"), redone = w.file("redone.json");
+    const std::string undone = w.file("undone.json"), committed = w.file("committed.json"),
+                      redone = w.file("redone.json");
     // The cat (160 x 170) dropped on the centre, its centre handle there dragged 200 up: the
     // character then lies above the document's top edge (screen y 300).
     const std::string place = lib_drag(lib_slot(0), drop) + "wait 300\n";
     ASSERT_TRUE(w.run(lib_open_group(1) + lib_click(lib_row(0)) + "wait 1200\n" + place + lib_key("RETURN") +
                           "wait 300\n" + lib_ctrl_key("Z") + "dump " + undone + "\n" + place +
                           lib_drag({drop.x, drop.y}, {drop.x, drop.y - 200}) + "wait 300\n" + lib_key("RETURN") +
-                          "wait 300\ndump " + committed + "\n" + lib_ctrl_key("Y") + lib_ctrl_key("S") + "dump " + redone + "\n",
+                          "wait 300\ndump " + committed + "\n" + lib_ctrl_key("Y") + lib_ctrl_key("S") + "dump " +
+                          redone + "\n",
                       doc));
     EXPECT_EQ(lib_json_number(read_file(undone), "undo_steps"), 0);
     const std::string state = read_file(committed);

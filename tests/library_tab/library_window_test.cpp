@@ -17,22 +17,33 @@ namespace {
 // "exit=N".
 std::string run_window(lib_world& w, const std::string& document, const std::string& functions,
                        const std::string& actions) {
-    write_file(w.file("x.sh"), "set -u\n"
-                               "M='" + lib_tool("moxmain") + "'\n"
-                               "LOG='" + w.file("data/mox/TEMP/developer.log") + "'\n" +
-                                   functions + "MOX_DEVELOPER_LOG=1 \"$M\" '" + document + "' & first=$!\n"
-                                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-                                   "sleep 2\n" + actions +
-                                   "xdotool mousemove 1500 300\n"
-                                   "sleep 1\n"
-                                   "import -window root '" + w.file("library.png") + "'\n"
-                                   "sum=$(md5sum < '" + document + "')\n"
-                                   "xdotool key ctrl+s\n"
-                                   "for i in $(seq 120); do [ \"$(md5sum < '" + document +
-                                   "')\" != \"$sum\" ] && break; sleep 0.5; done\n"
-                                   "\"$M\" -close; echo \"close=$?\"\n"
-                                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-                                   "wait $first; echo \"exit=$?\"\n");
+    write_file(w.file("x.sh"),
+               "set -u\n"
+               "M='" +
+                   lib_tool("moxmain") +
+                   "'\n"
+                   "LOG='" +
+                   w.file("data/mox/TEMP/developer.log") + "'\n" + functions + "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+                   document +
+                   "' & first=$!\n"
+                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+                   "sleep 2\n" +
+                   actions +
+                   "xdotool mousemove 1500 300\n"
+                   "sleep 1\n"
+                   "import -window root '" +
+                   w.file("library.png") +
+                   "'\n"
+                   "sum=$(md5sum < '" +
+                   document +
+                   "')\n"
+                   "xdotool key ctrl+s\n"
+                   "for i in $(seq 120); do [ \"$(md5sum < '" +
+                   document +
+                   "')\" != \"$sum\" ] && break; sleep 0.5; done\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
     EXPECT_EQ(run_command(private_world(w.t) + "timeout 400 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
                               w.file("x.sh") + "' 2>&1",
@@ -50,31 +61,41 @@ TEST(LibraryWindow, TheSceneryPageAppliesAPictureInARealWindow) {
     const int low = 280;
     const lib_point tab{95, 761 + low}, row{41, 317 + 64 + low}, slot{255 + 40 + 32, 710 + 51 + low};
     const std::string probe = "810,440"; // the document's top-left corner
-    const std::string blue = "blue() { import -window root '" + w.file("poll.png") + "' 2>/dev/null;"
-                             " convert '" + w.file("poll.png") +
+    const std::string blue = "blue() { import -window root '" + w.file("poll.png") +
+                             "' 2>/dev/null;"
+                             " convert '" +
+                             w.file("poll.png") +
                              "' -alpha off -format \"%[fx:int(255*p{$1}.b)-int(255*p{$1}.r)]\" info: 2>/dev/null; }\n";
-    const std::string out = run_window(
-        w, doc, blue,
-        "xdotool mousemove " + std::to_string(tab.x) + " " + std::to_string(tab.y) + " click 1\n"
-        "sleep 3\n"
-        "xdotool mousemove " + std::to_string(row.x) + " " + std::to_string(row.y) + " click 1\n"
-        "sleep 3\n"
-        "xdotool mousemove " + std::to_string(slot.x) + " " + std::to_string(slot.y) + " click 1\n"
-        // The morning sky is blue at the document's top: wait for it.
-        "ok=0; for i in $(seq 60); do v=$(blue " + probe + "); [ \"${v:-0}\" -gt 40 ] && { ok=1; break; }; sleep 0.3; done\n"
-        "[ $ok = 1 ] || echo never-blue\n");
+    const std::string out = run_window(w, doc, blue,
+                                       "xdotool mousemove " + std::to_string(tab.x) + " " + std::to_string(tab.y) +
+                                           " click 1\n"
+                                           "sleep 3\n"
+                                           "xdotool mousemove " +
+                                           std::to_string(row.x) + " " + std::to_string(row.y) +
+                                           " click 1\n"
+                                           "sleep 3\n"
+                                           "xdotool mousemove " +
+                                           std::to_string(slot.x) + " " + std::to_string(slot.y) +
+                                           " click 1\n"
+                                           // The morning sky is blue at the document's top: wait for it.
+                                           "ok=0; for i in $(seq 60); do v=$(blue " +
+                                           probe +
+                                           "); [ \"${v:-0}\" -gt 40 ] && { ok=1; break; }; sleep 0.3; done\n"
+                                           "[ $ok = 1 ] || echo never-blue\n");
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_EQ(out.find("never"), std::string::npos) << out;
     // The screen's document is the saved layer, and the page shows the first thumbnails.
     const std::string shown = w.file("shown.png");
-    run_command("convert '" + w.file("library.png") + "' -alpha off -crop 300x200+810+440 +repage PNG24:'" + shown + "'");
+    run_command("convert '" + w.file("library.png") + "' -alpha off -crop 300x200+810+440 +repage PNG24:'" + shown +
+                "'");
     EXPECT_EQ(lib_pixels_differing(shown, w.layer_png(doc, "layer.png")), 0);
     const std::string thumb = w.file("thumb.png");
     run_command("convert '" + w.file("library.png") + "' -alpha off -crop 61x46+" + std::to_string(slot.x - 31) + "+" +
                 std::to_string(slot.y - 23) + " +repage PNG24:'" + thumb + "'");
     EXPECT_LT(lib_pixels_differing(thumb, lib_stock("GLIB/lib/back1/000i.jpg"), "3%"), 61 * 46 / 10);
     // MOX_KEEP_SCREEN=PATH keeps the screen for a look.
-    if (const char* keep = std::getenv("MOX_KEEP_SCREEN")) run_command("cp '" + w.file("library.png") + "' '" + keep + "'");
+    if (const char* keep = std::getenv("MOX_KEEP_SCREEN"))
+        run_command("cp '" + w.file("library.png") + "' '" + keep + "'");
 }
 
 // In a real window, by mouse only: the animation group's second sub-library row and then its
@@ -129,8 +150,8 @@ TEST(LibraryWindow, TwoSubLibrariesInTurnAndADroppedAnimationCommittedByMouse) {
     ASSERT_EQ(run_command(lib_tool("moxtool") + " mox info '" + doc + "'", &info), 0) << info;
     EXPECT_NE(info.find("animations 1"), std::string::npos) << info;
     EXPECT_NE(info.find("frames " + std::to_string(frames) + ","), std::string::npos) << info;
-    const std::string at = "at " + std::to_string(150 - width / 2) + "," + std::to_string(100 - height / 2) + ", size " +
-                           std::to_string(width) + " x " + std::to_string(height);
+    const std::string at = "at " + std::to_string(150 - width / 2) + "," + std::to_string(100 - height / 2) +
+                           ", size " + std::to_string(width) + " x " + std::to_string(height);
     EXPECT_NE(info.find(at), std::string::npos) << info;
     if (const char* keep = std::getenv("MOX_KEEP_SCREEN")) {
         run_command("cp '" + w.file("library.png") + "' '" + keep + "'");

@@ -184,7 +184,8 @@ TEST_F(MacroFiles, AFailedSaveKeepsTheOldFileAndTheName) {
         EXPECT_EQ(read_file(plain), "not a folder");
         EXPECT_EQ(read_file(old_file), old_contents);
         std::vector<std::string> beside;
-        for (const auto& entry : std::filesystem::directory_iterator(old_folder)) beside.push_back(entry.path().string());
+        for (const auto& entry : std::filesystem::directory_iterator(old_folder))
+            beside.push_back(entry.path().string());
         EXPECT_EQ(beside, std::vector<std::string>{old_file});
     }
     // The same save with the limit lifted succeeds: the macro is larger than the old file.
@@ -199,7 +200,8 @@ std::string old_record(uint8_t kind, int32_t tip, int32_t size, int32_t texture)
     r[1] = char(1);
     r.replace(2, 4, le16(400) + le16(300));
     r.replace(8, 12, le32(0x00102030) + le32(0x00405060) + le32(0x3F400000));
-    for (int at = 20; at + 4 <= MACRO_OLD_RECORD_SIZE; at += 4) r.replace(size_t(at), 4, le32(uint32_t(kind * 100 + at)));
+    for (int at = 20; at + 4 <= MACRO_OLD_RECORD_SIZE; at += 4)
+        r.replace(size_t(at), 4, le32(uint32_t(kind * 100 + at)));
     if (kind >= 1 && kind <= 4) {
         r.replace(28, 8, std::string(8, '\0'));
         r.replace(44, 4, le32(uint32_t(tip)));

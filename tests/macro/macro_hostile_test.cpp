@@ -138,8 +138,11 @@ TEST(MacroHostile, StrokesAcrossTheFarthestPointsEndForEveryEngine) {
         uint8_t kind;
         int32_t key;
         float size;
-    } pens[] = {{MACRO_KIND_ENGINE, 0, 2.0f}, {MACRO_KIND_ENGINE, 20, 1.0f}, {MACRO_KIND_ENGINE, 43, 0.4f},
-                {MACRO_KIND_RUB, 2, 2.0f},    {MACRO_KIND_CLONE, 12, 2.0f}};
+    } pens[] = {{MACRO_KIND_ENGINE, 0, 2.0f},
+                {MACRO_KIND_ENGINE, 20, 1.0f},
+                {MACRO_KIND_ENGINE, 43, 0.4f},
+                {MACRO_KIND_RUB, 2, 2.0f},
+                {MACRO_KIND_CLONE, 12, 2.0f}};
     for (const auto& pen : pens) {
         for (int i = 0; i < 6; i++) {
             macro_record& r = m.store->records[n++];

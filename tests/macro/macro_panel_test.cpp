@@ -148,7 +148,8 @@ TEST(MacroPanel, ARecordedMacroPlaysBackToTheRecordedLayerAsMoxtoolPlaysIt) {
 
     // moxtool plays the same file onto the same picture to the same layer (a hundred runs alike:
     // MacroDeterminism below).
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p + "in.png' '" + p + "tool1.png'",
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p + "in.png' '" + p +
+                              "tool1.png'",
                           &out),
               0)
         << out;
@@ -242,7 +243,8 @@ TEST(MacroPanel, TheButtonsFollowThePanelsState) {
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::string p = t.path() + "/";
     std::string script = "wait 200\nmove 600 700\ndump " + p + "empty.json\n";
-    script += "answer-file " + p + "demo.mxm\n" + click(load_button) + "move 600 700\nwait 300\ndump " + p + "loaded.json\n";
+    script += "answer-file " + p + "demo.mxm\n" + click(load_button) + "move 600 700\nwait 300\ndump " + p +
+              "loaded.json\n";
     script += click(record_button) + "move 600 700\nwait 300\ndump " + p + "recording.json\n";
     script += click(stop_button) + "answer-file " + p + "demo.mxm\n" + click(load_button) + click(end_button) +
               "move 600 700\nwait 300\ndump " + p + "end.json\n";
@@ -299,52 +301,83 @@ TEST(MacroPanelWindow, StrokesRecordedByMouseInARealWindowPlayBackAsDrawn) {
     std::string strokes;
     for (int k = 0; k < 3; ++k) {
         strokes += "xdotool mousemove " + at(800, 430 + 90 * k) + " mousedown 1\n";
-        for (int i = 1; i <= 8; ++i) strokes += "sleep 0.05; xdotool mousemove " + at(800 + 35 * i, 430 + 90 * k + ((i % 2) ? 25 : -5)) + "\n";
+        for (int i = 1; i <= 8; ++i)
+            strokes += "sleep 0.05; xdotool mousemove " + at(800 + 35 * i, 430 + 90 * k + ((i % 2) ? 25 : -5)) + "\n";
         strokes += "sleep 0.1; xdotool mouseup 1\nsleep 0.7\n";
     }
     // The script's differ compares the panel's rows of two screenshots (with a little fuzz);
     // canvas takes the document's part of the screen alone and same compares two of those
     // exactly, so that waiting on the document reads small pictures only.
     const std::string white = t.file("white.png");
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
-               "rows='" + rows + "'\n"
-               "differ() { [ \"$(compare -metric AE -fuzz 2% \"$1$rows\" \"$2$rows\" null: 2>&1)\" -gt 20 ] 2>/dev/null; }\n"
-               "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
-               "shoot() { import -window root \"$1\"; }\n"
-               "canvas() { import -window root -crop 400x300+760+390 +repage \"$1\"; }\n"
-               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | head -1); "
-               "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-               "convert -size 400x300 xc:white '" + white + "'\n"
-               "for i in $(seq 300); do canvas '" + t.file("start.png") + "'; same '" + white + "' '" + t.file("start.png") +
-               "' && break; sleep 0.3; done\n"
-               "sleep 1\nshoot '" + t.file("ready.png") + "'\n"
-               "xdotool mousemove " + record + " click 1\nxdotool mousemove 960 1000\n"
-               "for i in $(seq 100); do sleep 0.3; shoot '" + t.file("recording.png") + "'; differ '" + t.file("ready.png") +
-               "' '" + t.file("recording.png") + "' && break; done\n"
-               "sleep 0.7\n" + strokes +
-               "xdotool mousemove " + stop + " click 1\nxdotool mousemove 960 1000\nsleep 1.5\n"
-               "shoot '" + t.file("stopped.png") + "'\ncanvas '" + t.file("drawn.png") + "'\n"
-               // Undo each stroke, until the document is white again.
-               "xdotool windowfocus $win 2>/dev/null\n"
-               "for k in 1 2 3; do xdotool key ctrl+z; sleep 0.5; done\n"
-               "for i in $(seq 60); do canvas '" + t.file("undone.png") + "'; same '" + white + "' '" + t.file("undone.png") +
-               "' && break; sleep 0.3; done\n"
-               // Back to the first record and play: the macro draws until the document stops changing.
-               "xdotool mousemove " + home + " click 1\nsleep 0.7\n"
-               "xdotool mousemove " + play + " click 1\nxdotool mousemove 960 1000\n"
-               "canvas '" + t.file("played.png") + "'\n"
-               "for i in $(seq 100); do sleep 0.5; cp '" + t.file("played.png") + "' '" + t.file("previous.png") + "'; "
-               "canvas '" + t.file("played.png") + "'; same '" + t.file("drawn.png") + "' '" + t.file("played.png") +
-               "' && break; [ $i -gt 10 ] && same '" + t.file("previous.png") + "' '" + t.file("played.png") +
-               "' && break; done\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    write_file(
+        t.file("x.sh"),
+        "set -u\n"
+        "M='" +
+            bin("moxmain") +
+            "'\n"
+            "LOG='" +
+            t.file("data/mox/TEMP/developer.log") +
+            "'\n"
+            "rows='" +
+            rows +
+            "'\n"
+            "differ() { [ \"$(compare -metric AE -fuzz 2% \"$1$rows\" \"$2$rows\" null: 2>&1)\" -gt 20 ] 2>/dev/null; }\n"
+            "same() { [ \"$(compare -metric AE \"$1\" \"$2\" null: 2>&1)\" = 0 ]; }\n"
+            "shoot() { import -window root \"$1\"; }\n"
+            "canvas() { import -window root -crop 400x300+760+390 +repage \"$1\"; }\n"
+            "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+            doc +
+            "' & first=$!\n"
+            "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | head -1); "
+            "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+            "convert -size 400x300 xc:white '" +
+            white +
+            "'\n"
+            "for i in $(seq 300); do canvas '" +
+            t.file("start.png") + "'; same '" + white + "' '" + t.file("start.png") +
+            "' && break; sleep 0.3; done\n"
+            "sleep 1\nshoot '" +
+            t.file("ready.png") +
+            "'\n"
+            "xdotool mousemove " +
+            record +
+            " click 1\nxdotool mousemove 960 1000\n"
+            "for i in $(seq 100); do sleep 0.3; shoot '" +
+            t.file("recording.png") + "'; differ '" + t.file("ready.png") + "' '" + t.file("recording.png") +
+            "' && break; done\n"
+            "sleep 0.7\n" +
+            strokes + "xdotool mousemove " + stop +
+            " click 1\nxdotool mousemove 960 1000\nsleep 1.5\n"
+            "shoot '" +
+            t.file("stopped.png") + "'\ncanvas '" + t.file("drawn.png") +
+            "'\n"
+            // Undo each stroke, until the document is white again.
+            "xdotool windowfocus $win 2>/dev/null\n"
+            "for k in 1 2 3; do xdotool key ctrl+z; sleep 0.5; done\n"
+            "for i in $(seq 60); do canvas '" +
+            t.file("undone.png") + "'; same '" + white + "' '" + t.file("undone.png") +
+            "' && break; sleep 0.3; done\n"
+            // Back to the first record and play: the macro draws until the document stops changing.
+            "xdotool mousemove " +
+            home +
+            " click 1\nsleep 0.7\n"
+            "xdotool mousemove " +
+            play +
+            " click 1\nxdotool mousemove 960 1000\n"
+            "canvas '" +
+            t.file("played.png") +
+            "'\n"
+            "for i in $(seq 100); do sleep 0.5; cp '" +
+            t.file("played.png") + "' '" + t.file("previous.png") +
+            "'; "
+            "canvas '" +
+            t.file("played.png") + "'; same '" + t.file("drawn.png") + "' '" + t.file("played.png") +
+            "' && break; [ $i -gt 10 ] && same '" + t.file("previous.png") + "' '" + t.file("played.png") +
+            "' && break; done\n"
+            "\"$M\" -close; echo \"close=$?\"\n"
+            "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "wait $first; echo \"exit=$?\"\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
                               t.file("x.sh") + "' 2>&1",
@@ -356,13 +389,15 @@ TEST(MacroPanelWindow, StrokesRecordedByMouseInARealWindowPlayBackAsDrawn) {
     // The same click on record on the headless backend, for the frame to compare with.
     write_file(t.file("s.txt"), "wait 200\nmove " + record + "\ndown " + record + "\nup " + record +
                                     "\nmove 960 1000\nwait 300\nshot " + t.file("headless.png") + "\nquit\n");
-    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1920x1080 '" + t.file("s.txt") + "'", &out), 0)
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1920x1080 '" + t.file("s.txt") + "'",
+                          &out),
+              0)
         << out;
     const std::string panel = "[144x200+" + std::to_string(px) + "+" + std::to_string(py) + "]";
     auto differ = [&](const std::string& a, const std::string& b, const std::string& region, const char* fuzz) {
         std::string o;
-        run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + t.file(a) + "'" + region + " '" + t.file(b) +
-                        "'" + region + " null: 2>&1",
+        run_command("compare -metric AE -fuzz " + std::string(fuzz) + " '" + t.file(a) + "'" + region + " '" +
+                        t.file(b) + "'" + region + " null: 2>&1",
                     &o);
         return std::strtol(o.c_str(), nullptr, 10);
     };

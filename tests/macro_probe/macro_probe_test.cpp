@@ -56,14 +56,18 @@ constexpr spot button_centre[7] = {{panel_x + 31, panel_y + 19},  {panel_x + 76,
                                    {panel_x + 113, panel_y + 140}};
 enum { load_button, save_button, home_button, end_button, play_button, record_button, stop_button };
 // The places of a group's item buttons (34 x 34) in its body.
-constexpr int item_places[13][2] = {{8, 44},   {44, 44},  {8, 80},   {44, 80},  {8, 116}, {44, 116}, {8, 152},
-                                     {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
+constexpr int item_places[13][2] = {{8, 44},   {44, 44}, {8, 80},   {44, 80}, {8, 116}, {44, 116}, {8, 152},
+                                    {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 // Presses 600 ms apart, so that none becomes a double click.
-std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+std::string click(int x, int y) {
+    return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n";
+}
 std::string click_button(int button) { return click(button_centre[button].x, button_centre[button].y); }
-std::string click_item(int item) { return click(group_x + item_places[item][0] + 17, group_y + item_places[item][1] + 17); }
+std::string click_item(int item) {
+    return click(group_x + item_places[item][0] + 17, group_y + item_places[item][1] + 17);
+}
 
 // Pen samples 12 ms apart along a wave with the pressure rising and falling, then the pen lifted.
 std::string pen_wave(int x0, int x1, int y, int amplitude) {
@@ -240,14 +244,16 @@ TEST_F(macro_probe, a_macro_recorded_in_the_program_plays_back_to_the_recorded_l
               0);
     ASSERT_EQ(run_command("python3 -c 'import sys; a = open(sys.argv[1], \"rb\").read(); b = open(sys.argv[2], "
                           "\"rb\").read(); sys.exit(0 if len(a) == len(b) == 400 * 300 * 4 and max(abs(x - y) for x, "
-                          "y in zip(a, b)) <= 1 else 1)' '" + p + "big.rgba' '" + p + "recorded.rgba'",
+                          "y in zip(a, b)) <= 1 else 1)' '" +
+                              p + "big.rgba' '" + p + "recorded.rgba'",
                           &out),
               0)
         << out;
 
     // moxtool plays the same file onto the same new document to the same layer (a hundred runs
     // alike: every_run_alike below).
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p + "fresh.mox' '" + p + "tool1.png'",
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' macro play '" + p + "demo.mxm' '" + p + "fresh.mox' '" + p +
+                              "tool1.png'",
                           &out),
               0)
         << out;
@@ -270,8 +276,8 @@ void record_in_program(const std::string& p, const std::string& actions, const s
 // its own.
 void play_in_program(const std::string& p, const std::string& macro, const std::string& document) {
     const std::string script = "wait 1000\nanswer-file " + p + macro + "\n" + click_button(load_button) +
-                               click_button(play_button) + "move " + at(rest_x, rest_y) + "\nwait 1000\n" +
-                               ctrl("S") + "quit\n";
+                               click_button(play_button) + "move " + at(rest_x, rest_y) + "\nwait 1000\n" + ctrl("S") +
+                               "quit\n";
     temp_folder world;
     std::string out;
     ASSERT_EQ(run_probe(world, p + "play.txt", script, p + document, &out), 0) << out;
@@ -305,7 +311,8 @@ TEST(macro_probe_again, recording_again_keeps_every_action_and_a_range_ok_withou
     const std::string p = t.path() + "/", picture = p + "original.png";
     ASSERT_EQ(run_command("convert -size 300x200 xc: -sparse-color bilinear "
                           "'0,0 #D23C28 299,0 #F0D250 0,199 #2846B4 299,199 #3CC878' -fill black "
-                          "-draw 'rectangle 40,40 59,59' PNG24:'" + picture + "'"),
+                          "-draw 'rectangle 40,40 59,59' PNG24:'" +
+                          picture + "'"),
               0);
     for (const char* name : {"recorded", "played"})
         ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox import '" + picture + "' '" + p + name + ".mox'"), 0);
@@ -364,8 +371,8 @@ class macro_probe_runs : public macro_probe, public ::testing::WithParamInterfac
 TEST_P(macro_probe_runs, every_run_alike) {
     const std::string p = path(), runs = p + "runs" + std::to_string(GetParam()) + "/";
     std::string out;
-    ASSERT_EQ(run_command("mkdir -p '" + runs + "' && for i in $(seq 25); do '" + bin("moxtool") + "' macro play '" + p +
-                              "demo.mxm' '" + p + "fresh.mox' '" + runs + "tool'$i'.png' || exit 1; done",
+    ASSERT_EQ(run_command("mkdir -p '" + runs + "' && for i in $(seq 25); do '" + bin("moxtool") + "' macro play '" +
+                              p + "demo.mxm' '" + p + "fresh.mox' '" + runs + "tool'$i'.png' || exit 1; done",
                           &out),
               0)
         << out;

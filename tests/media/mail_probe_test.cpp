@@ -31,18 +31,20 @@ protected:
         log_ = t_.file("xdg-email.log");
         // With a file "wait-for" naming a path, the stub ends only once that path exists (within
         // 30 s).
-        write_file(t_.file("bin/xdg-email"), "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo end; } >> '" +
-                                                 log_ + "'\nif [ -f '" + t_.file("wait-for") + "' ]; then read marker < '" +
-                                                 t_.file("wait-for") + "'; n=0; while [ ! -e \"$marker\" ] && [ $n -lt 600 ]; "
-                                                 "do /bin/sleep 0.05; n=$((n+1)); done; fi\ncode=0\n[ -f '" + t_.file("exit") +
-                                                 "' ] && read code < '" + t_.file("exit") + "'\nexit $code\n");
+        write_file(t_.file("bin/xdg-email"),
+                   "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; echo end; } >> '" + log_ +
+                       "'\nif [ -f '" + t_.file("wait-for") + "' ]; then read marker < '" + t_.file("wait-for") +
+                       "'; n=0; while [ ! -e \"$marker\" ] && [ $n -lt 600 ]; "
+                       "do /bin/sleep 0.05; n=$((n+1)); done; fi\ncode=0\n[ -f '" +
+                       t_.file("exit") + "' ] && read code < '" + t_.file("exit") + "'\nexit $code\n");
         ::chmod(t_.file("bin/xdg-email").c_str(), 0755);
     }
     // Runs the script with the stub on the PATH (or, with_mailer false, an empty PATH); before
     // quitting it waits for every mail program it started to end.
     int run(const std::string& script, std::string* out, bool with_mailer = true) {
         const std::string path = with_mailer ? t_.file("bin") : t_.file("nothing");
-        return probe(t_, "PATH='" + path + "'", "wait 1500\n" + script + "wait-mail 30000\nquit\n", out, "'" + doc_ + "'");
+        return probe(t_, "PATH='" + path + "'", "wait 1500\n" + script + "wait-mail 30000\nquit\n", out,
+                     "'" + doc_ + "'");
     }
     // The arguments of each call the stub logged.
     std::vector<std::vector<std::string>> calls() const {
@@ -77,11 +79,14 @@ protected:
 
 TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_are_remembered) {
     // A temporary folder left open to others is closed before the picture goes into it.
-    ASSERT_EQ(run_command("mkdir -p '" + t_.file("data/mox/TEMP") + "' && chmod 0777 '" + t_.file("data/mox/TEMP") + "'"), 0);
+    ASSERT_EQ(run_command("mkdir -p '" + t_.file("data/mox/TEMP") + "' && chmod 0777 '" + t_.file("data/mox/TEMP") +
+                          "'"),
+              0);
     std::string out;
-    const std::string script = mail_command + "dump " + t_.file("open.json") + "\n" + type_into(0, "friend@example.org") +
-                               type_into(1, "Blue sky") + type_into(2, "Look at this") + mail_send + "wait 300\ndump " +
-                               t_.file("sent.json") + "\n" + mail_command + "dump " + t_.file("again.json") + "\n" + mail_no;
+    const std::string script = mail_command + "dump " + t_.file("open.json") + "\n" +
+                               type_into(0, "friend@example.org") + type_into(1, "Blue sky") +
+                               type_into(2, "Look at this") + mail_send + "wait 300\ndump " + t_.file("sent.json") +
+                               "\n" + mail_command + "dump " + t_.file("again.json") + "\n" + mail_no;
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::string opened = read_file(t_.file("open.json"));
     EXPECT_EQ(open_dialogs(opened), "8");
@@ -146,7 +151,8 @@ TEST_F(mail_probe, every_refused_address_is_told_and_nothing_reaches_the_mail_pr
         const std::string told = t_.file("told" + n + ".json");
         EXPECT_EQ(open_dialogs(read_file(told)), "3 8") << "a message box over the mail dialog";
         EXPECT_EQ(dump_value(told, "[x['text'] for x in d['dialogs'] if x['id'] == 3]"),
-                  "['\u201c" + refused[i] + "\u201d is not a mail address: type one such as name@example.org. Nothing was sent.']");
+                  "['\u201c" + refused[i] +
+                      "\u201d is not a mail address: type one such as name@example.org. Nothing was sent.']");
         const std::string kept = read_file(t_.file("kept" + n + ".json"));
         EXPECT_EQ(open_dialogs(kept), "8");
         EXPECT_EQ(edit_text(kept, 1), refused[i]);
@@ -162,8 +168,8 @@ TEST_F(mail_probe, a_mail_program_that_fails_is_told_and_the_fields_are_kept_for
     std::string out;
     const std::string script = mail_command + type_into(0, "friend@example.org") + type_into(1, "Kept") + mail_send +
                                "wait-mail 30000\nwait 500\ndump " + t_.file("error.json") +
-                               "\nkey RETURN\nkeyup RETURN\nwait 300\n" + mail_command + "dump " + t_.file("again.json") +
-                               "\n" + mail_no;
+                               "\nkey RETURN\nkeyup RETURN\nwait 300\n" + mail_command + "dump " +
+                               t_.file("again.json") + "\n" + mail_no;
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::string error = read_file(t_.file("error.json"));
     EXPECT_EQ(open_dialogs(error), "3") << "the message box over the window";
@@ -186,15 +192,17 @@ TEST_F(mail_probe, the_window_stays_live_while_the_mail_program_runs_and_its_fai
     std::string out;
     const std::string script = mail_command + type_into(0, "friend@example.org") + mail_send + "wait 300\ndump " +
                                t_.file("sent.json") + "\nlayer 0 " + t_.file("before.png") + "\n" + stroke + "layer 0 " +
-                               t_.file("painted.png") + "\ndump " + t_.file("painted.json") + "\nanswer-file " + marker +
-                               "\n" + save_as_command + "wait 300\nwait-mail 30000\nwait 500\ndump " + t_.file("told.json") +
-                               "\nkey RETURN\nkeyup RETURN\nwait 300\n";
+                               t_.file("painted.png") + "\ndump " + t_.file("painted.json") + "\nanswer-file " +
+                               marker + "\n" + save_as_command + "wait 300\nwait-mail 30000\nwait 500\ndump " +
+                               t_.file("told.json") + "\nkey RETURN\nkeyup RETURN\nwait 300\n";
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::string sent = read_file(t_.file("sent.json"));
-    EXPECT_EQ(open_dialogs(sent), "") << "the dialog closed once the mail program had it\n" << sent.substr(sent.find("\"dialogs\""), 600);
+    EXPECT_EQ(open_dialogs(sent), "") << "the dialog closed once the mail program had it\n"
+                                      << sent.substr(sent.find("\"dialogs\""), 600);
     EXPECT_NE(read_file(t_.file("painted.json")).find("\"modified\": 1"), std::string::npos);
     std::string differ;
-    run_command("compare -metric AE '" + t_.file("before.png") + "' '" + t_.file("painted.png") + "' null: 2>&1", &differ);
+    run_command("compare -metric AE '" + t_.file("before.png") + "' '" + t_.file("painted.png") + "' null: 2>&1",
+                &differ);
     EXPECT_NE(differ, "0") << "the stroke painted";
     EXPECT_TRUE(file_exists(marker));
     const std::string told = read_file(t_.file("told.json"));
@@ -207,12 +215,15 @@ TEST_F(mail_probe, the_window_stays_live_while_the_mail_program_runs_and_its_fai
 // told, nothing is mailed, and the document is as it was.
 TEST_F(mail_probe, a_copy_for_the_mail_that_cannot_be_written_is_told) {
     // A picture of noise, whose document file needs far more than the folder's 16 KiB.
-    ASSERT_EQ(run_command("convert -size 300x200 xc: +noise Random -type TrueColor PNG24:'" + t_.file("noise.png") + "'"), 0);
+    ASSERT_EQ(run_command("convert -size 300x200 xc: +noise Random -type TrueColor PNG24:'" + t_.file("noise.png") +
+                          "'"),
+              0);
     write_file(t_.file("doc.txt"), "import " + t_.file("noise.png") + "\nsave " + doc_ + "\n");
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t_.file("doc.txt") + "'"), 0);
     const std::string before = read_file(doc_);
     write_file(t_.file("script.txt"), "wait 1500\n" + mail_command + "dump " + t_.file("told.json") +
-                                          "\nkey RETURN\nkeyup RETURN\nwait 300\ndump " + t_.file("after.json") + "\nquit\n");
+                                          "\nkey RETURN\nkeyup RETURN\nwait 300\ndump " + t_.file("after.json") +
+                                          "\nquit\n");
     std::string out;
     const int status = run_with_small_folder(t_.file("data/mox/TEMP"), 16,
                                              private_world(t_) + "PATH='" + t_.file("bin") + "' '" + bin("moxprobe") +
@@ -235,8 +246,8 @@ TEST_F(mail_probe, enter_breaks_the_line_in_the_text_and_sends_from_the_subject)
     std::string out;
     const std::string script = mail_command + type_into(0, "friend@example.org") + type_into(1, "Two lines") +
                                type_into(2, "first") + "key RETURN\nkeyup RETURN\nchar second\nwait 100\ndump " +
-                               t_.file("kept.json") + "\n" + mail_field(1) + "key RETURN\nkeyup RETURN\nwait 300\ndump " +
-                               t_.file("sent.json") + "\n";
+                               t_.file("kept.json") + "\n" + mail_field(1) +
+                               "key RETURN\nkeyup RETURN\nwait 300\ndump " + t_.file("sent.json") + "\n";
     ASSERT_EQ(run(script, &out), 0) << out;
     const std::string kept = read_file(t_.file("kept.json"));
     EXPECT_EQ(open_dialogs(kept), "8");
@@ -258,7 +269,8 @@ TEST_F(mail_probe, no_picture_goes_through_a_temporary_folder_that_is_a_link) {
                           t_.file("elsewhere") + "' '" + t_.file("data/mox/TEMP") + "'"),
               0);
     std::string out;
-    ASSERT_EQ(run(mail_command + "dump " + t_.file("d.json") + "\nkey RETURN\nkeyup RETURN\nwait 300\n", &out), 0) << out;
+    ASSERT_EQ(run(mail_command + "dump " + t_.file("d.json") + "\nkey RETURN\nkeyup RETURN\nwait 300\n", &out), 0)
+        << out;
     const std::string told = read_file(t_.file("d.json"));
     EXPECT_EQ(open_dialogs(told), "3");
     EXPECT_NE(told.find("could not be written for the mail"), std::string::npos) << told;

@@ -21,8 +21,8 @@ inline std::string click(int x, int y) {
 
 // The File menu at (250, 17); its row k centred at y = 48 + 22 k.
 inline std::string file_menu_row(int row) { return click(250, 17) + click(290, 48 + 22 * row); }
-inline const std::string scan_command = file_menu_row(9);   // 102: scan into a new document
-inline const std::string mail_command = file_menu_row(11);  // 104: send by mail
+inline const std::string scan_command = file_menu_row(9);    // 102: scan into a new document
+inline const std::string mail_command = file_menu_row(11);   // 104: send by mail
 inline const std::string save_as_command = file_menu_row(6); // 14: save as
 
 // The layer panel's body has its corner at (1135, 74); the scan button is at (117, 209).
@@ -66,7 +66,8 @@ inline std::string open_dialogs(const std::string& json) {
 
 // The text of edit field id (1 to 3) of the open dialogs.
 inline std::string edit_text(const std::string& json, int id) {
-    const std::string field("\\{\"id\": " + std::to_string(id) + R"re(, "rect": \{[^}]*\}, "text": "((?:[^"\\]|\\.)*)")re");
+    const std::string field("\\{\"id\": " + std::to_string(id) +
+                            R"re(, "rect": \{[^}]*\}, "text": "((?:[^"\\]|\\.)*)")re");
     text_match m;
     return text_search(json, m, field) ? m[1] : "?";
 }

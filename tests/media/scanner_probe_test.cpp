@@ -21,7 +21,8 @@ std::string sane(const char* config) { return "SANE_CONFIG_DIR='" + sane_config(
 bool oracle(const temp_folder& t, const char* config, const std::string& png, int* w, int* h) {
     std::string out;
     if (run_command(sane(config) + " scanimage --format=pnm -o '" + t.file("oracle.pnm") + "' && convert '" +
-                        t.file("oracle.pnm") + "' -type TrueColor PNG24:'" + png + "' && identify -format '%w %h' '" + png + "'",
+                        t.file("oracle.pnm") + "' -type TrueColor PNG24:'" + png + "' && identify -format '%w %h' '" +
+                        png + "'",
                     &out) != 0)
         return false;
     return std::sscanf(out.c_str(), "%d %d", w, h) == 2;
@@ -43,9 +44,8 @@ long differing(const std::string& a, const std::string& region, const std::strin
 int scan_button_state(const std::string& json) {
     const size_t at = json.find("\"buttons\": [", json.find("\"layer_panel\""));
     int s[9] = {};
-    if (at == std::string::npos ||
-        std::sscanf(json.c_str() + at, "\"buttons\": [%d, %d, %d, %d, %d, %d, %d, %d, %d]", &s[0], &s[1], &s[2], &s[3],
-                    &s[4], &s[5], &s[6], &s[7], &s[8]) != 9)
+    if (at == std::string::npos || std::sscanf(json.c_str() + at, "\"buttons\": [%d, %d, %d, %d, %d, %d, %d, %d, %d]",
+                                               &s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &s[6], &s[7], &s[8]) != 9)
         return -1;
     return s[8];
 }
@@ -116,7 +116,8 @@ TEST(scanner_probe, closing_after_a_scan_into_a_new_document_asks_to_save_it) {
                     &out, "'" + doc + "'"),
               0)
         << out;
-    EXPECT_EQ(dump_value(t.file("scanned.json"), "(d['document_state']['modified'], d['document']['width'], d['document']['height'])"),
+    EXPECT_EQ(dump_value(t.file("scanned.json"),
+                         "(d['document_state']['modified'], d['document']['width'], d['document']['height'])"),
               "(1, " + std::to_string(w) + ", " + std::to_string(h) + ")");
     ASSERT_TRUE(file_exists(saved)) << "closing did not offer to save the scan";
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox render '" + saved + "' '" + t.file("got.png") + "'"), 0);
@@ -134,8 +135,8 @@ TEST_P(scanner_new_document, file_scan_makes_the_scanned_picture_a_new_document)
     const std::string saved = t.file("scanned.mox");
     std::string out;
     ASSERT_EQ(probe(t, sane(GetParam()),
-                    "wait 1500\n" + scan_command + "wait 500\ndump " + t.file("after.json") +
-                        "\nanswer-file " + saved + "\n" + save_as_command + "wait 300\nquit\n",
+                    "wait 1500\n" + scan_command + "wait 500\ndump " + t.file("after.json") + "\nanswer-file " + saved +
+                        "\n" + save_as_command + "wait 300\nquit\n",
                     &out, "'" + doc + "'"),
               0)
         << out;
@@ -157,8 +158,9 @@ TEST(scanner_probe, without_a_device_the_scan_button_and_commands_are_disabled) 
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 100 '" + doc + "'"), 0);
     std::string out;
     ASSERT_EQ(probe(t, sane("none"),
-                    "wait 1500\n" + click(250, 17) + "dump " + t.file("menu.json") + "\nkey ESCAPE\nkeyup ESCAPE\nwait 200\n" +
-                        scan_button + "wait 300\ndump " + t.file("after.json") + "\nquit\n",
+                    "wait 1500\n" + click(250, 17) + "dump " + t.file("menu.json") +
+                        "\nkey ESCAPE\nkeyup ESCAPE\nwait 200\n" + scan_button + "wait 300\ndump " +
+                        t.file("after.json") + "\nquit\n",
                     &out, "'" + doc + "'"),
               0)
         << out;

@@ -15,7 +15,8 @@ using namespace media_test;
 
 // The shell command that prints how many pixels of a screenshot are the pattern's grey.
 std::string grid_count(const std::string& png) {
-    return "convert '" + png + "' -alpha off -fill black +opaque '#555555' -fill white -opaque '#555555' "
+    return "convert '" + png +
+           "' -alpha off -fill black +opaque '#555555' -fill white -opaque '#555555' "
            "-format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null";
 }
 
@@ -36,30 +37,50 @@ TEST(scanner_window, the_scan_button_in_a_real_window_shows_the_scanned_pattern)
     // (the developer log says so) and the screen to be drawn, then for the pattern to show.
     write_file(t.file("x.sh"),
                "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
-               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               "for i in $(seq 300); do\n"
-               "  import -window root '" + poll + "' 2>/dev/null\n"
-               "  v=$(convert '" + poll + "' -alpha off -format '%[fx:int(100*mean)]' info: 2>/dev/null)\n"
-               "  [ \"${v:-0}\" -gt 20 ] && break; sleep 0.2\n"
-               "done\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("before.png") + "'\n"
-               "xdotool mousemove " + std::to_string(scan_x) + " " + std::to_string(scan_y) + " click 1\n"
-               "sleep 0.5\n"
-               "xdotool mousemove 900 600\n"
-               "for i in $(seq 300); do\n"
-               "  import -window root '" + poll + "' 2>/dev/null\n"
-               "  v=$(" + grid_count(poll) + ")\n"
-               "  [ \"${v:-0}\" -gt 2000 ] && break; sleep 0.2\n"
-               "done\n"
-               "sleep 0.5\n"
-               "import -window root '" + t.file("scan.png") + "'\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "kill $first 2>/dev/null; wait $first; echo \"exit=$?\"\n");
+               "M='" +
+                   bin("moxmain") +
+                   "'\n"
+                   "LOG='" +
+                   t.file("data/mox/TEMP/developer.log") +
+                   "'\n"
+                   "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+                   doc +
+                   "' & first=$!\n"
+                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+                   "for i in $(seq 300); do\n"
+                   "  import -window root '" +
+                   poll +
+                   "' 2>/dev/null\n"
+                   "  v=$(convert '" +
+                   poll +
+                   "' -alpha off -format '%[fx:int(100*mean)]' info: 2>/dev/null)\n"
+                   "  [ \"${v:-0}\" -gt 20 ] && break; sleep 0.2\n"
+                   "done\n"
+                   "sleep 1\n"
+                   "import -window root '" +
+                   t.file("before.png") +
+                   "'\n"
+                   "xdotool mousemove " +
+                   std::to_string(scan_x) + " " + std::to_string(scan_y) +
+                   " click 1\n"
+                   "sleep 0.5\n"
+                   "xdotool mousemove 900 600\n"
+                   "for i in $(seq 300); do\n"
+                   "  import -window root '" +
+                   poll +
+                   "' 2>/dev/null\n"
+                   "  v=$(" +
+                   grid_count(poll) +
+                   ")\n"
+                   "  [ \"${v:-0}\" -gt 2000 ] && break; sleep 0.2\n"
+                   "done\n"
+                   "sleep 0.5\n"
+                   "import -window root '" +
+                   t.file("scan.png") +
+                   "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "kill $first 2>/dev/null; wait $first; echo \"exit=$?\"\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "SANE_CONFIG_DIR='" + sane_config("colour") +
                               "' timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") + "' 2>&1",

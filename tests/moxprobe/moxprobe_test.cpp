@@ -22,33 +22,38 @@ std::string colour_at(const std::string& picture, int x, int y) {
 TEST(moxprobe, plays_every_kind_of_input_into_the_test_window) {
     temp_folder folder;
     ASSERT_EQ(run_command("convert -size 30x20 xc:'#102030' " + folder.file("clip.png")), 0);
-    write_file(folder.file("script.txt"),
-               "# one of everything\n"
-               "move 100 100\n"
-               "down 100 100 0.5\n"
-               "move 120 110\n"
-               "up 120 110\n"
-               "dblclick 300 300\n"
-               "rdown 50 60\n"
-               "rup 50 60\n"
-               "wheel 10 10 -240\n"
-               "char h\xC3\xA9llo \xE4\xB8\xAD\n"
-               "wait 1000\n"
-               "drop /tmp/a file.mox\n"
-               "clip-image " + folder.file("clip.png") + "\n"
-               "key F4\nkeyup F4\n"
-               "answer-file /tmp/chosen.png\n"
-               "key F3\nkeyup F3\n"
-               "key F2\nkeyup F2\n"
-               "char typed\n"
-               "key RETURN\nkeyup RETURN\n"
-               "answer-dialog 2\n"
-               "key F2\nkeyup F2\n"
-               "touch 1 10 10 down\ntouch 1 12 12 up\n"
-               "pen 400 400 0.75 eraser\n"
-               "shot " + folder.file("shot.png") + "\n"
-               "dump " + folder.file("state.json") + "\n"
-               "quit\n");
+    write_file(folder.file("script.txt"), "# one of everything\n"
+                                          "move 100 100\n"
+                                          "down 100 100 0.5\n"
+                                          "move 120 110\n"
+                                          "up 120 110\n"
+                                          "dblclick 300 300\n"
+                                          "rdown 50 60\n"
+                                          "rup 50 60\n"
+                                          "wheel 10 10 -240\n"
+                                          "char h\xC3\xA9llo \xE4\xB8\xAD\n"
+                                          "wait 1000\n"
+                                          "drop /tmp/a file.mox\n"
+                                          "clip-image " +
+                                              folder.file("clip.png") +
+                                              "\n"
+                                              "key F4\nkeyup F4\n"
+                                              "answer-file /tmp/chosen.png\n"
+                                              "key F3\nkeyup F3\n"
+                                              "key F2\nkeyup F2\n"
+                                              "char typed\n"
+                                              "key RETURN\nkeyup RETURN\n"
+                                              "answer-dialog 2\n"
+                                              "key F2\nkeyup F2\n"
+                                              "touch 1 10 10 down\ntouch 1 12 12 up\n"
+                                              "pen 400 400 0.75 eraser\n"
+                                              "shot " +
+                                              folder.file("shot.png") +
+                                              "\n"
+                                              "dump " +
+                                              folder.file("state.json") +
+                                              "\n"
+                                              "quit\n");
     std::string out;
     ASSERT_EQ(run_command(moxprobe() + " --screen 640x480 --test-window " + folder.file("script.txt"), &out), 0) << out;
     std::string state = read_file(folder.file("state.json"));
@@ -102,4 +107,4 @@ TEST(moxprobe, script_errors_end_it_with_a_message) {
     EXPECT_EQ(run_command(moxprobe() + " " + folder.file("missing.txt"), &out), 2);
 }
 
-}  // namespace
+} // namespace

@@ -52,9 +52,10 @@ pressure_use brush_pressure_use(const std::string& brush) {
 // ImageMagick's share of each file's pixels that are painted (darker than 99% white).
 std::map<std::string, double> coverage(const std::string& files) {
     std::string output;
-    EXPECT_EQ(run_command("for f in" + files +
-                              "; do convert \"$f\" -colorspace Gray -threshold 99% -format \"$f %[fx:1-mean]\\n\" info:; done",
-                          &output),
+    EXPECT_EQ(run_command(
+                  "for f in" + files +
+                      "; do convert \"$f\" -colorspace Gray -threshold 99% -format \"$f %[fx:1-mean]\\n\" info:; done",
+                  &output),
               0)
         << output;
     return named_values(output);
@@ -98,7 +99,8 @@ TEST(MoxtoolStroke, PressureChangesTheStrokeAsTheBrushSays) {
         const pen_table_row* row = pen_table_find(key);
         ASSERT_NE(row, nullptr);
         SCOPED_TRACE(row->name);
-        const std::string h = folder.file(std::to_string(key) + "_heavy.png"), l = folder.file(std::to_string(key) + "_light.png");
+        const std::string h = folder.file(std::to_string(key) + "_heavy.png"),
+                          l = folder.file(std::to_string(key) + "_light.png");
         const double ink_heavy = 1.0 - lightness.at(h), ink_light = 1.0 - lightness.at(l);
         const pressure_use use = brush_pressure_use(row->brush);
         if (!use.width && !use.opacity) {

@@ -38,17 +38,16 @@ protected:
 };
 
 TEST_F(BrushFile, LinesSetBaseValuesAndCurves) {
-    const std::string text =
-        "# a comment line\r\n"
-        "version 3\r\n"
-        "opaque_multiply 0.0 | pressure (0.0 0.0), (1.0 1.0)\r\n"
-        "\r\n"
-        "  radius_logarithmic 1.5   \t\n"
-        "HARDNESS 0.8 | PRESSURE 0 0 1 1\r"
-        "smudge 0.25 | press (0 0), (1 1) | speed1 (0 0.5), (2 -0.5), (4 1)\n"
-        "opaque 0.7\n"
-        "opaque 0.9 | random (0 0), (1 0.1)\n"
-        "dabs_per_second 1,5\n";
+    const std::string text = "# a comment line\r\n"
+                             "version 3\r\n"
+                             "opaque_multiply 0.0 | pressure (0.0 0.0), (1.0 1.0)\r\n"
+                             "\r\n"
+                             "  radius_logarithmic 1.5   \t\n"
+                             "HARDNESS 0.8 | PRESSURE 0 0 1 1\r"
+                             "smudge 0.25 | press (0 0), (1 1) | speed1 (0 0.5), (2 -0.5), (4 1)\n"
+                             "opaque 0.7\n"
+                             "opaque 0.9 | random (0 0), (1 0.1)\n"
+                             "dabs_per_second 1,5\n";
     ASSERT_EQ(load(text), 1);
     EXPECT_FLOAT_EQ(base(MP_OPAQUE_MULTIPLY), 0.0f);
     EXPECT_EQ(curve_of(engine, MP_OPAQUE_MULTIPLY, MP_INPUT_PRESSURE).xy, (std::vector<float>{0, 0, 1, 1}));

@@ -23,7 +23,8 @@ public:
     int draw_dab(float x, float y, float radius, float r, float g, float b, float opaque, float hardness, float alpha,
                  float ratio, float angle, RECT* rect) override {
         dabs.push_back({x, y, radius, r, g, b, opaque, hardness, alpha, ratio, angle});
-        *rect = RECT{static_cast<LONG>(x) - 1, static_cast<LONG>(y) - 1, static_cast<LONG>(x) + 2, static_cast<LONG>(y) + 2};
+        *rect = RECT{static_cast<LONG>(x) - 1, static_cast<LONG>(y) - 1, static_cast<LONG>(x) + 2,
+                     static_cast<LONG>(y) + 2};
         return opaque > 0.0f ? 1 : 0;
     }
     int get_color(float, float, float, float* r, float* g, float* b, float* a) override {
@@ -56,12 +57,12 @@ TEST(MpMapping, CurvesArePiecewiseLinearAndExtrapolate) {
     const row rows[] = {
         {{}, 0.3f, 0.5f},
         {{0, 0, 1, 1}, 0.25f, 0.75f},
-        {{0, 0, 1, 1}, 2.0f, 2.5f},          // beyond the last point: the last segment goes on
+        {{0, 0, 1, 1}, 2.0f, 2.5f}, // beyond the last point: the last segment goes on
         {{0, 0, 1, 1}, -1.0f, -0.5f},
         {{0, 1, 0.5f, 0, 1, 1}, 0.75f, 1.0f}, // second segment
         {{0, 1, 0.5f, 0, 1, 1}, 0.25f, 1.0f},
-        {{0.5f, 2, 0.5f, 3}, 0.9f, 2.5f},     // a vertical step gives its first value
-        {{0.2f, 0.7f}, 0.9f, 1.2f},           // one point: a constant, never a read past the end
+        {{0.5f, 2, 0.5f, 3}, 0.9f, 2.5f}, // a vertical step gives its first value
+        {{0.2f, 0.7f}, 0.9f, 1.2f},       // one point: a constant, never a read past the end
     };
     for (const row& r : rows) {
         mp_mapping m;
@@ -234,7 +235,7 @@ TEST(MpBrush, SmudgeCarriesTheSampledColour) {
     b.set(MP_SMUDGE, 1.0f);
     b.set(MP_SMUDGE_LENGTH, 0.0f);
     b.set(MP_COLOR_V, 1.0f); // the brush colour is white
-    recorder target;          // the canvas is red
+    recorder target;         // the canvas is red
     b.brush.reset_at(0, 0, 1);
     b.brush.stroke_to(&target, 40, 0, 1, 0, 0, 0.05f);
     ASSERT_GT(target.dabs.size(), 3u);

@@ -65,7 +65,8 @@ std::vector<oracle_grid> oracle(int w, int h, const std::vector<dab_case>& cases
              << ' ' << c.ratio << ' ' << c.angle << ' ' << (c.erase ? "erase" : "paint") << '\n';
     write_file(folder.file("cases.txt"), list.str());
     std::string output;
-    EXPECT_EQ(run_command("python3 " + source_dir() + "/tests/paint/dab_oracle.py " + folder.file("cases.txt"), &output), 0)
+    EXPECT_EQ(run_command("python3 " + source_dir() + "/tests/paint/dab_oracle.py " + folder.file("cases.txt"), &output),
+              0)
         << output;
     std::vector<oracle_grid> grids(1);
     std::istringstream lines(output);
@@ -90,14 +91,14 @@ std::vector<oracle_grid> oracle(int w, int h, const std::vector<dab_case>& cases
 
 TEST(MpSurface, DabCoverageAgreesWithTheFormula) {
     const std::vector<dab_case> rows = {
-        {10.3f, 9.7f, 3.0f, 0.8f, 1.0f, 1.0f, 0.0f, false},    // a uniform disc of the opaque value
+        {10.3f, 9.7f, 3.0f, 0.8f, 1.0f, 1.0f, 0.0f, false}, // a uniform disc of the opaque value
         {16.2f, 15.5f, 7.5f, 1.0f, 0.5f, 1.0f, 0.0f, false},
         {20.5f, 20.5f, 10.0f, 0.9f, 0.8f, 3.0f, 30.0f, false},
         {24.0f, 24.3f, 12.0f, 1.0f, 0.2f, 5.0f, 125.0f, false},
-        {5.5f, 5.5f, 0.6f, 1.0f, 0.9f, 1.0f, 0.0f, false},      // smaller than a pixel
+        {5.5f, 5.5f, 0.6f, 1.0f, 0.9f, 1.0f, 0.0f, false}, // smaller than a pixel
         {30.0f, 12.0f, 9.0f, 0.6f, 0.95f, 2.0f, 90.0f, false},
-        {-2.0f, 20.0f, 8.0f, 1.0f, 0.7f, 1.0f, 0.0f, false},    // over the left edge
-        {20.0f, 20.0f, 9.0f, 0.7f, 0.6f, 1.5f, 60.0f, true},    // erasing from full alpha
+        {-2.0f, 20.0f, 8.0f, 1.0f, 0.7f, 1.0f, 0.0f, false}, // over the left edge
+        {20.0f, 20.0f, 9.0f, 0.7f, 0.6f, 1.5f, 60.0f, true}, // erasing from full alpha
         {12.0f, 30.0f, 6.0f, 1.0f, 1.0f, 4.0f, 170.0f, true},
     };
     const int w = 48, h = 40;
@@ -256,9 +257,14 @@ RECT dab_pixel_by_pixel(const mp_surface& s, float x, float y, float radius, flo
             if (rr > 1.0f) continue;
             DWORD cell = 0;
             if (s.selection && !rgn_get_cell(s.selection, px, py, &cell)) continue;
-            float o = (hard ? opaque : rr < hardness ? opaque * (1.0f + rr * inner_slope) : outer * (1.0f - rr)) * alpha_factor;
+            float o = (hard            ? opaque
+                       : rr < hardness ? opaque * (1.0f + rr * inner_slope)
+                                       : outer * (1.0f - rr)) *
+                      alpha_factor;
             if (paper)
-                o *= opacity_of(dib_pixel_ptr(paper, 0, py % dib_height(paper))[(px % dib_width(paper)) * dib_bytes_per_pixel(paper)]);
+                o *= opacity_of(
+                    dib_pixel_ptr(paper, 0,
+                                  py % dib_height(paper))[(px % dib_width(paper)) * dib_bytes_per_pixel(paper)]);
             if (!(o > 0.0f)) continue;
             BYTE* pixel = dib_pixel_ptr(layer->image, px, py);
             BYTE* alpha_byte = alpha ? dib_pixel_ptr(layer->alpha, px, py) : nullptr;
@@ -314,7 +320,8 @@ TEST(MpSurface, DabsEqualPaintingPixelByPixel) {
                 BYTE* p = dib_pixel_ptr(l->layer->image, 0, y);
                 for (int i = 0; i < 3 * w; ++i) p[i] = BYTE(fill.next());
                 if (with_alpha)
-                    for (int x = 0; x < w; ++x) *dib_pixel_ptr(l->layer->alpha, x, y) = BYTE(fill.next() % 3 == 0 ? 0 : fill.next());
+                    for (int x = 0; x < w; ++x)
+                        *dib_pixel_ptr(l->layer->alpha, x, y) = BYTE(fill.next() % 3 == 0 ? 0 : fill.next());
             }
             RECT whole{0, 0, w, h};
             if (with_alpha) layer_bitmap_set_box(l->layer, &whole);
@@ -373,10 +380,10 @@ TEST(MpSurface, HardDabsEqualPaintingPixelByPixel) {
     };
     const hard_case cases[] = {
         {300.25f, 150.5f, 140.0f, 1.0f, 0.0f, 0.5f, 1.0f},  {310.7f, 149.1f, 97.3f, 2.5f, 33.0f, 1.0f, 0.7f},
-        {-20.0f, 40.0f, 120.0f, 1.0f, 90.0f, 0.8f, 1.0f},  {600.0f, 290.0f, 60.0f, 1.3f, 200.0f, 0.3f, 1.0f},
+        {-20.0f, 40.0f, 120.0f, 1.0f, 90.0f, 0.8f, 1.0f},   {600.0f, 290.0f, 60.0f, 1.3f, 200.0f, 0.3f, 1.0f},
         {300.0f, 150.0f, 250.0f, 64.0f, 10.0f, 1.0f, 1.0f}, {300.0f, 150.0f, 250.0f, 70.0f, 45.0f, 1.0f, 1.0f},
-        {100.5f, 100.5f, 3.2f, 1.0f, 0.0f, 1.0f, 1.0f},    {200.0f, 120.0f, 11.0f, 1.0f, 0.0f, 0.6f, 0.0f},
-        {420.0f, 10.0f, 30.0f, 4.0f, 301.0f, 0.9f, 0.5f},  {308.0f, 151.0f, 8.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+        {100.5f, 100.5f, 3.2f, 1.0f, 0.0f, 1.0f, 1.0f},     {200.0f, 120.0f, 11.0f, 1.0f, 0.0f, 0.6f, 0.0f},
+        {420.0f, 10.0f, 30.0f, 4.0f, 301.0f, 0.9f, 0.5f},   {308.0f, 151.0f, 8.0f, 1.0f, 0.0f, 1.0f, 1.0f},
     };
     const int w = 620, h = 300;
     crt_random_state random;
@@ -401,8 +408,10 @@ TEST(MpSurface, HardDabsEqualPaintingPixelByPixel) {
             a.layer = got.layer;
             b.layer = want.layer;
             RECT rect;
-            const int painted = a.draw_dab(c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor, c.ratio, c.angle, &rect);
-            const RECT box = dab_pixel_by_pixel(b, c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor, c.ratio, c.angle);
+            const int painted = a.draw_dab(c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor, c.ratio,
+                                           c.angle, &rect);
+            const RECT box = dab_pixel_by_pixel(b, c.x, c.y, c.radius, 0.2f, 0.6f, 0.95f, c.opaque, 1.0f, c.factor,
+                                                c.ratio, c.angle);
             ASSERT_EQ(painted, box.right > box.left ? 1 : 0);
             if (painted && with_alpha) layer_bitmap_extend_box(want.layer, &box);
             EXPECT_TRUE(same_plane(got.layer->image, want.layer->image));

@@ -146,12 +146,15 @@ TEST_F(OpaqueStaysOpaque, PixelAndCellPaintersKeepOpaque) {
         std::function<void(dib*, dib*, float)> paint;
     };
     const painter painters[] = {
-        {"pixel_paint_over_at", [](dib* i, dib* a, float o) { pixel_paint_over_at(nullptr, i, a, 1, 1, 10, 200, 90, o); }},
-        {"pixel_paint_cell", [](dib* i, dib* a, float o) {
+        {"pixel_paint_over_at",
+         [](dib* i, dib* a, float o) { pixel_paint_over_at(nullptr, i, a, 1, 1, 10, 200, 90, o); }},
+        {"pixel_paint_cell",
+         [](dib* i, dib* a, float o) {
              pixel_change_list c{};
              pixel_paint_cell(RGN_CELL_INSIDE, &c, i, a, 1, 1, 10, 200, 90, o);
          }},
-        {"pixel_paint_cell_clipped", [](dib* i, dib* a, float o) {
+        {"pixel_paint_cell_clipped",
+         [](dib* i, dib* a, float o) {
              pixel_change_list c{};
              pixel_paint_cell_clipped(RGN_CELL_INSIDE, i, a, 1, 1, 10, 200, 90, o, nullptr, &c);
          }},
@@ -249,7 +252,8 @@ TEST_F(OpaqueStaysOpaque, MergingPastingAndFlatteningKeepOpaque) {
         {
             // An opaque Background, then the soft layer twice at the opacity: the picture with its
             // alpha is opaque everywhere.
-            layer_record* bottom = layer_record_create(layer_bitmap_create(w, h, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT), 1, 1.0f);
+            layer_record* bottom = layer_record_create(layer_bitmap_create(w, h, LAYER_THUMB_WIDTH, LAYER_THUMB_HEIGHT),
+                                                       1, 1.0f);
             bottom->next = layer_record_create(layer_bitmap_clone(soft), 1, o);
             bottom->next->next = layer_record_create(layer_bitmap_clone(soft), 1, o);
             dib* alpha = nullptr;

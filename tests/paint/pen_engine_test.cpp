@@ -97,7 +97,8 @@ stroke_result paint_stroke(mox_pen_engine& engine, layer_bitmap* layer, float pr
         if (engine.stroke_segment(with_pressure ? 1 : 0, layer, x, y, colour, 1.0f, pressure, 0, 0, nullptr, nullptr,
                                   &d)) {
             ++result.painted_segments;
-            if (all.right <= all.left) all = d;
+            if (all.right <= all.left)
+                all = d;
             else {
                 all.left = std::min(all.left, d.left), all.top = std::min(all.top, d.top);
                 all.right = std::max(all.right, d.right), all.bottom = std::max(all.bottom, d.bottom);
@@ -189,9 +190,9 @@ TEST_F(PenEngine, SelectingPensAndSizes) {
         float size;
     };
     const row rows[] = {
-        {0, 0.55f, 8.0f},  // 2..16: 9.7, made even by truncation
-        {0, 1.0f, 16.0f},   {0, 0.0f, 2.0f},  {0, 7.0f, 16.0f},   {0, -3.0f, 2.0f},
-        {40, 0.5f, 1.9f},   // raster sizes stay unrounded
+        {0, 0.55f, 8.0f}, // 2..16: 9.7, made even by truncation
+        {0, 1.0f, 16.0f},   {0, 0.0f, 2.0f},  {0, 7.0f, 16.0f},
+        {0, -3.0f, 2.0f},   {40, 0.5f, 1.9f}, // raster sizes stay unrounded
         {66, 0.25f, 15.0f},
     };
     for (const row& r : rows) {

@@ -50,7 +50,8 @@ TEST(PenLooks, WashesCrayonsAndCharcoalAtFullPressure) {
         for (int seed : {3, 11})
             commands.push_back(moxtool() + " stroke --pen " + std::to_string(l.key) +
                                " --size 0.5 --colour 000000 --canvas 320x80 --path " + path + " --seed " +
-                               std::to_string(seed) + " " + folder.file(std::to_string(l.key) + "_" + std::to_string(seed) + ".png"));
+                               std::to_string(seed) + " " +
+                               folder.file(std::to_string(l.key) + "_" + std::to_string(seed) + ".png"));
     std::string output;
     ASSERT_EQ(run_all(folder, commands, &output), 0) << output;
     for (const look& l : looks) {

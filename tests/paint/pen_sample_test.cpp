@@ -121,7 +121,9 @@ TEST(PenSample, WithoutAPenDevicePressureIsSimulatedFromSpeed) {
     EXPECT_NE(out.find("attach 0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("press 0.5000 1\n"), std::string::npos) << out;
     float steady = 0, faster = 0, slower = 0;
-    ASSERT_EQ(std::sscanf(out.c_str() + out.find("steady"), "steady %f\nfaster %f\nslower %f", &steady, &faster, &slower), 3)
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("steady"), "steady %f\nfaster %f\nslower %f", &steady, &faster,
+                          &slower),
+              3)
         << out;
     EXPECT_LT(faster, steady * 0.8f) << out;
     EXPECT_GT(slower, faster * 1.2f) << out;

@@ -147,8 +147,8 @@ TEST(PenTable, RowsKeysAndEngines) {
 }
 
 TEST(PenTable, CategoriesAndTheirDefaults) {
-    const char* names[PEN_CATEGORY_COUNT] = {"pencil", "pen", "gun", "water", "brush", "crayon", "mark",
-                                             "mao",    "cust", "",   "",      "",      "soft"};
+    const char* names[PEN_CATEGORY_COUNT] = {"pencil", "pen",  "gun", "water", "brush", "crayon", "mark",
+                                             "mao",    "cust", "",    "",      "",      "soft"};
     for (int i = 0; i < PEN_CATEGORY_COUNT; ++i) {
         EXPECT_STREQ(pen_categories[i].name, names[i]);
         EXPECT_FLOAT_EQ(pen_categories[i].size, 0.5f);

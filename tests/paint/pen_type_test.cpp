@@ -18,7 +18,9 @@
 namespace {
 
 std::string g_base;
-void resolver(char* out, const char* name) { resolve_resource_path(g_base.c_str(), nullptr, out, name, g_base.c_str()); }
+void resolver(char* out, const char* name) {
+    resolve_resource_path(g_base.c_str(), nullptr, out, name, g_base.c_str());
+}
 
 struct resolver_scope {
     explicit resolver_scope(const std::string& base) {
@@ -36,7 +38,8 @@ std::string list_text(int num, std::initializer_list<int> keys) {
     int i = 0;
     for (int key : keys) {
         if (key != -1)
-            text += "<i" + std::to_string(i) + ">\n<type>" + std::to_string(key) + "</type>\n</i" + std::to_string(i) + ">\n";
+            text += "<i" + std::to_string(i) + ">\n<type>" + std::to_string(key) + "</type>\n</i" + std::to_string(i) +
+                    ">\n";
         ++i;
     }
     return text + "</mox>\n";
@@ -48,7 +51,8 @@ TEST(PenType, ListsChoicesAndIcons) {
     ASSERT_EQ(run_command("mkdir -p " + lists), 0);
     std::string many = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>150</num>\n</info>\n";
     for (int i = 0; i < 120; ++i)
-        many += "<i" + std::to_string(i) + ">\n<type>" + std::to_string(40 + i % 31) + "</type>\n</i" + std::to_string(i) + ">\n";
+        many += "<i" + std::to_string(i) + ">\n<type>" + std::to_string(40 + i % 31) + "</type>\n</i" +
+                std::to_string(i) + ">\n";
     write_file(lists + "many.xml", many + "</mox>\n");
     write_file(lists + "gap.xml", list_text(6, {40, 41, 42, -1, 44, 45}));
     write_file(lists + "five.xml", list_text(5, {40, 41, 42, 43, 44}));
@@ -66,11 +70,10 @@ TEST(PenType, ListsChoicesAndIcons) {
         int key;
     };
     const row rows[] = {
-        {"many", 3, 100, 3, 43},  // "num" 150 gives at most 100 entries
-        {"gap", 5, 3, 2, 42},     // the list ends at the missing "i3"
-        {"five", 7, 5, 4, 44},    // a remembered index past the end takes the last entry
-        {"five", -2, 5, 0, 40},
-        {"empty", 3, 0, 0, -1},   // an empty list chooses 0 and has no pen
+        {"many", 3, 100, 3, 43},                         // "num" 150 gives at most 100 entries
+        {"gap", 5, 3, 2, 42},                            // the list ends at the missing "i3"
+        {"five", 7, 5, 4, 44},                           // a remembered index past the end takes the last entry
+        {"five", -2, 5, 0, 40},  {"empty", 3, 0, 0, -1}, // an empty list chooses 0 and has no pen
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.list);

@@ -45,8 +45,10 @@ inline std::map<std::string, double> named_values(const std::string& output) {
 // ImageMagick's mean of each file: its lightness, or with alpha its alpha channel (1 opaque).
 inline std::map<std::string, double> means(const std::string& files, bool alpha) {
     std::string output;
-    const std::string command = alpha ? "for f in" + files + "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
-                                      : "identify -format '%i %[fx:mean]\\n'" + files;
+    const std::string command = alpha
+                                    ? "for f in" + files +
+                                          "; do convert \"$f\" -alpha extract -format \"$f %[fx:mean]\\n\" info:; done"
+                                    : "identify -format '%i %[fx:mean]\\n'" + files;
     EXPECT_EQ(run_command(command, &output), 0) << output;
     return named_values(output);
 }
@@ -61,7 +63,8 @@ inline int run_all(const temp_folder& folder, const std::vector<std::string>& co
 
 // Strokes the path twice with one seed for each of the `pens` pens `pick` takes: both pictures
 // must be the same, and ImageMagick's mean lightness below `max_lightness` (a stroke shows).
-inline void expect_pens_paint_visibly_and_repeatably(bool (*pick)(const pen_table_row&), size_t pens, double max_lightness) {
+inline void expect_pens_paint_visibly_and_repeatably(bool (*pick)(const pen_table_row&), size_t pens,
+                                                     double max_lightness) {
     temp_folder folder;
     const std::string path = write_path(folder);
     std::vector<std::string> commands;

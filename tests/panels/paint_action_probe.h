@@ -13,11 +13,11 @@ constexpr int fill_group = 1, effect_group = 7;
 struct action_case {
     const char* name;
     int group, item;
-    bool striped;   // the effects' picture, else the framed one
-    int kind;       // 0 a click at (300, 200), 1 a drag from `from` to `to`, 2 a flood with tolerance
+    bool striped; // the effects' picture, else the framed one
+    int kind;     // 0 a click at (300, 200), 1 a drag from `from` to `to`, 2 a flood with tolerance
     probe_point from, to;
-    const char* fuzz;   // how near the oracle must come (ImageMagick compare fuzz)
-    long allowed;       // pixels that may differ beyond it
+    const char* fuzz; // how near the oracle must come (ImageMagick compare fuzz)
+    long allowed;     // pixels that may differ beyond it
 };
 
 class action_probe : public ::testing::TestWithParam<action_case> {};

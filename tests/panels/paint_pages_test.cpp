@@ -62,29 +62,70 @@ TEST(draw_shape, geometry_from_the_press_and_the_pointer) {
         {"a click on the line page is a line of zero length", DRAW_SHAPE_LINE, {50, 60}, {50, 60}, 0, {{50, 60}, {50, 60}}},
         {"Ctrl keeps a line level on a tie", DRAW_SHAPE_LINE, {0, 0}, {20, -20}, 1, {{0, 0}, {20, 0}}},
         {"Ctrl keeps a steep line upright", DRAW_SHAPE_LINE, {0, 0}, {5, -20}, 1, {{0, 0}, {0, -20}}},
-        {"a rectangle has a corner at the press", DRAW_SHAPE_RECTANGLE, {10, 10}, {40, 30}, 0,
+        {"a rectangle has a corner at the press",
+         DRAW_SHAPE_RECTANGLE,
+         {10, 10},
+         {40, 30},
+         0,
          {{10, 10}, {40, 10}, {40, 30}, {10, 30}, {10, 10}}},
-        {"Ctrl with (+40, -10) is a 10 x 10 square going right and up", DRAW_SHAPE_RECTANGLE, {100, 100}, {140, 90}, 1,
+        {"Ctrl with (+40, -10) is a 10 x 10 square going right and up",
+         DRAW_SHAPE_RECTANGLE,
+         {100, 100},
+         {140, 90},
+         1,
          {{100, 100}, {110, 100}, {110, 90}, {100, 90}, {100, 100}}},
         {"an ellipse: its centre and radii", DRAW_SHAPE_ELLIPSE, {100, 100}, {70, 140}, 0, {{100, 100}, {30, 40}}},
         {"Ctrl makes a circle", DRAW_SHAPE_ELLIPSE, {100, 100}, {70, 140}, 1, {{100, 100}, {30, 30}}},
         {"a click on the ellipse page has radii 0", DRAW_SHAPE_ELLIPSE, {5, 5}, {5, 5}, 0, {{5, 5}, {0, 0}}},
-        {"a rounded rectangle of (+10, +40) has corner radius 2", DRAW_SHAPE_ROUND_RECT, {0, 0}, {10, 40}, 0,
+        {"a rounded rectangle of (+10, +40) has corner radius 2",
+         DRAW_SHAPE_ROUND_RECT,
+         {0, 0},
+         {10, 40},
+         0,
          {{0, 0}, {10, 40}, {2, 2}}},
         // The regular figures step by 2.0943949222564697, 0.6283184885978699 and
         // 1.0471974611282349 radians (2 pi / 3, pi / 5 and pi / 3 in single precision with pi
         // taken as 3.1415925), summed from the pointer's direction, and truncate toward zero: a
         // coordinate that lands a hair short of a whole number drops to the one below.
-        {"the star's first vertex lies under the pointer, the second at half the radius", DRAW_SHAPE_STAR, {100, 100},
-         {130, 100}, 0,
-         {{130, 100}, {112, 91}, {109, 71}, {95, 85}, {75, 82}, {85, 99}, {75, 117}, {95, 114}, {109, 128}, {112, 108},
+        {"the star's first vertex lies under the pointer, the second at half the radius",
+         DRAW_SHAPE_STAR,
+         {100, 100},
+         {130, 100},
+         0,
+         {{130, 100},
+          {112, 91},
+          {109, 71},
+          {95, 85},
+          {75, 82},
+          {85, 99},
+          {75, 117},
+          {95, 114},
+          {109, 128},
+          {112, 108},
           {130, 100}}},
-        {"the triangle of a drag from (100, 100) to (110, 100)", DRAW_SHAPE_TRIANGLE, {100, 100}, {110, 100}, 0,
+        {"the triangle of a drag from (100, 100) to (110, 100)",
+         DRAW_SHAPE_TRIANGLE,
+         {100, 100},
+         {110, 100},
+         0,
          {{110, 100}, {95, 91}, {94, 108}, {110, 100}}},
-        {"the hexagon of the same drag", DRAW_SHAPE_HEXAGON, {100, 100}, {110, 100}, 0,
+        {"the hexagon of the same drag",
+         DRAW_SHAPE_HEXAGON,
+         {100, 100},
+         {110, 100},
+         0,
          {{110, 100}, {105, 91}, {95, 91}, {90, 99}, {94, 108}, {104, 108}, {110, 100}}},
-        {"a triangle up from the press", DRAW_SHAPE_TRIANGLE, {0, 0}, {0, -60}, 0, {{0, -59}, {-51, 29}, {51, 30}, {0, -59}}},
-        {"a hexagon", DRAW_SHAPE_HEXAGON, {0, 0}, {40, 0}, 0,
+        {"a triangle up from the press",
+         DRAW_SHAPE_TRIANGLE,
+         {0, 0},
+         {0, -60},
+         0,
+         {{0, -59}, {-51, 29}, {51, 30}, {0, -59}}},
+        {"a hexagon",
+         DRAW_SHAPE_HEXAGON,
+         {0, 0},
+         {40, 0},
+         0,
          {{40, 0}, {20, -34}, {-19, -34}, {-39, 0}, {-20, 34}, {19, 34}, {40, 0}}},
     };
     for (const shape_case& c : cases) {
@@ -107,7 +148,8 @@ TEST(draw_shape, geometry_from_the_press_and_the_pointer) {
 TEST(draw_shape, the_regular_figures_are_the_selection_pages_for_the_same_drag) {
     const struct {
         int shape, item;
-    } figures[] = {{DRAW_SHAPE_TRIANGLE, SELECTION_TRIANGLE}, {DRAW_SHAPE_STAR, SELECTION_STAR},
+    } figures[] = {{DRAW_SHAPE_TRIANGLE, SELECTION_TRIANGLE},
+                   {DRAW_SHAPE_STAR, SELECTION_STAR},
                    {DRAW_SHAPE_HEXAGON, SELECTION_HEXAGON}};
     auto* selection = new selection_shape;
     int differing = 0, compared = 0;
@@ -123,7 +165,8 @@ TEST(draw_shape, the_regular_figures_are_the_selection_pages_for_the_same_drag) 
                 bool same = drawn.points[selection->count].x == drawn.points[0].x &&
                             drawn.points[selection->count].y == drawn.points[0].y;
                 for (int i = 0; i < selection->count; ++i)
-                    same = same && drawn.points[i].x == selection->points[i].x && drawn.points[i].y == selection->points[i].y;
+                    same = same && drawn.points[i].x == selection->points[i].x &&
+                           drawn.points[i].y == selection->points[i].y;
                 differing += same ? 0 : 1;
             }
     delete selection;
@@ -207,12 +250,18 @@ TEST(effect_scales, values_at_positions_and_back_without_drift) {
         double value;
         double expected;
     } values[] = {
-        {"push rate at 0", plug_rate_value(0), 0.1},     {"push rate at 1", plug_rate_value(1), 0.1},
-        {"push rate at 25", plug_rate_value(25), 2.5},  {"lens rate at 5", zoom_rate_value(5), 0.2},
-        {"lens rate at 100", zoom_rate_value(100), 1.8}, {"water radius at 0", double(water_radius_value(0)), 2},
-        {"water radius at 49", double(water_radius_value(49)), 51}, {"mesh at 0", double(wrap_strength_value(0)), 8},
-        {"mesh at 1", double(wrap_strength_value(1)), 8}, {"mesh at 32", double(wrap_strength_value(32)), 256},
-        {"radius at 1", double(effect_radius_value(1)), 1}, {"intensity at 0", light_intensity_value(0), 0.5},
+        {"push rate at 0", plug_rate_value(0), 0.1},
+        {"push rate at 1", plug_rate_value(1), 0.1},
+        {"push rate at 25", plug_rate_value(25), 2.5},
+        {"lens rate at 5", zoom_rate_value(5), 0.2},
+        {"lens rate at 100", zoom_rate_value(100), 1.8},
+        {"water radius at 0", double(water_radius_value(0)), 2},
+        {"water radius at 49", double(water_radius_value(49)), 51},
+        {"mesh at 0", double(wrap_strength_value(0)), 8},
+        {"mesh at 1", double(wrap_strength_value(1)), 8},
+        {"mesh at 32", double(wrap_strength_value(32)), 256},
+        {"radius at 1", double(effect_radius_value(1)), 1},
+        {"intensity at 0", light_intensity_value(0), 0.5},
         {"spread at 90", spread_value(90), 1.5707963},
     };
     for (const value_case& v : values) EXPECT_NEAR(v.value, v.expected, 1e-6) << v.name;
@@ -290,7 +339,8 @@ LOGFONTA face(const char* name) {
 
 TEST(font_list_order, sorted_by_bytes_without_pua_faces_and_at_most_200) {
     font_list list;
-    for (const char* name : {"b face", "B face", "Noto-PUA Sans", "a face", "A face", "Sans PUA"}) list.insert(face(name));
+    for (const char* name : {"b face", "B face", "Noto-PUA Sans", "a face", "A face", "Sans PUA"})
+        list.insert(face(name));
     ASSERT_EQ(list.count, 5) << "a face with -PUA in its name is never listed";
     const char* order[] = {"A face", "B face", "Sans PUA", "a face", "b face"};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(list.name(i), order[i]);
@@ -472,9 +522,9 @@ TEST_F(paint_pages, each_page_sets_the_strip_options_it_needs) {
         int group, item;
         int uses_ctrl, lock_layout, pen_page;
     } const rows[] = {
-        {"line", 4, 0, 1, 0, 0},     {"rectangle", 4, 1, 1, 0, 0}, {"ellipse", 4, 2, 1, 0, 0},
-        {"star", 4, 4, 0, 0, 0},     {"bezier", 4, 7, 1, 1, 0},    {"polygon", 4, 8, 1, 1, 0},
-        {"recognised", 4, 9, 0, 0, 0}, {"text", 5, 0, 1, 1, 0},    {"brush", 0, 1, 0, 0, 1},
+        {"line", 4, 0, 1, 0, 0},       {"rectangle", 4, 1, 1, 0, 0}, {"ellipse", 4, 2, 1, 0, 0},
+        {"star", 4, 4, 0, 0, 0},       {"bezier", 4, 7, 1, 1, 0},    {"polygon", 4, 8, 1, 1, 0},
+        {"recognised", 4, 9, 0, 0, 0}, {"text", 5, 0, 1, 1, 0},      {"brush", 0, 1, 0, 0, 1},
     };
     for (const case_row& r : rows) {
         SCOPED_TRACE(r.page);

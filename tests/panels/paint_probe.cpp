@@ -33,7 +33,8 @@ std::vector<button_at> buttons(const std::string& json, const std::string& list)
     if (at == std::string::npos) return out;
     const size_t end = json.find(']', at);
     const std::string part = json.substr(at, end - at);
-    static const std::string row("\\{\"row\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
+    static const std::string row(
+        "\\{\"row\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)\\}");
     for (const text_match& m : text_search_all(part, row)) {
         out.push_back({std::stoi(m[1]), {std::stoi(m[2]) + std::stoi(m[4]) / 2, std::stoi(m[3]) + std::stoi(m[5]) / 2}});
     }
@@ -56,9 +57,10 @@ std::map<std::pair<int, int>, board_layout> g_layouts;
 // layout).
 std::string layout_text(const board_layout& l) {
     std::ostringstream out;
-    for (int g = 0; g < 8; ++g) out << "group " << g << ' ' << l.group[g].x << ' ' << l.group[g].y << ' ' << l.group_page[g] << '\n';
-    out << "down " << l.down.x << ' ' << l.down.y << "\nup " << l.up.x << ' ' << l.up.y << "\norigin " << l.scroll_origin.x
-        << ' ' << l.scroll_origin.y << '\n';
+    for (int g = 0; g < 8; ++g)
+        out << "group " << g << ' ' << l.group[g].x << ' ' << l.group[g].y << ' ' << l.group_page[g] << '\n';
+    out << "down " << l.down.x << ' ' << l.down.y << "\nup " << l.up.x << ' ' << l.up.y << "\norigin "
+        << l.scroll_origin.x << ' ' << l.scroll_origin.y << '\n';
     for (const auto& [group, rows] : l.items)
         for (const auto& [row, p] : rows) out << "item " << group << ' ' << row << ' ' << p.x << ' ' << p.y << '\n';
     out << "end\n";
@@ -112,7 +114,9 @@ std::string probe_ctrl_key(const char* key) {
     return std::string("key CONTROL\nkey ") + key + "\nkeyup " + key + "\nkeyup CONTROL\n";
 }
 
-std::string probe_save(const std::string& dump_path) { return probe_ctrl_key("S") + "wait 100\ndump " + dump_path + "\n"; }
+std::string probe_save(const std::string& dump_path) {
+    return probe_ctrl_key("S") + "wait 100\ndump " + dump_path + "\n";
+}
 
 int json_number(const std::string& json, const std::string& name) {
     text_match m;
@@ -298,13 +302,19 @@ bool paint_probe::run_window(const std::string& document, probe_point blank, con
     write_file(file("x.sh"),
                "set -u\n" + std::string(settle_function) + "M='" + bin("moxmain") +
                    "'\n"
-                   "\"$M\" '" + document + "' & first=$!\n"
+                   "\"$M\" '" +
+                   document +
+                   "' & first=$!\n"
                    "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
                    "for i in $(seq 1200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); "
                    "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-                   "white " + at(blank) + "\nsettle\n" + actions + "sum=$(md5sum < '" + document +
-                   "')\nxdotool key ctrl+s\nchanged '" + document + "' \"$sum\"\nsettle\n"
-                   "import -window root '" + file("window.png") + "'\n"
+                   "white " +
+                   at(blank) + "\nsettle\n" + actions + "sum=$(md5sum < '" + document +
+                   "')\nxdotool key ctrl+s\nchanged '" + document +
+                   "' \"$sum\"\nsettle\n"
+                   "import -window root '" +
+                   file("window.png") +
+                   "'\n"
                    "\"$M\" -close; echo \"close=$?\"\n"
                    "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
                    "wait $first; echo \"exit=$?\"\n");

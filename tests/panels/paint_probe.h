@@ -55,8 +55,7 @@ public:
     // the program to close and waits for it to end. The output holds "close=N" and "exit=N";
     // false (the output tells why) when the session failed or waited in vain for ink, for white
     // or for the save.
-    bool run_window(const std::string& document, probe_point blank, const std::string& actions,
-                    std::string* output);
+    bool run_window(const std::string& document, probe_point blank, const std::string& actions, std::string* output);
 
     temp_folder t;
     int width, height;

@@ -24,12 +24,8 @@ chain_takers g_takers;
 void (*test_leaf::on_next_notify)() = nullptr;
 const char* test_leaf::status_key = nullptr;
 
-bool logged(const std::string& line) {
-    return logged_count(line) > 0;
-}
-int logged_count(const std::string& line) {
-    return int(std::count(g_panel_log.begin(), g_panel_log.end(), line));
-}
+bool logged(const std::string& line) { return logged_count(line) > 0; }
+int logged_count(const std::string& line) { return int(std::count(g_panel_log.begin(), g_panel_log.end(), line)); }
 
 namespace {
 
@@ -40,7 +36,7 @@ std::string hex(DWORD v) {
 }
 
 // Item rows of the test groups: plain bitmap strips of the stock tree (34 x 34, 6 frames).
-#define ITEM(page, key, image, x, y)                                                                         \
+#define ITEM(page, key, image, x, y)                                                                                   \
     { page, 0, key, nullptr, 0, image, "", x, y, 6 }
 fun_item g_items_0[3] = {ITEM(0, "T0_0", "Rpaint\\pen\\but0.jpg", 8, 44),
                          ITEM(0, "T0_1", "Rpaint\\pen\\but1.jpg", 44, 44),
@@ -54,11 +50,10 @@ fun_item g_items_7[6] = {ITEM(0, "T7_0", "Rpaint\\effect\\but0.jpg", 8, 44),
                          ITEM(0, "T7_5", "Rpaint\\effect\\but5.jpg", 44, 116)};
 #undef ITEM
 
-#define ROW(page, key, n, position)                                                                          \
+#define ROW(page, key, n, position)                                                                                    \
     { page, key, nullptr, 0, "Rpaint\\but" #n ".jpg", "Rpaint\\but" #n "a.bmp", position, 6 }
-list_item g_tab_rows[8] = {ROW(0, "PAINT_BUT0", 0, 29), ROW(0, "PAINT_BUT1", 1, 47),
-                           ROW(0, "PAINT_BUT2", 2, 64), ROW(0, "PAINT_BUT3", 3, 81),
-                           ROW(1, "PAINT_BUT4", 4, 29), ROW(1, "PAINT_BUT5", 5, 47),
+list_item g_tab_rows[8] = {ROW(0, "PAINT_BUT0", 0, 29), ROW(0, "PAINT_BUT1", 1, 47), ROW(0, "PAINT_BUT2", 2, 64),
+                           ROW(0, "PAINT_BUT3", 3, 81), ROW(1, "PAINT_BUT4", 4, 29), ROW(1, "PAINT_BUT5", 5, 47),
                            ROW(1, "PAINT_BUT6", 6, 64), ROW(1, "PAINT_BUT7", 7, 81)};
 #undef ROW
 
@@ -102,23 +97,15 @@ int test_leaf::on_notify(HWND, DWORD key, DWORD) {
     }
     return 0;
 }
-void test_leaf::canvas_paint(dib*, const RECT*) {
-    g_panel_log.push_back("leaf paint");
-}
-void test_leaf::reset_defaults(app_win_body*) {
-    g_panel_log.push_back("leaf reset");
-}
+void test_leaf::canvas_paint(dib*, const RECT*) { g_panel_log.push_back("leaf paint"); }
+void test_leaf::reset_defaults(app_win_body*) { g_panel_log.push_back("leaf reset"); }
 
 fun_item* test_group::item_table() {
     switch (group_index) {
-    case 1:
-        return g_items_1;
-    case 2:
-        return nullptr;
-    case 7:
-        return g_items_7;
-    default:
-        return g_items_0;
+    case 1: return g_items_1;
+    case 2: return nullptr;
+    case 7: return g_items_7;
+    default: return g_items_0;
     }
 }
 mox_enum_class* test_group::create_panel(int item) {
@@ -143,12 +130,8 @@ int test_group::on_notify(HWND, DWORD key, DWORD) {
     return 0;
 }
 
-remembered_selection* test_tab::group_selections() {
-    return g_selections;
-}
-list_item* test_tab::item_table() {
-    return g_tab_rows;
-}
+remembered_selection* test_tab::group_selections() { return g_selections; }
+list_item* test_tab::item_table() { return g_tab_rows; }
 mox_fun_class* test_tab::create_panel(int group) {
     const int items[8] = {3, 1, 0, 3, 3, 3, 3, 6};
     if (group < 0 || group > 7) return nullptr;
@@ -168,8 +151,7 @@ int test_tab::on_notify(HWND, DWORD key, DWORD) {
 }
 int test_tab::remembered_group = 0;
 void test_tab::remember(int group, int item, int page) {
-    for (remembered_selection& s : g_selections)
-        s = remembered_selection{-1, 0};
+    for (remembered_selection& s : g_selections) s = remembered_selection{-1, 0};
     g_selections[group] = remembered_selection{item, page};
     remembered_group = group;
 }
@@ -221,9 +203,7 @@ void panel_test::wait(int ms) {
     }
 }
 
-mox_board* panel_test::board() const {
-    return get_board_panel();
-}
+mox_board* panel_test::board() const { return get_board_panel(); }
 
 app_win* panel_test::window_of(int panel_id) const {
     return g_core.win_manager ? g_core.win_manager->find(panel_id) : nullptr;

@@ -25,7 +25,7 @@ struct chain_takers {
 extern chain_takers g_takers;
 
 class test_leaf : public mox_enum_class {
-  public:
+public:
     test_leaf(int item, mox_fun_class* group) : mox_enum_class(item, group) {}
     int cursor_row() override { return 4 + item_index; }
     int build(app_win_body*) override;
@@ -45,7 +45,7 @@ class test_leaf : public mox_enum_class {
 };
 
 class test_group : public mox_fun_class {
-  public:
+public:
     test_group(int index, mox_list_class* tab, int items) : mox_fun_class(index, tab), items_(items) {}
     int shows_window() override { return 1; }
     int item_count() override { return items_; }
@@ -56,14 +56,14 @@ class test_group : public mox_fun_class {
     int canvas_timer(HWND, UINT_PTR id) override;
     int on_notify(HWND, DWORD key, DWORD value) override;
 
-  private:
+private:
     int items_;
 };
 
 // Rows: group 0 has 3 items (on pages 0, 0 and 1), group 1 one item, group 2 none (the default
 // item), group 7 six items; the tab claims tab id 0, so group 7 follows the effect rows' rules.
 class test_tab : public mox_list_class {
-  public:
+public:
     explicit test_tab(mox_board* board) : mox_list_class(board, 0) {}
     int item_count() override { return 8; }
     remembered_selection* group_selections() override;
@@ -78,7 +78,7 @@ class test_tab : public mox_list_class {
 };
 
 class panel_test : public running_shell_test {
-  protected:
+protected:
     void SetUp() override;
 
     // Input through the platform layer, then the messages handled (pump() as the running

@@ -50,7 +50,7 @@ point button_centre(const std::string& json, const char* list, int row) {
     text_match m;
     const std::string rest = json.substr(from);
     const std::string one("\\{\"row\": " + n(row) +
-                         ", \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)");
+                          ", \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": (\\d+), \"height\": (\\d+)");
     if (!text_search(rest, m, one)) return {-1, -1};
     return {std::stoi(m[1]) + std::stoi(m[3]) / 2, std::stoi(m[2]) + std::stoi(m[4]) / 2};
 }
@@ -59,7 +59,7 @@ point button_centre(const std::string& json, const char* list, int row) {
 point body_corner(const std::string& json, int id) {
     text_match m;
     if (!text_search(json, m,
-                           std::string("\\{\"id\": " + n(id) + ", \"state\": -?\\d+, \"x\": (-?\\d+), \"y\": (-?\\d+)")))
+                     std::string("\\{\"id\": " + n(id) + ", \"state\": -?\\d+, \"x\": (-?\\d+), \"y\": (-?\\d+)")))
         return {-1, -1};
     return {std::stoi(m[1]), std::stoi(m[2])};
 }

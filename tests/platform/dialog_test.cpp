@@ -27,7 +27,7 @@ struct idle_script {
 };
 
 struct dialog_log {
-    std::vector<std::pair<UINT, WPARAM>> commands;  // WM_COMMAND wParam and whether lParam was 0
+    std::vector<std::pair<UINT, WPARAM>> commands; // WM_COMMAND wParam and whether lParam was 0
     std::vector<WPARAM> edit_notices;
     HWND dialog = nullptr;
     std::function<void(HWND)> on_init;
@@ -57,14 +57,14 @@ INT_PTR test_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM l
     case WM_CTLCOLOREDIT:
         SetTextColor(reinterpret_cast<HDC>(wparam), RGB(0x40, 0x40, 0x40));
         return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
 dialog_template small_dialog(bool with_edit) {
     dialog_template t{WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, "", {}};
-    if (with_edit) t.items.push_back({"edit", "start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 5, 5, 50, 10, 1});
+    if (with_edit)
+        t.items.push_back({"edit", "start", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 5, 5, 50, 10, 1});
     return t;
 }
 
@@ -108,7 +108,7 @@ TEST_F(dialogs, enter_and_escape_end_the_dialog_through_wm_command) {
         EXPECT_EQ(run(script, small_dialog(true)), c.result);
         ASSERT_EQ(dlog().commands.size(), 1u);
         EXPECT_EQ(dlog().commands[0].first, c.command);
-        EXPECT_EQ(dlog().commands[0].second, 1u);  // lParam 0: from the keyboard
+        EXPECT_EQ(dlog().commands[0].second, 1u); // lParam 0: from the keyboard
         EXPECT_FALSE(IsWindow(dlog().dialog));
     }
     // A queued answer acts as that key would.
@@ -127,7 +127,7 @@ TEST_F(dialogs, the_modal_loop_holds_the_owner_and_keeps_serving_it) {
         [&] {
             root_enabled.push_back(IsWindowEnabled(root));
             InvalidateRect(root, nullptr, FALSE);
-            platform_input_button(390, 290, 0, true);  // on the root, outside the dialog: refused
+            platform_input_button(390, 290, 0, true); // on the root, outside the dialog: refused
             platform_input_button(390, 290, 0, false);
             platform_clock_advance(100);
         },
@@ -138,12 +138,12 @@ TEST_F(dialogs, the_modal_loop_holds_the_owner_and_keeps_serving_it) {
             dialog_template t = small_dialog(false);
             PostMessageA(root, WM_USER + 7, 0, 0);
             inner_result = static_cast<int>(DialogBoxIndirectParamA(nullptr, &t, root, test_dialog_procedure, 0));
-            root_enabled.push_back(IsWindowEnabled(root));  // still held by the first dialog
+            root_enabled.push_back(IsWindowEnabled(root)); // still held by the first dialog
         },
-        [&] { platform_input_key(VK_ESCAPE, true, ""); },  // the inner dialog
+        [&] { platform_input_key(VK_ESCAPE, true, ""); }, // the inner dialog
         [&] { platform_input_key(VK_ESCAPE, false, ""); },
         [&] {
-            platform_input_key(VK_RETURN, true, "");  // the outer dialog
+            platform_input_key(VK_RETURN, true, ""); // the outer dialog
             platform_input_key(VK_RETURN, false, "");
         },
     };
@@ -174,7 +174,7 @@ TEST_F(dialogs, the_edit_field_types_selects_pastes_and_keeps_its_limit) {
     };
     idle_script script;
     script.steps = {
-        [&] { platform_input_text("\xC3\xA9t\xC3\xA9"); },  // replaces the selected "start"
+        [&] { platform_input_text("\xC3\xA9t\xC3\xA9"); }, // replaces the selected "start"
         [&] {
             texts.push_back(text_of(edit));
             platform_input_key(VK_SHIFT, true, "");
@@ -185,7 +185,7 @@ TEST_F(dialogs, the_edit_field_types_selects_pastes_and_keeps_its_limit) {
         [&] {
             DWORD a = 0, b = 0;
             SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-            texts.push_back(std::to_string(a) + "-" + std::to_string(b));  // "é" selected: bytes 3..5
+            texts.push_back(std::to_string(a) + "-" + std::to_string(b)); // "é" selected: bytes 3..5
             platform_current_backend()->set_clipboard_text("ABC\nsecond line");
             platform_input_key(VK_CONTROL, true, "");
             platform_input_key('V', true, "");
@@ -251,14 +251,16 @@ TEST_F(dialogs, a_dialog_is_composited_over_its_owner) {
     }};
     run(script, small_dialog(true));
     auto after = platform_compose_screen(800, 600);
-    auto at = [](const std::vector<uint32_t>& p, int x, int y, int stride) { return p[static_cast<size_t>(y) * stride + x]; };
-    EXPECT_EQ(at(during, 50, 50, 800), 0x0000C8u);            // the root around the dialog
-    EXPECT_EQ(at(during, 115, 95, 800), 0xFFFFFFu);           // the edit field's white inside the dialog
-    EXPECT_EQ(at(window_view, 115, 95, 400), 0xFFFFFFu);      // also in the root window's own view
-    EXPECT_EQ(at(after, 115, 95, 800), 0x0000C8u);            // gone with the dialog, root intact
+    auto at = [](const std::vector<uint32_t>& p, int x, int y, int stride) {
+        return p[static_cast<size_t>(y) * stride + x];
+    };
+    EXPECT_EQ(at(during, 50, 50, 800), 0x0000C8u);       // the root around the dialog
+    EXPECT_EQ(at(during, 115, 95, 800), 0xFFFFFFu);      // the edit field's white inside the dialog
+    EXPECT_EQ(at(window_view, 115, 95, 400), 0xFFFFFFu); // also in the root window's own view
+    EXPECT_EQ(at(after, 115, 95, 800), 0x0000C8u);       // gone with the dialog, root intact
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -291,7 +293,7 @@ TEST_F(dialogs, a_dialog_without_a_parent_is_a_window_of_its_own) {
     EXPECT_FALSE(IsWindow(splash));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -319,7 +321,7 @@ TEST_F(dialogs, a_multiline_edit_keeps_its_lines) {
         [&] { platform_input_text("two"); },
         [&] {
             texts.push_back(text_of(edit));
-            platform_input_key(VK_UP, true, "");  // to the end of "one"
+            platform_input_key(VK_UP, true, ""); // to the end of "one"
             platform_input_key(VK_UP, false, "");
         },
         [&] { platform_input_text("!"); },
@@ -333,7 +335,7 @@ TEST_F(dialogs, a_multiline_edit_keeps_its_lines) {
         },
         [&] {
             texts.push_back(text_of(edit));
-            platform_input_key(VK_BACK, true, "\b");  // "\r\n" goes as one character
+            platform_input_key(VK_BACK, true, "\b"); // "\r\n" goes as one character
             platform_input_key(VK_BACK, false, "");
             platform_input_key(VK_BACK, true, "\b");
             platform_input_key(VK_BACK, false, "");
@@ -344,12 +346,12 @@ TEST_F(dialogs, a_multiline_edit_keeps_its_lines) {
         },
     };
     dialog_template t{WS_POPUP | WS_VISIBLE, 0, 0, 100, 60, "", {}};
-    t.items.push_back({"edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 5, 5,
-                       90, 40, 3});
+    t.items.push_back({"edit", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                       5, 5, 90, 40, 3});
     EXPECT_EQ(run(script, t), 0);
     std::vector<std::string> expected = {"one\r\ntwo", "one!\r\ntwo", "one!a\r\nb\r\ntwo", "one!a\r\ntwo"};
     EXPECT_EQ(texts, expected);
-    EXPECT_TRUE(dlog().commands.size() == 1 && dlog().commands[0].first == IDCANCEL);  // Enter did not end it
+    EXPECT_TRUE(dlog().commands.size() == 1 && dlog().commands[0].first == IDCANCEL); // Enter did not end it
 }
 
-}  // namespace
+} // namespace

@@ -210,8 +210,8 @@ TEST(files, create_copy_move_delete) {
     EXPECT_FALSE(file_exists(t.file("Work/a.bin")));
     EXPECT_TRUE(MoveFileA(b.c_str(), (dir + "\\B.BIN").c_str())); // a change of case only
 
-    EXPECT_FALSE(RemoveDirectoryA(dir.c_str())); // not empty
-    EXPECT_FALSE(DeleteFileA(dir.c_str()));      // a folder is not a file
+    EXPECT_FALSE(RemoveDirectoryA(dir.c_str()));         // not empty
+    EXPECT_FALSE(DeleteFileA(dir.c_str()));              // a folder is not a file
     EXPECT_TRUE(DeleteFileA((dir + "\\b.bin").c_str())); // found ignoring case
     EXPECT_FALSE(DeleteFileA((dir + "\\b.bin").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -258,7 +258,7 @@ TEST(library, load_by_path_and_name) {
     for (char& c : windows_style)
         if (c == '/') c = '\\';
     for (const std::string& name : {file, windows_style, std::string("mox_test_library.dll"),
-                                     std::string("MOX_TEST_LIBRARY.DLL"), std::string("libmox_test_library.so")}) {
+                                    std::string("MOX_TEST_LIBRARY.DLL"), std::string("libmox_test_library.so")}) {
         HMODULE module = LoadLibraryA(name.c_str());
         ASSERT_NE(module, nullptr) << name;
         auto answer = reinterpret_cast<answer_fn>(GetProcAddress(module, "mox_test_answer"));
@@ -272,9 +272,8 @@ TEST(library, load_by_path_and_name) {
         EXPECT_TRUE(FreeLibrary(module)) << name;
         EXPECT_FALSE(FreeLibrary(module)) << name; // already freed: refused, no crash
     }
-    for (const char* name : {"", "lib/libmox_test_library.so", "..\\lib\\libmox_test_library.so",
-                             "mox test library.dll", "nothere.dll", "libc.so.6", "m_none.dll", "../x.dll",
-                             "twain_32.dll"}) {
+    for (const char* name : {"", "lib/libmox_test_library.so", "..\\lib\\libmox_test_library.so", "mox test library.dll",
+                             "nothere.dll", "libc.so.6", "m_none.dll", "../x.dll", "twain_32.dll"}) {
         EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND) << name;
     }
@@ -309,8 +308,9 @@ TEST(library, built_in_providers) {
         intptr_t expected; // 0: not found
     };
     const row rows[] = {
-        {MAKEINTRESOURCEA(1), 11}, {MAKEINTRESOURCEA(20), 22}, {"WTInfoA", 22},
-        {"wtinfoa", 0},            {MAKEINTRESOURCEA(2), 0},   {"missing", 0},
+        {MAKEINTRESOURCEA(1), 11}, {MAKEINTRESOURCEA(20), 22},
+        {"WTInfoA", 22},           {"wtinfoa", 0},
+        {MAKEINTRESOURCEA(2), 0},  {"missing", 0},
     };
     for (const row& r : rows) {
         FARPROC function = GetProcAddress(module, r.name);
@@ -393,7 +393,8 @@ TEST(files, staged_writes_through_links_write_the_file_they_point_at) {
             // Only the links and the files named: nothing staged was left.
             size_t entries = 0;
             for (const char* sub : {"links", "files"})
-                for (auto it = std::filesystem::directory_iterator(folder.file(sub)); it != std::filesystem::directory_iterator(); ++it)
+                for (auto it = std::filesystem::directory_iterator(folder.file(sub));
+                     it != std::filesystem::directory_iterator(); ++it)
                     ++entries;
             EXPECT_EQ(entries, c.links.size() + (c.target.empty() ? 0 : 1));
         }

@@ -76,7 +76,7 @@ TEST_F(gdi, text_stays_inside_its_measured_extent_which_grows_with_the_height) {
         canvas c(1200, 120);
         const int x = 20, y = 20;
         SIZE extent = draw_text(c, font, text, x, y);
-        EXPECT_EQ(extent.cy, height);  // a positive height is the cell height
+        EXPECT_EQ(extent.cy, height); // a positive height is the cell height
         EXPECT_GT(extent.cx, previous_width);
         EXPECT_GT(extent.cy, previous_height);
         previous_width = extent.cx;
@@ -90,7 +90,7 @@ TEST_F(gdi, text_stays_inside_its_measured_extent_which_grows_with_the_height) {
                 (in ? inside : outside)++;
             }
         }
-        EXPECT_GT(inside, extent.cx);  // plenty of ink
+        EXPECT_GT(inside, extent.cx); // plenty of ink
         EXPECT_EQ(outside, 0);
         DeleteObject(font);
     }
@@ -163,7 +163,7 @@ TEST_F(gdi, a_face_that_is_not_installed_is_reported_not_replaced) {
     EXPECT_STREQ(name, "DejaVu Sans");
     EXPECT_FALSE(platform_font_installed("No Such Face 9f3", nullptr, 0));
     EXPECT_EQ(make_font("No Such Face 9f3", 20), nullptr);
-    HFONT fallback = make_font("", 20);  // no name: the default face
+    HFONT fallback = make_font("", 20); // no name: the default face
     EXPECT_NE(fallback, nullptr);
     DeleteObject(fallback);
     // The family list reports DejaVu Sans once, as a scalable face.
@@ -235,7 +235,7 @@ TEST_F(gdi, outlined_text_is_hollow) {
     }
     EXPECT_GT(outlined_count, 50);
     EXPECT_LT(outlined_count, filled_count + outlined_count);
-    EXPECT_GT(hollow, filled_count / 4);  // the insides of the strokes stay unpainted
+    EXPECT_GT(hollow, filled_count / 4); // the insides of the strokes stay unpainted
     DeleteObject(font);
 }
 
@@ -246,22 +246,22 @@ TEST_F(gdi, dib_pixels_round_trip_through_bitmaps_and_stretch) {
         RGBQUAD colours[3];
     } info{};
     info.h = BITMAPINFOHEADER{40, 4, 3, 1, 8, BI_RGB, 0, 0, 0, 3, 0};
-    info.colours[0] = RGBQUAD{0, 0, 255, 0};  // red
-    info.colours[1] = RGBQUAD{0, 255, 0, 0};  // green
-    info.colours[2] = RGBQUAD{255, 0, 0, 0};  // blue
+    info.colours[0] = RGBQUAD{0, 0, 255, 0}; // red
+    info.colours[1] = RGBQUAD{0, 255, 0, 0}; // green
+    info.colours[2] = RGBQUAD{255, 0, 0, 0}; // blue
     // Rows are stored bottom first: the top row is blue, the middle green, the bottom red.
-    const uint8_t pixels[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 7};  // 7: outside the palette
+    const uint8_t pixels[12] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 7}; // 7: outside the palette
     const auto* bmi = reinterpret_cast<const BITMAPINFO*>(&info);
     HBITMAP b = CreateDIBitmap(nullptr, &info.h, CBM_INIT, pixels, bmi, DIB_RGB_COLORS);
     ASSERT_NE(b, nullptr);
     BITMAPINFO out{};
     out.bmiHeader = BITMAPINFOHEADER{40, 4, 3, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    uint8_t rgb[3 * 12] = {};  // rows of 12 bytes, bottom-up
+    uint8_t rgb[3 * 12] = {}; // rows of 12 bytes, bottom-up
     EXPECT_EQ(GetDIBits(nullptr, b, 0, 3, rgb, &out, DIB_RGB_COLORS), 3);
-    EXPECT_EQ(rgb[2], 255);           // bottom row red (B, G, R order)
-    EXPECT_EQ(rgb[12 + 1], 255);      // middle row green
-    EXPECT_EQ(rgb[24 + 0], 255);      // top row blue
-    EXPECT_EQ(rgb[24 + 9 + 0], 0);    // the index outside the palette reads black
+    EXPECT_EQ(rgb[2], 255);        // bottom row red (B, G, R order)
+    EXPECT_EQ(rgb[12 + 1], 255);   // middle row green
+    EXPECT_EQ(rgb[24 + 0], 255);   // top row blue
+    EXPECT_EQ(rgb[24 + 9 + 0], 0); // the index outside the palette reads black
     DeleteObject(b);
 
     // StretchDIBits takes the source rectangle from the lower-left corner for bottom-up
@@ -283,7 +283,7 @@ TEST_F(gdi, dib_pixels_round_trip_through_bitmaps_and_stretch) {
     DeleteObject(brush);
     EXPECT_TRUE(BitBlt(d.dc, 0, 0, 8, 8, c.dc, 0, 0, SRCAND));
     EXPECT_EQ(GetPixel(d.dc, 5, 5), RGB(0, 0xF0, 0));
-    EXPECT_TRUE(BitBlt(d.dc, 2, 2, 8, 8, c.dc, 0, 0, SRCCOPY));  // clipped at the edges
+    EXPECT_TRUE(BitBlt(d.dc, 2, 2, 8, 8, c.dc, 0, 0, SRCCOPY)); // clipped at the edges
     EXPECT_EQ(GetPixel(d.dc, 2, 2), RGB(0, 0, 255));
     // A malformed header draws nothing.
     info.h.biBitCount = 7;
@@ -342,10 +342,10 @@ TEST_F(gdi, win_move_of_the_setup_library_moves_a_window_of_the_layer) {
     EXPECT_EQ(r.top, 180);
     EXPECT_EQ(r.right - r.left, 120);
     EXPECT_EQ(r.bottom - r.top, 90);
-    EXPECT_EQ(win_move(reinterpret_cast<HWND>(&r)), 0);  // not a window
+    EXPECT_EQ(win_move(reinterpret_cast<HWND>(&r)), 0); // not a window
     DestroyWindow(w);
     EXPECT_EQ(win_move(w), 0);
     ::dlclose(library);
 }
 
-}  // namespace
+} // namespace

@@ -83,8 +83,8 @@ protected:
 
 TEST_F(gestures, the_provider_binds_all_seven_functions_and_checks_its_arguments) {
     ASSERT_NE(user32.module, nullptr);
-    for (const char* name : {"RegisterTouchWindow", "UnregisterTouchWindow", "GetTouchInputInfo", "CloseTouchInputHandle",
-                             "GetGestureInfo", "CloseGestureInfoHandle", "SetGestureConfig"}) {
+    for (const char* name : {"RegisterTouchWindow", "UnregisterTouchWindow", "GetTouchInputInfo",
+                             "CloseTouchInputHandle", "GetGestureInfo", "CloseGestureInfoHandle", "SetGestureConfig"}) {
         EXPECT_NE(GetProcAddress(user32.module, name), nullptr) << name;
     }
     GESTUREINFO g{};
@@ -103,9 +103,9 @@ TEST_F(gestures, the_provider_binds_all_seven_functions_and_checks_its_arguments
 TEST_F(gestures, spreading_two_fingers_zooms_from_their_first_distance) {
     listen({}, true);
     platform_input_touch(1, 200, 200, 0);
-    EXPECT_EQ(notified, 1);  // told before anything else, when the first finger lands
+    EXPECT_EQ(notified, 1); // told before anything else, when the first finger lands
     platform_input_touch(2, 300, 200, 0);
-    platform_input_touch(2, 304, 200, 1);  // inside the dead zone: nothing
+    platform_input_touch(2, 304, 200, 1); // inside the dead zone: nothing
     // The fingers part in turns, so the centre never strays 8 pixels from (250, 200): no pan.
     for (int x2 : {314, 328}) {
         platform_input_touch(2, x2, 200, 1);
@@ -134,7 +134,7 @@ TEST_F(gestures, rotation_comes_only_to_windows_that_ask_for_it) {
         // Zoom and pan blocked, so that only the turn can show.
         std::vector<GESTURECONFIG> config = {{GID_ZOOM, 0, GC_ZOOM}, {GID_PAN, 0, GC_PAN}};
         if (want) config.push_back({GID_ROTATE, GC_ROTATE, 0});
-        HWND w = listen(config, false);  // DefWindowProcA closes the handles
+        HWND w = listen(config, false); // DefWindowProcA closes the handles
         // The line between the fingers turns counter-clockwise by an eighth, then a quarter.
         platform_input_touch(1, 250, 300, 0);
         platform_input_touch(2, 350, 300, 0);
@@ -148,7 +148,7 @@ TEST_F(gestures, rotation_comes_only_to_windows_that_ask_for_it) {
         ASSERT_EQ(ids(), expected);
         if (want) {
             EXPECT_EQ(seen[1].flags, GF_BEGIN);
-            EXPECT_NEAR(GID_ROTATE_ANGLE_FROM_ARGUMENT(seen[1].arguments), 0.0, 1e-3);  // the line started level
+            EXPECT_NEAR(GID_ROTATE_ANGLE_FROM_ARGUMENT(seen[1].arguments), 0.0, 1e-3); // the line started level
             EXPECT_NEAR(GID_ROTATE_ANGLE_FROM_ARGUMENT(seen[2].arguments), 3.14159265 / 4, 1e-3);
             EXPECT_NEAR(GID_ROTATE_ANGLE_FROM_ARGUMENT(seen[3].arguments), 3.14159265 / 2, 1e-3);
         }
@@ -161,13 +161,13 @@ TEST_F(gestures, moving_both_fingers_pans_and_a_third_finger_changes_nothing) {
     listen({}, true);
     platform_input_touch(1, 200, 200, 0);
     platform_input_touch(2, 260, 200, 0);
-    platform_input_touch(3, 500, 300, 0);  // not one of the pair
+    platform_input_touch(3, 500, 300, 0); // not one of the pair
     platform_input_touch(3, 520, 330, 1);
     // The fingers step down-right in turns, keeping their distance within 6 of 60: no zoom.
-    platform_input_touch(1, 206, 210, 1);  // centre (233, 205): inside the dead zone
-    platform_input_touch(2, 266, 210, 1);  // centre (236, 210)
-    platform_input_touch(1, 212, 220, 1);  // centre (239, 215)
-    platform_input_touch(2, 272, 220, 1);  // centre (242, 220)
+    platform_input_touch(1, 206, 210, 1); // centre (233, 205): inside the dead zone
+    platform_input_touch(2, 266, 210, 1); // centre (236, 210)
+    platform_input_touch(1, 212, 220, 1); // centre (239, 215)
+    platform_input_touch(2, 272, 220, 1); // centre (242, 220)
     platform_input_touch(3, 520, 330, 2);
     platform_input_touch(1, 212, 220, 2);
     platform_input_touch(2, 272, 220, 2);
@@ -179,7 +179,7 @@ TEST_F(gestures, moving_both_fingers_pans_and_a_third_finger_changes_nothing) {
     for (size_t i = 1; i < 5; ++i) path.push_back({seen[i].x, seen[i].y});
     // It starts where the fingers went down.
     EXPECT_EQ(path, (std::vector<std::pair<int, int>>{{230, 200}, {236, 210}, {239, 215}, {242, 220}}));
-    EXPECT_EQ(seen[4].arguments, 60u);  // the finger distance rides along
+    EXPECT_EQ(seen[4].arguments, 60u); // the finger distance rides along
 }
 
-}  // namespace
+} // namespace

@@ -29,9 +29,10 @@ TEST(gtk_backend, a_real_window_shows_its_picture_and_takes_clicks) {
     temp_folder folder;
     std::string shot = folder.file("screen.png");
     std::string out;
-    int status = run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1920x1080x24' " +
-                                 probe() + " " + shot,
-                             &out);
+    int status =
+        run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1920x1080x24' " +
+                        probe() + " " + shot,
+                    &out);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("screen 1920 1080"), std::string::npos) << out;
     EXPECT_NE(out.find("down 37 53"), std::string::npos) << out;
@@ -60,9 +61,10 @@ TEST(gtk_backend, a_real_window_shows_its_picture_and_takes_clicks) {
 TEST(gtk_backend, a_hidden_cursor_is_blank_and_comes_back) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
     std::string out;
-    int status = run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1280x800x24' " +
-                                 build_dir() + "/bin/platform_gtk_cursor_probe",
-                             &out);
+    int status =
+        run_command("MOX_BACKEND=gtk ASAN_OPTIONS=detect_leaks=0 timeout 90 xvfb-run -a -s '-screen 0 1280x800x24' " +
+                        build_dir() + "/bin/platform_gtk_cursor_probe",
+                    &out);
     ASSERT_EQ(status, 0) << out;
     int first = -1, hidden = -1, again = -1;
     const size_t at = out.find("shown ");
@@ -109,4 +111,4 @@ TEST(gtk_backend, unusable_displays_are_refused_clearly) {
     }
 }
 
-}  // namespace
+} // namespace

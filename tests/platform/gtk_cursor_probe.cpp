@@ -51,15 +51,12 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
             }
         }
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(w, message, wparam, lparam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(w, message, wparam, lparam);
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!platform_start(&argc, &argv)) return 3;
@@ -70,8 +67,8 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = procedure;
     wc.lpszClassName = "cursor_probe";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, "cursor_probe", "cursor", WS_POPUP | WS_VISIBLE, left, top, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = CreateWindowExA(0, "cursor_probe", "cursor", WS_POPUP | WS_VISIBLE, left, top, width, height, nullptr,
+                             nullptr, nullptr, nullptr);
     UpdateWindow(w);
     SetTimer(w, 1, 400, nullptr);
     MSG msg;

@@ -45,15 +45,20 @@ TEST(gtk_keys, altgr_holds_ctrl_and_alt_until_no_key_holds_them) {
     };
     const int altgr = GTK_KEY_ALTGR;
     const sequence_case cases[] = {
-        {"AltGr alone", {{altgr, true}, {altgr, false}},
+        {"AltGr alone",
+         {{altgr, true}, {altgr, false}},
          {{VK_CONTROL, true}, {VK_MENU, true}, {VK_MENU, false}, {VK_CONTROL, false}}},
-        {"AltGr with a letter", {{altgr, true}, {'Q', true}, {'Q', false}, {altgr, false}},
+        {"AltGr with a letter",
+         {{altgr, true}, {'Q', true}, {'Q', false}, {altgr, false}},
          {{VK_CONTROL, true}, {VK_MENU, true}, {'Q', true}, {'Q', false}, {VK_MENU, false}, {VK_CONTROL, false}}},
-        {"Ctrl held over AltGr", {{VK_CONTROL, true}, {altgr, true}, {altgr, false}, {VK_CONTROL, false}},
+        {"Ctrl held over AltGr",
+         {{VK_CONTROL, true}, {altgr, true}, {altgr, false}, {VK_CONTROL, false}},
          {{VK_CONTROL, true}, {VK_CONTROL, true}, {VK_MENU, true}, {VK_MENU, false}, {VK_CONTROL, false}}},
-        {"Ctrl let go while AltGr holds it", {{VK_CONTROL, true}, {altgr, true}, {VK_CONTROL, false}, {altgr, false}},
+        {"Ctrl let go while AltGr holds it",
+         {{VK_CONTROL, true}, {altgr, true}, {VK_CONTROL, false}, {altgr, false}},
          {{VK_CONTROL, true}, {VK_CONTROL, true}, {VK_MENU, true}, {VK_MENU, false}, {VK_CONTROL, false}}},
-        {"Alt held over AltGr", {{VK_MENU, true}, {altgr, true}, {altgr, false}, {VK_MENU, false}},
+        {"Alt held over AltGr",
+         {{VK_MENU, true}, {altgr, true}, {altgr, false}, {VK_MENU, false}},
          {{VK_MENU, true}, {VK_CONTROL, true}, {VK_MENU, true}, {VK_CONTROL, false}, {VK_MENU, false}}},
     };
     for (const sequence_case& c : cases) {

@@ -32,10 +32,13 @@ void run_foreign_loop(HWND w) {
     PostMessageA(w, WM_USER + 5, 0, 0);
     SetTimer(w, 3, 50, nullptr);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    g_timeout_add(600, [](gpointer p) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(p));
-        return G_SOURCE_REMOVE;
-    }, loop);
+    g_timeout_add(
+        600,
+        [](gpointer p) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(p));
+            return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);
     KillTimer(w, 3);
@@ -80,9 +83,7 @@ void paint(HWND w) {
 
 LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_PAINT:
-        paint(w);
-        return 0;
+    case WM_PAINT: paint(w); return 0;
     case WM_TIMER:
         if (wparam == 3) {
             g_nested_ticks++;
@@ -96,22 +97,17 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
             PostQuitMessage(4);
         }
         return 0;
-    case WM_USER + 5:
-        g_nested_posted++;
-        return 0;
+    case WM_USER + 5: g_nested_posted++; return 0;
     case WM_LBUTTONDOWN:
         std::printf("down %d %d\n", GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         PostQuitMessage(0);
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(w, message, wparam, lparam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcA(w, message, wparam, lparam);
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (!platform_start(&argc, &argv)) return 3;

@@ -79,7 +79,7 @@ TEST_F(hand_over, a_second_copy_reaches_the_first_copys_window) {
     bool closed = false;
     for (auto& m : rec().log) closed = closed || (m.message == WM_CLOSE && m.wparam == 1);
     EXPECT_TRUE(closed);
-    EXPECT_FALSE(IsWindow(w));  // the default procedure destroyed it, and the listener stopped
+    EXPECT_FALSE(IsWindow(w)); // the default procedure destroyed it, and the listener stopped
     EXPECT_NE(send("copy /x.mox").find("none"), std::string::npos);
 }
 
@@ -92,4 +92,4 @@ TEST_F(hand_over, a_peer_of_another_user_is_refused) {
     EXPECT_EQ(out.find("result 77"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

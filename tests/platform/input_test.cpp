@@ -35,7 +35,7 @@ TEST_F(input, a_confined_pointer_stays_inside_and_moves_arrive_clamped) {
     EXPECT_EQ(p.x, 300);
     RECT now;
     GetClipCursor(&now);
-    EXPECT_EQ(now.right, 800);  // the whole screen again
+    EXPECT_EQ(now.right, 800); // the whole screen again
     pump();
     ASSERT_FALSE(rec().only({WM_MOUSEMOVE}).empty());
     EXPECT_EQ(GET_X_LPARAM(rec().log.back().lparam), 300);
@@ -49,19 +49,23 @@ TEST_F(input, a_press_keeps_the_pointer_until_the_release) {
     pump();
     rec().log.clear();
     platform_input_button(50, 50, 0, true);
-    platform_input_move(250, 50);  // over b, but a holds the pointer
+    platform_input_move(250, 50); // over b, but a holds the pointer
     platform_input_button(250, 50, 0, false);
-    platform_input_move(260, 50);  // released: b again
+    platform_input_move(260, 50); // released: b again
     pump();
     std::vector<std::pair<HWND, UINT>> got;
     for (auto& m : rec().log) {
-        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP || m.message == WM_MOUSEMOVE) got.push_back({m.window, m.message});
+        if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONUP || m.message == WM_MOUSEMOVE)
+            got.push_back({m.window, m.message});
     }
-    std::vector<std::pair<HWND, UINT>> expected = {{a, WM_LBUTTONDOWN}, {a, WM_MOUSEMOVE}, {a, WM_LBUTTONUP}, {b, WM_MOUSEMOVE}};
+    std::vector<std::pair<HWND, UINT>> expected = {{a, WM_LBUTTONDOWN},
+                                                   {a, WM_MOUSEMOVE},
+                                                   {a, WM_LBUTTONUP},
+                                                   {b, WM_MOUSEMOVE}};
     EXPECT_EQ(got, expected);
     for (auto& m : rec().log) {
         if (m.message == WM_LBUTTONUP) {
-            EXPECT_EQ(GET_X_LPARAM(m.lparam), 250);  // a's client coordinates, outside it
+            EXPECT_EQ(GET_X_LPARAM(m.lparam), 250); // a's client coordinates, outside it
         }
     }
 }
@@ -82,7 +86,8 @@ TEST_F(input, keys_and_buttons_held_are_let_go_when_the_focus_goes_and_read_agai
     pump();
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
-    EXPECT_EQ(rec().only({WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP}), (std::vector<UINT>{WM_KEYUP, WM_LBUTTONUP}));
+    EXPECT_EQ(rec().only({WM_KEYDOWN, WM_KEYUP, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (std::vector<UINT>{WM_KEYUP, WM_LBUTTONUP}));
     // The next press is a press, not noise after a press never released.
     rec().log.clear();
     platform_input_button(60, 60, 0, true);
@@ -119,7 +124,7 @@ TEST_F(input, dropped_files_reach_only_windows_that_accept_them) {
         HDROP drop = reinterpret_cast<HDROP>(wp);
         count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i) {
-            char buffer[6];  // cut on a character boundary
+            char buffer[6]; // cut on a character boundary
             DragQueryFileA(drop, i, buffer, sizeof buffer);
             names.push_back(buffer);
         }
@@ -163,4 +168,4 @@ TEST_F(input, minimised_windows_have_no_client_area_and_maximised_ones_cover_the
     EXPECT_FALSE(IsIconic(w));
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,7 @@ const json_case cases[] = {
     {"C:\\work\\a.mox", "\"C:\\\\work\\\\a.mox\""},
     {"two\nlines\r\n", "\"two\\u000alines\\u000d\\u000a\""},
     {"\t\x01\x1f", "\"\\u0009\\u0001\\u001f\""},
-    {" ~\x7f", "\" ~\x7f\""},                                                // from the space up as they are
+    {" ~\x7f", "\" ~\x7f\""},                                               // from the space up as they are
     {"\xe7\x94\xbb \xf0\x9f\x8e\xa8", "\"\xe7\x94\xbb \xf0\x9f\x8e\xa8\""}, // UTF-8 untouched
     {"/<>&'", "\"/<>&'\""},
 };
@@ -52,7 +52,8 @@ TEST(json_text, python_reads_each_back_as_the_text) {
     write_file(folder.file("texts.json"), lines);
     std::string out;
     ASSERT_EQ(run_command("python3 -c 'import json, sys\nfor line in open(sys.argv[1], encoding=\"utf-8\"): "
-                          "print(json.loads(line).encode(\"utf-8\").hex())' '" + folder.file("texts.json") + "'",
+                          "print(json.loads(line).encode(\"utf-8\").hex())' '" +
+                              folder.file("texts.json") + "'",
                           &out),
               0)
         << out;

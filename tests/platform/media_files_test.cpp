@@ -14,7 +14,7 @@
 namespace {
 
 mode_t mode_of(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
@@ -100,7 +100,8 @@ TEST(mmio, chunks_get_their_sizes_and_pads_and_python_reads_the_wave) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8, int(bytes.size() - 8));
     std::string out;
     ASSERT_EQ(run_command("python3 -c \"import wave, sys; w = wave.open(sys.argv[1]); print(w.getnchannels(), "
-                          "w.getframerate(), w.getsampwidth(), w.getnframes())\" '" + path + "'",
+                          "w.getframerate(), w.getsampwidth(), w.getnframes())\" '" +
+                              path + "'",
                           &out),
               0)
         << out;

@@ -20,7 +20,7 @@ class message_loop : public headless_fixture {};
 struct order_case {
     const char* name;
     std::function<void(HWND)> arrange;
-    std::vector<UINT> expected;  // of WM_USER+1/+2, WM_PAINT, WM_TIMER, WM_MOUSEMOVE, WM_KEYDOWN
+    std::vector<UINT> expected; // of WM_USER+1/+2, WM_PAINT, WM_TIMER, WM_MOUSEMOVE, WM_KEYDOWN
 };
 
 TEST_F(message_loop, posted_messages_come_before_input_paint_and_timers) {
@@ -88,7 +88,7 @@ TEST_F(message_loop, invalid_areas_accumulate_into_one_paint) {
     RECT a{0, 0, 10, 10}, b{20, 30, 40, 50}, outside{150, 90, 400, 400};
     InvalidateRect(w, &a, FALSE);
     InvalidateRect(w, &b, FALSE);
-    InvalidateRect(w, &outside, FALSE);  // clipped to the client area
+    InvalidateRect(w, &outside, FALSE); // clipped to the client area
     pump();
     ASSERT_EQ(rec().only({WM_PAINT}).size(), 1u);
     const RECT& p = rec().log.back().paint;
@@ -126,15 +126,14 @@ TEST_F(message_loop, timers_are_periodic_without_backlog) {
     SetTimer(w, 3, 50, nullptr);
     struct step {
         DWORD advance;
-        size_t timers;  // WM_TIMER messages after this step
+        size_t timers; // WM_TIMER messages after this step
     };
     const std::vector<step> steps = {
         {49, 0},   // not due yet
         {1, 1},    // due at 50
         {50, 1},   // next period counts from the firing
         {1000, 1}, // twenty periods late: one message, not twenty
-        {49, 0},
-        {1, 1},
+        {49, 0},   {1, 1},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -158,9 +157,9 @@ TEST_F(message_loop, second_press_becomes_a_double_click_only_when_it_should) {
     struct click_case {
         const char* name;
         const char* cls;
-        DWORD gap;   // milliseconds between the clicks
-        int dx;      // second click's distance
-        int clicks;  // number of clicks
+        DWORD gap;  // milliseconds between the clicks
+        int dx;     // second click's distance
+        int clicks; // number of clicks
         std::vector<UINT> expected;
     };
     const std::vector<click_case> cases = {
@@ -209,8 +208,8 @@ TEST_F(message_loop, input_method_text_arrives_as_utf8_bytes_in_order) {
     SetFocus(w);
     pump();
     rec().log.clear();
-    platform_input_text("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA8");  // a, é, 中, 🎨
-    platform_input_text("\xC3");                                   // a broken sequence is dropped
+    platform_input_text("a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x8E\xA8"); // a, é, 中, 🎨
+    platform_input_text("\xC3");                                  // a broken sequence is dropped
     platform_input_key('B', true, "b");
     platform_input_key('B', false, "");
     EXPECT_FALSE(GetKeyState('B') < 0);
@@ -219,7 +218,7 @@ TEST_F(message_loop, input_method_text_arrives_as_utf8_bytes_in_order) {
     bool saw_b_down = false;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_KEYDOWN && msg.wParam == 'B') {
-            EXPECT_TRUE(GetKeyState('B') < 0);  // the key state follows the messages taken
+            EXPECT_TRUE(GetKeyState('B') < 0); // the key state follows the messages taken
             saw_b_down = true;
         }
         TranslateMessage(&msg);
@@ -301,4 +300,4 @@ TEST_F(message_loop, copy_data_from_another_thread_reaches_the_named_window) {
     EXPECT_EQ(got, std::string(text, sizeof text));
 }
 
-}  // namespace
+} // namespace

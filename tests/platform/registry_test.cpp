@@ -24,8 +24,10 @@ protected:
         ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
     }
     void TearDown() override {
-        if (had_) ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
+        if (had_)
+            ::setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
     }
     std::string settings(const char* file) const { return folder_.file(std::string("mox/") + file); }
 
@@ -62,7 +64,8 @@ TEST_F(registry, values_round_trip_through_the_key_file) {
     };
     const std::string odd_name = "[x]=%@#; name ";
     const row rows[] = {
-        {"VNInstallPath", REG_SZ, std::string("C:\\Program Files\\Mox\\", 22) + '\0', std::string("C:\\Program Files\\Mox\\") + '\0'},
+        {"VNInstallPath", REG_SZ, std::string("C:\\Program Files\\Mox\\", 22) + '\0',
+         std::string("C:\\Program Files\\Mox\\") + '\0'},
         {"", REG_EXPAND_SZ, std::string("\"%1\" default\0", 13), std::string("\"%1\" default\0", 13)},
         {"lines", REG_SZ, std::string("one\ntwo\t\\three\0", 15), std::string("one\ntwo\t\\three\0", 15)},
         {"gbk", REG_SZ, std::string("\xc4\xe3\xba\xc3\xff", 5), std::string("\xc4\xe3\xba\xc3\xff\0", 6)},
@@ -111,11 +114,12 @@ TEST_F(registry, values_round_trip_through_the_key_file) {
 
     // Python's ini reader (no interpolation) reads the file we wrote.
     std::string out;
-    write_file(folder_.file("read.py"), "import configparser, sys\n"
-                                        "c = configparser.RawConfigParser(strict=True)\n"
-                                        "c.optionxform = str\n"
-                                        "c.read(sys.argv[1])\n"
-                                        "print(c.get(chr(92).join(['SOFTWARE', 'Varno Software', 'Mox']), 'VNInstallPath'))\n");
+    write_file(folder_.file("read.py"),
+               "import configparser, sys\n"
+               "c = configparser.RawConfigParser(strict=True)\n"
+               "c.optionxform = str\n"
+               "c.read(sys.argv[1])\n"
+               "print(c.get(chr(92).join(['SOFTWARE', 'Varno Software', 'Mox']), 'VNInstallPath'))\n");
     ASSERT_EQ(run_command("python3 " + folder_.file("read.py") + " " + settings("machine.ini"), &out), 0) << out;
     EXPECT_EQ(out, "s:C:\\\\Program Files\\\\Mox\\\\\n");
 }
@@ -143,7 +147,7 @@ TEST_F(registry, keys_and_handles) {
         {HKEY_CLASSES_ROOT, "MOX.IMAGE\\Shell", ERROR_SUCCESS},
         {HKEY_CLASSES_ROOT, "Mox.Image\\shell\\open\\command", ERROR_SUCCESS},
         {HKEY_CLASSES_ROOT, "Mox.Image\\other", ERROR_FILE_NOT_FOUND},
-        {HKEY_LOCAL_MACHINE, "Mox.Image", ERROR_FILE_NOT_FOUND}, // another root, another file
+        {HKEY_LOCAL_MACHINE, "Mox.Image", ERROR_FILE_NOT_FOUND},            // another root, another file
         {HKEY_CURRENT_USER, "Control Panel\\International", ERROR_SUCCESS}, // answered from the locale
     };
     for (const row& r : opens) {
@@ -257,11 +261,13 @@ TEST_F(registry, a_damaged_file_keeps_every_readable_entry_and_each_damaged_copy
 TEST_F(registry, a_damaged_file_without_a_copy_is_never_written_over) {
     ::mkdir(folder_.file("mox").c_str(), 0700);
     write_file(settings("machine.ini.unreadable"), "copy 1");
-    for (int n = 2; n <= 1000; ++n) write_file(settings(("machine.ini.unreadable-" + std::to_string(n)).c_str()), "copy");
+    for (int n = 2; n <= 1000; ++n)
+        write_file(settings(("machine.ini.unreadable-" + std::to_string(n)).c_str()), "copy");
     const std::string damaged = "[SOFTWARE\\Varno Software\\Mox]\n\x01\nPara_BackGroundSeq_1=s:7\n";
     write_file(settings("machine.ini"), damaged);
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
     EXPECT_EQ(query_text(key, "Para_BackGroundSeq_1"), "7");
     const BYTE value[] = "8";
     EXPECT_EQ(RegSetValueExA(key, "Para_BackGroundSeq_1", 0, REG_SZ, value, sizeof value), ERROR_ACCESS_DENIED);
@@ -290,7 +296,8 @@ void set_text(HKEY key, const char* name, const std::string& value) {
 // to what it holds.
 TEST_F(registry, a_batch_writes_each_changed_file_once) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     const std::string file = settings("machine.ini");
     const ino_t created = inode_of(file);
@@ -401,16 +408,18 @@ TEST_F(registry, system_language_from_locale) {
         {nullptr, nullptr, nullptr, "enu"},
         {nullptr, nullptr, "zh", "enu"},
         {nullptr, nullptr, "de_DE", "enu"},
-        {"zh_TW.UTF-8", "zh_CN.UTF-8", "C", "cht"},  // LC_ALL first
-        {"", "zh_CN.UTF-8", "en_US", "chs"},          // then LC_MESSAGES (an empty one is skipped)
-        {nullptr, "", "zh_SG", "chs"},                // then LANG
-        {nullptr, nullptr, "../../etc", "enu"},       // nothing from the locale reaches a path
+        {"zh_TW.UTF-8", "zh_CN.UTF-8", "C", "cht"}, // LC_ALL first
+        {"", "zh_CN.UTF-8", "en_US", "chs"},        // then LC_MESSAGES (an empty one is skipped)
+        {nullptr, "", "zh_SG", "chs"},              // then LANG
+        {nullptr, nullptr, "../../etc", "enu"},     // nothing from the locale reaches a path
     };
     for (const row& r : rows) {
         const char* values[3] = {r.lc_all, r.lc_messages, r.lang};
         for (int i = 0; i < 3; ++i) {
-            if (values[i]) ::setenv(names[i], values[i], 1);
-            else ::unsetenv(names[i]);
+            if (values[i])
+                ::setenv(names[i], values[i], 1);
+            else
+                ::unsetenv(names[i]);
         }
         HKEY key = nullptr;
         ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\International", 0, KEY_ALL_ACCESS, &key),
@@ -422,8 +431,10 @@ TEST_F(registry, system_language_from_locale) {
         EXPECT_EQ(small[0], 0); // does not fit: left empty
     }
     for (int i = 0; i < 3; ++i) {
-        if (had[i]) ::setenv(names[i], saved[i].c_str(), 1);
-        else ::unsetenv(names[i]);
+        if (had[i])
+            ::setenv(names[i], saved[i].c_str(), 1);
+        else
+            ::unsetenv(names[i]);
     }
 }
 

@@ -17,7 +17,8 @@
 namespace {
 
 intptr_t open(const std::string& target, const char* verb = "open", const char* parameters = nullptr) {
-    return reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, verb, target.c_str(), parameters, nullptr, SW_SHOW_DEFAULT));
+    return reinterpret_cast<intptr_t>(
+        ShellExecuteA(nullptr, verb, target.c_str(), parameters, nullptr, SW_SHOW_DEFAULT));
 }
 
 TEST(shell_open, hands_on_links_and_files_of_the_allowed_folder_only) {
@@ -45,7 +46,8 @@ TEST(shell_open, hands_on_links_and_files_of_the_allowed_folder_only) {
         {"mailto:someone@example.org", SE_OPENED, "mailto:someone@example.org"},
         {root + "/stock/help/help page.html", SE_OPENED, "file://" + root + "/stock/help/help%20page.html"},
         {root + "\\stock\\help\\help page.html", SE_OPENED, "file://" + root + "/stock/help/help%20page.html"},
-        {root + "/stock/help/\xe5\xb8\xae\xe5\x8a\xa9.html", SE_OPENED, "file://" + root + "/stock/help/%E5%B8%AE%E5%8A%A9.html"},
+        {root + "/stock/help/\xe5\xb8\xae\xe5\x8a\xa9.html", SE_OPENED,
+         "file://" + root + "/stock/help/%E5%B8%AE%E5%8A%A9.html"},
         {root + "/outside/secret.txt", SE_ERR_ACCESSDENIED, ""},
         {root + "/stock/../outside/secret.txt", SE_ERR_ACCESSDENIED, ""},
         {root + "/stock/help/link.html", SE_ERR_ACCESSDENIED, ""},

@@ -30,8 +30,7 @@ std::vector<received> g_seen;
 
 LRESULT record(const single_instance_message& message, void*) {
     std::lock_guard<std::mutex> guard(g_seen_lock);
-    g_seen.push_back({message.kind, message.wparam,
-                      std::string(static_cast<const char*>(message.data), message.size)});
+    g_seen.push_back({message.kind, message.wparam, std::string(static_cast<const char*>(message.data), message.size)});
     EXPECT_EQ(static_cast<const char*>(message.data)[message.size], 0); // always terminated after the data
     return 77;
 }
@@ -57,8 +56,10 @@ protected:
     void TearDown() override {
         single_instance_stop();
         single_instance_set_uid_check(nullptr);
-        if (had_) ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
-        else ::unsetenv("XDG_RUNTIME_DIR");
+        if (had_)
+            ::setenv("XDG_RUNTIME_DIR", saved_.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
     }
     static int peer(const std::string& arguments, std::string* output = nullptr) {
         return run_command(build_dir() + "/bin/single_instance_peer " + arguments, output);

@@ -32,10 +32,10 @@ TEST(utf8_text, fit_length_never_splits_a_character) {
 TEST(utf8_text, validity) {
     EXPECT_TRUE(utf8_is_valid("plain", 5));
     EXPECT_TRUE(utf8_is_valid("\xe7\x94\xbb\xf0\x9f\x8e\xa8", 7));
-    EXPECT_FALSE(utf8_is_valid("\xbb\xad", 2));        // GBK bytes of a Windows document
-    EXPECT_FALSE(utf8_is_valid("\xc0\xaf", 2));        // overlong
-    EXPECT_FALSE(utf8_is_valid("\xed\xa0\x80", 3));    // surrogate
-    EXPECT_FALSE(utf8_is_valid("\xe7\x94", 2));        // cut short
+    EXPECT_FALSE(utf8_is_valid("\xbb\xad", 2));     // GBK bytes of a Windows document
+    EXPECT_FALSE(utf8_is_valid("\xc0\xaf", 2));     // overlong
+    EXPECT_FALSE(utf8_is_valid("\xed\xa0\x80", 3)); // surrogate
+    EXPECT_FALSE(utf8_is_valid("\xe7\x94", 2));     // cut short
 }
 
 // Text from files made on Windows: UTF-8 stays, GBK is converted, the result always fits whole
@@ -49,8 +49,8 @@ TEST(utf8_text, legacy_text_becomes_utf8) {
         {"Layer 1", 65, "Layer 1"},
         {"caf\xc3\xa9", 65, "caf\xc3\xa9"},
         {"\xcd\xbc\xb2\xe3 2", 65, "\xe5\x9b\xbe\xe5\xb1\x82 2"}, // GBK "layer 2"
-        {"\xcd\xbc\xb2\xe3", 5, "\xe5\x9b\xbe"},                       // cut to whole characters
-        {"ab\xcd", 65, "ab"},                                             // a lead byte cut off
+        {"\xcd\xbc\xb2\xe3", 5, "\xe5\x9b\xbe"},                  // cut to whole characters
+        {"ab\xcd", 65, "ab"},                                     // a lead byte cut off
         {std::string(70, 'A'), 65, std::string(64, 'A')},
     };
     for (const legacy_case& c : cases) {

@@ -23,8 +23,8 @@ constexpr const char* child_flag = "MOX_WALLPAPER_CHILD";
 
 // Runs one child case of this program in a fresh process with extra environment settings.
 int run_child(const std::string& test, const std::string& environment, std::string* output) {
-    return run_command(std::string(child_flag) + "=1 GSETTINGS_BACKEND=memory " + environment +
-                           " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=wallpaper_child." + test,
+    return run_command(std::string(child_flag) + "=1 GSETTINGS_BACKEND=memory " + environment + " /proc/" +
+                           std::to_string(getpid()) + "/exe --gtest_filter=wallpaper_child." + test,
                        output);
 }
 
@@ -57,8 +57,9 @@ TEST(wallpaper, system_folder_is_the_programs_folder_in_the_user_data_folder) {
         const char* home;
         const char* expected;
     };
-    for (const row& r : {row{"/data/home", "/h", "/data/home/mox"}, row{"/data/home/", "/h", "/data/home/mox"},
-                         row{"relative/not/used", "/h", "/h/.local/share/mox"}, row{nullptr, "/h/", "/h/.local/share/mox"}}) {
+    for (const row& r :
+         {row{"/data/home", "/h", "/data/home/mox"}, row{"/data/home/", "/h", "/data/home/mox"},
+          row{"relative/not/used", "/h", "/h/.local/share/mox"}, row{nullptr, "/h/", "/h/.local/share/mox"}}) {
         SCOPED_TRACE(r.expected);
         env_guard data("XDG_DATA_HOME", r.xdg_data_home), home("HOME", r.home);
         char folder[512];
@@ -83,7 +84,8 @@ TEST(wallpaper, headless_backend_records_the_request_and_refuses_what_it_cannot_
     // absolute native path.
     std::string program_path = picture;
     program_path.replace(program_path.rfind('/'), 1, "\\");
-    EXPECT_TRUE(SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, program_path.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE));
+    EXPECT_TRUE(
+        SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, program_path.data(), SPIF_UPDATEINIFILE | SPIF_SENDCHANGE));
     EXPECT_EQ(platform_headless_wallpaper(), picture);
 
     struct refusal {
@@ -91,10 +93,10 @@ TEST(wallpaper, headless_backend_records_the_request_and_refuses_what_it_cannot_
         std::string path;
         DWORD error;
     };
-    for (refusal r : {refusal{SPI_SETDESKWALLPAPER, folder.file("missing.bmp"), ERROR_FILE_NOT_FOUND},
-                      refusal{SPI_SETDESKWALLPAPER, folder.path(), ERROR_FILE_NOT_FOUND},
-                      refusal{SPI_SETDESKWALLPAPER, "", ERROR_INVALID_PARAMETER},
-                      refusal{19, picture, ERROR_INVALID_PARAMETER}}) {
+    for (refusal r :
+         {refusal{SPI_SETDESKWALLPAPER, folder.file("missing.bmp"), ERROR_FILE_NOT_FOUND},
+          refusal{SPI_SETDESKWALLPAPER, folder.path(), ERROR_FILE_NOT_FOUND},
+          refusal{SPI_SETDESKWALLPAPER, "", ERROR_INVALID_PARAMETER}, refusal{19, picture, ERROR_INVALID_PARAMETER}}) {
         SCOPED_TRACE(r.path);
         SetLastError(0);
         EXPECT_FALSE(SystemParametersInfoA(r.action, 0, r.path.data(), SPIF_UPDATEINIFILE));

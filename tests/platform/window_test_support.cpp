@@ -39,7 +39,7 @@ void headless_fixture::SetUp() {
 }
 
 void headless_fixture::TearDown() {
-    current_recording().react = nullptr;  // it may capture the finished test's locals
+    current_recording().react = nullptr; // it may capture the finished test's locals
     platform_stop();
     UnregisterClassA("rec", nullptr);
     UnregisterClassA("rec_dbl", nullptr);

@@ -15,7 +15,7 @@ struct logged_message {
     UINT message;
     WPARAM wparam;
     LPARAM lparam;
-    RECT paint;  // WM_PAINT: the paint rectangle
+    RECT paint; // WM_PAINT: the paint rectangle
 };
 
 // The log and the reactions of the recording windows (one set per test).
@@ -49,7 +49,8 @@ class headless_fixture : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    HWND make_window(const char* cls, int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr);
+    HWND make_window(const char* cls, int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE,
+                     HWND parent = nullptr);
     // Takes and dispatches messages until none is left (PeekMessage, as an idle loop would).
     void pump();
     recording& rec() { return current_recording(); }

@@ -34,7 +34,7 @@ bool jpeg_size(const std::string& b, int& w, int& h) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 picture_info read_picture_info(const std::string& b) {
     picture_info info;
@@ -59,11 +59,16 @@ picture_info read_picture_info(const std::string& b) {
         // pixels straight after the palette, bottom-up rows, and the index as the coverage.
         const uint32_t colours = le32(b, 46) != 0 ? le32(b, 46) : 256;
         const uint32_t stride = (static_cast<uint32_t>(info.width) + 3) & ~3u;
-        if (le32(b, 14) != 40) info.problem = "bitmap header is not 40 bytes";
-        else if (le32(b, 30) != 0) info.problem = "compressed";
-        else if (info.height <= 0) info.problem = "rows are not bottom-up";
-        else if (colours != 256) info.problem = "palette is not 256 entries";
-        else if (le32(b, 10) != 54 + 1024) info.problem = "pixels do not follow the palette";
+        if (le32(b, 14) != 40)
+            info.problem = "bitmap header is not 40 bytes";
+        else if (le32(b, 30) != 0)
+            info.problem = "compressed";
+        else if (info.height <= 0)
+            info.problem = "rows are not bottom-up";
+        else if (colours != 256)
+            info.problem = "palette is not 256 entries";
+        else if (le32(b, 10) != 54 + 1024)
+            info.problem = "pixels do not follow the palette";
         else if (le32(b, 2) != b.size() || b.size() != 54 + 1024 + stride * static_cast<uint32_t>(info.height))
             info.problem = "file size does not match";
         else {
@@ -90,7 +95,8 @@ grey_pixels read_grey_bmp(const std::string& b) {
     out.values.resize(static_cast<size_t>(info.width) * info.height);
     for (int y = 0; y < info.height; ++y) {
         const size_t row = 54 + 1024 + stride * static_cast<size_t>(info.height - 1 - y);
-        for (int x = 0; x < info.width; ++x) out.values[static_cast<size_t>(y) * info.width + x] = static_cast<uint8_t>(b[row + x]);
+        for (int x = 0; x < info.width; ++x)
+            out.values[static_cast<size_t>(y) * info.width + x] = static_cast<uint8_t>(b[row + x]);
     }
     return out;
 }

@@ -8,10 +8,10 @@
 // stand in the file, little- or big-endian as the format says.
 
 struct picture_info {
-    std::string kind;  // "jpeg", "bmp8", "bmp24", "png", or "" when not recognised
+    std::string kind; // "jpeg", "bmp8", "bmp24", "png", or "" when not recognised
     int width = 0;
     int height = 0;
-    std::string problem;  // why a BMP mask is not in the form the mask reader expects
+    std::string problem; // why a BMP mask is not in the form the mask reader expects
 };
 
 picture_info read_picture_info(const std::string& bytes);

@@ -94,7 +94,8 @@ TEST(StockTree, EveryListedFileExistsWithItsKindAndSize) {
             for (int f = 0; f < e.frames; ++f) {
                 bool covered = false;
                 for (int y = 0; y < mask.height && !covered; ++y)
-                    for (int x = f * frame_width; x < (f + 1) * frame_width && !covered; ++x) covered = mask.at(x, y) > 20;
+                    for (int x = f * frame_width; x < (f + 1) * frame_width && !covered; ++x)
+                        covered = mask.at(x, y) > 20;
                 EXPECT_TRUE(covered) << "frame " << f << " is empty";
             }
         }
@@ -116,7 +117,10 @@ TEST(StockTree, ImageMagickReadsEveryPictureAtItsListedSize) {
     std::istringstream lines(output);
     std::string line;
     size_t checked = 0;
-    const std::map<std::string, std::string> formats = {{"jpeg", "JPEG"}, {"bmp8", "BMP3"}, {"bmp24", "BMP3"}, {"png", "PNG"}};
+    const std::map<std::string, std::string> formats = {{"jpeg", "JPEG"},
+                                                        {"bmp8", "BMP3"},
+                                                        {"bmp24", "BMP3"},
+                                                        {"png", "PNG"}};
     while (std::getline(lines, line)) {
         std::vector<std::string> f;
         std::stringstream parts(line);
@@ -157,7 +161,8 @@ TEST(StockTree, TheProgramsReadersTakeEveryPictureAndMask) {
         if (!e.picture.empty()) {
             dib* colour = dib_load_file((stock_dir() + "/" + e.picture).c_str());
             ASSERT_NE(colour, nullptr);
-            for (int f = 0; f < e.frames; ++f) EXPECT_EQ(dib_strip_frame_ok(nullptr, f, strip, colour), 1) << "frame " << f;
+            for (int f = 0; f < e.frames; ++f)
+                EXPECT_EQ(dib_strip_frame_ok(nullptr, f, strip, colour), 1) << "frame " << f;
             dib_free(colour);
         }
         dib_strip_free(strip);
@@ -179,21 +184,41 @@ TEST(StockTree, HoldsNothingUnlisted) {
 struct body_case {
     const char* folder;
     const char* background;
-    int hide_x, hide_y;  // -1: no hide button
-    std::vector<std::array<int, 4>> controls;  // x, y, width, height
+    int hide_x, hide_y;                       // -1: no hide button
+    std::vector<std::array<int, 4>> controls; // x, y, width, height
 };
 
 TEST(StockTree, PanelBodiesCoverTheirControlsAndHideButtons) {
     const std::vector<body_case> cases = {
-        {"tool", "back.jpg", 908, 23,
-         {{8, 7, 48, 20}, {60, 7, 202, 20}, {280, 3, 116, 24}, {425, 6, 81, 20}, {507, 4, 46, 22}, {554, 5, 308, 20},
+        {"tool",
+         "back.jpg",
+         908,
+         23,
+         {{8, 7, 48, 20},
+          {60, 7, 202, 20},
+          {280, 3, 116, 24},
+          {425, 6, 81, 20},
+          {507, 4, 46, 22},
+          {554, 5, 308, 20},
           {871, 2, 58, 18}}},
-        {"layer", "back.jpg", 3, 108,
+        {"layer",
+         "back.jpg",
+         3,
+         108,
          {{15, 10, 102, 14}, {12, 6, 121, 38}, {20, 47, 110, 152}, {131, 48, 8, 151}, {9, 209, 132, 52}}},
         {"macro", "back.jpg", 3, 60, {{15, 7, 24, 24}, {23, 38, 100, 54}, {15, 106, 123, 8}, {25, 125, 104, 70}}},
-        {"board", "back0.jpg", 120, 83,
-         {{3, 11, 52, 54}, {4, 142, 40, 28}, {48, 169, 36, 28}, {76, 212, 36, 28}, {130, 157, 137, 103}, {1, 234, 59, 28},
-          {176, 166, 22, 22}, {73, 68, 22, 22}}},
+        {"board",
+         "back0.jpg",
+         120,
+         83,
+         {{3, 11, 52, 54},
+          {4, 142, 40, 28},
+          {48, 169, 36, 28},
+          {76, 212, 36, 28},
+          {130, 157, 137, 103},
+          {1, 234, 59, 28},
+          {176, 166, 22, 22},
+          {73, 68, 22, 22}}},
         {"fun", "back.jpg", 59, 10, {{16, 17, 48, 18}, {8, 44, 70, 250}}},
         {"enum", "back.jpg", 479, 59, {{40, 25, 395, 50}, {450, 10, 22, 72}, {295, 30, 180, 40}}},
         {"ad", "back.jpg", -1, -1, {{20, 18, 132, 16}, {24, 34, 143, 36}, {153, 10, 20, 20}}},
@@ -296,18 +321,59 @@ TEST(StockTree, LanguageFilesAreWellFormedAndAgree) {
     for (const auto& [id, value] : zh) EXPECT_TRUE(en.count(id)) << id << " missing in enu";
 
     // Texts the shell reads.
-    const char* required[] = {
-        "app/appname", "app/fontnormal", "app/fontnumber", "app/fontsinglechar", "win/return", "msg/exit",
-        "msg/save", "msg/ifexist", "msg/noopen", "msg/changesize", "msg/internet", "msg/wallinfo", "dlg/msg",
-        "msg/nowrite", "msg/why_folder", "msg/why_denied", "msg/why_full", "msg/why_long", "msg/why_isfolder",
-        "msg/why_unknown", "msg/noprint", "msg/nowall", "msg/longpath", "msg/layers_left",
-        "hotspot/win_button_hide", "hotspot/win_button_show", "hotspot/tool_logo", "hotspot/tool_hwnd_but0",
-        "hotspot/tool_hwnd_but1", "hotspot/tool_hwnd_but2", "hotspot/tool_shortcut_but0",
-        "hotspot/tool_shortcut_but1", "hotspot/tool_canvas_but3", "hotspot/tool_paste_but2",
-        "hotspot/dlg_msg_yes", "hotspot/dlg_msg_no", "hotspot/dlg_msg_ok", "INFO/scanner",
-        "INFO/canvas_translate", "INFO/canvas_rotate", "INFO/canvas_scale", "board/BUT0", "board/PAINT_PEN_BUT0",
-        "board/LIB_BACK_BUTME", "file/name", "file/info", "file/infoscale0", "file/infoscale1", "file/infosound",
-        "file/dname_null", "file/dname_long", "file/layername_fix", "file/layername_float"};
+    const char* required[] = {"app/appname",
+                              "app/fontnormal",
+                              "app/fontnumber",
+                              "app/fontsinglechar",
+                              "win/return",
+                              "msg/exit",
+                              "msg/save",
+                              "msg/ifexist",
+                              "msg/noopen",
+                              "msg/changesize",
+                              "msg/internet",
+                              "msg/wallinfo",
+                              "dlg/msg",
+                              "msg/nowrite",
+                              "msg/why_folder",
+                              "msg/why_denied",
+                              "msg/why_full",
+                              "msg/why_long",
+                              "msg/why_isfolder",
+                              "msg/why_unknown",
+                              "msg/noprint",
+                              "msg/nowall",
+                              "msg/longpath",
+                              "msg/layers_left",
+                              "hotspot/win_button_hide",
+                              "hotspot/win_button_show",
+                              "hotspot/tool_logo",
+                              "hotspot/tool_hwnd_but0",
+                              "hotspot/tool_hwnd_but1",
+                              "hotspot/tool_hwnd_but2",
+                              "hotspot/tool_shortcut_but0",
+                              "hotspot/tool_shortcut_but1",
+                              "hotspot/tool_canvas_but3",
+                              "hotspot/tool_paste_but2",
+                              "hotspot/dlg_msg_yes",
+                              "hotspot/dlg_msg_no",
+                              "hotspot/dlg_msg_ok",
+                              "INFO/scanner",
+                              "INFO/canvas_translate",
+                              "INFO/canvas_rotate",
+                              "INFO/canvas_scale",
+                              "board/BUT0",
+                              "board/PAINT_PEN_BUT0",
+                              "board/LIB_BACK_BUTME",
+                              "file/name",
+                              "file/info",
+                              "file/infoscale0",
+                              "file/infoscale1",
+                              "file/infosound",
+                              "file/dname_null",
+                              "file/dname_long",
+                              "file/layername_fix",
+                              "file/layername_float"};
     for (const char* id : required) EXPECT_TRUE(en.count(id)) << id;
 }
 
@@ -342,7 +408,7 @@ TEST(StockTree, MenusOfBothLanguagesHaveTheSameCommands) {
         const auto a = fields(value);
         const auto b = fields(zh.at(id));
         ASSERT_EQ(a.size(), b.size());
-        if (a.empty()) continue;  // a separator
+        if (a.empty()) continue; // a separator
         ASSERT_GE(a.size(), 2u);
         EXPECT_EQ(a[1], b[1]);
         EXPECT_GT(std::stoi(a[1]), 0);
@@ -355,8 +421,7 @@ TEST(StockTree, MenusOfBothLanguagesHaveTheSameCommands) {
         }
         if (bar && a.size() == 4) {
             EXPECT_EQ(a[3], b[3]);
-            EXPECT_TRUE(a[3].size() == 2 && a[3][0] == '&' && std::isupper(static_cast<unsigned char>(a[3][1])))
-                << a[3];
+            EXPECT_TRUE(a[3].size() == 2 && a[3][0] == '&' && std::isupper(static_cast<unsigned char>(a[3][1]))) << a[3];
         }
     }
     // The bar's access keys differ from each other.
@@ -373,9 +438,9 @@ TEST(StockTree, MenusOfBothLanguagesHaveTheSameCommands) {
         const auto f = fields(value);
         if (id.rfind("root/", 0) != 0 && f.size() >= 2) offered.insert(std::stoi(f[1]));
     }
-    for (int command : {11, 12, 13, 14, 19, 20, 21, 22, 23, 24, 25, 1025, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
-                        37, 38, 39, 40, 41, 51, 101, 102, 103, 104, 105, 110, 111, 112, 113, 114, 115, 116, 117, 118,
-                        119, 120, 121, 130, 131, 132, 133, 134})
+    for (int command : {11,  12,  13,  14,  19,  20,  21,  22,  23,  24,  25,  1025, 26,  27,  28,  29,  30,
+                        31,  32,  33,  34,  35,  36,  37,  38,  39,  40,  41,  51,   101, 102, 103, 104, 105,
+                        110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121,  130, 131, 132, 133, 134})
         EXPECT_TRUE(offered.count(command)) << "command " << command << " is in no popup";
 }
 
@@ -395,17 +460,19 @@ TEST(StockTree, HoldsTheChromeThatTheShellReads) {
         EXPECT_EQ(m->picture, picture);
     };
     for (const char* name : {"arrow", "check"})
-        expect_pair(std::string("RES/desktop/menu/") + name + ".jpg", std::string("RES/desktop/menu/") + name + "a.bmp", 2);
+        expect_pair(std::string("RES/desktop/menu/") + name + ".jpg", std::string("RES/desktop/menu/") + name + "a.bmp",
+                    2);
     for (const char* level : {"p0_", "p1_"})
         for (const char* piece : {"head", "tail", "body"})
             expect_pair(std::string("RES/desktop/menu/") + level + piece + ".jpg",
                         std::string("RES/desktop/menu/") + level + piece + "a.bmp", 1);
     for (const char* icon : {"i-new", "i-open", "i-save", "i-set", "i-undo", "i-redo", "i-cut", "i-copy", "i-paste",
                              "i-audio", "i-about", "i-help"})
-        expect_pair(std::string("RES/desktop/menu/") + icon + ".jpg", std::string("RES/desktop/menu/") + icon + "a.bmp", 2);
-    for (const char* cursor : {"normal", "trans", "color", "pen0", "pen1", "pen2", "pen3", "pen4", "pen5", "pen6",
-                               "pen7", "pen8", "pen9", "pen10", "pen11", "pen12", "fill", "girl", "effect0", "effect1",
-                               "effect2", "effect4", "effect5"})
+        expect_pair(std::string("RES/desktop/menu/") + icon + ".jpg", std::string("RES/desktop/menu/") + icon + "a.bmp",
+                    2);
+    for (const char* cursor : {"normal", "trans", "color",   "pen0",    "pen1",    "pen2",    "pen3",   "pen4",
+                               "pen5",   "pen6",  "pen7",    "pen8",    "pen9",    "pen10",   "pen11",  "pen12",
+                               "fill",   "girl",  "effect0", "effect1", "effect2", "effect4", "effect5"})
         expect_pair(std::string("RES/cursor/") + cursor + ".jpg", std::string("RES/cursor/") + cursor + "a.bmp", 2);
     expect_pair("RES/cursor/scale.jpg", "RES/cursor/scalea.bmp", 4);
     const manifest_entry* info = find_entry(entries, "RES/desktop/info/back.jpg");
@@ -525,14 +592,26 @@ TEST(StockTree, HoldsWhatTheAdjustmentTabReads) {
         dib_free(t);
     }
 
-    std::vector<std::string> texts = {"hotspot/enum_val0", "hotspot/enum_but_ok", "hotspot/enum_but_cancel",
-                                      "hotspot/enum_delta", "hotspot/enum_tex_up", "hotspot/enum_tex_down",
-                                      "hotspot/paint_dark_style_start", "hotspot/paint_dark_style_end", "INFO/wait",
-                                      "enum/dark_adjust_range", "enum/dark_filter_range", "enum/dark_filter_angle",
-                                      "enum/dark_shade_angle", "enum/dark_shade_distance", "enum/dark_style_effect",
-                                      "enum/dark_style_noise0", "enum/dark_style_noise1"};
+    std::vector<std::string> texts = {"hotspot/enum_val0",
+                                      "hotspot/enum_but_ok",
+                                      "hotspot/enum_but_cancel",
+                                      "hotspot/enum_delta",
+                                      "hotspot/enum_tex_up",
+                                      "hotspot/enum_tex_down",
+                                      "hotspot/paint_dark_style_start",
+                                      "hotspot/paint_dark_style_end",
+                                      "INFO/wait",
+                                      "enum/dark_adjust_range",
+                                      "enum/dark_filter_range",
+                                      "enum/dark_filter_angle",
+                                      "enum/dark_shade_angle",
+                                      "enum/dark_shade_distance",
+                                      "enum/dark_style_effect",
+                                      "enum/dark_style_noise0",
+                                      "enum/dark_style_noise1"};
     for (int i = 0; i < 3; ++i)
-        for (const char* label : {"hsl", "rgb", "glass"}) texts.push_back("enum/dark_adjust_" + std::string(label) + std::to_string(i));
+        for (const char* label : {"hsl", "rgb", "glass"})
+            texts.push_back("enum/dark_adjust_" + std::string(label) + std::to_string(i));
     for (int i = 0; i < 2; ++i) texts.push_back("enum/dark_adjust_bc" + std::to_string(i));
     for (int i = 0; i < 4; ++i) texts.push_back("board/DARK_BUT" + std::to_string(i));
     for (int i = 0; i < 8; ++i) texts.push_back("board/DARK_ADJUST_BUT" + std::to_string(i));
@@ -567,8 +646,8 @@ TEST(StockTree, HoldsWhatThePaintToolPagesRead) {
     for (int i = 0; i < 10; ++i) expect_picture("RES/paint/draw/but" + std::to_string(i) + ".jpg", 204, 34, 6);
     for (int i = 0; i < 8; ++i) expect_picture("RES/paint/fill/but" + std::to_string(i) + ".jpg", 204, 34, 6);
     for (int i = 0; i < 6; ++i) expect_picture("RES/paint/effect/but" + std::to_string(i) + ".jpg", 204, 34, 6);
-    for (const char* name : {"draw", "effect0", "effect1", "effect2", "effect3", "effect4", "fill0", "fill1", "fill2",
-                             "fill3", "font"})
+    for (const char* name :
+         {"draw", "effect0", "effect1", "effect2", "effect3", "effect4", "fill0", "fill1", "fill2", "fill3", "font"})
         expect_picture(std::string("RES/enum/canvas/") + name + ".jpg", 500, 90, 1);
     for (const char* name : {"bok", "bcancel", "bclear", "bend"}) {
         expect_picture(std::string("RES/same/") + name + ".jpg", 132, 26, 3);
@@ -596,14 +675,17 @@ TEST(StockTree, HoldsWhatThePaintToolPagesRead) {
         SCOPED_TRACE(language);
         const auto keys = language_keys(stock_dir() + "/LAN/" + language + "/config.xml", &root);
         std::vector<std::string> required = {
-            "INFO/paint_draw_adjust0", "INFO/paint_draw_adjust1", "INFO/paint_draw_adjust2", "INFO/paint_draw_polygon",
-            "INFO/paint_draw_bezier", "INFO/paint_font", "enum/paint_draw_size", "enum/paint_effect_radius",
-            "enum/paint_effect_rate", "enum/paint_effect_light0", "enum/paint_effect_light1", "enum/paint_effect_light2",
-            "enum/paint_fill_delta", "enum/common_forecolor", "enum/common_backcolor", "enum/common_alpha",
-            "hotspot/enum_val0", "hotspot/enum_val1", "hotspot/enum_but_ok", "hotspot/enum_but_cancel",
-            "hotspot/enum_delta", "hotspot/enum_pentype", "hotspot/paint_pen_size", "hotspot/paint_font_size",
+            "INFO/paint_draw_adjust0",   "INFO/paint_draw_adjust1",     "INFO/paint_draw_adjust2",
+            "INFO/paint_draw_polygon",   "INFO/paint_draw_bezier",      "INFO/paint_font",
+            "enum/paint_draw_size",      "enum/paint_effect_radius",    "enum/paint_effect_rate",
+            "enum/paint_effect_light0",  "enum/paint_effect_light1",    "enum/paint_effect_light2",
+            "enum/paint_fill_delta",     "enum/common_forecolor",       "enum/common_backcolor",
+            "enum/common_alpha",         "hotspot/enum_val0",           "hotspot/enum_val1",
+            "hotspot/enum_but_ok",       "hotspot/enum_but_cancel",     "hotspot/enum_delta",
+            "hotspot/enum_pentype",      "hotspot/paint_pen_size",      "hotspot/paint_font_size",
             "hotspot/paint_font_listup", "hotspot/paint_font_listdown", "hotspot/paint_font_display",
-            "hotspot/enum_tex_up", "hotspot/enum_tex_down", "hotspot/enum_tex_choice", "hotspot/enum_tex_reset"};
+            "hotspot/enum_tex_up",       "hotspot/enum_tex_down",       "hotspot/enum_tex_choice",
+            "hotspot/enum_tex_reset"};
         for (int i = 0; i < 3; ++i) required.push_back("hotspot/paint_draw_but" + std::to_string(i));
         for (int i = 0; i < 10; ++i) required.push_back("hotspot/paint_font_attrib" + std::to_string(i));
         for (int i = 0; i < 10; ++i) required.push_back("board/PAINT_DRAW_BUT" + std::to_string(i));
@@ -789,15 +871,33 @@ TEST(StockTree, HoldsWhatThePanelsRead) {
         int values;
     };
     const text_use texts[] = {
-        {"win/color_alpha", 1},          {"win/layer_info", 1},           {"hotspot/list_up", 0},
-        {"hotspot/list_down", 0},        {"hotspot/fun_up", 0},           {"hotspot/fun_down", 0},
-        {"hotspot/enum_delta", 1},       {"hotspot/board_clr_fore", 3},   {"hotspot/board_clr_back", 3},
-        {"hotspot/board_clr_swap", 0},   {"hotspot/board_spec_but0", 0},  {"hotspot/board_spec_but1", 0},
-        {"hotspot/enum_page_up", 2},     {"hotspot/enum_page_down", 2},   {"hotspot/enum_tex_up", 2},
-        {"hotspot/enum_tex_down", 2},    {"hotspot/enum_tex_choice", 0},  {"hotspot/enum_tex_reset", 0},
-        {"hotspot/paint_pen_size", 1},   {"hotspot/layer_hide", 0},       {"hotspot/layer_show", 0},
-        {"enum/common_forecolor", 0},    {"enum/common_backcolor", 0},    {"enum/common_alpha", 0},
-        {"board/BUT0", 0},               {"board/BUT1", 0},               {"board/BUT2", 0},
+        {"win/color_alpha", 1},
+        {"win/layer_info", 1},
+        {"hotspot/list_up", 0},
+        {"hotspot/list_down", 0},
+        {"hotspot/fun_up", 0},
+        {"hotspot/fun_down", 0},
+        {"hotspot/enum_delta", 1},
+        {"hotspot/board_clr_fore", 3},
+        {"hotspot/board_clr_back", 3},
+        {"hotspot/board_clr_swap", 0},
+        {"hotspot/board_spec_but0", 0},
+        {"hotspot/board_spec_but1", 0},
+        {"hotspot/enum_page_up", 2},
+        {"hotspot/enum_page_down", 2},
+        {"hotspot/enum_tex_up", 2},
+        {"hotspot/enum_tex_down", 2},
+        {"hotspot/enum_tex_choice", 0},
+        {"hotspot/enum_tex_reset", 0},
+        {"hotspot/paint_pen_size", 1},
+        {"hotspot/layer_hide", 0},
+        {"hotspot/layer_show", 0},
+        {"enum/common_forecolor", 0},
+        {"enum/common_backcolor", 0},
+        {"enum/common_alpha", 0},
+        {"board/BUT0", 0},
+        {"board/BUT1", 0},
+        {"board/BUT2", 0},
     };
     for (const char* language : {"enu", "chs"}) {
         SCOPED_TRACE(language);
@@ -834,8 +934,8 @@ TEST(StockTree, HoldsWhatThePenPagesRead) {
         for (int i = 0; i < 13; ++i) expect_text(keys, "board/PAINT_PEN_BUT" + std::to_string(i), 0);
         expect_text(keys, "hotspot/enum_pentype", 0);
         expect_text(keys, "hotspot/paint_pen_size", 1);
-        for (const char* key : {"paint_pen_rub0", "paint_pen_rub1", "paint_pen_rubpara0", "paint_pen_rubpara1",
-                                "paint_pen_clone"})
+        for (const char* key :
+             {"paint_pen_rub0", "paint_pen_rub1", "paint_pen_rubpara0", "paint_pen_rubpara1", "paint_pen_clone"})
             expect_text(keys, std::string("hotspot/") + key, 0);
         for (const char* key : {"INFO/paint_pen_normal", "INFO/paint_pen_color", "enum/paint_pen_size",
                                 "enum/paint_pen_rub", "enum/paint_pen_clone"})
@@ -857,10 +957,11 @@ TEST(StockTree, HoldsWhatTheSelectionAndTransformPagesRead) {
     for (const char* name : {"bclear", "bok", "bclose"})
         expect_picture(entries, std::string("RES/same/") + name + ".jpg", 3, 44, 26,
                        std::string("RES/same/") + name + "a.bmp");
-    for (int i = 0; i < 9; ++i) expect_picture(entries, op + "op" + std::to_string(i) + ".jpg", 3, 26, 26, op + "opa.bmp");
+    for (int i = 0; i < 9; ++i)
+        expect_picture(entries, op + "op" + std::to_string(i) + ".jpg", 3, 26, 26, op + "opa.bmp");
     // The texts in both languages; none takes a value (the numbers are part of the keys).
-    std::vector<std::string> texts = {"enum/paint_rgn_delta", "INFO/paint_rgn_adjust1", "INFO/paint_rgn_adjust2",
-                                      "INFO/paint_rgn_normal", "INFO/paint_rgn_bezier", "INFO/paint_op_canvas",
+    std::vector<std::string> texts = {"enum/paint_rgn_delta",  "INFO/paint_rgn_adjust1", "INFO/paint_rgn_adjust2",
+                                      "INFO/paint_rgn_normal", "INFO/paint_rgn_bezier",  "INFO/paint_op_canvas",
                                       "msg/changesize"};
     for (int i = 0; i < 9; ++i) texts.push_back("board/PAINT_RGN_BUT" + std::to_string(i));
     for (int i = 0; i < 5; ++i) texts.push_back("board/PAINT_OP_BUT" + std::to_string(i));
@@ -915,7 +1016,8 @@ TEST(StockTree, HoldsWhatThePopupButtonsAndTheAdPanelRead) {
         return it == list.end() ? std::string() : it->second;
     };
     auto stock_ad_file = [&](const std::string& name) {
-        return find_entry(entries, "RES/ad/" + name) != nullptr || find_entry(entries, "LAN/chs/RES/ad/" + name) != nullptr;
+        return find_entry(entries, "RES/ad/" + name) != nullptr ||
+               find_entry(entries, "LAN/chs/RES/ad/" + name) != nullptr;
     };
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE("ad" + std::to_string(i));
@@ -943,4 +1045,4 @@ TEST(StockTree, HoldsWhatThePopupButtonsAndTheAdPanelRead) {
     }
 }
 
-}  // namespace
+} // namespace

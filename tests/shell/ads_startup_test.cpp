@@ -37,8 +37,10 @@ protected:
         app_startup_fail_at(nullptr);
         app_shutdown();
         env_free();
-        if (had_locale_) ::setenv("LC_ALL", saved_locale_.c_str(), 1);
-        else ::unsetenv("LC_ALL");
+        if (had_locale_)
+            ::setenv("LC_ALL", saved_locale_.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
         shell_test::TearDown();
     }
     std::string saved_locale_;
@@ -99,7 +101,9 @@ TEST_F(ads_startup, a_quit_during_the_picture_downloads_stops_without_a_ready_si
     write_file(www.file("good.png"), std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
     write_file(www.file("appw/ad.aspx"),
                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<mox>\n<info>\n<num>2</num>\n</info>\n<ad0>\n<kind>img</kind>\n"
-               "<img>" + base + "slow.png</img>\n</ad0>\n<ad1>\n<kind>img</kind>\n<img>" + base + "good.png</img>\n</ad1>\n</mox>\n");
+               "<img>" +
+                   base + "slow.png</img>\n</ad0>\n<ad1>\n<kind>img</kind>\n<img>" + base +
+                   "good.png</img>\n</ad1>\n</mox>\n");
     set_ad_host_setting(folder_.file("config"), server.host());
     ASSERT_EQ(init_chinese(), 1);
     ASSERT_EQ(app_startup(), 1);

@@ -191,8 +191,8 @@ TEST_P(caption_places, every_caption_hint_card_name_and_ad_text_fits_its_place) 
             if (std::strcmp(kind, "text") == 0) texts.push_back({what + "text", info, AD_TEXT_INSIDE, ad, true});
             // The scrolling line may be longer than its place, never taller.
             if (std::strcmp(kind, "texthor") == 0)
-                texts.push_back({what + "line", info, RECT{0, 0, 1 << 20, AD_LINE_RECT.bottom - AD_LINE_RECT.top}, ad,
-                                 false});
+                texts.push_back(
+                    {what + "line", info, RECT{0, 0, 1 << 20, AD_LINE_RECT.bottom - AD_LINE_RECT.top}, ad, false});
         }
     }
 

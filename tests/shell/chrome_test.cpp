@@ -76,7 +76,7 @@ protected:
 
 TEST_F(chrome, the_image_cursor_is_drawn_over_the_document_and_the_system_cursor_hidden_there) {
     mox_cursor* cursor = g_core.cursor;
-    cursor->select_board_cursor(window, 4);  // pen0: hot spot (1, 28)
+    cursor->select_board_cursor(window, 4); // pen0: hot spot (1, 28)
     ASSERT_EQ(cursor->current, 0);
     ASSERT_EQ(cursor->board->loaded, 1);
     const int px = doc_x + 400, py = doc_y + 300;
@@ -133,7 +133,7 @@ TEST_F(chrome, the_image_cursor_is_drawn_over_the_document_and_the_system_cursor
 
 TEST_F(chrome, the_scale_cursor_shows_its_ctrl_frames_while_ctrl_is_held) {
     mox_cursor* cursor = g_core.cursor;
-    cursor->select_tool(window, 2);  // scale: four frames
+    cursor->select_tool(window, 2); // scale: four frames
     ASSERT_EQ(cursor->current, 1);
     ASSERT_EQ(cursor->tool->frames, 4);
     move(doc_x + 300, doc_y + 200);

@@ -24,8 +24,8 @@ struct body_state {
 body_state body_of(const std::string& json, int id) {
     text_match m;
     const std::string row("\\{\"id\": " + std::to_string(id) +
-                   ", \"state\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": \\d+, \"height\": \\d+, "
-                   "\"visible\": (\\d+)");
+                          ", \"state\": (\\d+), \"x\": (-?\\d+), \"y\": (-?\\d+), \"width\": \\d+, \"height\": \\d+, "
+                          "\"visible\": (\\d+)");
     body_state b;
     if (text_search(json, m, row)) b = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     return b;
@@ -71,18 +71,29 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     const int hide_x = layer_x + 3 + 6, hide_y = layer_y + 108 + 18;
     const std::string p = t.path() + "/";
     // The pen page open at start slides its window in: by 600 ms every body rests.
-    write_file(t.file("script.txt"), "wait 600\nshot " + p + "a.png\ndump " + p + "a.json\n" +
-                                         "move " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
-                                         "down " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
-                                         "up " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
-                                         "wait 50\ndump " + p + "b.json\nshot " + p + "b.png\n"
-                                         "wait 300\nshot " + p + "c.png\ndump " + p + "c.json\n"
-                                         "wait 1000\nshot " + p + "d.png\n"
-                                         "rdown 600 400\nrup 600 400\nwait 50\nshot " + p + "e.png\ndump " + p + "e.json\n"
+    write_file(t.file("script.txt"), "wait 600\nshot " + p + "a.png\ndump " + p + "a.json\n" + "move " +
+                                         std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" + "down " +
+                                         std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" + "up " +
+                                         std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n" +
+                                         "wait 50\ndump " + p + "b.json\nshot " + p +
+                                         "b.png\n"
+                                         "wait 300\nshot " +
+                                         p + "c.png\ndump " + p +
+                                         "c.json\n"
+                                         "wait 1000\nshot " +
+                                         p +
+                                         "d.png\n"
+                                         "rdown 600 400\nrup 600 400\nwait 50\nshot " +
+                                         p + "e.png\ndump " + p +
+                                         "e.json\n"
                                          "wait 600\nrdown 600 400\nrup 600 400\nwait 50\n"
                                          // Back where d was shot: the pen page's cursor is drawn over the document.
-                                         "move " + std::to_string(hide_x) + " " + std::to_string(hide_y) + "\n"
-                                         "shot " + p + "f.png\ndump " + p + "f.json\n"
+                                         "move " +
+                                         std::to_string(hide_x) + " " + std::to_string(hide_y) +
+                                         "\n"
+                                         "shot " +
+                                         p + "f.png\ndump " + p +
+                                         "f.json\n"
                                          "quit\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen " + std::to_string(w) + "x" +
@@ -96,8 +107,8 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     struct anchor_case {
         int id, x, y;
     };
-    const anchor_case anchors[] = {{1, w / 2 - 470, 0},  {2, w - 145, h / 2 - 326}, {3, w - 144, h - 415},
-                                   {4, 0, h - 263},      {5, -2, h - 564},          {6, 255, h - 90}};
+    const anchor_case anchors[] = {{1, w / 2 - 470, 0}, {2, w - 145, h / 2 - 326}, {3, w - 144, h - 415},
+                                   {4, 0, h - 263},     {5, -2, h - 564},          {6, 255, h - 90}};
     for (const anchor_case& c : anchors) {
         body_state b = body_of(a, c.id);
         EXPECT_EQ(b.state, 1) << c.id;
@@ -120,8 +131,8 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     // dark grey one-pixel frame; around it the background shows.
     const int doc_left = w / 2 - 400, doc_top = h / 2 - 300;
     std::string pixel;
-    ASSERT_EQ(run_command("convert '" + t.file("a.png") + "' -alpha off -format '%[hex:p{" + std::to_string(w / 2) + "," +
-                              std::to_string(h / 2) + "}] %[hex:p{" + std::to_string(doc_left + 800) + "," +
+    ASSERT_EQ(run_command("convert '" + t.file("a.png") + "' -alpha off -format '%[hex:p{" + std::to_string(w / 2) +
+                              "," + std::to_string(h / 2) + "}] %[hex:p{" + std::to_string(doc_left + 800) + "," +
                               std::to_string(h / 2) + "}]' info:",
                           &pixel),
               0);
@@ -129,8 +140,8 @@ TEST_P(desktop_frame, start_hide_button_and_right_button) {
     // Pictures with the document and its frame painted out, to compare the background around it.
     auto without_document = [&](const std::string& in, const std::string& name) {
         const std::string out = t.file(name);
-        EXPECT_EQ(run_command("convert '" + in + "' -fill black -draw 'rectangle " + std::to_string(doc_left - 1) + "," +
-                              std::to_string(doc_top - 1) + " " + std::to_string(doc_left + 800) + "," +
+        EXPECT_EQ(run_command("convert '" + in + "' -fill black -draw 'rectangle " + std::to_string(doc_left - 1) +
+                              "," + std::to_string(doc_top - 1) + " " + std::to_string(doc_left + 800) + "," +
                               std::to_string(doc_top + 600) + "' '" + out + "'"),
                   0);
         return out;
@@ -210,23 +221,34 @@ TEST(desktop_view, wheel_keys_and_pan_move_the_view) {
     temp_folder t;
     const std::string p = t.path() + "/";
     ASSERT_EQ(run_command("convert -size 800x500 xc: -fx 'i%7<3 ? (j%5<2 ? 0.9 : 0.2) : i/w' -channel G -fx 'j/h' "
-                          "+channel -depth 8 'PNG24:" + p + "pic.png'"),
+                          "+channel -depth 8 'PNG24:" +
+                          p + "pic.png'"),
               0);
     ASSERT_EQ(run_command("convert '" + p + "pic.png' -sample 200% '" + p + "pic2.png'"), 0);
     write_file(t.file("script.txt"), "wait 200\ndrop " + p + "pic.png\nwait 200\ndump " + p + "a.json\nshot " + p +
                                          "a.png\n"
-                                         "wheel 640 400 120\nwait 50\ndump " + p + "b.json\nshot " + p + "b.png\n"
-                                         "wheel 100 100 -120\nwheel 100 100 -120\nwait 50\ndump " + p + "c.json\n"
+                                         "wheel 640 400 120\nwait 50\ndump " +
+                                         p + "b.json\nshot " + p +
+                                         "b.png\n"
+                                         "wheel 100 100 -120\nwheel 100 100 -120\nwait 50\ndump " +
+                                         p +
+                                         "c.json\n"
                                          "wheel 640 400 120\nwheel 640 400 120\n"
-                                         "key MENU\nkey 0x7D\nkeyup MENU\nwait 50\ndump " + p + "d.json\nshot " + p +
+                                         "key MENU\nkey 0x7D\nkeyup MENU\nwait 50\ndump " +
+                                         p + "d.json\nshot " + p +
                                          "d.png\n"
                                          "key MENU\nkey 0x7C\nkeyup MENU\n"
-                                         "key SPACE\nkey RIGHT\nkeyup SPACE\nwait 50\ndump " + p + "e.json\n"
+                                         "key SPACE\nkey RIGHT\nkeyup SPACE\nwait 50\ndump " +
+                                         p +
+                                         "e.json\n"
                                          "key SPACE\nmove 640 400\ndown 640 400\nmove 660 410\nmove 680 420\n"
-                                         "up 680 420\nkeyup SPACE\nwait 50\ndump " + p + "f.json\n"
+                                         "up 680 420\nkeyup SPACE\nwait 50\ndump " +
+                                         p +
+                                         "f.json\n"
                                          "quit\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'",
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") +
+                              "'",
                           &out),
               0)
         << out;
@@ -237,7 +259,8 @@ TEST(desktop_view, wheel_keys_and_pan_move_the_view) {
     EXPECT_EQ(a.scroll_x, 640 - 400);
     EXPECT_EQ(a.scroll_y, 400 - 250);
     const std::string clear = crop(440, 200, 400, 200);
-    EXPECT_EQ(differing(t.file("a.png"), clear, t.file("pic.png"), crop(440 - a.scroll_x, 200 - a.scroll_y, 400, 200), "0"),
+    EXPECT_EQ(differing(t.file("a.png"), clear, t.file("pic.png"), crop(440 - a.scroll_x, 200 - a.scroll_y, 400, 200),
+                        "0"),
               0);
     EXPECT_EQ(pixel_hex(t.file("a.png"), a.scroll_x - 1, 300), "404040");
     EXPECT_EQ(pixel_hex(t.file("a.png"), 640, a.scroll_y - 1), "404040");
@@ -282,18 +305,22 @@ TEST(desktop_view, wheel_keys_and_pan_move_the_view) {
 TEST(desktop_window, real_window_shows_the_headless_frame) {
     temp_folder t;
     const std::string world = private_world(t);
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "\"$M\" & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "sleep 2\n"
-               "import -window root '" + t.file("window.png") + "'\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    write_file(t.file("x.sh"), "set -u\n"
+                               "M='" +
+                                   bin("moxmain") +
+                                   "'\n"
+                                   "\"$M\" & first=$!\n"
+                                   "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                                   "sleep 2\n"
+                                   "import -window root '" +
+                                   t.file("window.png") +
+                                   "'\n"
+                                   "\"$M\" -close; echo \"close=$?\"\n"
+                                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(world + "timeout 180 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") + "' 2>&1",
+    ASSERT_EQ(run_command(world + "timeout 180 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") +
+                              "' 2>&1",
                           &out),
               0)
         << out;
@@ -301,7 +328,8 @@ TEST(desktop_window, real_window_shows_the_headless_frame) {
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     // As long as the real window had: the pen page's window has slid in.
     write_file(t.file("s.txt"), "wait 1000\nshot " + t.file("headless.png") + "\nquit\n");
-    ASSERT_EQ(run_command(world + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("s.txt") + "'", &out), 0) << out;
+    ASSERT_EQ(run_command(world + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("s.txt") + "'", &out), 0)
+        << out;
     // Under 1% of the pixels may differ.
     EXPECT_LT(differing(t.file("window.png"), t.file("headless.png"), "", "1%"), 1280L * 800 / 100);
 }

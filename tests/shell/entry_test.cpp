@@ -215,8 +215,8 @@ TEST_F(entry, root_window_rectangle) {
         g_env.window_height = r.height;
         RECT out{};
         EXPECT_EQ(root_window_rect(&out), r.style) << r.width;
-        EXPECT_EQ(std::memcmp(&out, &r.rect, sizeof out), 0) << r.width << " " << out.left << " " << out.top << " " << out.right
-                                                               << " " << out.bottom;
+        EXPECT_EQ(std::memcmp(&out, &r.rect, sizeof out), 0)
+            << r.width << " " << out.left << " " << out.top << " " << out.right << " " << out.bottom;
     }
 }
 

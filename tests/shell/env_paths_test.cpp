@@ -44,9 +44,9 @@ TEST(env_paths, resolve_resource_path) {
     temp_folder t;
     std::string h = t.path() + "/user/";
     std::string c = t.path() + "/stock/";
-    for (const char* folder : {"user", "user/RES", "user/RES/desktop", "user/LAN", "user/LAN/chs", "stock",
-                               "stock/RES", "stock/RES/desktop", "stock/RES/dlg", "stock/LAN", "stock/LAN/chs",
-                               "stock/LAN/chs/RES", "stock/LAN/chs/RES/dlg", "stock/LAN/chs/RES/dlg/about"})
+    for (const char* folder : {"user", "user/RES", "user/RES/desktop", "user/LAN", "user/LAN/chs", "stock", "stock/RES",
+                               "stock/RES/desktop", "stock/RES/dlg", "stock/LAN", "stock/LAN/chs", "stock/LAN/chs/RES",
+                               "stock/LAN/chs/RES/dlg", "stock/LAN/chs/RES/dlg/about"})
         ::mkdir(t.file(folder).c_str(), 0700);
     write_file(t.file("user/RES/desktop/back1.jpg"), "user");
     write_file(t.file("stock/RES/desktop/back1.jpg"), "stock");
@@ -84,8 +84,8 @@ TEST(env_paths, version_text) {
         int version;
         const char* expected;
     };
-    for (const row& r : {row{123, "1.2.3"}, row{12, "1.2"}, row{1234, ""}, row{0, "0.0"}, row{999, "9.9.9"},
-                         row{-5, ""}}) {
+    for (const row& r :
+         {row{123, "1.2.3"}, row{12, "1.2"}, row{1234, ""}, row{0, "0.0"}, row{999, "9.9.9"}, row{-5, ""}}) {
         char out[64];
         version_text(r.version, out, sizeof out);
         EXPECT_STREQ(out, r.expected) << r.version;

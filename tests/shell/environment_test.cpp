@@ -179,8 +179,10 @@ TEST_F(environment, web_addresses) {
     for (const char* host : {"evil.example/path?x=", "ads.example.org"}) {
         bool evil = host[0] == 'e';
         HKEY key = nullptr;
-        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        RegSetValueExA(key, "VNWebHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(host), static_cast<DWORD>(std::strlen(host) + 1));
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varno Software\\Mox", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr);
+        RegSetValueExA(key, "VNWebHost", 0, REG_SZ, reinterpret_cast<const BYTE*>(host),
+                       static_cast<DWORD>(std::strlen(host) + 1));
         RegCloseKey(key);
         ASSERT_EQ(env_init(nullptr, ""), 1);
         EXPECT_STREQ(g_env.web_host, evil ? "" : host);

@@ -96,7 +96,8 @@ bool unprivileged(const temp_folder& t, std::string* prefix) {
     if (run_command("chown -R 65534:65534 '" + t.path() + "'") != 0) return false;
     *prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     std::string out;
-    return run_command(*prefix + "test -x '" + bin("moxprobe") + "' && " + *prefix + "test -w '" + t.path() + "'", &out) == 0;
+    return run_command(*prefix + "test -x '" + bin("moxprobe") + "' && " + *prefix + "test -w '" + t.path() + "'",
+                       &out) == 0;
 }
 
 } // namespace
@@ -114,7 +115,8 @@ TEST(file_failures, every_write_into_a_folder_that_is_a_file_is_told_and_loses_n
     ASSERT_EQ(boxes.size(), all.size()) << out;
     for (size_t i = 0; i < all.size(); ++i) {
         SCOPED_TRACE(all[i].what);
-        EXPECT_EQ(boxes[i], failure_text(all[i].file, "its folder does not exist, or part of the folder’s path is a file."));
+        EXPECT_EQ(boxes[i],
+                  failure_text(all[i].file, "its folder does not exist, or part of the folder’s path is a file."));
         const std::string d = read_file(t.file("d" + std::to_string(i) + ".json"));
         EXPECT_EQ(number_field(d, "modified"), 1) << d;
         EXPECT_NE(d.find("\"dialogs\": []"), std::string::npos) << d;
@@ -162,7 +164,8 @@ TEST(file_failures, every_write_into_a_read_only_folder_is_told_and_earlier_file
     ASSERT_EQ(run_command("chown 65534:65534 '" + wallpaper + "' && chmod 0555 '" + tree + "' && rm -f '" + tree +
                           "/TEMP/developer.log'"),
               0);
-    ASSERT_EQ(probe(t, "wait 2000\nmove 640 400\n" + answer_ok + answer_ok + menu_row(file_menu, 12) + "wait 200\nquit\n",
+    ASSERT_EQ(probe(t,
+                    "wait 2000\nmove 640 400\n" + answer_ok + answer_ok + menu_row(file_menu, 12) + "wait 200\nquit\n",
                     &out, "", as_user),
               0)
         << out;
@@ -180,13 +183,16 @@ TEST(file_failures, a_wallpaper_that_cannot_be_written_is_told_in_the_interface_
         temp_folder t;
         ASSERT_EQ(run_command("mkdir -p '" + t.file("data/mox/moxwall.bmp") + "'"), 0);
         std::string out;
-        const std::string script =
-            "wait 2000\nmove 640 400\n" + answer_ok + answer_ok + menu_row(file_menu, 12) + "wait 200\nquit\n";
-        ASSERT_EQ(probe(t, script, &out, chinese ? "LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 " : "LANG=C LC_ALL=C "), 0) << out;
+        const std::string script = "wait 2000\nmove 640 400\n" + answer_ok + answer_ok + menu_row(file_menu, 12) +
+                                   "wait 200\nquit\n";
+        ASSERT_EQ(probe(t, script, &out, chinese ? "LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 " : "LANG=C LC_ALL=C "), 0)
+            << out;
         const std::vector<std::string> boxes = asked(t);
         ASSERT_EQ(boxes.size(), 2u) << out;
-        EXPECT_EQ(boxes[1], chinese ? "无法写入“moxwall.bmp”：已有同名的文件夹。 图画仍然打开，所有更改都还在；原有的同名文件没有改动。"
-                                    : failure_text("moxwall.bmp", "a folder of that name is in the way."));
+        EXPECT_EQ(boxes[1],
+                  chinese
+                      ? "无法写入“moxwall.bmp”：已有同名的文件夹。 图画仍然打开，所有更改都还在；原有的同名文件没有改动。"
+                      : failure_text("moxwall.bmp", "a folder of that name is in the way."));
     }
 }
 
@@ -201,12 +207,14 @@ TEST(file_failures, a_save_onto_a_full_disk_is_told_and_keeps_the_file) {
     std::string out;
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + original + "'", &out), 0) << out;
     write_file(t.file("script.txt"), "wait 2000\nmove 640 400\n" + modify + answer_ok + ctrl_s + "wait 200\ndump " +
-                                          t.file("d.json") + "\nquit\n");
+                                         t.file("d.json") + "\nquit\n");
     const std::string inside = "mount -t tmpfs -o size=1m tmpfs '" + disk + "' && cp '" + original + "' '" + disk +
                                "/' && { dd if=/dev/zero of='" + disk + "/filler' bs=4k 2>/dev/null; true; } && '" +
                                bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "' '" + disk +
                                "/picture.mox' && cmp -s '" + original + "' '" + disk + "/picture.mox' && echo kept";
-    ASSERT_EQ(run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C unshare -rm sh -c \"" + inside + "\"", &out), 0)
+    ASSERT_EQ(run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C unshare -rm sh -c \"" + inside + "\"",
+                          &out),
+              0)
         << out;
     EXPECT_NE(out.find("kept"), std::string::npos) << out;
     EXPECT_EQ(asked(t), std::vector<std::string>{failure_text("picture.mox", "the disk is full.")});

@@ -45,8 +45,8 @@ inline std::string window_manager_config() {
 //   shot FILE       a screenshot
 // Each wait that ends in vain says so ("not logged ...", "not dark ...", ...).
 inline std::string start(const temp_folder& t, const std::string& picture, bool window_manager, bool detail = false) {
-    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) + "'\nexport MOX_DEVELOPER_LOG=" +
-                    (detail ? "detail" : "1") + "\n";
+    std::string s = "set -u\nM='" + bin("moxmain") + "'\nL='" + record(t) +
+                    "'\nexport MOX_DEVELOPER_LOG=" + (detail ? "detail" : "1") + "\n";
     s += "logged() { for i in $(seq 300); do [ \"$(grep -cx \"$1\" \"$L\" 2>/dev/null)\" -ge $2 ] && return 0; sleep 0.1; "
          "done; echo \"not logged: $1 x$2\"; return 1; }\n"
          "dark() { for i in $(seq 60); do [ \"$(import -window root -crop 3x3+$(($1 - 1))+$(($2 - 1)) png:- | convert - "
@@ -66,11 +66,13 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
          "shot() { import -window root \"$1\"; }\n";
     if (window_manager) {
         write_file(t.file("openbox.xml"), window_manager_config());
-        s += "openbox --sm-disable --config-file '" + t.file("openbox.xml") + "' >/dev/null 2>&1 & wm=$!\n"
+        s += "openbox --sm-disable --config-file '" + t.file("openbox.xml") +
+             "' >/dev/null 2>&1 & wm=$!\n"
              "for i in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
              "sleep 0.1; done\n";
     }
-    s += "\"$M\" '" + picture + "' & first=$!\n"
+    s += "\"$M\" '" + picture +
+         "' & first=$!\n"
          "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
          "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
          "[ -n \"$win\" ] && break; sleep 0.1; done\n"
@@ -87,7 +89,8 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
 inline std::string drag(int x0, int y0, int x1, int y1) {
     std::string s = "xdotool mousemove " + std::to_string(x0) + " " + std::to_string(y0) + " mousedown 1";
     for (int i = 1; i <= 6; ++i) {
-        s += " sleep 0.05 mousemove " + std::to_string(x0 + (x1 - x0) * i / 6) + " " + std::to_string(y0 + (y1 - y0) * i / 6);
+        s += " sleep 0.05 mousemove " + std::to_string(x0 + (x1 - x0) * i / 6) + " " +
+             std::to_string(y0 + (y1 - y0) * i / 6);
     }
     return s + " sleep 0.05 mouseup 1\n";
 }

@@ -34,11 +34,15 @@ TEST(input_window, after_saving_through_the_chooser_a_plain_x_leaves_the_stroke)
     script += "xdotool keydown ctrl keydown s\nwindows 2 && echo chooser\nsettle\n"
               "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | tail -1)\n"
               "xdotool windowfocus --sync \"$chooser\"\nxdotool keyup s keyup ctrl\nsleep 0.5\n"
-              "xdotool key ctrl+a\nxdotool type --delay 20 '" + saved + "'\nsettle\nshot '" + t.file("chooser.png") +
+              "xdotool key ctrl+a\nxdotool type --delay 20 '" +
+              saved + "'\nsettle\nshot '" + t.file("chooser.png") +
               "'\nxdotool key Return\n"
-              "for i in $(seq 300); do [ -s '" + saved + "' ] && break; sleep 0.1; done; [ -s '" + saved +
+              "for i in $(seq 300); do [ -s '" +
+              saved + "' ] && break; sleep 0.1; done; [ -s '" + saved +
               "' ] && echo saved\n"
-              "sleep 1\nxdotool key x\nlogged 'key 88' 1 && echo x-received\nsettle\nshot '" + t.file("after_x.png") + "'\n"
+              "sleep 1\nxdotool key x\nlogged 'key 88' 1 && echo x-received\nsettle\nshot '" +
+              t.file("after_x.png") +
+              "'\n"
               "dark 640 390 && echo stroke-kept\n";
     script += finish(false);
     std::string out;
@@ -55,12 +59,17 @@ TEST(input_window, the_first_click_after_a_cancelled_chooser_opens_the_menu) {
     std::string script = start(t, document, false);
     // File (250, 17) and its Open row (290, 70); with the menu open the row's place shows the
     // popup instead of the desktop.
-    script += "shot '" + t.file("closed.png") + "'\n"
-              "xdotool mousemove 250 17 click 1\nsleep 1\nxdotool mousemove 290 70 click 1\n"
-              "windows 2 && echo chooser\nsleep 1\nxdotool key Escape\n"
-              "for i in $(seq 300); do [ \"$(xdotool search --onlyvisible --pid $first 2>/dev/null | wc -l)\" = 1 ] && break; "
-              "sleep 0.1; done\nsettle\nshot '" + t.file("cancelled.png") + "'\n"
-              "xdotool mousemove 250 17 click 1\nsettle\nshot '" + t.file("clicked.png") + "'\n";
+    script +=
+        "shot '" + t.file("closed.png") +
+        "'\n"
+        "xdotool mousemove 250 17 click 1\nsleep 1\nxdotool mousemove 290 70 click 1\n"
+        "windows 2 && echo chooser\nsleep 1\nxdotool key Escape\n"
+        "for i in $(seq 300); do [ \"$(xdotool search --onlyvisible --pid $first 2>/dev/null | wc -l)\" = 1 ] && break; "
+        "sleep 0.1; done\nsettle\nshot '" +
+        t.file("cancelled.png") +
+        "'\n"
+        "xdotool mousemove 250 17 click 1\nsettle\nshot '" +
+        t.file("clicked.png") + "'\n";
     script += finish(false);
     std::string out;
     ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
@@ -84,7 +93,8 @@ TEST(input_window, after_alt_tab_away_and_back_a_drag_paints) {
               "alt_tab() { xdotool keydown alt; sleep 0.3; xdotool key Tab; sleep 0.3; xdotool keyup alt; sleep 1; }\n"
               "alt_tab\n[ \"$(xdotool getactivewindow)\" != \"$win\" ] && echo away\n"
               "alt_tab\n[ \"$(xdotool getactivewindow)\" = \"$win\" ] && echo back\n" +
-              drag(580, 360, 700, 420) + "dark 640 390 && echo painted\nshot '" + t.file("painted.png") + "'\n"
+              drag(580, 360, 700, 420) + "dark 640 390 && echo painted\nshot '" + t.file("painted.png") +
+              "'\n"
               "kill $other 2>/dev/null\n";
     script += finish(true);
     std::string out;
@@ -128,7 +138,8 @@ TEST(input_window, the_pens_button_brings_the_pen_list_back_and_f1_without_a_bro
     // Pens, on the board's arc, and the pen list's own button at its top.
     const std::string pens = "xdotool mousemove 143 721 click 1\n", list_button = "xdotool mousemove 66 255 click 1\n";
     script += "count() { grep -cx \"$1\" \"$L\"; }\nleaf=$(count 'panel 6 closed')\n"
-              "n=$(count 'panel 5 closed')\n" + list_button + "logged 'panel 5 closed' $((n + 1)) && echo hidden\n";
+              "n=$(count 'panel 5 closed')\n" +
+              list_button + "logged 'panel 5 closed' $((n + 1)) && echo hidden\n";
     int step = 0;
     for (const char* comes : {"open", "closed", "open"}) {
         ++step;
@@ -138,7 +149,9 @@ TEST(input_window, the_pens_button_brings_the_pen_list_back_and_f1_without_a_bro
     script += "[ \"$(count 'panel 6 closed')\" = \"$leaf\" ] && echo pen-page-kept\n"
               "xdotool mousemove 640 780 key F1\n"
               "logged 'ask The help page could not be opened: no program on this computer opens web pages. The page is "
-              "the file " + build_dir() + "/share/mox/LAN/enu/RES/help/help.html.' 1 && echo told\n"
+              "the file " +
+              build_dir() +
+              "/share/mox/LAN/enu/RES/help/help.html.' 1 && echo told\n"
               "xdotool key Return\nlogged 'answer 1' 1 && echo answered\n";
     script += finish(false);
     std::string out;
@@ -153,27 +166,84 @@ TEST(input_window, the_pens_button_brings_the_pen_list_back_and_f1_without_a_bro
 // through F13 and F14 (F1 would open the help), and Xvfb's keyboard has no key beside the left
 // Shift for the ISO layouts' < >.
 TEST(input_window, every_bound_key_arrives_with_its_code) {
-    const std::vector<std::pair<std::string, int>> keys = {
-        {"a", 'A'}, {"b", 'B'}, {"c", 'C'}, {"d", 'D'}, {"e", 'E'}, {"f", 'F'}, {"g", 'G'}, {"h", 'H'}, {"i", 'I'},
-        {"j", 'J'}, {"k", 'K'}, {"l", 'L'}, {"m", 'M'}, {"n", 'N'}, {"o", 'O'}, {"p", 'P'}, {"q", 'Q'}, {"r", 'R'},
-        {"s", 'S'}, {"t", 'T'}, {"u", 'U'}, {"v", 'V'}, {"w", 'W'}, {"x", 'X'}, {"y", 'Y'}, {"z", 'Z'}, {"0", '0'},
-        {"1", '1'}, {"5", '5'}, {"9", '9'}, {"Shift_L", 0x10}, {"Control_L", 0x11}, {"Alt_L", 0x12},
-        {"BackSpace", 0x08}, {"Tab", 0x09}, {"Return", 0x0D}, {"Escape", 0x1B}, {"space", 0x20}, {"Prior", 0x21},
-        {"Next", 0x22}, {"End", 0x23}, {"Home", 0x24}, {"Left", 0x25}, {"Up", 0x26}, {"Right", 0x27}, {"Down", 0x28},
-        {"Delete", 0x2E}, {"F13", 0x7C}, {"F14", 0x7D}, {"semicolon", 0xBA}, {"equal", 0xBB}, {"comma", 0xBC},
-        {"minus", 0xBD}, {"period", 0xBE}, {"slash", 0xBF}, {"grave", 0xC0}, {"bracketleft", 0xDB},
-        {"backslash", 0xDC}, {"bracketright", 0xDD}, {"apostrophe", 0xDE}, {"braceleft", 0xDB},
-        {"braceright", 0xDD}};
+    const std::vector<std::pair<std::string, int>> keys = {{"a", 'A'},
+                                                           {"b", 'B'},
+                                                           {"c", 'C'},
+                                                           {"d", 'D'},
+                                                           {"e", 'E'},
+                                                           {"f", 'F'},
+                                                           {"g", 'G'},
+                                                           {"h", 'H'},
+                                                           {"i", 'I'},
+                                                           {"j", 'J'},
+                                                           {"k", 'K'},
+                                                           {"l", 'L'},
+                                                           {"m", 'M'},
+                                                           {"n", 'N'},
+                                                           {"o", 'O'},
+                                                           {"p", 'P'},
+                                                           {"q", 'Q'},
+                                                           {"r", 'R'},
+                                                           {"s", 'S'},
+                                                           {"t", 'T'},
+                                                           {"u", 'U'},
+                                                           {"v", 'V'},
+                                                           {"w", 'W'},
+                                                           {"x", 'X'},
+                                                           {"y", 'Y'},
+                                                           {"z", 'Z'},
+                                                           {"0", '0'},
+                                                           {"1", '1'},
+                                                           {"5", '5'},
+                                                           {"9", '9'},
+                                                           {"Shift_L", 0x10},
+                                                           {"Control_L", 0x11},
+                                                           {"Alt_L", 0x12},
+                                                           {"BackSpace", 0x08},
+                                                           {"Tab", 0x09},
+                                                           {"Return", 0x0D},
+                                                           {"Escape", 0x1B},
+                                                           {"space", 0x20},
+                                                           {"Prior", 0x21},
+                                                           {"Next", 0x22},
+                                                           {"End", 0x23},
+                                                           {"Home", 0x24},
+                                                           {"Left", 0x25},
+                                                           {"Up", 0x26},
+                                                           {"Right", 0x27},
+                                                           {"Down", 0x28},
+                                                           {"Delete", 0x2E},
+                                                           {"F13", 0x7C},
+                                                           {"F14", 0x7D},
+                                                           {"semicolon", 0xBA},
+                                                           {"equal", 0xBB},
+                                                           {"comma", 0xBC},
+                                                           {"minus", 0xBD},
+                                                           {"period", 0xBE},
+                                                           {"slash", 0xBF},
+                                                           {"grave", 0xC0},
+                                                           {"bracketleft", 0xDB},
+                                                           {"backslash", 0xDC},
+                                                           {"bracketright", 0xDD},
+                                                           {"apostrophe", 0xDE},
+                                                           {"braceleft", 0xDB},
+                                                           {"braceright", 0xDD}};
     temp_folder t;
     const std::string picture = white_picture(t);
     std::string script = start(t, picture, false);
     // The pointer rests on the desktop, away from every panel and the picture.
     script += "xdotool mousemove 640 780\nxdotool windowfocus --sync $win\nsleep 0.5\nsettle\n"
-              "shot '" + t.file("before.png") + "'\n"
+              "shot '" +
+              t.file("before.png") +
+              "'\n"
               "xdotool key --delay 200 bracketright bracketright bracketright bracketright bracketright\nsettle\n"
-              "shot '" + t.file("bigger.png") + "'\n"
+              "shot '" +
+              t.file("bigger.png") +
+              "'\n"
               "xdotool key --delay 200 bracketleft bracketleft bracketleft bracketleft bracketleft\nsettle\n"
-              "shot '" + t.file("back.png") + "'\n"
+              "shot '" +
+              t.file("back.png") +
+              "'\n"
               ": > \"$L\"\n";
     std::string wanted;
     int count = 0;
@@ -201,7 +271,8 @@ TEST(input_window, every_bound_key_arrives_with_its_code) {
     }
     EXPECT_EQ(received, wanted);
     std::string differing;
-    run_command("compare -metric AE '" + t.file("before.png") + "' '" + t.file("bigger.png") + "' null: 2>&1", &differing);
+    run_command("compare -metric AE '" + t.file("before.png") + "' '" + t.file("bigger.png") + "' null: 2>&1",
+                &differing);
     EXPECT_NE(differing, "0") << "] did not move the size slider";
     run_command("compare -metric AE '" + t.file("before.png") + "' '" + t.file("back.png") + "' null: 2>&1", &differing);
     EXPECT_EQ(differing, "0") << "[ did not move the size slider back";

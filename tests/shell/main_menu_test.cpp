@@ -69,7 +69,8 @@ protected:
 
 // The commands the document's state decides, in each state: 1 enabled, 0 not.
 TEST_F(main_menu, the_document_state_decides_which_commands_are_offered) {
-    const std::vector<int> ids = {13, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 38, 14, 1025, 11, 12, 19};
+    const std::vector<int> ids = {13, 21, 22, 23, 24, 25, 26, 27,   28, 29, 31, 32,
+                                  33, 34, 35, 36, 37, 38, 14, 1025, 11, 12, 19};
     struct state {
         const char* name;
         std::function<void()> make;
@@ -81,8 +82,18 @@ TEST_F(main_menu, the_document_state_decides_which_commands_are_offered) {
     };
     const state states[] = {
         {"new document", [&] { fresh(); }, {0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
-        {"modified", [&] { fresh(); doc->modified = 1; }, {1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
-        {"a selection", [&] { fresh(); select(10, 10); }, {0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {"modified",
+         [&] {
+             fresh();
+             doc->modified = 1;
+         },
+         {1, 0, 0, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
+        {"a selection",
+         [&] {
+             fresh();
+             select(10, 10);
+         },
+         {0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1}},
         {"a copy made",
          [&] {
              fresh();
@@ -165,7 +176,7 @@ TEST_F(main_menu, shortcuts_undo_redo_select_and_fill) {
     g_params.back_colour.colour = RGB(10, 200, 30);
     g_params.opacity = 1.0f;
     select(20, 20);
-    chord({VK_CONTROL}, VK_DELETE);  // fill with the background colour
+    chord({VK_CONTROL}, VK_DELETE); // fill with the background colour
     EXPECT_EQ(red_at(50, 40), 10);
     EXPECT_EQ(red_at(5, 5), 255);
     chord({VK_CONTROL}, 'Z');
@@ -176,7 +187,7 @@ TEST_F(main_menu, shortcuts_undo_redo_select_and_fill) {
     EXPECT_EQ(doc->selection(), nullptr);
     chord({VK_CONTROL}, 'A');
     ASSERT_NE(doc->selection(), nullptr);
-    chord({VK_CONTROL}, 'I');  // the inverse of everything is nothing
+    chord({VK_CONTROL}, 'I'); // the inverse of everything is nothing
     EXPECT_EQ(doc->selection(), nullptr);
     // Ctrl+S with nothing to save does nothing; with changes to a named document it saves.
     const std::string path = folder_.file("saved.mox");
@@ -217,8 +228,8 @@ TEST_F(main_menu, shift_v_pastes_the_clipboard_picture_within_the_limits) {
     chord({VK_SHIFT}, 'V');
     ASSERT_NE(doc->selection(), nullptr);
     EXPECT_EQ(red_at(100, 75), 255);
-    EXPECT_EQ(dib_pixel_ptr(doc->current_layer_bitmap()->image, 100, 75)[0], 0);  // no blue: red
-    EXPECT_EQ(dib_pixel_ptr(doc->current_layer_bitmap()->image, 5, 5)[0], 255);    // white outside
+    EXPECT_EQ(dib_pixel_ptr(doc->current_layer_bitmap()->image, 100, 75)[0], 0); // no blue: red
+    EXPECT_EQ(dib_pixel_ptr(doc->current_layer_bitmap()->image, 5, 5)[0], 255);  // white outside
 }
 
 TEST_F(main_menu, backgrounds_help_mail_and_wallpaper) {
@@ -241,7 +252,8 @@ TEST_F(main_menu, backgrounds_help_mail_and_wallpaper) {
     chord({}, VK_F1);
     const std::vector<std::string> launched = platform_headless_launches();
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], "file://" + std::filesystem::canonical(build_dir()).string() + "/share/mox/LAN/enu/RES/help/help.html");
+    EXPECT_EQ(launched[0],
+              "file://" + std::filesystem::canonical(build_dir()).string() + "/share/mox/LAN/enu/RES/help/help.html");
     // Mail: the document exported into the temporary folder as the attachment.
     ASSERT_EQ(doc->new_document(60, 40), 1);
     menu->run_command(g_env.main_hwnd, 104);
@@ -275,7 +287,7 @@ TEST_F(main_menu, a_recent_entry_replaces_the_document_only_after_a_save_that_wo
     ASSERT_EQ(doc->new_document(70, 60), 1);
     doc->set_path(stuck.c_str());
     doc->modified = 1;
-    platform_queue_dialog_answer(IDYES);  // save it first: yes
+    platform_queue_dialog_answer(IDYES); // save it first: yes
     menu->run_command(g_env.main_hwnd, 131);
     int unanswered = 0;
     EXPECT_FALSE(platform_take_dialog_answer(&unanswered)) << "the question was not asked";

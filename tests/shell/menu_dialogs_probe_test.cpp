@@ -62,7 +62,8 @@ struct document_seen {
 document_seen document_of(const std::string& json) {
     text_match m;
     document_seen d;
-    static const std::string pattern("\"document\": \\{\"path\": \"([^\"]*)\", \"width\": (\\d+), \"height\": (\\d+)\\}");
+    static const std::string pattern(
+        "\"document\": \\{\"path\": \"([^\"]*)\", \"width\": (\\d+), \"height\": (\\d+)\\}");
     if (text_search(json, m, pattern)) d = {m[1], std::stoi(m[2]), std::stoi(m[3])};
     return d;
 }
@@ -126,8 +127,8 @@ TEST_P(menu_dialogs_asking, new_open_and_open_from_address_ask_on_a_modified_doc
     temp_folder t;
     const std::string png = t.file("opened.png"), served = t.file("served.png");
     std::string out;
-    ASSERT_EQ(run_command("convert -size 90x60 xc:'#3080C0' PNG24:'" + png + "' && convert -size 37x23 xc:'#C08030' PNG24:'" +
-                              served + "'",
+    ASSERT_EQ(run_command("convert -size 90x60 xc:'#3080C0' PNG24:'" + png +
+                              "' && convert -size 37x23 xc:'#C08030' PNG24:'" + served + "'",
                           &out),
               0)
         << out;
@@ -150,27 +151,31 @@ TEST_P(menu_dialogs_asking, new_open_and_open_from_address_ask_on_a_modified_doc
         return std::vector<command_case>{
             {"new", chord("N"), "", type_size(321, 123), {"", 321, 123}, 0},
             {"open", chord("O"), "answer-file " + png + "\n", "", {t.file("opened.mox"), 90, 60}, 1},
-            {"open from address", third_file_row, "",
-             "char " + address + "\nkey RETURN\nwait 100\nwait-download 20000\nwait 300\n", {"", 37, 23}, 1},
+            {"open from address",
+             third_file_row,
+             "",
+             "char " + address + "\nkey RETURN\nwait 100\nwait-download 20000\nwait 300\n",
+             {"", 37, 23},
+             1},
         };
     };
     struct answer_case {
         const char* name;
-        bool titled;            // the document was opened from a file (else the start's untitled one)
-        std::string save_box;   // answers for the save box, queued before the command
-        std::string answer;     // after the command: the question box's answer and what follows it
-        bool goes_on;           // the command went on through its box
-        const char* saved_as;   // the file the changes were saved to ("" none)
+        bool titled;          // the document was opened from a file (else the start's untitled one)
+        std::string save_box; // answers for the save box, queued before the command
+        std::string answer;   // after the command: the question box's answer and what follows it
+        bool goes_on;         // the command went on through its box
+        const char* saved_as; // the file the changes were saved to ("" none)
     };
     const std::string locked = t.file("locked");
-    write_file(locked, "a file where a folder should be");  // no save into it, even for root
+    write_file(locked, "a file where a folder should be"); // no save into it, even for root
     const std::vector<answer_case> answers = {
         {"escape keeps the document", true, "", "key ESCAPE\nwait 300\n", false, ""},
         {"no lets the changes go", true, "", click_no(), true, ""},
         {"yes on an untitled document saves through the save box", false, "answer-file " + t.file("named.mox") + "\n",
          click_yes(), true, "named.mox"},
-        {"return answers yes too", false, "answer-file " + t.file("by_return.mox") + "\n", "key RETURN\nwait 300\n", true,
-         "by_return.mox"},
+        {"return answers yes too", false, "answer-file " + t.file("by_return.mox") + "\n", "key RETURN\nwait 300\n",
+         true, "by_return.mox"},
         {"a save that fails keeps the document", false, "answer-file " + locked + "/stuck.mox\n",
          click_yes() + "key RETURN\nwait 300\n", false, ""},
         {"a save box cancelled keeps the document", false, "answer-file\n", click_yes(), false, ""},
@@ -186,9 +191,10 @@ TEST_P(menu_dialogs_asking, new_open_and_open_from_address_ask_on_a_modified_doc
         ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new 200 150 '" + doc + "'", &out), 0) << out;
         for (const char* name : {"named.mox", "by_return.mox"}) std::remove(t.file(name).c_str());
         const std::string before = read_file(doc);
-        probe(t, "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + c.save_box +
-                     command.queued + command.keys + c.answer + (c.goes_on ? command.go_on : "") + "dump " +
-                     t.file("after.json") + "\nquit\n",
+        probe(t,
+              "wait 2000\nmove 640 400\n" + modify + "dump " + t.file("before.json") + "\n" + c.save_box +
+                  command.queued + command.keys + c.answer + (c.goes_on ? command.go_on : "") + "dump " +
+                  t.file("after.json") + "\nquit\n",
               c.titled ? "'" + doc + "'" : "");
         const std::string first = read_file(t.file("before.json")), d = read_file(t.file("after.json"));
         const document_seen was = document_of(first), now = document_of(d);

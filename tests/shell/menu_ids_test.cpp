@@ -74,8 +74,9 @@ bool in_header(int id) {
     struct range {
         int first, last;
     };
-    for (const range& r : {range{MENU_POPUP_TOOLS_FIRST, MENU_POPUP_TOOLS_LAST}, range{MENU_RECENT_FIRST, MENU_RECENT_LAST},
-                           range{MENU_BACKGROUND_FIRST, MENU_BACKGROUND_OWN}})
+    for (const range& r :
+         {range{MENU_POPUP_TOOLS_FIRST, MENU_POPUP_TOOLS_LAST}, range{MENU_RECENT_FIRST, MENU_RECENT_LAST},
+          range{MENU_BACKGROUND_FIRST, MENU_BACKGROUND_OWN}})
         if (id >= r.first && id <= r.last) return true;
     return enumerated(static_cast<menu_command>(id));
 }

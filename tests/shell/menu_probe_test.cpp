@@ -29,8 +29,8 @@ std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 
 void make_document(const std::string& path, int width, int height) {
     std::string out;
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) + " '" +
-                              path + "'",
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) +
+                              " '" + path + "'",
                           &out),
               0)
         << out;
@@ -66,8 +66,12 @@ int number_field(const std::string& json, const std::string& name) {
     return text_search(json, m, "\"" + name + "\": (-?\\d+)") ? std::stoi(m[1]) : -100;
 }
 
-std::string dump_step(const temp_folder& t, int step) { return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n"; }
-std::string read_step(const temp_folder& t, int step) { return read_file(t.file("d" + std::to_string(step) + ".json")); }
+std::string dump_step(const temp_folder& t, int step) {
+    return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n";
+}
+std::string read_step(const temp_folder& t, int step) {
+    return read_file(t.file("d" + std::to_string(step) + ".json"));
+}
 
 TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
     temp_folder t;
@@ -79,8 +83,8 @@ TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
         expected.push_back({step++, m});
     };
     auto click = [&](int x, int y) {
-        s += "move " + std::to_string(x) + " " + std::to_string(y) + "\ndown " + std::to_string(x) + " " + std::to_string(y) +
-             "\nup " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        s += "move " + std::to_string(x) + " " + std::to_string(y) + "\ndown " + std::to_string(x) + " " +
+             std::to_string(y) + "\nup " + std::to_string(x) + " " + std::to_string(y) + "\n";
     };
     // Hover opens File and moves on to Edit; away from the menus it closes.
     s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
@@ -152,11 +156,12 @@ TEST(menu_probe, menus_open_by_click_and_by_alt_key_and_close_as_they_should) {
 // with python from the dump's menu tree.
 std::string enabled_rows(const temp_folder& t, int step, const std::vector<int>& ids) {
     if (!file_exists(t.file("rows.py")))
-        write_file(t.file("rows.py"),
-                   "import json,sys\nd=json.load(open(sys.argv[1]))\nfound={}\n"
-                   "def walk(rows):\n    for r in rows:\n        found.setdefault(r['id'], r['enabled'])\n"
-                   "        walk(r.get('rows', []))\n"
-                   "walk(d['menu']['bar'])\nprint(' '.join('%s:%s' % (i, found.get(int(i), '?')) for i in sys.argv[2:]))\n");
+        write_file(
+            t.file("rows.py"),
+            "import json,sys\nd=json.load(open(sys.argv[1]))\nfound={}\n"
+            "def walk(rows):\n    for r in rows:\n        found.setdefault(r['id'], r['enabled'])\n"
+            "        walk(r.get('rows', []))\n"
+            "walk(d['menu']['bar'])\nprint(' '.join('%s:%s' % (i, found.get(int(i), '?')) for i in sys.argv[2:]))\n");
     std::string command = "python3 '" + t.file("rows.py") + "' '" + t.file("d" + std::to_string(step) + ".json") + "'";
     for (int id : ids) command += " " + std::to_string(id);
     std::string out;
@@ -173,14 +178,14 @@ TEST(menu_probe, each_document_state_offers_its_commands) {
     const std::vector<int> ids = {13, 21, 22, 25, 27, 28, 31, 32, 33, 34, 35, 36};
     struct state {
         const char* name;
-        std::string keys;      // what the user does to reach it (after the states before)
-        const char* expected;  // 1 enabled, 0 not, in the order of ids
+        std::string keys;     // what the user does to reach it (after the states before)
+        const char* expected; // 1 enabled, 0 not, in the order of ids
     };
     const std::string new_layer = "move " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\ndown " +
-                                  std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\nup " + std::to_string(bar_x(2)) +
-                                  " " + std::to_string(bar_y) + "\ndown " + std::to_string(row_x(2)) + " " +
-                                  std::to_string(row_y(0)) + "\nup " + std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) +
-                                  "\nwait 50\n";
+                                  std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\nup " +
+                                  std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\ndown " +
+                                  std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) + "\nup " +
+                                  std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) + "\nwait 50\n";
     auto chord = [](const char* held, const char* key) {
         return std::string("key ") + held + "\nkey " + key + "\nkeyup " + key + "\nkeyup " + held + "\nwait 50\n";
     };
@@ -202,7 +207,8 @@ TEST(menu_probe, each_document_state_offers_its_commands) {
     std::string s = "wait 2000\nmove 640 400\n";
     for (size_t i = 0; i < states.size(); ++i) {
         // Alt+F opens the File menu, which brings every row up to date; Escape closes it.
-        s += states[i].keys + chord("MENU", "F") + dump_step(t, static_cast<int>(i)) + "key ESCAPE\nkeyup ESCAPE\nwait 50\n";
+        s += states[i].keys + chord("MENU", "F") + dump_step(t, static_cast<int>(i)) +
+             "key ESCAPE\nkeyup ESCAPE\nwait 50\n";
     }
     probe(t, s + "quit\n");
     for (size_t i = 0; i < states.size(); ++i) {
@@ -290,16 +296,14 @@ const std::vector<tools_row>& tools_rows() {
 
 std::string board_of(const std::string& json) {
     text_match m;
-    static const std::string pattern(
-        "\"board\": \\{\"tab\": (-?\\d+), \"group\": (-?\\d+), \"item\": (-?\\d+)");
+    static const std::string pattern("\"board\": \\{\"tab\": (-?\\d+), \"group\": (-?\\d+), \"item\": (-?\\d+)");
     return text_search(json, m, pattern) ? m[1] + " " + m[2] + " " + m[3] : "none";
 }
 
 std::string tool_of(int id) {
     if (id == 65) return "0 5 0";
     if (id == 73) return "1 3 0";
-    return std::to_string(id / 1000 - 1) + " " + std::to_string(id % 1000 / 100) + " " +
-           std::to_string(id % 100);
+    return std::to_string(id / 1000 - 1) + " " + std::to_string(id % 1000 / 100) + " " + std::to_string(id % 100);
 }
 
 class tools_menu : public ::testing::TestWithParam<int> {};
@@ -321,8 +325,8 @@ TEST_P(tools_menu, each_row_opens_its_tool) {
         // Away from the board first, then the Setup menu, the group's row and the tool's row.
         const std::string bar = at(bar_x(3), bar_y), row = at(row_x(3), row_y(group.row));
         const std::string tool = group.direct ? row : at(sub_row_x(3), row_y(group.row) + 22 * int(j));
-        s += "move 640 400\nmove " + bar + "\nmove " + row + "\nmove " + tool + "\ndown " + tool + "\nup " +
-             tool + "\nwait 800\n" + dump_step(t, step++) +
+        s += "move 640 400\nmove " + bar + "\nmove " + row + "\nmove " + tool + "\ndown " + tool + "\nup " + tool +
+             "\nwait 800\n" + dump_step(t, step++) +
              // A transform in progress keeps the menu shut: Escape ends it.
              "key ESCAPE\nkeyup ESCAPE\nwait 300\n";
     }
@@ -375,8 +379,8 @@ TEST(menu_probe, undo_redo_and_save_on_a_document_that_moxtool_reads_back) {
     s += "key MENU\nkey DELETE\nkeyup DELETE\nkeyup MENU\n" + dump_step(t, 0);
     s += "move " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\ndown " + std::to_string(bar_x(2)) + " " +
          std::to_string(bar_y) + "\nup " + std::to_string(bar_x(2)) + " " + std::to_string(bar_y) + "\n";
-    s += "down " + std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) + "\nup " + std::to_string(row_x(2)) + " " +
-         std::to_string(row_y(0)) + "\n" + dump_step(t, 1);
+    s += "down " + std::to_string(row_x(2)) + " " + std::to_string(row_y(0)) + "\nup " + std::to_string(row_x(2)) +
+         " " + std::to_string(row_y(0)) + "\n" + dump_step(t, 1);
     s += "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\n" + dump_step(t, 2);
     s += "key CONTROL\nkey Y\nkeyup Y\nkeyup CONTROL\n" + dump_step(t, 3);
     s += "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\n" + dump_step(t, 4) + "quit\n";
@@ -395,7 +399,9 @@ TEST(menu_probe, undo_redo_and_save_on_a_document_that_moxtool_reads_back) {
     // The bottom layer was filled with the foreground colour (black) and saved so.
     write_file(t.file("export.txt"), "open " + doc + "\nlayer 0\nexport-layer " + t.file("layer0.png") + "\n");
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &info), 0) << info;
-    ASSERT_EQ(run_command("convert '" + t.file("layer0.png") + "' -alpha off -format '%[hex:p{100,75}]' info:", &info), 0) << info;
+    ASSERT_EQ(run_command("convert '" + t.file("layer0.png") + "' -alpha off -format '%[hex:p{100,75}]' info:", &info),
+              0)
+        << info;
     EXPECT_EQ(info, "000000");
 }
 
@@ -408,14 +414,16 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
         make_document(docs.back(), 40 + 10 * i, 30);
     }
     // a from the command line, then b and c dropped: the list is c, b, a.
-    std::string s = "wait 2000\nmove 640 400\ndrop " + docs[1] + "\nwait 100\ndrop " + docs[2] + "\nwait 100\n" + dump_step(t, 0);
+    std::string s = "wait 2000\nmove 640 400\ndrop " + docs[1] + "\nwait 100\ndrop " + docs[2] + "\nwait 100\n" +
+                    dump_step(t, 0);
     // File > Recent pictures > second entry (b), by pointer.
     s += "move " + std::to_string(bar_x(0)) + " " + std::to_string(bar_y) + "\n";
     s += "move " + std::to_string(row_x(0)) + " " + std::to_string(row_y(3)) + "\n";
     const std::string second_entry = std::to_string(sub_row_x(0)) + " " + std::to_string(row_y(3) + 22);
     s += "move " + second_entry + "\ndown " + second_entry + "\nup " + second_entry + "\n" + dump_step(t, 1);
     // The list is now b, c, a: the third entry (a), with the menu clicked open and walked by keys.
-    for (const std::pair<int, int>& at : {std::pair<int, int>{bar_x(0), bar_y}, std::pair<int, int>{row_x(0), row_y(3)}}) {
+    for (const std::pair<int, int>& at :
+         {std::pair<int, int>{bar_x(0), bar_y}, std::pair<int, int>{row_x(0), row_y(3)}}) {
         const std::string xy = std::to_string(at.first) + " " + std::to_string(at.second);
         s += "move " + xy + "\ndown " + xy + "\nup " + xy + "\n";
     }
@@ -424,8 +432,10 @@ TEST(menu_probe, the_recent_entries_reopen_documents_in_order) {
     EXPECT_NE(read_step(t, 0).find("\"recent\": [\"" + docs[2] + "\", \"" + docs[1] + "\", \"" + docs[0] + "\"]"),
               std::string::npos)
         << read_step(t, 0);
-    EXPECT_NE(read_step(t, 1).find("\"document\": {\"path\": \"" + docs[1] + "\""), std::string::npos) << read_step(t, 1);
-    EXPECT_NE(read_step(t, 2).find("\"document\": {\"path\": \"" + docs[0] + "\""), std::string::npos) << read_step(t, 2);
+    EXPECT_NE(read_step(t, 1).find("\"document\": {\"path\": \"" + docs[1] + "\""), std::string::npos)
+        << read_step(t, 1);
+    EXPECT_NE(read_step(t, 2).find("\"document\": {\"path\": \"" + docs[0] + "\""), std::string::npos)
+        << read_step(t, 2);
     EXPECT_NE(read_step(t, 2).find("\"recent\": [\"" + docs[0] + "\", \"" + docs[1] + "\", \"" + docs[2] + "\"]"),
               std::string::npos)
         << read_step(t, 2);
@@ -439,7 +449,8 @@ namespace {
 // of a 1920 x 1080 screenshot, where the 300 x 200 document is centred; the file as the shell
 // should see it (quoted, or "$1").
 std::string red_count(const std::string& shell_file) {
-    return "convert " + shell_file + " -crop 600x400+660+340 -alpha off -fuzz 10% -fill black +opaque '#e01010' "
+    return "convert " + shell_file +
+           " -crop 600x400+660+340 -alpha off -fuzz 10% -fill black +opaque '#e01010' "
            "-fill white -opaque '#e01010' -format '%[fx:int(mean*w*h+0.5)]' info:";
 }
 
@@ -464,39 +475,67 @@ TEST(menu_window, the_file_menu_in_a_real_window) {
     const int file_x = 570, new_x = 620, new_y = 48;
     write_file(t.file("x.sh"),
                "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
-               "red() { " + red_count("\"$1\"") + "; }\n"
-               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               // The red document on the screen.
-               "for i in $(seq 40); do sleep 0.25; import -window root '" + t.file("before.png") + "'; "
-               "[ \"$(red '" + t.file("before.png") + "')\" -gt 50000 ] && break; done\n"
-               "sleep 1\n"
-               "xdotool mousemove " + std::to_string(file_x) + " 17 click 1\n"
-               "xdotool mousemove " + std::to_string(new_x) + " " + std::to_string(new_y) + "\n"
-               // A busy machine may take a while to show the menu: look again for up to 10 s.
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("menu.png") + "'; "
-               "[ \"$(convert '" + t.file("menu.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
-               "}]' info:)\" = FD9800 ] && break; done\n"
-               "xdotool click 1\n"
-               // New opens the new-canvas dialog over the closed menu; a loaded machine may take
-               // a while to show it: look again for up to 10 s until the row and the bar item are plain.
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("chosen.png") + "'; "
-               "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
-               "}]' info:)\" != FD9800 ] && "
-               "[ \"$(convert '" + t.file("chosen.png") + "' -alpha off -format '%[hex:p{553,10}]' info:)\" != FD9800 ] && break; done\n"
-               "sleep 1\n"
-               // Enter takes the dialog's size (the document's): the new document replaces the red one.
-               "xdotool key Return\n"
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("new.png") + "'; "
-               "[ \"$(red '" + t.file("new.png") + "')\" -lt 100 ] && break; done\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+               "M='" +
+                   bin("moxmain") +
+                   "'\n"
+                   "LOG='" +
+                   t.file("data/mox/TEMP/developer.log") +
+                   "'\n"
+                   "red() { " +
+                   red_count("\"$1\"") +
+                   "; }\n"
+                   "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+                   doc +
+                   "' & first=$!\n"
+                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+                   // The red document on the screen.
+                   "for i in $(seq 40); do sleep 0.25; import -window root '" +
+                   t.file("before.png") +
+                   "'; "
+                   "[ \"$(red '" +
+                   t.file("before.png") +
+                   "')\" -gt 50000 ] && break; done\n"
+                   "sleep 1\n"
+                   "xdotool mousemove " +
+                   std::to_string(file_x) +
+                   " 17 click 1\n"
+                   "xdotool mousemove " +
+                   std::to_string(new_x) + " " + std::to_string(new_y) +
+                   "\n"
+                   // A busy machine may take a while to show the menu: look again for up to 10 s.
+                   "for i in $(seq 20); do sleep 0.5; import -window root '" +
+                   t.file("menu.png") +
+                   "'; "
+                   "[ \"$(convert '" +
+                   t.file("menu.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
+                   "}]' info:)\" = FD9800 ] && break; done\n"
+                   "xdotool click 1\n"
+                   // New opens the new-canvas dialog over the closed menu; a loaded machine may take
+                   // a while to show it: look again for up to 10 s until the row and the bar item are plain.
+                   "for i in $(seq 20); do sleep 0.5; import -window root '" +
+                   t.file("chosen.png") +
+                   "'; "
+                   "[ \"$(convert '" +
+                   t.file("chosen.png") + "' -alpha off -format '%[hex:p{555," + std::to_string(new_y - 6) +
+                   "}]' info:)\" != FD9800 ] && "
+                   "[ \"$(convert '" +
+                   t.file("chosen.png") +
+                   "' -alpha off -format '%[hex:p{553,10}]' info:)\" != FD9800 ] && break; done\n"
+                   "sleep 1\n"
+                   // Enter takes the dialog's size (the document's): the new document replaces the red one.
+                   "xdotool key Return\n"
+                   "for i in $(seq 20); do sleep 0.5; import -window root '" +
+                   t.file("new.png") +
+                   "'; "
+                   "[ \"$(red '" +
+                   t.file("new.png") +
+                   "')\" -lt 100 ] && break; done\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
-                              "' 2>&1",
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("x.sh") + "' 2>&1",
                           &out),
               0)
         << out;
@@ -531,7 +570,8 @@ std::string button_centre(const std::string& json, const char* list, int row) {
     if (at == std::string::npos) return "";
     const std::string prefix = "{\"row\": " + std::to_string(row) + ",";
     const std::string rest = json.substr(at);
-    const int x = std::stoi("0" + json_number_after(rest, prefix, "x")), y = std::stoi("0" + json_number_after(rest, prefix, "y"));
+    const int x = std::stoi("0" + json_number_after(rest, prefix, "x")),
+              y = std::stoi("0" + json_number_after(rest, prefix, "y"));
     const int w = std::stoi("0" + json_number_after(rest, prefix, "width"));
     const int h = std::stoi("0" + json_number_after(rest, prefix, "height"));
     return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2);
@@ -544,9 +584,10 @@ std::string button_centre(const std::string& json, const char* list, int row) {
 TEST(menu_probe, the_image_cursor_is_drawn_over_the_document) {
     temp_folder t;
     probe(t, "wait 2000\n" + dump_step(t, 0) + "quit\n");
-    const std::string group = button_centre(read_step(t, 0), "groups", 1);  // the fill group
+    const std::string group = button_centre(read_step(t, 0), "groups", 1); // the fill group
     ASSERT_FALSE(group.empty()) << read_step(t, 0);
-    probe(t, "wait 2000\nmove " + group + "\ndown " + group + "\nup " + group + "\nwait 1500\n" + dump_step(t, 1) + "quit\n");
+    probe(t, "wait 2000\nmove " + group + "\ndown " + group + "\nup " + group + "\nwait 1500\n" + dump_step(t, 1) +
+                 "quit\n");
     const std::string item = button_centre(read_step(t, 1), "items", 0);
     ASSERT_FALSE(item.empty()) << read_step(t, 1);
     std::string s = "wait 2000\n";
@@ -566,9 +607,17 @@ TEST(menu_probe, the_image_cursor_is_drawn_over_the_document) {
     const int y = std::stoi(json_number_after(over, "\"cursor\":", "y"));
     const std::string box = "'[32x32+" + std::to_string(x) + "+" + std::to_string(y) + "]'";
     std::string out;
-    ASSERT_EQ(run_command("convert '" + t.file("over.png") + "'" + box + " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:", &out), 0) << out;
+    ASSERT_EQ(run_command("convert '" + t.file("over.png") + "'" + box +
+                              " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:",
+                          &out),
+              0)
+        << out;
     const double white_over = std::stod(out);
-    ASSERT_EQ(run_command("convert '" + t.file("panel.png") + "'" + box + " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:", &out), 0) << out;
+    ASSERT_EQ(run_command("convert '" + t.file("panel.png") + "'" + box +
+                              " -alpha off -fill black +opaque white -format '%[fx:mean*w*h]' info:",
+                          &out),
+              0)
+        << out;
     const double white_after = std::stod(out);
     EXPECT_EQ(white_after, 32.0 * 32);
     EXPECT_LT(white_over, 32.0 * 32 - 40);

@@ -34,8 +34,11 @@ std::string next_picture(const temp_folder& t, int n) {
     const std::string path = t.file("p" + std::to_string(n) + ".png");
     run_command("convert -size 400x300 xc:white -type TrueColor 'PNG24:" + path + "'");
     // The second copy waits for the running one to take the path, the question answered.
-    return ": > \"$L\"\n\"$M\" '" + path + "' & hand=$!\n"
-           "for i in $(seq 300); do grep -q '^document .*/p" + std::to_string(n) + "\\.mox' \"$L\" && break; "
+    return ": > \"$L\"\n\"$M\" '" + path +
+           "' & hand=$!\n"
+           "for i in $(seq 300); do grep -q '^document .*/p" +
+           std::to_string(n) +
+           "\\.mox' \"$L\" && break; "
            "grep -q '^ask The picture has changed' \"$L\" && ! grep -q '^answer' \"$L\" && xdotool mousemove 821 323 "
            "click 1 && sleep 0.3; sleep 0.1; done\nwait $hand\nlogged 'document .*' 1\nwhite 520 306\n: > \"$L\"\n";
 }
@@ -47,16 +50,17 @@ std::string stroke_case(const box_case& c) {
     const std::string n = c.name;
     return std::string(held_stroke) + "dark 520 306 && echo '" + n + ": stroke'\n" + c.open +
            "xdotool mouseup 1\nxdotool key Escape\nlogged 'modal 0' 1 && echo '" + n + ": closed'\n" + plain_moves +
-           "xdotool key ctrl+z\nwhite 520 306 && echo '" + n + ": one undo step'\n"
-           "xdotool key ctrl+y\ndark 520 306 && white 560 470 && white 640 480 && echo '" + n +
-           ": moves paint nothing'\n";
+           "xdotool key ctrl+z\nwhite 520 306 && echo '" + n +
+           ": one undo step'\n"
+           "xdotool key ctrl+y\ndark 520 306 && white 560 470 && white 640 480 && echo '" +
+           n + ": moves paint nothing'\n";
 }
 
 // Runs the script after the program's start (with a window manager) and before its end; every
 // line wanted is in its output, and no wait ended in vain.
 void run_table(temp_folder& t, const std::string& steps, std::vector<std::string> wanted) {
-    std::string script = start(t, white_picture(t), true, true) + "xdotool windowactivate --sync $win\n: > \"$L\"\n" + steps +
-                         finish(true);
+    std::string script = start(t, white_picture(t), true, true) + "xdotool windowactivate --sync $win\n: > \"$L\"\n" +
+                         steps + finish(true);
     wanted.push_back("exit=0");
     std::string out;
     ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
@@ -100,9 +104,11 @@ TEST(modal_window, a_box_opened_mid_stroke_by_a_file_command_or_a_hand_over_ends
     run_stroke_table(t, {
                             {"ctrl+o", "xdotool key ctrl+o\n" + modal},
                             // The chooser has the keyboard before Escape is sent to it.
-                            {"ctrl+s", "xdotool key ctrl+s\n" + modal + "windows 2\n"
-                                       "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | "
-                                       "tail -1)\nxdotool windowfocus --sync \"$chooser\"\n"},
+                            {"ctrl+s",
+                             "xdotool key ctrl+s\n" + modal +
+                                 "windows 2\n"
+                                 "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | "
+                                 "tail -1)\nxdotool windowfocus --sync \"$chooser\"\n"},
                             {"hand-over", "\"$M\" '" + handed + "' & hand=$!\n" + modal},
                         });
 }
@@ -114,17 +120,25 @@ TEST(modal_window, a_box_ends_a_drag_lets_go_its_keys_and_gives_back_the_keyboar
     // thumb stays where the box found it.
     std::string steps =
         "xdotool mousemove 1263 107 mousedown 1 sleep 0.05 mousemove 1245 107 sleep 0.05 mousemove 1230 107\nsettle\n"
-        "import -window root -crop 130x40+1140+80 +repage '" + t.file("thumb_held.png") + "'\n"
-        "xdotool key ctrl+q\n" + modal + "xdotool mouseup 1\nxdotool key Escape\nlogged 'modal 0' 1\n"
+        "import -window root -crop 130x40+1140+80 +repage '" +
+        t.file("thumb_held.png") +
+        "'\n"
+        "xdotool key ctrl+q\n" +
+        modal +
+        "xdotool mouseup 1\nxdotool key Escape\nlogged 'modal 0' 1\n"
         "xdotool mousemove 1200 107 sleep 0.05 mousemove 1160 107 sleep 0.05 mousemove 1150 200\nsettle\n"
-        "import -window root -crop 130x40+1140+80 +repage '" + t.file("thumb_moved.png") + "'\n"
-        "[ \"$(compare -metric AE '" + t.file("thumb_held.png") + "' '" + t.file("thumb_moved.png") +
-        "' null: 2>&1)\" = 0 ] && echo 'thumb: stays'\n";
+        "import -window root -crop 130x40+1140+80 +repage '" +
+        t.file("thumb_moved.png") +
+        "'\n"
+        "[ \"$(compare -metric AE '" +
+        t.file("thumb_held.png") + "' '" + t.file("thumb_moved.png") + "' null: 2>&1)\" = 0 ] && echo 'thumb: stays'\n";
     // The colour picker page, Ctrl+M, Ctrl let go in the box, Escape: a plain click picks the
     // picture's white into the foreground swatch.
     steps += next_picture(t, 1) +
              "xdotool mousemove 23 513 click 1 mousemove 640 400\n"
-             "xdotool keydown ctrl key m\n" + modal + "xdotool keyup ctrl\nxdotool key Escape\nlogged 'modal 0' 1\n"
+             "xdotool keydown ctrl key m\n" +
+             modal +
+             "xdotool keyup ctrl\nxdotool key Escape\nlogged 'modal 0' 1\n"
              "xdotool click 1\nwhite 222 736 && echo 'picker: foreground'\n";
     // Ctrl+M, then Alt+F4 (the quit question over the canvas-size box), Escape, Escape: the
     // second Escape closes the canvas-size box.

@@ -18,8 +18,8 @@ std::string moxmain() { return build_dir() + "/bin/moxmain"; }
 // A real document of that size, made by moxtool.
 void make_document(const std::string& path, int width, int height) {
     std::string out;
-    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' mox new " + std::to_string(width) + " " + std::to_string(height) +
-                              " '" + path + "'",
+    ASSERT_EQ(run_command("'" + build_dir() + "/bin/moxtool' mox new " + std::to_string(width) + " " +
+                              std::to_string(height) + " '" + path + "'",
                           &out),
               0)
         << out;
@@ -34,29 +34,36 @@ TEST(moxmain, one_copy_under_xvfb_with_hand_over_and_close) {
     make_document(doc, 64, 48);
     std::string log = t.file("data/mox/TEMP/developer.log");
     std::string script = t.file("run.sh");
-    write_file(script,
-               "set -u\n"
-               "M='" + moxmain() + "'\n"
-               "export MOX_DEVELOPER_LOG=1\n"
-               "\"$M\" & first=$!\n"
-               // Bounded waits: at most 60 s for the first copy to come up, 20 s for the rest.
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "\"$M\" -check; echo \"check-running=$?\"\n"
-               // A second copy without a path ends at once and quietly.
-               "\"$M\"; echo \"second=$?\"\n"
-               "\"$M\" '" + doc + "'; echo \"hand-over=$?\"\n"
-               "for i in $(seq 200); do grep -q 'document ' '" + log + "' 2>/dev/null && break; sleep 0.1; done\n"
-               "\"$M\" -check; echo \"check-after=$?\"\n"
-               "kill -0 $first && echo first-alive\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"first-exit=$?\"\n"
-               "\"$M\" -check; echo \"check-end=$?\"\n");
+    write_file(script, "set -u\n"
+                       "M='" +
+                           moxmain() +
+                           "'\n"
+                           "export MOX_DEVELOPER_LOG=1\n"
+                           "\"$M\" & first=$!\n"
+                           // Bounded waits: at most 60 s for the first copy to come up, 20 s for the rest.
+                           "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                           "\"$M\" -check; echo \"check-running=$?\"\n"
+                           // A second copy without a path ends at once and quietly.
+                           "\"$M\"; echo \"second=$?\"\n"
+                           "\"$M\" '" +
+                           doc +
+                           "'; echo \"hand-over=$?\"\n"
+                           "for i in $(seq 200); do grep -q 'document ' '" +
+                           log +
+                           "' 2>/dev/null && break; sleep 0.1; done\n"
+                           "\"$M\" -check; echo \"check-after=$?\"\n"
+                           "kill -0 $first && echo first-alive\n"
+                           "\"$M\" -close; echo \"close=$?\"\n"
+                           "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                           "wait $first; echo \"first-exit=$?\"\n"
+                           "\"$M\" -check; echo \"check-end=$?\"\n");
     std::string out;
-    int status = run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
+    int status = run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script +
+                                 "'",
+                             &out);
     ASSERT_EQ(status, 0) << out;
-    for (const char* line : {"check-running=1", "second=0", "hand-over=0", "check-after=1", "first-alive", "close=0", "first-exit=0",
-                             "check-end=0"})
+    for (const char* line : {"check-running=1", "second=0", "hand-over=0", "check-after=1", "first-alive", "close=0",
+                             "first-exit=0", "check-end=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(developer_events(read_file(log)), "open " + doc + "\ndocument " + doc + " 64x48\n");
     // Start-up held the splash, then the display showed the main window over the whole screen.
@@ -78,45 +85,57 @@ TEST(moxmain, closing_the_real_window_keeps_unsaved_work) {
     make_document(other, 32, 16);
     const std::string log = t.file("data/mox/TEMP/developer.log");
     const std::string script = t.file("run.sh");
-    write_file(script,
-               "set -u\n"
-               "M='" + moxmain() + "'\n"
-               "L='" + log + "'\n"
-               "export MOX_DEVELOPER_LOG=1\n"
-               // Bounded waits: at most 60 s for the copy to come up, 20 s for each later step.
-               "asked() { for i in $(seq 200); do [ \"$(grep -c '^ask ' \"$L\" 2>/dev/null)\" -ge $1 ] && return 0; "
-               "sleep 0.1; done; return 1; }\n"
-               "\"$M\" '" + picture + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do grep -q '^document ' \"$L\" 2>/dev/null && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "'" + build_dir() + "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n"
-               "asked 1 && echo quit-asked\n"
-               "xdotool windowfocus $win; xdotool key Return\n"
-               "asked 2 && echo save-asked\n"
-               "xdotool key Escape\n"
-               "for i in $(seq 200); do grep -q '^close ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "kill -0 $first 2>/dev/null || { wait $first; echo \"ended=$?\"; exit 0; }\n"
-               "echo still-running\n"
-               "\"$M\" '" + other + "'; echo \"hand-over=$?\"\n"
-               "asked 3 && echo save-asked-again\n"
-               "xdotool key Escape\n"
-               "for i in $(seq 200); do grep -q '^kept ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "\"$M\" -check; echo \"check-after=$?\"\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"first-exit=$?\"\n");
-    const int status =
-        run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + script + "'", &out);
+    write_file(
+        script,
+        "set -u\n"
+        "M='" +
+            moxmain() +
+            "'\n"
+            "L='" +
+            log +
+            "'\n"
+            "export MOX_DEVELOPER_LOG=1\n"
+            // Bounded waits: at most 60 s for the copy to come up, 20 s for each later step.
+            "asked() { for i in $(seq 200); do [ \"$(grep -c '^ask ' \"$L\" 2>/dev/null)\" -ge $1 ] && return 0; "
+            "sleep 0.1; done; return 1; }\n"
+            "\"$M\" '" +
+            picture +
+            "' & first=$!\n"
+            "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do grep -q '^document ' \"$L\" 2>/dev/null && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+            "sleep 0.1; done\n"
+            "'" +
+            build_dir() +
+            "/bin/shell_window_close_request' $win; echo \"close-request=$?\"\n"
+            "asked 1 && echo quit-asked\n"
+            "xdotool windowfocus $win; xdotool key Return\n"
+            "asked 2 && echo save-asked\n"
+            "xdotool key Escape\n"
+            "for i in $(seq 200); do grep -q '^close ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "kill -0 $first 2>/dev/null || { wait $first; echo \"ended=$?\"; exit 0; }\n"
+            "echo still-running\n"
+            "\"$M\" '" +
+            other +
+            "'; echo \"hand-over=$?\"\n"
+            "asked 3 && echo save-asked-again\n"
+            "xdotool key Escape\n"
+            "for i in $(seq 200); do grep -q '^kept ' \"$L\" && break; kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "\"$M\" -check; echo \"check-after=$?\"\n"
+            "\"$M\" -close; echo \"close=$?\"\n"
+            "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "wait $first; echo \"first-exit=$?\"\n");
+    const int status = run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                                       script + "'",
+                                   &out);
     ASSERT_EQ(status, 0) << out;
-    for (const char* line : {"close-request=0", "quit-asked", "save-asked", "still-running", "hand-over=0", "save-asked-again",
-                             "check-after=1", "close=0", "first-exit=0"})
+    for (const char* line : {"close-request=0", "quit-asked", "save-asked", "still-running", "hand-over=0",
+                             "save-asked-again", "check-after=1", "close=0", "first-exit=0"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     const std::string save_question = "ask The picture has changed. Save it first?\nanswer -1\n";
     EXPECT_EQ(developer_events(read_file(log)), "open " + picture + "\ndocument " + t.file("picture.mox") +
-                                  " 64x48\nask Quit Mox now?\nanswer 1\n" + save_question + "close refused\n" +
-                                  save_question + "kept " + other + "\n");
+                                                    " 64x48\nask Quit Mox now?\nanswer 1\n" + save_question +
+                                                    "close refused\n" + save_question + "kept " + other + "\n");
 }
 
 // A start-up that cannot make the user's tree says so and exits non-zero, leaving no copy
@@ -152,8 +171,10 @@ TEST(moxmain, file_types_for_the_desktop) {
     EXPECT_NE(read_file(entry).find("Exec=\"" + moxmain() + "\" %f"), std::string::npos) << read_file(entry);
     EXPECT_NE(read_file(entry).find("\nIcon=mox\n"), std::string::npos) << read_file(entry);
     const std::string theme = t.file("data/icons/hicolor/");
-    const std::vector<std::string> icons = {"48x48/apps/mox.png",        "48x48/mimetypes/image-x-mox.png",
-                                            "48x48/mimetypes/application-x-mox-macro.png", "scalable/apps/mox.svg",
+    const std::vector<std::string> icons = {"48x48/apps/mox.png",
+                                            "48x48/mimetypes/image-x-mox.png",
+                                            "48x48/mimetypes/application-x-mox-macro.png",
+                                            "scalable/apps/mox.svg",
                                             "scalable/mimetypes/image-x-mox.svg",
                                             "scalable/mimetypes/application-x-mox-macro.svg"};
     for (const std::string& icon : icons) {
@@ -195,13 +216,14 @@ TEST(moxmain, driven_by_moxprobe) {
     write_file(t.file("script.txt"), "wait 2000\nmove 400 300\ndrop " + t.file("b.mox") + "\nwait 100\nshot " +
                                          t.file("shot.png") + "\ndump " + t.file("state.json") + "\nquit\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "'" + build_dir() + "/bin/moxprobe' --screen 800x600 '" + t.file("script.txt") +
-                              "' '" + t.file("a.mox") + "'",
+    ASSERT_EQ(run_command(private_world(t) + "'" + build_dir() + "/bin/moxprobe' --screen 800x600 '" +
+                              t.file("script.txt") + "' '" + t.file("a.mox") + "'",
                           &out),
               0)
         << out;
     std::string state = read_file(t.file("state.json"));
-    EXPECT_NE(state.find("\"opened\": [\"" + t.file("a.mox") + "\", \"" + t.file("b.mox") + "\"]"), std::string::npos) << state;
+    EXPECT_NE(state.find("\"opened\": [\"" + t.file("a.mox") + "\", \"" + t.file("b.mox") + "\"]"), std::string::npos)
+        << state;
     EXPECT_NE(state.find("\"document\": {\"path\": \"" + t.file("b.mox") + "\", \"width\": 50, \"height\": 20}"),
               std::string::npos)
         << state;

@@ -35,8 +35,8 @@ std::string too_large(int w, int h) {
 // that tells the outcome.
 std::string open_address(const std::string& address, bool awaited = true) {
     return "key MENU\nkey F\nkeyup F\nkeyup MENU\nkey DOWN\nkeyup DOWN\nkey DOWN\nkeyup DOWN\nkey RETURN\nkeyup RETURN\n"
-           "wait 300\nchar " + address + "\nkey RETURN\nkeyup RETURN\nwait 100\n" +
-           (awaited ? "wait-download 30000\n" : "") + "wait 300\n";
+           "wait 300\nchar " +
+           address + "\nkey RETURN\nkeyup RETURN\nwait 100\n" + (awaited ? "wait-download 30000\n" : "") + "wait 300\n";
 }
 const std::string answer_box = "key RETURN\nkeyup RETURN\nwait 300\n";
 
@@ -107,7 +107,7 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
     struct address_case {
         const char* what;
         std::string address;
-        std::string told;   // the box that tells the outcome ("" none)
+        std::string told; // the box that tells the outcome ("" none)
     };
     const std::vector<address_case> cases = {
         {"a picture stating 16000 x 16000", server.url("/file?p=" + huge + "&t=image/png"), too_large(16000, 16000)},

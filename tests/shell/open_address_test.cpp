@@ -77,7 +77,9 @@ protected:
         dib* d = dib_create(w, h, true, RGB(200, 40, 20));
         const std::string path = folder_.file(name);
         const std::string ext = path.substr(path.size() - 3);
-        bool ok = ext == "png" ? dib_save_png(path.c_str(), d, nullptr) : ext == "gif" ? dib_save_gif(d, path.c_str()) : dib_save_bmp(path.c_str(), d);
+        bool ok = ext == "png"   ? dib_save_png(path.c_str(), d, nullptr)
+                  : ext == "gif" ? dib_save_gif(d, path.c_str())
+                                 : dib_save_bmp(path.c_str(), d);
         dib_free(d);
         EXPECT_TRUE(ok);
         return path;
@@ -91,15 +93,17 @@ TEST_F(open_address_program, what_arrives_is_opened_by_its_bytes) {
     ASSERT_TRUE(server.running());
     struct row {
         const char* what;
-        std::string file;     // served
-        const char* type;     // the content type the server claims
-        int width, height;    // 0: it must not open
-        const char* kept;     // the temporary file it opened, or ""
+        std::string file;  // served
+        const char* type;  // the content type the server claims
+        int width, height; // 0: it must not open
+        const char* kept;  // the temporary file it opened, or ""
         address_result result;
     };
     const row rows[] = {
-        {"a PNG called a web page", picture("p.png", 37, 23), "text/html", 37, 23, "{internet}file.png", address_result::opened},
-        {"a GIF called a PNG", picture("g.gif", 21, 17), "image/png", 21, 17, "{internet}file.gif", address_result::opened},
+        {"a PNG called a web page", picture("p.png", 37, 23), "text/html", 37, 23, "{internet}file.png",
+         address_result::opened},
+        {"a GIF called a PNG", picture("g.gif", 21, 17), "image/png", 21, 17, "{internet}file.gif",
+         address_result::opened},
         {"a BMP", picture("b.bmp", 11, 9), "image/bmp", 11, 9, "{internet}file.bmp", address_result::opened},
         {"text called a PNG", folder_.file("t.txt"), "image/png", 0, 0, "", address_result::not_a_picture},
         {"a document of the program", folder_.file("d.mox"), "image/png", 0, 0, "", address_result::not_a_picture},

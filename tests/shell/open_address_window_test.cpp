@@ -28,7 +28,8 @@ bool machine_online() {
     if (::getifaddrs(&list) != 0) return false;
     bool online = false;
     for (ifaddrs* a = list; a && !online; a = a->ifa_next)
-        online = a->ifa_addr && !(a->ifa_flags & IFF_LOOPBACK) && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) &&
+        online = a->ifa_addr && !(a->ifa_flags & IFF_LOOPBACK) && (a->ifa_flags & IFF_UP) &&
+                 (a->ifa_flags & IFF_RUNNING) &&
                  (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6);
     ::freeifaddrs(list);
     return online;
@@ -38,7 +39,7 @@ bool machine_online() {
 // (435, 332), its close button at (371, 5) inside it; the picture lies at 440..840, 250..550.
 // The covering window spans 390..890, 250..550.
 constexpr int close_x = 435 + 371 + 16, close_y = 332 + 5 + 13;
-constexpr int box_x = 640, box_y = 345;       // the box's title band
+constexpr int box_x = 640, box_y = 345;         // the box's title band
 constexpr int picture_x = 460, picture_y = 270; // the picture, outside the box
 
 TEST(open_address_window, the_download_box_keeps_the_window_live_and_its_close_button_and_moxmain_close_stop_it) {
@@ -48,29 +49,53 @@ TEST(open_address_window, the_download_box_keeps_the_window_live_and_its_close_b
     std::string script = start(t, document, false);
     const std::string served = t.file("served.log"), temp = t.file("data/mox/TEMP");
     script +=
-        "S='" + served + "'\n"
-        "python3 '" + source_dir() + "/tests/shell/trickle_server.py' \"$S\" > '" + t.file("port") + "' & server=$!\n"
-        "for i in $(seq 100); do [ -s '" + t.file("port") + "' ] && break; sleep 0.1; done\n"
-        "URL=\"http://127.0.0.1:$(head -1 '" + t.file("port") + "')/picture.png\"\n"
+        "S='" + served +
+        "'\n"
+        "python3 '" +
+        source_dir() + "/tests/shell/trickle_server.py' \"$S\" > '" + t.file("port") +
+        "' & server=$!\n"
+        "for i in $(seq 100); do [ -s '" +
+        t.file("port") +
+        "' ] && break; sleep 0.1; done\n"
+        "URL=\"http://127.0.0.1:$(head -1 '" +
+        t.file("port") +
+        "')/picture.png\"\n"
         "served() { for i in $(seq 100); do [ \"$(grep -c \"^$1\" \"$S\" 2>/dev/null)\" -ge $2 ] && return 0; sleep 0.1; "
         "done; echo \"not served: $1 x$2\"; return 1; }\n"
         // File > Open from the internet: the File menu's third row; the address typed into its box.
         "open_address() { xdotool key alt+f; sleep 0.5; xdotool key Down; sleep 0.2; xdotool key Down; sleep 0.2; "
         "xdotool key Return; sleep 1; xdotool type --delay 20 \"$URL\"; sleep 0.3; xdotool key Return; }\n"
         "open_address\nserved request 1 && echo downloading\n"
-        "pixel_isnt " + at(box_x, box_y) + " FFFFFF\nsleep 0.5\nshot '" + t.file("box.png") + "'\n"
-        "BOX=$(hex " + at(box_x, box_y) + ")\n"
+        "pixel_isnt " +
+        at(box_x, box_y) + " FFFFFF\nsleep 0.5\nshot '" + t.file("box.png") +
+        "'\n"
+        "BOX=$(hex " +
+        at(box_x, box_y) +
+        ")\n"
         // Covered by another window, then uncovered: the program draws its window again.
         "xmessage -bg '#FF00FF' -fg '#FF00FF' -geometry 500x300+390+250 cover & cover=$!\n"
-        "pixel_is " + at(picture_x, picture_y) + " FF00FF && echo covered\n"
-        "shot '" + t.file("covered.png") + "'\nkill $cover; wait $cover 2>/dev/null\n"
-        "pixel_is " + at(picture_x, picture_y) + " FFFFFF && pixel_is " + at(box_x, box_y) + " $BOX && echo drawn-again\n"
-        "shot '" + t.file("uncovered.png") + "'\n"
-        // The close button ends the download.
-        "xdotool mousemove " + std::to_string(close_x) + " " + std::to_string(close_y) + " click 1\n"
-        "served closed 1 && echo closed-by-button\npixel_is " + at(box_x, box_y) + " FFFFFF\nshot '" + t.file("closed.png") +
+        "pixel_is " +
+        at(picture_x, picture_y) +
+        " FF00FF && echo covered\n"
+        "shot '" +
+        t.file("covered.png") +
+        "'\nkill $cover; wait $cover 2>/dev/null\n"
+        "pixel_is " +
+        at(picture_x, picture_y) + " FFFFFF && pixel_is " + at(box_x, box_y) +
+        " $BOX && echo drawn-again\n"
+        "shot '" +
+        t.file("uncovered.png") +
         "'\n"
-        "echo \"left=$(ls '" + temp + "' | grep -c internet)\"\n"
+        // The close button ends the download.
+        "xdotool mousemove " +
+        std::to_string(close_x) + " " + std::to_string(close_y) +
+        " click 1\n"
+        "served closed 1 && echo closed-by-button\npixel_is " +
+        at(box_x, box_y) + " FFFFFF\nshot '" + t.file("closed.png") +
+        "'\n"
+        "echo \"left=$(ls '" +
+        temp +
+        "' | grep -c internet)\"\n"
         "echo \"documents=$(grep -c '^document ' \"$L\")\"\n"
         // Another download, ended by moxmain -close.
         "open_address\nserved request 2 && echo downloading-again\nsleep 1\n"
@@ -82,8 +107,8 @@ TEST(open_address_window, the_download_box_keeps_the_window_live_and_its_close_b
     script += finish(false);
     std::string out;
     ASSERT_TRUE(run(t, script, script_seconds, &out)) << out;
-    for (const char* line : {"downloading", "covered", "drawn-again", "closed-by-button", "left=0", "documents=1", "downloading-again",
-                             "close=0", "ended-within-5s=yes", "closed-by-quit", "exit=0"})
+    for (const char* line : {"downloading", "covered", "drawn-again", "closed-by-button", "left=0", "documents=1",
+                             "downloading-again", "close=0", "ended-within-5s=yes", "closed-by-quit", "exit=0"})
         EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << out;
     // The box over the picture, drawn again once uncovered.
     const std::string box = pixel_hex(t.file("box.png"), box_x, box_y);

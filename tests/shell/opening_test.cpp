@@ -47,13 +47,15 @@ void probe(const temp_folder& t, const std::string& script, const std::string& a
 // it from its header, before it asks for 2.7 GB.
 void write_huge_png(const std::string& path) {
     std::string out;
-    ASSERT_EQ(run_command("python3 -c \"import struct, zlib, sys\n"
-                          "def chunk(kind, data):\n"
-                          "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
-                          "ihdr = struct.pack('>IIBBBBB', 30000, 30000, 8, 2, 0, 0, 0)\n"
-                          "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + chunk(b'IEND', b''))\n"
-                          "\" '" + path + "'",
-                          &out),
+    ASSERT_EQ(run_command(
+                  "python3 -c \"import struct, zlib, sys\n"
+                  "def chunk(kind, data):\n"
+                  "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
+                  "ihdr = struct.pack('>IIBBBBB', 30000, 30000, 8, 2, 0, 0, 0)\n"
+                  "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', ihdr) + chunk(b'IEND', b''))\n"
+                  "\" '" +
+                      path + "'",
+                  &out),
               0)
         << out;
 }
@@ -62,12 +64,12 @@ void write_huge_png(const std::string& path) {
 // compressed) bitmap block filled with one grey level; no animations, no sound.
 std::string layer_record(int w, int h, uint8_t grey) {
     const uint32_t stride = (uint32_t(w) * 3 + 3) & ~3u, pixels = stride * uint32_t(h);
-    std::string picture = le32(40) + le32(uint32_t(w)) + le32(uint32_t(h)) + le16(1) + le16(24) + le32(0) + le32(pixels) +
-                          le32(0) + le32(0) + le32(0) + le32(0) + std::string(pixels, char(grey));
+    std::string picture = le32(40) + le32(uint32_t(w)) + le32(uint32_t(h)) + le16(1) + le16(24) + le32(0) +
+                          le32(pixels) + le32(0) + le32(0) + le32(0) + le32(0) + std::string(pixels, char(grey));
     const uint32_t size = uint32_t(picture.size());
     const std::string opacity_one("\x00\x00\x80\x3f", 4);
-    return le32(1) + opacity_one + le16(0) + le32(uint32_t(w)) + le32(uint32_t(h)) + le16(0xFFFC) +
-           le32(size) + le32(size) + picture + le16(0xFFFF);
+    return le32(1) + opacity_one + le16(0) + le32(uint32_t(w)) + le32(uint32_t(h)) + le16(0xFFFC) + le32(size) +
+           le32(size) + picture + le16(0xFFFF);
 }
 void write_layered_mox(const std::string& path, int n) {
     std::string file = le16(1063) + le32(16) + le32(12) + le32(uint32_t(n - 1)) + le32(uint32_t(n));
@@ -81,8 +83,8 @@ std::string long_path_picture(const temp_folder& t, size_t length) {
     while (folder.size() + 20 < length) folder += "/" + std::string(200, 'd');
     // The program could not write a document there either: one is made beside and moved in.
     std::string out;
-    EXPECT_EQ(run_command("mkdir -p '" + folder + "' && '" + bin("moxtool") + "' mox new 30 20 '" + t.file("p.mox") + "' && mv '" +
-                              t.file("p.mox") + "' '" + folder + "/p.mox'",
+    EXPECT_EQ(run_command("mkdir -p '" + folder + "' && '" + bin("moxtool") + "' mox new 30 20 '" + t.file("p.mox") +
+                              "' && mv '" + t.file("p.mox") + "' '" + folder + "/p.mox'",
                           &out),
               0)
         << out;
@@ -102,8 +104,8 @@ TEST(opening, a_file_that_cannot_be_opened_is_told_alike_from_the_command_line_a
         SCOPED_TRACE(bad);
         temp_folder run;
         probe(run,
-              start_box_ok + answer_ok + "drop " + bad + "\nwait 100\n" +
-                  answer_ok + "answer-file " + bad + "\n" + ctrl_o + "dump " + run.file("d.json") + "\nquit\n",
+              start_box_ok + answer_ok + "drop " + bad + "\nwait 100\n" + answer_ok + "answer-file " + bad + "\n" +
+                  ctrl_o + "dump " + run.file("d.json") + "\nquit\n",
               "'" + bad + "'");
         EXPECT_EQ(asked(run), std::vector<std::string>(3, no_open));
         const std::string d = read_file(run.file("d.json"));
@@ -118,8 +120,7 @@ TEST(opening, a_path_of_512_bytes_or_more_is_told) {
     temp_folder t;
     const std::string path = long_path_picture(t, 600);
     ASSERT_GE(path.size(), 512u);
-    probe(t, start_box_ok + answer_ok + "drop " + path + "\nwait 100\ndump " +
-                 t.file("d.json") + "\nquit\n",
+    probe(t, start_box_ok + answer_ok + "drop " + path + "\nwait 100\ndump " + t.file("d.json") + "\nquit\n",
           "'" + path + "'");
     EXPECT_EQ(asked(t), std::vector<std::string>(2, too_long));
     const std::string d = read_file(t.file("d.json"));
@@ -141,7 +142,9 @@ TEST(opening, layers_past_twenty_are_told_and_a_plain_save_keeps_the_original) {
     std::string pngs, out;
     for (int i = 0; i < 30; ++i) {
         const std::string png = t.file("l" + std::to_string(i) + ".png");
-        ASSERT_EQ(run_command("convert -size 16x12 xc:'rgb(" + std::to_string(i * 8) + ",20,40)' PNG32:'" + png + "'", &out), 0)
+        ASSERT_EQ(run_command("convert -size 16x12 xc:'rgb(" + std::to_string(i * 8) + ",20,40)' PNG32:'" + png + "'",
+                              &out),
+                  0)
             << out;
         pngs += " '" + png + "'";
     }
@@ -150,8 +153,7 @@ TEST(opening, layers_past_twenty_are_told_and_a_plain_save_keeps_the_original) {
         SCOPED_TRACE(f.path);
         temp_folder run;
         const std::string before = read_file(f.path);
-        probe(run, start_box_ok + ctrl_s + "dump " + run.file("d.json") + "\nquit\n",
-              "'" + f.path + "'");
+        probe(run, start_box_ok + ctrl_s + "dump " + run.file("d.json") + "\nquit\n", "'" + f.path + "'");
         EXPECT_EQ(asked(run), std::vector<std::string>{left_out_text(f.left_out)});
         const std::string d = read_file(run.file("d.json"));
         EXPECT_EQ(number_field(d, "layers"), 20) << d;
@@ -193,18 +195,23 @@ TEST(opening_window, a_file_handed_over_by_a_second_copy_is_told) {
     write_huge_png(huge);
     const std::string long_path = long_path_picture(t, 600);
     const std::string log = t.file("data/mox/TEMP/developer.log");
-    std::string script = "set -u\n"
-                         "M='" + bin("moxmain") + "'\n"
-                         "L='" + log + "'\n"
-                         "export MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C\n"
-                         "answered() { for i in $(seq 200); do [ \"$(grep -c '^answer ' \"$L\" 2>/dev/null)\" -ge $1 ] && "
-                         "return 0; sleep 0.1; done; return 1; }\n"
-                         "asked() { for i in $(seq 200); do [ \"$(grep -c '^ask ' \"$L\" 2>/dev/null)\" -ge $1 ] && return 0; "
-                         "sleep 0.1; done; return 1; }\n"
-                         "\"$M\" & first=$!\n"
-                         "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-                         "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); "
-                         "[ -n \"$win\" ] && break; sleep 0.1; done\n";
+    std::string script =
+        "set -u\n"
+        "M='" +
+        bin("moxmain") +
+        "'\n"
+        "L='" +
+        log +
+        "'\n"
+        "export MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C\n"
+        "answered() { for i in $(seq 200); do [ \"$(grep -c '^answer ' \"$L\" 2>/dev/null)\" -ge $1 ] && "
+        "return 0; sleep 0.1; done; return 1; }\n"
+        "asked() { for i in $(seq 200); do [ \"$(grep -c '^ask ' \"$L\" 2>/dev/null)\" -ge $1 ] && return 0; "
+        "sleep 0.1; done; return 1; }\n"
+        "\"$M\" & first=$!\n"
+        "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+        "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); "
+        "[ -n \"$win\" ] && break; sleep 0.1; done\n";
     int n = 0;
     for (const std::string& path : {junk, huge, long_path}) {
         ++n;
@@ -219,7 +226,8 @@ TEST(opening_window, a_file_handed_over_by_a_second_copy_is_told) {
               "wait $first; echo \"first-exit=$?\"\n";
     write_file(t.file("run.sh"), script);
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("run.sh") + "'",
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("run.sh") + "'",
                           &out),
               0)
         << out;

@@ -64,18 +64,19 @@ TEST(place_picture, a_document_file_of_a_thousand_layers_places_the_merge_of_all
     for (int i = 0; i < layers; ++i) file += layer_record(i);
     write_file(many, file + le32(0) + le32(0));
     std::string out;
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) + " '" +
-                              doc + "'",
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(width) + " " + std::to_string(height) +
+                              " '" + doc + "'",
                           &out),
               0)
         << out;
     // Layer > Place a picture (the Layer menu's eighth row) on a 1280 x 800 screen.
     const std::string script = "wait 2000\nmove 640 400\nanswer-file " + many +
                                "\nmove 330 17\ndown 330 17\nup 330 17\nwait 100\nmove 370 202\ndown 370 202\nup 370 202\n"
-                               "wait 500\nlayer 0 " + placed + "\nquit\n";
+                               "wait 500\nlayer 0 " +
+                               placed + "\nquit\n";
     write_file(t.file("script.txt"), script);
-    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "' '" +
-                              doc + "'",
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") +
+                              "' '" + doc + "'",
                           &out),
               0)
         << out;
@@ -85,7 +86,8 @@ TEST(place_picture, a_document_file_of_a_thousand_layers_places_the_merge_of_all
             int top = 0;
             for (int i = 1; i < layers; ++i)
                 if (shows(i) && column(i) == x) top = i;
-            expected += top == 0 ? std::string(3, char(255)) : std::string{char(red(top)), char(green(top)), char(blue(top))};
+            expected += top == 0 ? std::string(3, char(255))
+                                 : std::string{char(red(top)), char(green(top)), char(blue(top))};
         }
     ASSERT_EQ(run_command("convert '" + placed + "' -alpha off rgb:-", &out), 0) << out;
     EXPECT_EQ(out.size(), expected.size());

@@ -42,7 +42,8 @@ TEST(quick_press, two_quick_strokes_from_one_point_paint_two) {
     // From the same point: right, then at once down.
     const probe_point from = p.screen(300, 200);
     ASSERT_TRUE(p.run("wait 1000\n" + probe_drag(from, p.screen(420, 200)) + "wait 100\n" +
-                          probe_drag(from, p.screen(300, 320)) + "wait 600\n" + probe_save(p.file("saved.json")) + "quit\n",
+                          probe_drag(from, p.screen(300, 320)) + "wait 600\n" + probe_save(p.file("saved.json")) +
+                          "quit\n",
                       doc));
     const std::string layer = p.layer_png(doc, "layer.png");
     EXPECT_NE(pixel_hex(layer, 380, 200), "FFFFFF") << "the first stroke";
@@ -53,7 +54,8 @@ TEST(quick_press, the_lens_page_takes_both_clicks) {
     paint_probe p;
     const std::string picture = p.file("striped.png");
     ASSERT_EQ(run_command("convert -size 600x400 xc: -channel R -fx '(i%32)/32' -channel G -fx '(j%24)/24' -channel B "
-                          "-fx '((i+j)%40)/40' +channel -depth 8 'PNG24:" + picture + "'"),
+                          "-fx '((i+j)%40)/40' +channel -depth 8 'PNG24:" +
+                          picture + "'"),
               0);
     // One click, two quick clicks and two slow clicks at the same point, each on its own copy.
     std::string layers[3];

@@ -96,11 +96,11 @@ TEST_F(recent_files, labels) {
     };
     const row rows[] = {
         {"C:\\work\\a.mox", "C:...a.mox"},
-        {"/图片/画.mox", "/图...画.mox"},                               // two whole characters lead
-        {"/home/me/abcdefghijklmn.mox", "abcdefghijklmn.mox"},         // 23 characters: the name
-        {"/p/abcdefghijklmnopqr.mox", "abcdefghijklmnopqr"},           // name of 22: the bare name
-        {"/p/abcdefghijklmnopqrstuvwxyz.mox", "(name too long)"},      // name of 30, bare name of 26
-        {wide + ".mox", wide.substr(3) + ".mox"},                      // 20 characters, 64 bytes
+        {"/图片/画.mox", "/图...画.mox"},                         // two whole characters lead
+        {"/home/me/abcdefghijklmn.mox", "abcdefghijklmn.mox"},    // 23 characters: the name
+        {"/p/abcdefghijklmnopqr.mox", "abcdefghijklmnopqr"},      // name of 22: the bare name
+        {"/p/abcdefghijklmnopqrstuvwxyz.mox", "(name too long)"}, // name of 30, bare name of 26
+        {wide + ".mox", wide.substr(3) + ".mox"},                 // 20 characters, 64 bytes
         {"x", "x"},
         {"/", "/"},
     };

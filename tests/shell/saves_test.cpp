@@ -73,10 +73,10 @@ TEST(saves, a_save_through_a_link_writes_the_file_it_points_at_and_the_link_stay
     for (const row& r : rows) ASSERT_EQ(::symlink(r.points_at.c_str(), r.link.c_str()), 0) << r.link;
 
     // The overwrite questions of the export and the macro onto existing files answered Yes.
-    const std::string script = "wait 2000\nmove 640 400\n" + modify + ctrl_s + "answer-file " + rows[1].link + "\n" + answer_ok +
-                               save_as + "answer-file " + rows[2].link + "\n" + save_as + record_button + click(640, 400) +
-                               stop_button + "answer-file " + rows[3].link + "\n" + answer_ok + macro_save_button + "dump " +
-                               t.file("d.json") + "\nquit\n";
+    const std::string script = "wait 2000\nmove 640 400\n" + modify + ctrl_s + "answer-file " + rows[1].link + "\n" +
+                               answer_ok + save_as + "answer-file " + rows[2].link + "\n" + save_as + record_button +
+                               click(640, 400) + stop_button + "answer-file " + rows[3].link + "\n" + answer_ok +
+                               macro_save_button + "dump " + t.file("d.json") + "\nquit\n";
     std::string out;
     ASSERT_EQ(probe(t, script, "'" + rows[0].link + "'", "", &out), 0) << out;
     EXPECT_EQ(number_field(read_file(t.file("d.json")), "modified"), 0);
@@ -92,12 +92,15 @@ TEST(saves, a_save_through_a_link_writes_the_file_it_points_at_and_the_link_stay
     EXPECT_EQ(run_command("'" + bin("moxtool") + "' mox info '" + picture + "'", &info), 0) << info;
     for (const std::string& png : {rows[1].file, rows[2].file}) {
         EXPECT_EQ(run_command("python3 -c \"import sys, zlib\nd = open(sys.argv[1], 'rb').read()\n"
-                              "assert d[:8] == bytes([137, 80, 78, 71, 13, 10, 26, 10]), d[:20]\" '" + png + "'",
+                              "assert d[:8] == bytes([137, 80, 78, 71, 13, 10, 26, 10]), d[:20]\" '" +
+                                  png + "'",
                               &info),
                   0)
             << png << " " << info;
     }
-    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/macro/mxm_reader.py' dump '" + rows[3].file + "'", &info), 0) << info;
+    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/macro/mxm_reader.py' dump '" + rows[3].file + "'", &info),
+              0)
+        << info;
     // Nothing was left beside the links.
     std::string listing;
     run_command("ls -A '" + t.file("docs") + "' '" + t.file("elsewhere") + "'", &listing);
@@ -125,7 +128,9 @@ TEST(saves, a_failed_write_is_told_with_the_cause_its_failing_call_gave) {
         const std::string script = "wait 2000\nmove 640 400\n" + modify + answer_ok + ctrl_s + "wait 200\ndump " +
                                    t.file("d.json") + "\nquit\n";
         std::string out;
-        ASSERT_EQ(probe(t, script, "'" + document + "'", std::string("MOX_STAGED_WRITE_FAULT=") + r.fault + " ", &out), 0) << out;
+        ASSERT_EQ(probe(t, script, "'" + document + "'", std::string("MOX_STAGED_WRITE_FAULT=") + r.fault + " ", &out),
+                  0)
+            << out;
         EXPECT_EQ(asked(t), std::vector<std::string>{"“picture.mox” could not be written: " + std::string(r.why) +
                                                      " Your picture is still open with all its changes, and a file "
                                                      "already there is as it was."});

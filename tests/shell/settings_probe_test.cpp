@@ -51,17 +51,20 @@ TEST(settings_probe, a_damaged_line_costs_only_itself_and_each_damaged_copy_is_k
         SCOPED_TRACE(r.name);
         const std::string damaged = settings(r.header, r.damage, recent);
         write_file(file, damaged);
-        write_file(t.file("script.txt"), "wait 2500\ndump " + t.file("told.json") + "\nkey RETURN\nkeyup RETURN\nwait 200\ndump " +
-                                             t.file("after.json") + "\nquit\n");
+        write_file(t.file("script.txt"), "wait 2500\ndump " + t.file("told.json") +
+                                             "\nkey RETURN\nkeyup RETURN\nwait 200\ndump " + t.file("after.json") +
+                                             "\nquit\n");
         std::string out;
-        ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'",
+        ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" +
+                                  t.file("script.txt") + "'",
                               &out),
                   0)
             << out;
         // Told at start, with the copy's place.
         const std::string told = t.file("told.json");
         EXPECT_EQ(dump_value(told, "[x['id'] for x in d['dialogs']]"), "[3]");
-        EXPECT_NE(dump_value(told, "d['dialogs'][0]['text']").find(r.copy), std::string::npos) << dump_value(told, "d['dialogs'][0]['text']");
+        EXPECT_NE(dump_value(told, "d['dialogs'][0]['text']").find(r.copy), std::string::npos)
+            << dump_value(told, "d['dialogs'][0]['text']");
         // Every setting after the damage was read.
         const std::string after = t.file("after.json");
         EXPECT_EQ(dump_value(after, "d['dialogs']"), "[]");
@@ -128,12 +131,16 @@ TEST(settings_probe, one_save_of_the_parameters_replaces_the_file_once_and_keeps
     folder_watch watch(folder);
     ASSERT_TRUE(watch.watching());
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'", &out), 0)
+    ASSERT_EQ(run_command(private_world(t) + "'" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") +
+                              "'",
+                          &out),
+              0)
         << out;
     EXPECT_EQ(watch.writes_of("machine.ini"), 1);
     const std::string after = read_file(file);
     EXPECT_NE(after.find("Para_FirstRun=s:0\n"), std::string::npos) << after;
-    for (const std::string& line : hand_edited_lines) EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+    for (const std::string& line : hand_edited_lines)
+        EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
 }
 
 // The settings folder is a file (which no user, root included, can write into): the program
@@ -146,33 +153,42 @@ TEST(settings_probe, a_settings_folder_that_is_a_file_is_told_at_start_and_close
     const std::string notice = "The settings file " + t.file("config/mox/machine.ini") +
                                " cannot be written: its folder does not exist, or part of the folder’s path is a file. Mox "
                                "starts with the settings it could read, but changes to the settings will not be kept.";
-    write_file(t.file("script.txt"), "wait 2500\ndump " + t.file("told.json") + "\nkey RETURN\nkeyup RETURN\nwait 200\ndump " +
-                                         t.file("after.json") + "\nquit\n");
+    write_file(t.file("script.txt"), "wait 2500\ndump " + t.file("told.json") +
+                                         "\nkey RETURN\nkeyup RETURN\nwait 200\ndump " + t.file("after.json") +
+                                         "\nquit\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "LANG=C LC_ALL=C '" + bin("moxprobe") + "' --screen 1280x800 '" +
                               t.file("script.txt") + "'",
                           &out),
               0)
         << out;
-    EXPECT_EQ(dump_value(t.file("told.json"), "[(x['id'], x['text']) for x in d['dialogs']]"), "[(3, '" + notice + "')]");
+    EXPECT_EQ(dump_value(t.file("told.json"), "[(x['id'], x['text']) for x in d['dialogs']]"),
+              "[(3, '" + notice + "')]");
     EXPECT_EQ(dump_value(t.file("after.json"), "d['dialogs']"), "[]");
 
     const std::string log = t.file("data/mox/TEMP/developer.log");
     ASSERT_EQ(run_command("rm -f '" + log + "'"), 0);
-    write_file(t.file("run.sh"), "set -u\nM='" + bin("moxmain") + "'\nexport MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C\n"
-                                 "\"$M\" & first=$!\n"
-                                 // Bounded waits: 60 s for the notice to show, 20 s for the end.
-                                 "for i in $(seq 600); do grep -q '^ask The settings file' '" + log +
-                                 "' 2>/dev/null && break; sleep 0.1; done\n"
-                                 "grep -q '^ask The settings file' '" + log + "' && echo notice-shown\n"
-                                 "\"$M\" -close; echo \"close=$?\"\n"
-                                 "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-                                 "kill -0 $first 2>/dev/null && { echo still-running; kill $first; }\n"
-                                 "wait $first; echo \"first-exit=$?\"\n");
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("run.sh") + "'", &out),
+    write_file(t.file("run.sh"), "set -u\nM='" + bin("moxmain") +
+                                     "'\nexport MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C\n"
+                                     "\"$M\" & first=$!\n"
+                                     // Bounded waits: 60 s for the notice to show, 20 s for the end.
+                                     "for i in $(seq 600); do grep -q '^ask The settings file' '" +
+                                     log +
+                                     "' 2>/dev/null && break; sleep 0.1; done\n"
+                                     "grep -q '^ask The settings file' '" +
+                                     log +
+                                     "' && echo notice-shown\n"
+                                     "\"$M\" -close; echo \"close=$?\"\n"
+                                     "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                                     "kill -0 $first 2>/dev/null && { echo still-running; kill $first; }\n"
+                                     "wait $first; echo \"first-exit=$?\"\n");
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("run.sh") + "'",
+                          &out),
               0)
         << out;
-    for (const char* line : {"notice-shown", "close=0", "first-exit=0"}) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    for (const char* line : {"notice-shown", "close=0", "first-exit=0"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(out.find("still-running"), std::string::npos) << out;
 }
 
@@ -188,15 +204,18 @@ TEST(settings_probe, a_settings_write_that_fails_only_at_quit_is_told_then) {
     };
     temp_folder t;
     const std::string file = t.file("config/mox/machine.ini");
-    const std::string lost = "The settings file " + file +
-                             " could not be written: the disk is full. The changes to the settings made since Mox started are lost.";
+    const std::string lost =
+        "The settings file " + file +
+        " could not be written: the disk is full. The changes to the settings made since Mox started are lost.";
     const row rows[] = {
         {"quit by the user", "answer-dialog 1\nanswer-dialog 1\nclose\n", {"Quit Mox now?", lost}, false},
         {"closed from outside", "quit\n", {}, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
-        ASSERT_EQ(run_command("mkdir -p '" + t.file("config/mox") + "' && rm -f '" + t.file("data/mox/TEMP/developer.log") + "'"), 0);
+        ASSERT_EQ(run_command("mkdir -p '" + t.file("config/mox") + "' && rm -f '" +
+                              t.file("data/mox/TEMP/developer.log") + "'"),
+                  0);
         write_file(file, "[SOFTWARE\\Varno Software\\Mox]\nPara_FirstRun=s:1\n");
         write_file(t.file("script.txt"), "wait 2000\n" + r.ending);
         std::string out;
@@ -206,7 +225,9 @@ TEST(settings_probe, a_settings_write_that_fails_only_at_quit_is_told_then) {
                   0)
             << out;
         EXPECT_EQ(files_probe::asked(t), r.asked) << out;
-        EXPECT_EQ(out.find("mox: the settings file " + file + " could not be written") != std::string::npos, r.on_error_output) << out;
+        EXPECT_EQ(out.find("mox: the settings file " + file + " could not be written") != std::string::npos,
+                  r.on_error_output)
+            << out;
         EXPECT_EQ(read_file(file), "[SOFTWARE\\Varno Software\\Mox]\nPara_FirstRun=s:1\n");
     }
 }

@@ -95,8 +95,10 @@ TEST_F(shell_test, the_splash_holds_start_up_only_while_it_is_shown) {
         EXPECT_EQ(splash_window() != nullptr, pictures);
         stop_splash();
         EXPECT_EQ(splash_window(), nullptr);
-        if (pictures) EXPECT_GE(GetTickCount() - before, 1500u);
-        else EXPECT_EQ(GetTickCount() - before, 0u);
+        if (pictures)
+            EXPECT_GE(GetTickCount() - before, 1500u);
+        else
+            EXPECT_EQ(GetTickCount() - before, 0u);
         env_free();
     }
 }
@@ -106,7 +108,8 @@ TEST_F(startup, the_ad_panel_lands_on_top_disabled) {
     g_params.ads_enabled = 1;
     EXPECT_EQ(create_ad_panel(), 1);
     EXPECT_EQ(create_ad_panel(), 1);
-    EXPECT_EQ(panels(), (std::vector<int>{PANEL_AD, PANEL_TOOL, PANEL_MACRO, PANEL_LAYER, PANEL_BOARD, PANEL_ENUM, PANEL_FUN}));
+    EXPECT_EQ(panels(),
+              (std::vector<int>{PANEL_AD, PANEL_TOOL, PANEL_MACRO, PANEL_LAYER, PANEL_BOARD, PANEL_ENUM, PANEL_FUN}));
     EXPECT_EQ(g_core.win_manager->is_enabled(PANEL_AD), 0);
     EXPECT_TRUE(get_ad_panel());
 }

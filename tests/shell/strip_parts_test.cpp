@@ -123,8 +123,9 @@ protected:
         platform_input_button(x + dx, y + dy, 0, false);
         pump();
         platform_clock_advance(600);
-        return tool->paste && tool->paste->region ? POINT{tool->paste->region->x - region_x, tool->paste->region->y - region_y}
-                                                  : POINT{0, 0};
+        return tool->paste && tool->paste->region
+                   ? POINT{tool->paste->region->x - region_x, tool->paste->region->y - region_y}
+                   : POINT{0, 0};
     }
 
     mox_tool* tool = nullptr;
@@ -159,11 +160,11 @@ TEST_F(strip_parts, the_recent_tools_keep_the_last_three_in_order) {
     mox_tool_recent* strip = get_recent_strip();
     ASSERT_NE(strip, nullptr);
     struct step {
-        int item;                   // paint tab, group 0 (the pens)
-        std::vector<int> expected;  // items, most recent first
+        int item;                  // paint tab, group 0 (the pens)
+        std::vector<int> expected; // items, most recent first
     };
-    const std::vector<step> steps = {{0, {0}},          {1, {1, 0}},       {2, {2, 1, 0}}, {3, {3, 2, 1}},
-                                     {2, {2, 3, 1}},    {2, {2, 3, 1}},    {1, {1, 2, 3}}, {5, {5, 1, 2}}};
+    const std::vector<step> steps = {{0, {0}},       {1, {1, 0}},    {2, {2, 1, 0}}, {3, {3, 2, 1}},
+                                     {2, {2, 3, 1}}, {2, {2, 3, 1}}, {1, {1, 2, 3}}, {5, {5, 1, 2}}};
     for (size_t n = 0; n < steps.size(); ++n) {
         SCOPED_TRACE(n);
         add_recent_tool("PAINT_PEN_BUT0", 0, 0, steps[n].item);
@@ -216,7 +217,7 @@ TEST_F(strip_parts, every_page_of_the_board_has_its_recent_tools_icon) {
                 for (int item = 0; item < open->item_count(); ++item)
                     if (!rows || rows[item].state != -1) items.push_back(item);
             } else {
-                items.push_back(0);  // a group without items stands for its one page
+                items.push_back(0); // a group without items stands for its one page
             }
             for (const int item : items) {
                 char name[64];
@@ -237,7 +238,9 @@ TEST_F(strip_parts, every_page_of_the_board_has_its_recent_tools_icon) {
 
 TEST_F(strip_parts, the_undo_buttons_follow_the_undo_ring) {
     mox_tool_shortcut* shortcut = tool->shortcut;
-    auto states = [&] { return std::to_string(shortcut->buttons[0]->state) + std::to_string(shortcut->buttons[1]->state); };
+    auto states = [&] {
+        return std::to_string(shortcut->buttons[0]->state) + std::to_string(shortcut->buttons[1]->state);
+    };
     EXPECT_EQ(states(), "22");
     // Two changes: undo on, redo off.
     const DWORD white = layer_bitmap_get_argb(doc->current_layer_bitmap(), 10, 10);
@@ -319,9 +322,9 @@ TEST_F(strip_parts, only_the_keys_meant_end_a_paste) {
         int held, key;
         int ends; // 0 stays, 1 commits, 2 cancels
     };
-    for (const row& r : {row{VK_CONTROL, 0x64, 0}, row{VK_CONTROL, 0x78, 0}, row{0, 'D', 0}, row{0, 'X', 0},
-                         row{VK_CONTROL, 'D', 1}, row{VK_CONTROL, 'X', 2}, row{0, VK_RETURN, 1}, row{0, VK_ESCAPE, 2},
-                         row{0, VK_DELETE, 2}}) {
+    for (const row& r :
+         {row{VK_CONTROL, 0x64, 0}, row{VK_CONTROL, 0x78, 0}, row{0, 'D', 0}, row{0, 'X', 0}, row{VK_CONTROL, 'D', 1},
+          row{VK_CONTROL, 'X', 2}, row{0, VK_RETURN, 1}, row{0, VK_ESCAPE, 2}, row{0, VK_DELETE, 2}}) {
         SCOPED_TRACE(r.key);
         if (!tool->paste) {
             ASSERT_EQ(tool->start_paste(), 1);
@@ -348,7 +351,7 @@ TEST_F(strip_parts, a_paste_at_twenty_layers_uses_a_twenty_first_and_every_save_
     const std::string moxtool = "'" + build_dir() + "/bin/moxtool' ";
     struct row {
         const char* file;
-        std::string reader; // the file's path is appended
+        std::string reader;   // the file's path is appended
         const char* expected; // in the reader's output
     };
     for (const row& r : {row{"during.mox", moxtool + "mox info", "layers 20\n"},
@@ -390,7 +393,8 @@ TEST_F(strip_parts, a_paste_that_runs_out_of_memory_anywhere_leaves_the_document
             const layer_bitmap* b = doc->data->layer_bitmap(i);
             all.append(reinterpret_cast<const char*>(b->image_bits), dib_stride_for(b->width, 24) * size_t(b->height));
             if (b->alpha_bits)
-                all.append(reinterpret_cast<const char*>(b->alpha_bits), dib_stride_for(b->width, 8) * size_t(b->height));
+                all.append(reinterpret_cast<const char*>(b->alpha_bits),
+                           dib_stride_for(b->width, 8) * size_t(b->height));
         }
         return all;
     };

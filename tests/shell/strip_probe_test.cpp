@@ -26,7 +26,9 @@ void probe(const temp_folder& t, const std::string& script, const std::string& a
         << out;
 }
 
-std::string dump(const temp_folder& t, int step) { return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n"; }
+std::string dump(const temp_folder& t, int step) {
+    return "dump " + t.file("d" + std::to_string(step) + ".json") + "\n";
+}
 
 // A python expression over the dump of a step (its JSON as d); a tuple prints space-separated.
 std::string value(const temp_folder& t, int step, std::string expression) {
@@ -36,7 +38,8 @@ std::string value(const temp_folder& t, int step, std::string expression) {
         write_file(t.file("value.py"), "import json,sys\nd=json.load(open(sys.argv[1]))\nr=eval(sys.argv[2])\n"
                                        "print(' '.join(map(str, r)) if isinstance(r, tuple) else r)\n");
     std::string out;
-    run_command("python3 '" + t.file("value.py") + "' '" + t.file("d" + std::to_string(step) + ".json") + "' '" + expression + "'",
+    run_command("python3 '" + t.file("value.py") + "' '" + t.file("d" + std::to_string(step) + ".json") + "' '" +
+                    expression + "'",
                 &out);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
@@ -64,10 +67,12 @@ void make_document(const temp_folder& t, const std::string& picture, const std::
 // A picture with structure everywhere, so that any shift shows.
 void make_picture(const std::string& path) {
     std::string out;
-    ASSERT_EQ(run_command("convert -size 800x600 gradient:'#ff2000-#0030ff' -fill '#20c040' -draw 'rectangle 100,80 300,260' "
-                          "-fill '#f0e010' -draw 'circle 520,330 600,400' PNG24:'" + path + "'",
-                          &out),
-              0)
+    ASSERT_EQ(
+        run_command("convert -size 800x600 gradient:'#ff2000-#0030ff' -fill '#20c040' -draw 'rectangle 100,80 300,260' "
+                    "-fill '#f0e010' -draw 'circle 520,330 600,400' PNG24:'" +
+                        path + "'",
+                    &out),
+        0)
         << out;
 }
 
@@ -76,7 +81,8 @@ TEST(strip_probe, the_view_buttons_sit_on_the_strip) {
     probe(t, "wait 2000\n" + dump(t, 0) + "quit\n");
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(value(t, 0, "d['strip']['view_buttons'][" + std::to_string(i) + "]['x']"), std::to_string(view_button_x(i) - 13));
+        EXPECT_EQ(value(t, 0, "d['strip']['view_buttons'][" + std::to_string(i) + "]['x']"),
+                  std::to_string(view_button_x(i) - 13));
         EXPECT_EQ(value(t, 0, "d['strip']['view_buttons'][" + std::to_string(i) + "]['y']"), "3");
     }
     EXPECT_EQ(value(t, 0, "d['strip']['view_tool']"), "-1");
@@ -104,7 +110,8 @@ TEST(strip_probe, a_translate_drag_keeps_the_document_point_under_the_pointer) {
     // The view really moved: 100 x 60 screen pixels right and down at zoom 3.
     EXPECT_EQ(value(t, 2, "abs(d['view']['scroll_x'] - " + value(t, 1, "d['view']['scroll_x']") + ")"), "33");
     EXPECT_NE(value(t, 3, "d['view']['scroll_y']"), value(t, 2, "d['view']['scroll_y']"));
-    EXPECT_EQ(value(t, 4, "d['tool_mode'], d['strip']['view_tool'], d['strip']['view_buttons'][0]['state'] != 4"), "0 -1 True");
+    EXPECT_EQ(value(t, 4, "d['tool_mode'], d['strip']['view_tool'], d['strip']['view_buttons'][0]['state'] != 4"),
+              "0 -1 True");
     EXPECT_EQ(value(t, 5, "d['tool_mode'], d['strip']['view_tool']"), "2 1");
     EXPECT_EQ(value(t, 6, "d['tool_mode'], d['strip']['view_tool']"), "0 -1");
 }
@@ -118,15 +125,17 @@ TEST(strip_probe, the_rotate_dial_follows_the_keys_and_the_slider) {
         const char* key;
         int rotation, angle;
     };
-    const std::vector<row> keys = {{"HOME", 0, 0},    {"END", 345, -15}, {"RIGHT", 0, 0},  {"RIGHT", 15, 15},
-                                   {"DOWN", 30, 30},  {"PRIOR", 15, 15}, {"LEFT", 0, 0},   {"UP", 345, -15},
-                                   {"NEXT", 0, 0},    {"END", 345, -15}, {"HOME", 0, 0}};
+    const std::vector<row> keys = {{"HOME", 0, 0},   {"END", 345, -15}, {"RIGHT", 0, 0}, {"RIGHT", 15, 15},
+                                   {"DOWN", 30, 30}, {"PRIOR", 15, 15}, {"LEFT", 0, 0},  {"UP", 345, -15},
+                                   {"NEXT", 0, 0},   {"END", 345, -15}, {"HOME", 0, 0}};
     int step = 1;
     for (const row& r : keys) s += std::string("key ") + r.key + "\nkeyup " + r.key + "\n" + dump(t, step++);
     s += "quit\n";
     probe(t, s);
-    EXPECT_EQ(value(t, 0, "d['tool_mode'], d['strip']['view_tool'], d['strip']['dial']['position'], d['strip']['dial']['angle']"),
-              "2 1 12 0");
+    EXPECT_EQ(
+        value(t, 0,
+              "d['tool_mode'], d['strip']['view_tool'], d['strip']['dial']['position'], d['strip']['dial']['angle']"),
+        "2 1 12 0");
     step = 1;
     for (const row& r : keys) {
         SCOPED_TRACE(step);
@@ -137,10 +146,13 @@ TEST(strip_probe, the_rotate_dial_follows_the_keys_and_the_slider) {
     // The slider's ends and middle, then a press beside the slider.
     const int left = std::stoi(value(t, 0, "d['strip']['dial']['track'][0]"));
     const int right = std::stoi(value(t, 0, "d['strip']['dial']['track'][2]"));
-    const int y = (std::stoi(value(t, 0, "d['strip']['dial']['track'][1]")) + std::stoi(value(t, 0, "d['strip']['dial']['track'][3]"))) / 2;
+    const int y = (std::stoi(value(t, 0, "d['strip']['dial']['track'][1]")) +
+                   std::stoi(value(t, 0, "d['strip']['dial']['track'][3]"))) /
+                  2;
     s = "wait 2000\n" + click(view_button_x(1), view_button_y);
     // The thumb is 12 wide: its travel's middle is half the track less the thumb from the left.
-    s += click(left + 1, y) + dump(t, 20) + click(right - 2, y) + dump(t, 21) + click(left + (right - left - 12) / 2, y) + dump(t, 22);
+    s += click(left + 1, y) + dump(t, 20) + click(right - 2, y) + dump(t, 21) +
+         click(left + (right - left - 12) / 2, y) + dump(t, 22);
     s += click(strip_x + 300 + 4, 30 + 34) + "wait 100\n" + dump(t, 23) + "quit\n";
     probe(t, s);
     EXPECT_EQ(value(t, 20, "d['view']['rotation'], d['strip']['dial']['angle']"), "180 -180");
@@ -161,7 +173,9 @@ TEST(strip_probe, the_dial_writes_its_angle_on_its_own_picture) {
     probe(t, s);
     ASSERT_EQ(value(t, 0, "d['strip']['dial']['angle']"), "-180");
     std::string size, box;
-    ASSERT_EQ(run_command("identify -format '%w %h' '" + build_dir() + "/share/mox/RES/desktop/canvas/rback.jpg'", &size), 0);
+    ASSERT_EQ(run_command("identify -format '%w %h' '" + build_dir() + "/share/mox/RES/desktop/canvas/rback.jpg'",
+                          &size),
+              0);
     int width = 0, height = 0;
     ASSERT_EQ(std::sscanf(size.c_str(), "%d %d", &width, &height), 2) << size;
     // Where the two frames differ in the band above the document: its bounding box.
@@ -185,7 +199,8 @@ TEST(strip_probe, scale_clicks_step_the_zoom_and_reset_fits) {
     temp_folder t;
     std::string s = "wait 2000\n" + dump(t, 0) + click(view_button_x(2), view_button_y) + dump(t, 1);
     s += click(640, 400) + dump(t, 2) + click(640, 400) + dump(t, 3);
-    s += "key CONTROL\n" + click(640, 400) + dump(t, 4) + click(640, 400) + dump(t, 5) + click(640, 400) + dump(t, 6) + "keyup CONTROL\n";
+    s += "key CONTROL\n" + click(640, 400) + dump(t, 4) + click(640, 400) + dump(t, 5) + click(640, 400) + dump(t, 6) +
+         "keyup CONTROL\n";
     s += click(view_button_x(3), view_button_y) + dump(t, 7) + "quit\n";
     probe(t, s);
     const std::string fitted = value(t, 0, "d['view']['zoom']");
@@ -243,7 +258,8 @@ TEST(strip_probe, two_fingers_pan_pinch_and_turn_the_view) {
     s += "touch 1 600 380 up\ntouch 2 680 420 up\nwait 50\n" + dump(t, 3) + "quit\n";
     probe(t, s);
     const std::string zoom0 = value(t, 0, "d['view']['zoom']");
-    EXPECT_NE(value(t, 1, "d['view']['scroll_x'], d['view']['scroll_y']"), value(t, 0, "d['view']['scroll_x'], d['view']['scroll_y']"));
+    EXPECT_NE(value(t, 1, "d['view']['scroll_x'], d['view']['scroll_y']"),
+              value(t, 0, "d['view']['scroll_x'], d['view']['scroll_y']"));
     EXPECT_EQ(value(t, 1, "d['view']['zoom'], d['view']['rotation']"), zoom0 + " 0");
     EXPECT_GT(std::stoi(value(t, 2, "d['view']['zoom']")), std::stoi(zoom0));
     EXPECT_NE(value(t, 3, "d['view']['rotation']"), "0");
@@ -262,14 +278,18 @@ TEST(strip_probe, a_paste_dragged_and_committed_is_the_composite_at_the_offset) 
         make_document(t, picture, doc, "");
         std::string s = "wait 2000\nmove 640 400\n";
         s += "key CONTROL\nkey A\nkeyup A\nkey C\nkeyup C\nkey V\nkeyup V\nkeyup CONTROL\nwait 50\n" + dump(t, 0);
-        s += "move 640 400\ndown 640 400\nmove 655 405\nmove 670 410\nwait 50\n" + dump(t, 1) + "up 670 410\nwait 50\n" + dump(t, 2);
-        s += std::string(commit ? "key RETURN\nkeyup RETURN\n" : "key ESCAPE\nkeyup ESCAPE\n") + "wait 50\n" + dump(t, 3);
+        s += "move 640 400\ndown 640 400\nmove 655 405\nmove 670 410\nwait 50\n" + dump(t, 1) +
+             "up 670 410\nwait 50\n" + dump(t, 2);
+        s += std::string(commit ? "key RETURN\nkeyup RETURN\n" : "key ESCAPE\nkeyup ESCAPE\n") + "wait 50\n" +
+             dump(t, 3);
         s += "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 50\n" + dump(t, 4) + "quit\n";
         probe(t, s, "'" + doc + "'");
         EXPECT_EQ(value(t, 0, "d['tool_mode'], d['document_state']['layers'], d['strip']['paste']['running']"), "3 2 1");
         // The move button sits in the middle of the pasted region's frame.
         EXPECT_EQ(value(t, 0, "d['strip']['paste']['frame']"), "[240, 100, 1040, 700]");
-        EXPECT_EQ(value(t, 0, "d['strip']['paste']['buttons'][0]['x'] + d['strip']['paste']['buttons'][0]['width'] // 2"), "640");
+        EXPECT_EQ(value(t, 0,
+                        "d['strip']['paste']['buttons'][0]['x'] + d['strip']['paste']['buttons'][0]['width'] // 2"),
+                  "640");
         EXPECT_EQ(value(t, 1, "d['strip']['paste']['buttons'][0]['state']"), "1");
         EXPECT_EQ(value(t, 2, "d['strip']['paste']['frame']"), "[270, 110, 1070, 710]");
         EXPECT_EQ(value(t, 3, "d['tool_mode'], d['document_state']['layers']"), "0 1");
@@ -279,7 +299,11 @@ TEST(strip_probe, a_paste_dragged_and_committed_is_the_composite_at_the_offset) 
         ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &out), 0) << out;
         const std::string expected = t.file("expected.png");
         if (commit)
-            ASSERT_EQ(run_command("convert '" + picture + "' '" + picture + "' -geometry +30+10 -composite '" + expected + "'", &out), 0) << out;
+            ASSERT_EQ(run_command("convert '" + picture + "' '" + picture + "' -geometry +30+10 -composite '" +
+                                      expected + "'",
+                                  &out),
+                      0)
+                << out;
         else
             ASSERT_EQ(run_command("cp '" + picture + "' '" + expected + "'", &out), 0);
         run_command("compare -metric AE '" + t.file("layer.png") + "' '" + expected + "' null: 2>&1", &out);
@@ -304,8 +328,10 @@ TEST(strip_probe, a_paste_at_twenty_layers) {
     s += "key RETURN\nkeyup RETURN\nwait 50\n" + dump(t, 2) + "quit\n";
     probe(t, s, "'" + doc + "'");
     EXPECT_EQ(value(t, 0, "d['document_state']['layers'], d['document_state']['current_layer']"), "20 0");
-    EXPECT_EQ(value(t, 1, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"), "3 21 1");
-    EXPECT_EQ(value(t, 2, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"), "0 20 0");
+    EXPECT_EQ(value(t, 1, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"),
+              "3 21 1");
+    EXPECT_EQ(value(t, 2, "d['tool_mode'], d['document_state']['layers'], d['document_state']['current_layer']"),
+              "0 20 0");
     // Copy the bottom layer's picture, fill that layer with black (Alt+Del), paste the picture
     // over it and close: quit? yes; save the changes first? yes. The pasted picture differs
     // from the black layer below, so the saved layer shows whether the paste was merged.
@@ -315,15 +341,18 @@ TEST(strip_probe, a_paste_at_twenty_layers) {
     s += "answer-dialog 6\nanswer-dialog 6\nclose\n";
     probe(t, s, "'" + doc + "'");
     EXPECT_EQ(value(t, 3, "d['document_state']['modified']"), "1");
-    EXPECT_EQ(value(t, 4, "d['tool_mode'], d['document_state']['layers'], d['document_state']['working_layer']"), "3 21 1");
+    EXPECT_EQ(value(t, 4, "d['tool_mode'], d['document_state']['layers'], d['document_state']['working_layer']"),
+              "3 21 1");
     std::string info;
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox info '" + doc + "'", &info), 0) << info;
     EXPECT_NE(info.find("layers 20\n"), std::string::npos) << info;
     // Every layer above the bottom one is as empty as before the paste.
     for (int i = 1; i < 20; ++i)
-        EXPECT_NE(info.find("layer " + std::to_string(i) + ": visible 1, opacity 1.000, name \"\", kind alpha, painted box 0,0,0,0\n"),
+        EXPECT_NE(info.find("layer " + std::to_string(i) +
+                            ": visible 1, opacity 1.000, name \"\", kind alpha, painted box 0,0,0,0\n"),
                   std::string::npos)
-            << i << "\n" << info;
+            << i << "\n"
+            << info;
     // The bottom layer holds the picture pasted over the black fill, exactly.
     write_file(t.file("export.txt"), "open " + doc + "\nlayer 0\nexport-layer " + t.file("layer0.png") + "\n");
     ASSERT_EQ(run_command("'" + bin("moxtool") + "' doc run '" + t.file("export.txt") + "'", &info), 0) << info;
@@ -354,8 +383,8 @@ TEST(strip_probe, the_close_button_asks_and_a_failing_save_keeps_the_program) {
 // for at most 10 s.
 std::string wait_until_differs(const std::string& reference, const std::string& shot) {
     const std::string part = "[240x160+620+340]";
-    return "for i in $(seq 20); do sleep 0.5; import -window root '" + shot + "'; [ \"$(compare -metric AE '" + reference +
-           part + "' '" + shot + part + "' null: 2>&1)\" != 0 ] && break; done\n";
+    return "for i in $(seq 20); do sleep 0.5; import -window root '" + shot + "'; [ \"$(compare -metric AE '" +
+           reference + part + "' '" + shot + part + "' null: 2>&1)\" != 0 ] && break; done\n";
 }
 
 // Under Xvfb with the GTK backend: the strip in a real window; the translate button clicked with
@@ -367,31 +396,41 @@ TEST(strip_window, a_translate_drag_moves_the_view_in_a_real_window) {
     make_picture(picture);
     // A 1920 x 1080 screen: the strip's body at (490, 0), the translate button's centre at
     // (783, 15); the 800 x 600 picture centred.
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + bin("moxmain") + "'\n"
-               "\"$M\" '" + picture + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               "sleep 2\n"
-               "import -window root '" + t.file("start.png") + "'\n"
-               "xdotool mousemove 960 540 sleep 0.5 click 4 sleep 0.5 click 4\n" +
-               // A busy machine may take a while to draw: look again for up to 10 s.
-               wait_until_differs(t.file("start.png"), t.file("zoomed.png")) +
-               "sleep 1\nxdotool mousemove 783 15 sleep 0.5 click 1\nsleep 1\n"
-               "xdotool mousemove 960 540\nsleep 1\n"
-               "import -window root '" + t.file("before.png") + "'\n"
-               "xdotool mousedown 1 sleep 0.3 mousemove 990 550 sleep 0.3 mousemove 1020 560 sleep 0.3 mousemove 1040 570 "
-               "sleep 0.5 mouseup 1\n" +
-               wait_until_differs(t.file("before.png"), t.file("after.png")) +
-               "sleep 1\nimport -window root '" + t.file("after.png") + "'\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    write_file(
+        t.file("x.sh"),
+        "set -u\n"
+        "M='" +
+            bin("moxmain") +
+            "'\n"
+            "\"$M\" '" +
+            picture +
+            "' & first=$!\n"
+            "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+            "sleep 0.1; done\n"
+            "sleep 2\n"
+            "import -window root '" +
+            t.file("start.png") +
+            "'\n"
+            "xdotool mousemove 960 540 sleep 0.5 click 4 sleep 0.5 click 4\n" +
+            // A busy machine may take a while to draw: look again for up to 10 s.
+            wait_until_differs(t.file("start.png"), t.file("zoomed.png")) +
+            "sleep 1\nxdotool mousemove 783 15 sleep 0.5 click 1\nsleep 1\n"
+            "xdotool mousemove 960 540\nsleep 1\n"
+            "import -window root '" +
+            t.file("before.png") +
+            "'\n"
+            "xdotool mousedown 1 sleep 0.3 mousemove 990 550 sleep 0.3 mousemove 1020 560 sleep 0.3 mousemove 1040 570 "
+            "sleep 0.5 mouseup 1\n" +
+            wait_until_differs(t.file("before.png"), t.file("after.png")) + "sleep 1\nimport -window root '" +
+            t.file("after.png") +
+            "'\n"
+            "\"$M\" -close; echo \"close=$?\"\n"
+            "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" + t.file("x.sh") +
-                              "' 2>&1",
+    ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
+                              t.file("x.sh") + "' 2>&1",
                           &out),
               0)
         << out;
@@ -401,13 +440,15 @@ TEST(strip_window, a_translate_drag_moves_the_view_in_a_real_window) {
     // is found again right and down by about that much (at zoom 3 the view scrolls in whole
     // document pixels, and the real pointer's last motion decides the rounding).
     const std::string before = t.file("before_part.png"), after = t.file("after_part.png");
-    ASSERT_EQ(run_command("convert '" + t.file("before.png") + "' -crop 240x160+620+340 +repage '" + before + "'", &out), 0) << out;
+    ASSERT_EQ(run_command("convert '" + t.file("before.png") + "' -crop 240x160+620+340 +repage '" + before + "'", &out),
+              0)
+        << out;
     int found_dx = -1, found_dy = -1;
     for (int dx = 77; dx <= 84 && found_dx < 0; ++dx)
         for (int dy = 27; dy <= 33 && found_dx < 0; ++dy) {
             run_command("convert '" + t.file("after.png") + "' -crop 240x160+" + std::to_string(620 + dx) + "+" +
-                            std::to_string(340 + dy) + " +repage '" + after + "' && compare -metric AE '" + before + "' '" +
-                            after + "' null: 2>&1",
+                            std::to_string(340 + dy) + " +repage '" + after + "' && compare -metric AE '" + before +
+                            "' '" + after + "' null: 2>&1",
                         &out);
             if (out == "0") {
                 found_dx = dx;
@@ -417,7 +458,10 @@ TEST(strip_window, a_translate_drag_moves_the_view_in_a_real_window) {
     EXPECT_GE(found_dx, 77);
     EXPECT_GE(found_dy, 27);
     // And it is not where it was.
-    ASSERT_EQ(run_command("convert '" + t.file("after.png") + "' -crop 240x160+620+340 +repage '" + t.file("still.png") + "'", &out), 0);
+    ASSERT_EQ(run_command("convert '" + t.file("after.png") + "' -crop 240x160+620+340 +repage '" +
+                              t.file("still.png") + "'",
+                          &out),
+              0);
     run_command("compare -metric AE '" + before + "' '" + t.file("still.png") + "' null: 2>&1", &out);
     EXPECT_NE(out, "0");
 }

@@ -56,9 +56,9 @@ TEST_F(toolkit_host, the_toolkit_asks_the_environment_and_the_core_objects) {
         int32_t* in_environment;
         int (app_host::*read)();
     };
-    for (const flag& f : {flag{&g_env.cursor_clipped, &app_host::cursor_clipped},
-                          flag{&g_env.panel_pressed, &app_host::panel_pressed},
-                          flag{&g_env.menu_open, &app_host::menu_open}}) {
+    for (const flag& f :
+         {flag{&g_env.cursor_clipped, &app_host::cursor_clipped}, flag{&g_env.panel_pressed, &app_host::panel_pressed},
+          flag{&g_env.menu_open, &app_host::menu_open}}) {
         *f.in_environment = 1;
         EXPECT_EQ((host.*f.read)(), 1);
         *f.in_environment = 0;
@@ -103,8 +103,8 @@ TEST_F(toolkit_host, closing_a_stacked_dialog_leaves_the_keyboard_with_the_one_b
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "lower_dialog";
     RegisterClassA(&wc);
-    HWND lower = CreateWindowExA(0, "lower_dialog", "", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND lower = CreateWindowExA(0, "lower_dialog", "", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
     ASSERT_NE(lower, nullptr);
     ASSERT_EQ(m.add(new listed_dialog(7, window)), 1);
     ASSERT_EQ(m.add(new listed_dialog(8, window)), 1);

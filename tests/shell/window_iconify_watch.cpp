@@ -35,12 +35,13 @@ int main(int argc, char** argv) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != ClientMessage || event.xclient.message_type != change_state || event.xclient.window != id ||
-                event.xclient.data.l[0] != IconicState)
+            if (event.type != ClientMessage || event.xclient.message_type != change_state ||
+                event.xclient.window != id || event.xclient.data.l[0] != IconicState)
                 continue;
             XUnmapWindow(display, id);
             const long state[2] = {IconicState, 0};
-            XChangeProperty(display, id, wm_state, wm_state, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+            XChangeProperty(display, id, wm_state, wm_state, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(state), 2);
             XSync(display, False);
             std::printf("iconify-requested\n");
             XCloseDisplay(display);

@@ -8,8 +8,8 @@
 // expression fails. The expression must not hold a double quote.
 inline std::string dump_value(const std::string& dump, const std::string& expression) {
     std::string out;
-    run_command("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' '" + dump + "' \"" +
-                    expression + "\"",
+    run_command("python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(eval(sys.argv[2]))' '" + dump +
+                    "' \"" + expression + "\"",
                 &out);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;

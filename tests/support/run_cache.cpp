@@ -16,7 +16,7 @@ std::string folder() {
     return dir ? dir : "";
 }
 
-}  // namespace
+} // namespace
 
 std::string run_cache_read(const std::string& key) {
     const std::string dir = folder();

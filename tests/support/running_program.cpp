@@ -16,8 +16,10 @@ void shell_test::SetUp() {
     for (int i = 0; i < 5; ++i) {
         const char* old = std::getenv(names[i]);
         saved_[i] = {names[i], old ? old : "", old != nullptr};
-        if (values[i].empty()) ::unsetenv(names[i]);
-        else ::setenv(names[i], values[i].c_str(), 1);
+        if (values[i].empty())
+            ::unsetenv(names[i]);
+        else
+            ::setenv(names[i], values[i].c_str(), 1);
     }
     ::mkdir(folder_.file("run").c_str(), 0700);
     env_set_stock_tree(nullptr);
@@ -28,8 +30,10 @@ void shell_test::TearDown() {
     platform_stop();
     env_set_stock_tree(nullptr);
     for (const saved_variable& s : saved_) {
-        if (s.present) ::setenv(s.name, s.value.c_str(), 1);
-        else ::unsetenv(s.name);
+        if (s.present)
+            ::setenv(s.name, s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name);
     }
 }
 
@@ -77,6 +81,8 @@ void running_shell_language_test::SetUp() {
 
 void running_shell_language_test::TearDown() {
     running_shell_test::TearDown();
-    if (had_locale_) ::setenv("LC_ALL", saved_locale_.c_str(), 1);
-    else ::unsetenv("LC_ALL");
+    if (had_locale_)
+        ::setenv("LC_ALL", saved_locale_.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }

@@ -43,7 +43,7 @@ bool prepare_environment() {
 
 [[maybe_unused]] const bool environment_prepared = prepare_environment();
 
-}  // namespace
+} // namespace
 
 int run_command(const std::string& command, std::string* output) {
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");

@@ -22,7 +22,7 @@ text_match groups_of(const std::smatch& m) {
     return match;
 }
 
-}  // namespace
+} // namespace
 
 bool text_search(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, compiled(pattern));

@@ -47,8 +47,7 @@ TEST(moxtool_args, real_numbers_are_finite_and_whole) {
     EXPECT_EQ(f, 0.25f);
     EXPECT_TRUE(moxtool_parse_real("+1e2", &f));
     EXPECT_EQ(f, 100.0f);
-    for (const char* bad : {"", "inf", "nan", "1e99", "1.5x", "--1"})
-        EXPECT_FALSE(moxtool_parse_real(bad, &f)) << bad;
+    for (const char* bad : {"", "inf", "nan", "1e99", "1.5x", "--1"}) EXPECT_FALSE(moxtool_parse_real(bad, &f)) << bad;
     double d = 0;
     EXPECT_TRUE(moxtool_parse_real(std::string("-3.5"), &d));
     EXPECT_EQ(d, -3.5);

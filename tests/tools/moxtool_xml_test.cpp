@@ -71,8 +71,10 @@ TEST(moxtool_xml, a_file_with_an_unreadable_line_is_left_as_it_was) {
         const char* line;
     };
     const row rows[] = {
-        {"a line that is no key", "<mox>\r\n<app>\r\n<a>1</a>\r\nnot a key\r\n<b>2</b>\r\n</app>\r\n</mox>\r\n", "line 4"},
-        {"a second element cut short", "<mox>\r\n<app>\r\n<a>1</a>\r\n</app>\r\n</mox>\r\n<pen>\r\n<size>\r\n", "line 7"},
+        {"a line that is no key", "<mox>\r\n<app>\r\n<a>1</a>\r\nnot a key\r\n<b>2</b>\r\n</app>\r\n</mox>\r\n",
+         "line 4"},
+        {"a second element cut short", "<mox>\r\n<app>\r\n<a>1</a>\r\n</app>\r\n</mox>\r\n<pen>\r\n<size>\r\n",
+         "line 7"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -95,7 +97,9 @@ TEST(moxtool_xml, names_survive_a_rewrite_or_are_refused) {
     const std::string kept[] = {std::string(125, 'a'), std::string(127, 'b'), "x<y", "<z"};
     int n = 0;
     for (const std::string& name : kept) {
-        ASSERT_EQ(run_command(moxtool() + " xml set " + file + " " + quoted(name) + " " + quoted(name) + " v" + std::to_string(n++)), 0)
+        ASSERT_EQ(run_command(moxtool() + " xml set " + file + " " + quoted(name) + " " + quoted(name) + " v" +
+                              std::to_string(n++)),
+                  0)
             << name;
     }
     // One more key rewrites the file once again.
@@ -103,7 +107,8 @@ TEST(moxtool_xml, names_survive_a_rewrite_or_are_refused) {
     n = 0;
     for (const std::string& name : kept) {
         std::string out;
-        EXPECT_EQ(run_command(moxtool() + " xml get " + file + " " + quoted(name) + " " + quoted(name), &out), 0) << name;
+        EXPECT_EQ(run_command(moxtool() + " xml get " + file + " " + quoted(name) + " " + quoted(name), &out), 0)
+            << name;
         EXPECT_EQ(out, "v" + std::to_string(n++) + "\n") << name;
     }
     const std::string before = read_file(file);

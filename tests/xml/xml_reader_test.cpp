@@ -53,31 +53,29 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"close_tag_ignores_case", "<mox>\r\n<app>\r\n<a>1</a>\r\n</APP>\r\n</Mox>\r\n", "mox{app{a=1;}}"},
         parse_case{"close_tag_needs_same_length", "<mox>\r\n<app>\r\n<a>1</a>\r\n</app >\r\n</mox>\r\n",
                    "mox{app{a=1;}}"},
-        parse_case{"entities_in_order", "<m>\r\n<s>\r\n<a>x&lt;y&gt;z&amp;w</a>\r\n<b>&amp;lt;</b>\r\n"
+        parse_case{"entities_in_order",
+                   "<m>\r\n<s>\r\n<a>x&lt;y&gt;z&amp;w</a>\r\n<b>&amp;lt;</b>\r\n"
                    "<c>1&lt;br&gt;2</c>\r\n<d>&amp;amp;</d>\r\n</s>\r\n</m>\r\n",
                    "m{s{a=x<y>z&w;b=&lt;;c=1\r\n2;d=&amp;;}}"},
-        parse_case{"text_around_key_ignored", "<m>\r\n<s>\r\njunk<a>1</a>tail</a>\r\n</s>\r\n</m>\r\n",
-                   "m{s{a=1;}}"},
+        parse_case{"text_around_key_ignored", "<m>\r\n<s>\r\njunk<a>1</a>tail</a>\r\n</s>\r\n</m>\r\n", "m{s{a=1;}}"},
         parse_case{"empty_value", "<m>\r\n<s>\r\n<a></a>\r\n</s>\r\n</m>\r\n", "m{s{a=;}}"},
         parse_case{"duplicates_kept_in_order",
                    "<m>\r\n<s>\r\n<a>1</a>\r\n<a>2</a>\r\n</s>\r\n<s>\r\n<a>3</a>\r\n</s>\r\n</m>\r\n<m>\r\n</m>\r\n",
                    "m{s{a=1;a=2;}s{a=3;}}m{}"},
         parse_case{"key_without_close_stops_and_keeps_earlier",
                    "<m>\r\n<s>\r\n<a>1</a>\r\n<b>2\r\n<c>3</c>\r\n</s>\r\n</m>\r\n", "m{s{a=1;}}"},
-        parse_case{"gt_before_lt_is_no_key", "<m>\r\n<s>\r\n<a>1</a>\r\nx>y<z</z>\r\n</s>\r\n</m>\r\n",
-                   "m{s{a=1;}}"},
+        parse_case{"gt_before_lt_is_no_key", "<m>\r\n<s>\r\n<a>1</a>\r\nx>y<z</z>\r\n</s>\r\n</m>\r\n", "m{s{a=1;}}"},
         parse_case{"text_ends_inside_element", "<m>\r\n<s>\r\n<a>1</a>\r\n", "m{s{a=1;}}"},
         parse_case{"utf8_value", "<m>\r\n<s>\r\n<a>\xe7\x94\xbb\xe7\xac\x94 \xc3\xa9</a>\r\n</s>\r\n</m>\r\n",
                    "m{s{a=\xe7\x94\xbb\xe7\xac\x94 \xc3\xa9;}}"},
-        parse_case{"empty_text", "", ""},
-        parse_case{"only_comments", "# nothing\r\n", ""},
+        parse_case{"empty_text", "", ""}, parse_case{"only_comments", "# nothing\r\n", ""},
         // A name longer than a node holds (127 bytes) is no tag at all; the writer keeps to the
         // same limit.
-        parse_case{"overlong_name_stops", "<m>\r\n<" + std::string(128, 'n') + ">\r\n</" + std::string(128, 'n') +
-                                              ">\r\n</m>\r\n",
-                   "m{}"},
-        parse_case{"longest_name", "<m>\r\n<" + std::string(127, 'n') + ">\r\n<" + std::string(127, 'k') + ">v</" +
-                                       std::string(127, 'k') + ">\r\n</" + std::string(127, 'n') + ">\r\n</m>\r\n",
+        parse_case{"overlong_name_stops",
+                   "<m>\r\n<" + std::string(128, 'n') + ">\r\n</" + std::string(128, 'n') + ">\r\n</m>\r\n", "m{}"},
+        parse_case{"longest_name",
+                   "<m>\r\n<" + std::string(127, 'n') + ">\r\n<" + std::string(127, 'k') + ">v</" +
+                       std::string(127, 'k') + ">\r\n</" + std::string(127, 'n') + ">\r\n</m>\r\n",
                    "m{" + std::string(127, 'n') + "{" + std::string(127, 'k') + "=v;}}"},
         parse_case{"names_holding_lt", "<m<>\r\n<<s>\r\n<a<b>1</a<b>\r\n</<s>\r\n</m<>\r\n", "m<{<s{a<b=1;}}"}),
     [](const testing::TestParamInfo<parse_case>& info) { return std::string(info.param.what); });
@@ -118,7 +116,8 @@ TEST(xml_reader, a_long_file_is_read_whole) {
     for (const char* end : {"\r\n", "\n"}) {
         std::string text = std::string("<mox>") + end + "<app>" + end;
         const int keys = 20000;
-        for (int i = 0; i < keys; ++i) text += "<k" + std::to_string(i) + ">" + std::to_string(i * 7) + "</k" + std::to_string(i) + ">" + end;
+        for (int i = 0; i < keys; ++i)
+            text += "<k" + std::to_string(i) + ">" + std::to_string(i * 7) + "</k" + std::to_string(i) + ">" + end;
         text += std::string("</app>") + end + "</mox>" + end;
         app_xmlbuf buffer;
         buffer.clear();
@@ -189,16 +188,19 @@ TEST_P(xml_read_line, splits_as_the_reader_does) {
     EXPECT_EQ(lines, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, xml_read_line,
-    testing::Values(line_case{"crlf", "ab\r\ncd\r\n", 16, {"ab", "cd"}},
-                    line_case{"no_final_end", "ab\r\ncd", 16, {"ab", "cd"}},
-                    line_case{"empty_lines", "\r\n\r\nx", 16, {"", "", "x"}},
-                    line_case{"lone_cr", "ab\rcd\r", 16, {"ab", "cd"}},
-                    line_case{"lf_before_crlf", "a\nb\r\nc\nd", 16, {"a\nb", "c", "d"}},
-                    line_case{"cut_long", "abcdefgh\r\nij", 4, {"abc", "def", "gh", "ij"}},
-                    line_case{"cut_keeps_utf8", "a\xc3\xa9" "b\r\n", 3, {"a", "\xc3\xa9", "b"}}),
-    [](const testing::TestParamInfo<line_case>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(cases, xml_read_line,
+                         testing::Values(line_case{"crlf", "ab\r\ncd\r\n", 16, {"ab", "cd"}},
+                                         line_case{"no_final_end", "ab\r\ncd", 16, {"ab", "cd"}},
+                                         line_case{"empty_lines", "\r\n\r\nx", 16, {"", "", "x"}},
+                                         line_case{"lone_cr", "ab\rcd\r", 16, {"ab", "cd"}},
+                                         line_case{"lf_before_crlf", "a\nb\r\nc\nd", 16, {"a\nb", "c", "d"}},
+                                         line_case{"cut_long", "abcdefgh\r\nij", 4, {"abc", "def", "gh", "ij"}},
+                                         line_case{"cut_keeps_utf8",
+                                                   "a\xc3\xa9"
+                                                   "b\r\n",
+                                                   3,
+                                                   {"a", "\xc3\xa9", "b"}}),
+                         [](const testing::TestParamInfo<line_case>& info) { return std::string(info.param.what); });
 
 TEST(xml_buffer, reserve_rounds_to_the_grow_step_and_keeps_text) {
     app_xmlbuf buffer;

@@ -32,10 +32,9 @@ TEST(xml_writer, writes_the_exact_layout) {
     ASSERT_EQ(tree.set_value("mox", "app", "name", "Paint"), 1);
     ASSERT_EQ(tree.set_value("mox", "app", "empty", ""), 1);
     ASSERT_EQ(tree.set_value("mox", "pen", "size", "12"), 1);
-    EXPECT_EQ(text_of(tree, "utf-8"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
-              "<mox>\r\n\t<app>\r\n\t\t<name>Paint</name>\r\n\t\t<empty></empty>\r\n\t</app>\r\n"
-              "\t<pen>\r\n\t\t<size>12</size>\r\n\t</pen>\r\n</mox>\r\n");
+    EXPECT_EQ(text_of(tree, "utf-8"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"
+                                      "<mox>\r\n\t<app>\r\n\t\t<name>Paint</name>\r\n\t\t<empty></empty>\r\n\t</app>\r\n"
+                                      "\t<pen>\r\n\t\t<size>12</size>\r\n\t</pen>\r\n</mox>\r\n");
     // Without an encoding there is no header; the reader reads it the same.
     std::string plain = text_of(tree, "");
     EXPECT_EQ(plain.rfind("<mox>", 0), 0u);
@@ -47,7 +46,7 @@ TEST(xml_writer, writes_the_exact_layout) {
 struct value_case {
     const char* what;
     std::string value;
-    std::string written;  // the raw value on the key line
+    std::string written; // the raw value on the key line
     std::string read_back;
 };
 
@@ -71,20 +70,20 @@ std::string repeat(const std::string& piece, int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     cases, xml_value_round_trip,
-    testing::Values(
-        value_case{"less_than", "a<b", "a&lt;b", "a<b"},
-        value_case{"all_specials", "& < > \" '", "&amp; &lt; &gt; \" '", "& < > \" '"},
-        value_case{"entity_text_stays_text", "&lt;", "&amp;lt;", "&lt;"},
-        value_case{"crlf", "one\r\ntwo", "one&lt;br&gt;two", "one\r\ntwo"},
-        // A lone LF is written unchanged. The reader looks for CR LF first, so the LF stays
-        // inside the key line and the value reads back whole.
-        value_case{"lone_lf", "one\ntwo", "one\ntwo", "one\ntwo"},
-        value_case{"utf8", "\xe7\x94\xbb \xc3\xa9", "\xe7\x94\xbb \xc3\xa9", "\xe7\x94\xbb \xc3\xa9"},
-        value_case{"cut_to_512", std::string(600, 'x'), std::string(512, 'x'), std::string(512, 'x')},
-        // 512 ampersands would encode to 2560 characters: the raw buffer takes 204 whole entities.
-        value_case{"growth_cut_at_entity", std::string(512, '&'), repeat("&amp;", 204), std::string(204, '&')},
-        value_case{"growth_cut_keeps_line_break_whole", std::string("a") + repeat("\r\n", 256), std::string("a") + repeat("&lt;br&gt;", 102),
-                   std::string("a") + repeat("\r\n", 102)}),
+    testing::Values(value_case{"less_than", "a<b", "a&lt;b", "a<b"},
+                    value_case{"all_specials", "& < > \" '", "&amp; &lt; &gt; \" '", "& < > \" '"},
+                    value_case{"entity_text_stays_text", "&lt;", "&amp;lt;", "&lt;"},
+                    value_case{"crlf", "one\r\ntwo", "one&lt;br&gt;two", "one\r\ntwo"},
+                    // A lone LF is written unchanged. The reader looks for CR LF first, so the LF stays
+                    // inside the key line and the value reads back whole.
+                    value_case{"lone_lf", "one\ntwo", "one\ntwo", "one\ntwo"},
+                    value_case{"utf8", "\xe7\x94\xbb \xc3\xa9", "\xe7\x94\xbb \xc3\xa9", "\xe7\x94\xbb \xc3\xa9"},
+                    value_case{"cut_to_512", std::string(600, 'x'), std::string(512, 'x'), std::string(512, 'x')},
+                    // 512 ampersands would encode to 2560 characters: the raw buffer takes 204 whole entities.
+                    value_case{"growth_cut_at_entity", std::string(512, '&'), repeat("&amp;", 204),
+                               std::string(204, '&')},
+                    value_case{"growth_cut_keeps_line_break_whole", std::string("a") + repeat("\r\n", 256),
+                               std::string("a") + repeat("&lt;br&gt;", 102), std::string("a") + repeat("\r\n", 102)}),
     [](const testing::TestParamInfo<value_case>& info) { return std::string(info.param.what); });
 
 TEST(xml_writer, set_value_finds_names_ignoring_case_and_appends_new_ones) {
@@ -152,7 +151,8 @@ TEST(xml_writer, save_replaces_read_only_files_and_reports_failures) {
     app_xmlobj tree;
     tree.set_value("mox", "s", "k", "v");
     tree.save_file(path.c_str(), "utf-8");
-    EXPECT_EQ(read_file(path), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<mox>\r\n\t<s>\r\n\t\t<k>v</k>\r\n\t</s>\r\n</mox>\r\n");
+    EXPECT_EQ(read_file(path),
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<mox>\r\n\t<s>\r\n\t\t<k>v</k>\r\n\t</s>\r\n</mox>\r\n");
 
     app_xmlbuf empty;
     EXPECT_EQ(empty.save_file(path.c_str()), 0);

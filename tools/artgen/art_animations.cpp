@@ -52,8 +52,8 @@ void snowflake(cairo_t* cr, double cx, double cy, double r, double turn) {
 }
 
 void cloud(cairo_t* cr, double cx, double cy, double s, unsigned fill, unsigned edge) {
-    const double bumps[5][3] = {{-0.6, 0.1, 0.38}, {-0.25, -0.2, 0.48}, {0.2, -0.25, 0.42}, {0.55, 0.05, 0.36},
-                                {0, 0.15, 0.42}};
+    const double bumps[5][3] = {
+        {-0.6, 0.1, 0.38}, {-0.25, -0.2, 0.48}, {0.2, -0.25, 0.42}, {0.55, 0.05, 0.36}, {0, 0.15, 0.42}};
     for (int pass = 0; pass < 2; pass++) {
         for (const auto& b : bumps) ellipse(cr, cx + b[0] * s, cy + b[1] * s, b[2] * s, b[2] * s);
         if (pass == 0) {
@@ -75,7 +75,7 @@ void cloud(cairo_t* cr, double cx, double cy, double s, unsigned fill, unsigned 
 
 void snow(cairo_t* cr, int f, int n) {
     const double t = double(f) / n;
-    const double flakes[9][4] = {{12, 5, 7, 0}, {40, 30, 5, 1}, {70, 10, 8, 2}, {100, 45, 6, 3}, {118, 20, 5, 4},
+    const double flakes[9][4] = {{12, 5, 7, 0},  {40, 30, 5, 1}, {70, 10, 8, 2}, {100, 45, 6, 3}, {118, 20, 5, 4},
                                  {25, 60, 6, 5}, {58, 70, 5, 6}, {88, 80, 7, 7}, {110, 75, 4, 8}};
     for (const auto& fl : flakes) {
         // Each flake falls one or two heights a loop and sways, so the loop closes.
@@ -103,8 +103,8 @@ void rain(cairo_t* cr, int f, int n) {
 
 void stars(cairo_t* cr, int f, int n) {
     const double t = double(f) / n;
-    const double spots[7][3] = {{20, 22, 11}, {60, 14, 8}, {100, 26, 12}, {38, 60, 9}, {82, 66, 13},
-                                {116, 74, 7}, {12, 80, 8}};
+    const double spots[7][3] = {{20, 22, 11}, {60, 14, 8},  {100, 26, 12}, {38, 60, 9},
+                                {82, 66, 13}, {116, 74, 7}, {12, 80, 8}};
     for (int i = 0; i < 7; i++) {
         const double pulse = 0.65 + 0.35 * std::sin(2 * pi * t + i * 1.9);
         const double r = spots[i][2] * pulse;
@@ -327,7 +327,7 @@ void fish(cairo_t* cr, int f, int n) {
 
 void bubbles(cairo_t* cr, int f, int n) {
     const double t = double(f) / n;
-    const double spots[8][3] = {{16, 0.0, 9}, {40, 0.3, 14}, {64, 0.6, 7}, {86, 0.15, 12},
+    const double spots[8][3] = {{16, 0.0, 9},    {40, 0.3, 14}, {64, 0.6, 7}, {86, 0.15, 12},
                                 {108, 0.45, 10}, {28, 0.75, 6}, {76, 0.9, 9}, {118, 0.7, 6}};
     for (const auto& b : spots) {
         const double p = wrap(t + b[1], 1.0);

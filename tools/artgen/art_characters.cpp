@@ -20,14 +20,14 @@ constexpr unsigned ink = 0x3b2418;
 constexpr unsigned fur = 0xf2a03d, fur_dark = 0xd27a1e, cream = 0xfff1d6, pink = 0xf59aa8;
 
 struct cat_pose {
-    double lift = 0;     // how far the cat is off the ground
-    double squash = 1;   // the body's height factor (landing, crouching)
-    double tail = 0;     // tail sway, -1..1
-    double paw_l = 0;    // front paws raised, 0 down .. 1 up
+    double lift = 0;   // how far the cat is off the ground
+    double squash = 1; // the body's height factor (landing, crouching)
+    double tail = 0;   // tail sway, -1..1
+    double paw_l = 0;  // front paws raised, 0 down .. 1 up
     double paw_r = 0;
-    double eyes = 1;     // 1 open .. 0 closed
+    double eyes = 1; // 1 open .. 0 closed
     bool mouth_open = false;
-    double step = 0;     // walking: the feet's offset
+    double step = 0; // walking: the feet's offset
     bool asleep = false;
     int zees = 0;        // sleeping: "z" letters shown
     double float_up = 0; // sleeping: how far the letters rose
@@ -226,13 +226,12 @@ bool write_cat_action(const std::string& folder, int action, const std::vector<c
 
 // ---- the robot ----
 
-constexpr unsigned steel = 0x8fb3d4, steel_light = 0xbcd5ea, steel_dark = 0x2d4159, screen = 0x1d2b3a,
-                   glow = 0x5ff2ff;
+constexpr unsigned steel = 0x8fb3d4, steel_light = 0xbcd5ea, steel_dark = 0x2d4159, screen = 0x1d2b3a, glow = 0x5ff2ff;
 
 struct robot_pose {
     double lift = 0;
-    double crouch = 0;  // knees bent, 0..1
-    double arm_l = 0;   // arms raised, 0 down .. 1 straight up
+    double crouch = 0; // knees bent, 0..1
+    double arm_l = 0;  // arms raised, 0 down .. 1 straight up
     double arm_r = 0;
     double step = 0;
     double tilt = 0;    // body lean in radians
@@ -242,7 +241,7 @@ struct robot_pose {
     double flame = 0;   // thruster flame length
     int sparkles = 0;
     double float_up = 0;
-    int blink = 0;      // which chest button is lit
+    int blink = 0; // which chest button is lit
 };
 
 void draw_robot(cairo_t* cr, const robot_pose& p) {

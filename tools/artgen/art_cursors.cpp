@@ -169,32 +169,58 @@ const std::map<std::string, cursor_fn>& cursors() {
         {"scale", [](cairo_t* cr, int frame) { lens(cr, 12, 12, 8, frame < 2 ? 1 : -1); }},
         {"color",
          [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 3, 0.4, 1.1, 0x555555}, {3, 15, 1.7, 1.7, 0xd9eef5}, {15, 19, 2.6, 3.9, 0xd2620c}, {19, 26, 3.9, 3.9, 0xd2620c}});
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 3, 0.4, 1.1, 0x555555},
+                        {3, 15, 1.7, 1.7, 0xd9eef5},
+                        {15, 19, 2.6, 3.9, 0xd2620c},
+                        {19, 26, 3.9, 3.9, 0xd2620c}});
          }},
-        {"pen0", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 3, 0.3, 1.2, 0x3a3a3a}, {3, 9, 1.2, 3.4, 0xe9c89a}, {9, 24, 3.4, 3.4, 0xe7a93c}, {24, 26.5, 3.4, 3.4, 0xb8b8b8}, {26.5, 30, 3.4, 3.4, 0xe58a8a}});
+        {"pen0",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 3, 0.3, 1.2, 0x3a3a3a},
+                        {3, 9, 1.2, 3.4, 0xe9c89a},
+                        {9, 24, 3.4, 3.4, 0xe7a93c},
+                        {24, 26.5, 3.4, 3.4, 0xb8b8b8},
+                        {26.5, 30, 3.4, 3.4, 0xe58a8a}});
          }},
-        {"pen1", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 8, 0.4, 3.0, 0xc9c9c9}, {8, 11, 3.2, 3.2, 0x333333}, {11, 30, 3.4, 3.0, 0x2f5f8a}});
+        {"pen1",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 8, 0.4, 3.0, 0xc9c9c9}, {8, 11, 3.2, 3.2, 0x333333}, {11, 30, 3.4, 3.0, 0x2f5f8a}});
          }},
-        {"pen2", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 4, 0.8, 1.6, 0x999999}, {4, 20, 3.8, 3.8, 0x7d8a96}, {20, 27, 3.8, 2.5, 0x5a6570}});
+        {"pen2",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 4, 0.8, 1.6, 0x999999}, {4, 20, 3.8, 3.8, 0x7d8a96}, {20, 27, 3.8, 2.5, 0x5a6570}});
          }},
         {"pen3", [](cairo_t* cr, int) { axis_tool(cr, 1, 28, 1, -1, brush_like(0x6f8fb0, 0xc8734a)); }},
-        {"pen4", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 8, 2.8, 3.2, 0xd2620c}, {8, 13, 3.2, 2.8, 0xbdb7ae}, {13, 29, 2.8, 2.0, 0x5a3a22}});
+        {"pen4",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 8, 2.8, 3.2, 0xd2620c}, {8, 13, 3.2, 2.8, 0xbdb7ae}, {13, 29, 2.8, 2.0, 0x5a3a22}});
          }},
-        {"pen5", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 5, 1.0, 3.6, 0xd94f4f}, {5, 26, 3.6, 3.6, 0xe06060}, {9, 22, 3.8, 3.8, 0xf3ead6}});
+        {"pen5",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 5, 1.0, 3.6, 0xd94f4f}, {5, 26, 3.6, 3.6, 0xe06060}, {9, 22, 3.8, 3.8, 0xf3ead6}});
          }},
-        {"pen6", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 4, 1.6, 2.4, 0x2e8b57}, {4, 8, 3.0, 4.0, 0xdddddd}, {8, 28, 4.0, 4.0, 0xf2f2f2}, {23, 28, 4.2, 4.2, 0x2e8b57}});
+        {"pen6",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 4, 1.6, 2.4, 0x2e8b57},
+                        {4, 8, 3.0, 4.0, 0xdddddd},
+                        {8, 28, 4.0, 4.0, 0xf2f2f2},
+                        {23, 28, 4.2, 4.2, 0x2e8b57}});
          }},
-        {"pen7", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 11, 0.3, 3.0, 0x222222}, {11, 13, 3.0, 2.4, 0x8b5a2b}, {13, 30, 2.2, 2.2, 0xc8a26a}});
+        {"pen7",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 11, 0.3, 3.0, 0x222222}, {11, 13, 3.0, 2.4, 0x8b5a2b}, {13, 30, 2.2, 2.2, 0xc8a26a}});
          }},
         {"pen8", [](cairo_t* cr, int) { axis_tool(cr, 1, 28, 1, -1, brush_like(0x8d7fa5, 0x7a5aa6)); }},
-        {"pen9", [](cairo_t* cr, int) {
+        {"pen9",
+         [](cairo_t* cr, int) {
              axis_tool(cr, 8, 29, 0.55, -1, {{0, 9, 5.0, 5.0, 0xf4a6a6}, {9, 22, 5.0, 5.0, 0x5b7bb5}});
          }},
         {"pen10",
@@ -212,11 +238,18 @@ const std::map<std::string, cursor_fn>& cursors() {
              halo_line(cr, 1.3);
              axis_tool(cr, 21, 9, 1, -1, {{-3, 0, 5, 5, 0x8d6e4f}, {0, 3, 2, 2, 0x8d6e4f}, {3, 8, 3, 3, 0xc8a26a}});
          }},
-        {"pen11", [](cairo_t* cr, int) {
-             axis_tool(cr, 1, 28, 1, -1, {{0, 3, 0.4, 1.1, 0x555555}, {3, 15, 1.7, 1.7, 0xd9eef5}, {15, 19, 2.6, 3.9, 0x3f8a3a}, {19, 26, 3.9, 3.9, 0x3f8a3a}});
+        {"pen11",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 1, 28, 1, -1,
+                       {{0, 3, 0.4, 1.1, 0x555555},
+                        {3, 15, 1.7, 1.7, 0xd9eef5},
+                        {15, 19, 2.6, 3.9, 0x3f8a3a},
+                        {19, 26, 3.9, 3.9, 0x3f8a3a}});
          }},
-        {"pen12", [](cairo_t* cr, int) {
-             axis_tool(cr, 13, 27, 0.35, -1, {{0, 9, 2.0, 4.2, 0xc98b4e}, {9, 14, 4.2, 3.2, 0xbdb7ae}, {14, 26, 3.0, 2.2, 0x5a3a22}});
+        {"pen12",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 13, 27, 0.35, -1,
+                       {{0, 9, 2.0, 4.2, 0xc98b4e}, {9, 14, 4.2, 3.2, 0xbdb7ae}, {14, 26, 3.0, 2.2, 0x5a3a22}});
          }},
         {"fill",
          [](cairo_t* cr, int) {
@@ -247,8 +280,10 @@ const std::map<std::string, cursor_fn>& cursors() {
              cairo_arc(cr, 12, 8, 5.5, 0, 2 * k_pi);
              halo_fill(cr, 0x8b5a2b);
          }},
-        {"effect0", [](cairo_t* cr, int) {
-             axis_tool(cr, 3, 26, 1, -1.1, {{0, 4, 2.0, 3.3, 0xf2c9a8}, {4, 20, 3.3, 3.7, 0xf2c9a8}, {20, 27, 4.2, 4.2, 0x6f8fb0}});
+        {"effect0",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 3, 26, 1, -1.1,
+                       {{0, 4, 2.0, 3.3, 0xf2c9a8}, {4, 20, 3.3, 3.7, 0xf2c9a8}, {20, 27, 4.2, 4.2, 0x6f8fb0}});
          }},
         {"effect1",
          [](cairo_t* cr, int frame) {
@@ -261,8 +296,10 @@ const std::map<std::string, cursor_fn>& cursors() {
              drop(cr, 20, 19, 8, 0x8cb7c3);
              arrow(cr, 1, 2);
          }},
-        {"effect4", [](cairo_t* cr, int) {
-             axis_tool(cr, 4, 26, 1, -1, {{0, 6, 3.0, 4.5, 0xf0d060}, {6, 9, 4.5, 3.2, 0x888888}, {9, 26, 3.2, 3.2, 0x555555}});
+        {"effect4",
+         [](cairo_t* cr, int) {
+             axis_tool(cr, 4, 26, 1, -1,
+                       {{0, 6, 3.0, 4.5, 0xf0d060}, {6, 9, 4.5, 3.2, 0x888888}, {9, 26, 3.2, 3.2, 0x555555}});
          }},
         {"effect5",
          [](cairo_t* cr, int) {
@@ -274,7 +311,8 @@ const std::map<std::string, cursor_fn>& cursors() {
                  cairo_set_line_width(cr, 1.6);
                  cairo_stroke(cr);
              }
-             axis_tool(cr, 4, 26, 1, -1, {{0, 6, 4.0, 5.5, 0xf0d060}, {6, 9, 5.0, 3.2, 0x888888}, {9, 26, 3.2, 3.2, 0x555555}});
+             axis_tool(cr, 4, 26, 1, -1,
+                       {{0, 6, 4.0, 5.5, 0xf0d060}, {6, 9, 5.0, 3.2, 0x888888}, {9, 26, 3.2, 3.2, 0x555555}});
          }},
     };
     return table;
@@ -283,16 +321,16 @@ const std::map<std::string, cursor_fn>& cursors() {
 // The spot a painting tool leaves while the button is held.
 const std::map<std::string, std::pair<std::pair<double, double>, unsigned>>& pressed_dabs() {
     static const std::map<std::string, std::pair<std::pair<double, double>, unsigned>> table = {
-        {"pen0", {{1, 28}, 0x3a3a3a}}, {"pen1", {{1, 28}, 0x2f5f8a}}, {"pen2", {{1, 28}, 0x7d8a96}},
-        {"pen3", {{1, 28}, 0x6f8fb0}}, {"pen4", {{1, 28}, 0xd2620c}}, {"pen5", {{1, 28}, 0xd94f4f}},
-        {"pen6", {{1, 28}, 0x2e8b57}}, {"pen7", {{1, 28}, 0x222222}}, {"pen8", {{1, 28}, 0x8d7fa5}},
+        {"pen0", {{1, 28}, 0x3a3a3a}},   {"pen1", {{1, 28}, 0x2f5f8a}},  {"pen2", {{1, 28}, 0x7d8a96}},
+        {"pen3", {{1, 28}, 0x6f8fb0}},   {"pen4", {{1, 28}, 0xd2620c}},  {"pen5", {{1, 28}, 0xd94f4f}},
+        {"pen6", {{1, 28}, 0x2e8b57}},   {"pen7", {{1, 28}, 0x222222}},  {"pen8", {{1, 28}, 0x8d7fa5}},
         {"pen12", {{13, 27}, 0xc98b4e}}, {"color", {{1, 28}, 0xd2620c}}, {"pen11", {{1, 28}, 0x3f8a3a}},
         {"fill", {{3, 15}, 0xd2620c}},
     };
     return table;
 }
 
-}  // namespace
+} // namespace
 
 bool draw_cursor(cairo_t* cr, const std::string& name, int frame) {
     auto it = cursors().find(name);
@@ -302,7 +340,8 @@ bool draw_cursor(cairo_t* cr, const std::string& name, int frame) {
     // Odd frames show the button held.
     if (frame % 2 == 1) {
         auto d = pressed_dabs().find(name);
-        if (d != pressed_dabs().end()) dab(cr, d->second.first.first + 1.5, d->second.first.second - 1.5, d->second.second);
+        if (d != pressed_dabs().end())
+            dab(cr, d->second.first.first + 1.5, d->second.first.second - 1.5, d->second.second);
     }
     cairo_restore(cr);
     return true;

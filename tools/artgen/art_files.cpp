@@ -44,7 +44,7 @@ std::vector<uint8_t> bmp_headers(int width, int height, int bits, int palette_en
     const uint32_t palette_bytes = static_cast<uint32_t>(palette_entries) * 4;
     const uint32_t image_bytes = stride * static_cast<uint32_t>(height);
     std::vector<uint8_t> out;
-    put16(out, 19778);  // "BM"
+    put16(out, 19778); // "BM"
     put32(out, 14 + 40 + palette_bytes + image_bytes);
     put32(out, 0);
     put32(out, 14 + 40 + palette_bytes);
@@ -53,9 +53,9 @@ std::vector<uint8_t> bmp_headers(int width, int height, int bits, int palette_en
     put32(out, static_cast<uint32_t>(height));
     put16(out, 1);
     put16(out, static_cast<uint32_t>(bits));
-    put32(out, 0);  // uncompressed
+    put32(out, 0); // uncompressed
     put32(out, image_bytes);
-    put32(out, 2835);  // 72 dpi
+    put32(out, 2835); // 72 dpi
     put32(out, 2835);
     put32(out, static_cast<uint32_t>(palette_entries));
     put32(out, 0);
@@ -66,7 +66,7 @@ bool write_all(FILE* f, const std::vector<uint8_t>& bytes) {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
-}  // namespace
+} // namespace
 
 bool make_parent_folders(const std::string& path) {
     std::error_code ec;
@@ -153,8 +153,7 @@ bool write_rgba_png(const std::string& path, const art_rgb& picture, const art_g
     }
     png_init_io(png, f);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {

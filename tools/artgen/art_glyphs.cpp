@@ -147,7 +147,8 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
          [](cairo_t* cr) {
              cairo_arc(cr, 0, 0, 0.28, -k_pi * 0.35, k_pi * 1.25);
              stroke(cr, 0.1);
-             arrow_head(cr, 0.28 * std::cos(-k_pi * 0.35), 0.28 * std::sin(-k_pi * 0.35), -k_pi * 0.35 + k_pi / 2 + k_pi, 0.16);
+             arrow_head(cr, 0.28 * std::cos(-k_pi * 0.35), 0.28 * std::sin(-k_pi * 0.35),
+                        -k_pi * 0.35 + k_pi / 2 + k_pi, 0.16);
          }},
         {"scale",
          [](cairo_t* cr) {
@@ -430,7 +431,8 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
          }},
         {"hexagon",
          [](cairo_t* cr) {
-             for (int i = 0; i < 6; ++i) cairo_line_to(cr, 0.36 * std::cos(i * k_pi / 3), 0.36 * std::sin(i * k_pi / 3));
+             for (int i = 0; i < 6; ++i)
+                 cairo_line_to(cr, 0.36 * std::cos(i * k_pi / 3), 0.36 * std::sin(i * k_pi / 3));
              cairo_close_path(cr);
              stroke(cr, 0.08);
          }},
@@ -579,7 +581,7 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
         {"noise",
          [](cairo_t* cr) {
              const double pts[][2] = {{-0.3, -0.28}, {0.05, -0.3}, {0.28, -0.2}, {-0.12, -0.08}, {0.2, 0.02},
-                                      {-0.32, 0.08}, {0.0, 0.16}, {0.3, 0.26}, {-0.2, 0.3}, {0.12, 0.32}};
+                                      {-0.32, 0.08}, {0.0, 0.16},  {0.3, 0.26},  {-0.2, 0.3},    {0.12, 0.32}};
              for (const auto& p : pts) {
                  cairo_arc(cr, p[0], p[1], 0.05, 0, 2 * k_pi);
                  cairo_fill(cr);
@@ -921,7 +923,7 @@ const std::map<std::string, std::function<void(cairo_t*)>>& glyphs() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
 bool draw_glyph(cairo_t* cr, const std::string& name, double cx, double cy, double size) {
     auto it = glyphs().find(name);

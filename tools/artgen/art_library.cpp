@@ -102,6 +102,6 @@ void line(cairo_t* cr, double width) {
 bool render_library(const std::string& out_dir) {
     using namespace libart;
     return render_cat(out_dir + "/girl/0") && render_robot(out_dir + "/girl/1") &&
-           render_penguin(out_dir + "/girl/2") &&
-           render_sky_animations(out_dir + "/anim/anim0") && render_creature_animations(out_dir + "/anim/anim1");
+           render_penguin(out_dir + "/girl/2") && render_sky_animations(out_dir + "/anim/anim0") &&
+           render_creature_animations(out_dir + "/anim/anim1");
 }

@@ -268,8 +268,7 @@ void draw_penguin(cairo_t* cr, const penguin_pose& p) {
     } else if (p.fish > 1) {
         fish(cr, cx - 2, face_y + 9, 0.15);
     }
-    for (int n = 0; n < p.notes; n++)
-        music_note(cr, n % 2 ? 90 : 20 + 4 * n, 50 - n * 9 - p.float_up, n % 2 == 1);
+    for (int n = 0; n < p.notes; n++) music_note(cr, n % 2 ? 90 : 20 + 4 * n, 50 - n * 9 - p.float_up, n % 2 == 1);
     constexpr double star_at[4][2] = {{16, 40}, {112, 34}, {28, 16}, {100, 12}};
     for (int s = 0; s < p.stars && s < 4; s++) {
         star(cr, star_at[s][0], star_at[s][1] - p.float_up * 0.5, 7, 3, s * 0.5);

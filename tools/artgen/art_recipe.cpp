@@ -47,7 +47,7 @@ int hex_digit(char c) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 bool read_recipe_file(const std::string& path, std::vector<art_block>& blocks) {
     std::ifstream in(path);

@@ -10,11 +10,11 @@
 // Blank lines and lines starting with "#" are ignored.
 
 struct art_line {
-    int number = 0;                              // line number, for messages
-    std::string op;                              // first word
-    std::vector<std::string> args;               // positional words
-    std::map<std::string, std::string> options;  // key=value words
-    std::string text;                            // a quoted "..." argument, when present
+    int number = 0;                             // line number, for messages
+    std::string op;                             // first word
+    std::vector<std::string> args;              // positional words
+    std::map<std::string, std::string> options; // key=value words
+    std::string text;                           // a quoted "..." argument, when present
 };
 
 struct art_block {

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double k_pi = 3.14159265358979323846;
-constexpr int k_max_side = 8192;  // no stock picture comes near this
+constexpr int k_max_side = 8192; // no stock picture comes near this
 
 struct surface_deleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -57,7 +57,8 @@ cairo_surface_t* grain_tile() {
             int sum = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    sum += raw[((y + dy + side) % side) * side + (x + dx + side) % side] * ((dx == 0 && dy == 0) ? 4 : 1);
+                    sum += raw[((y + dy + side) % side) * side + (x + dx + side) % side] *
+                           ((dx == 0 && dy == 0) ? 4 : 1);
             data[y * stride + x] = static_cast<unsigned char>(sum / 12);
         }
     }
@@ -159,7 +160,9 @@ surface_ptr inner_band(cairo_surface_t* mask, int distance) {
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int xx = x + dx, yy = y + dy;
-                        const unsigned char v = (xx < 0 || yy < 0 || xx >= w || yy >= h) ? 0 : cur[static_cast<size_t>(yy) * w + xx];
+                        const unsigned char v = (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                                                    ? 0
+                                                    : cur[static_cast<size_t>(yy) * w + xx];
                         m = std::min(m, v);
                     }
                 }
@@ -174,8 +177,8 @@ surface_ptr inner_band(cairo_surface_t* mask, int distance) {
     const int dstride = cairo_image_surface_get_stride(band.get());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            dst[static_cast<size_t>(y) * dstride + x] =
-                static_cast<unsigned char>(src[static_cast<size_t>(y) * stride + x] - cur[static_cast<size_t>(y) * w + x]);
+            dst[static_cast<size_t>(y) * dstride + x] = static_cast<unsigned char>(
+                src[static_cast<size_t>(y) * stride + x] - cur[static_cast<size_t>(y) * w + x]);
     cairo_surface_mark_dirty(band.get());
     return band;
 }
@@ -245,14 +248,20 @@ art_picture flatten(cairo_surface_t* s) {
         int last = -1;
         for (int y = 0; y < h; ++y) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (filled[i]) last = y;
-            else if (last >= 0) copy_px(i, static_cast<size_t>(last) * w + x);
+            if (filled[i])
+                last = y;
+            else if (last >= 0)
+                copy_px(i, static_cast<size_t>(last) * w + x);
         }
         last = -1;
         for (int y = h - 1; y >= 0; --y) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (filled[i]) last = y;
-            else if (last >= 0) { copy_px(i, static_cast<size_t>(last) * w + x); filled[i] = 1; }
+            if (filled[i])
+                last = y;
+            else if (last >= 0) {
+                copy_px(i, static_cast<size_t>(last) * w + x);
+                filled[i] = 1;
+            }
         }
     }
     return out;
@@ -261,14 +270,22 @@ art_picture flatten(cairo_surface_t* s) {
 enum class button_state { normal, hover1, hover2, hover, pressed, selected, disabled };
 
 bool parse_state(const std::string& s, button_state& out) {
-    if (s == "normal") out = button_state::normal;
-    else if (s == "hover") out = button_state::hover;
-    else if (s == "hover1") out = button_state::hover1;
-    else if (s == "hover2") out = button_state::hover2;
-    else if (s == "pressed") out = button_state::pressed;
-    else if (s == "selected") out = button_state::selected;
-    else if (s == "disabled") out = button_state::disabled;
-    else return false;
+    if (s == "normal")
+        out = button_state::normal;
+    else if (s == "hover")
+        out = button_state::hover;
+    else if (s == "hover1")
+        out = button_state::hover1;
+    else if (s == "hover2")
+        out = button_state::hover2;
+    else if (s == "pressed")
+        out = button_state::pressed;
+    else if (s == "selected")
+        out = button_state::selected;
+    else if (s == "disabled")
+        out = button_state::disabled;
+    else
+        return false;
     return true;
 }
 
@@ -287,7 +304,7 @@ bool frame_listed(const art_line& l, int frame) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void release_grain_tile() {
     if (tile != nullptr) cairo_surface_destroy(tile);
@@ -298,11 +315,17 @@ bool art_renderer::run(const std::string& recipe_path, const art_block& block) {
     recipe_path_ = recipe_path;
     art_picture picture;
     bool ok = false;
-    if (block.head.op == "picture") ok = render_picture(block, picture);
-    else if (block.head.op == "backdrop") ok = render_backdrop(block, picture);
-    else if (block.head.op == "texture") ok = render_texture(block, palette_, recipe_path, picture);
-    else if (block.head.op == "scene") ok = render_scene(palette_, recipe_path, block, picture);
-    else std::fprintf(stderr, "%s:%d: unknown block \"%s\"\n", recipe_path.c_str(), block.head.number, block.head.op.c_str());
+    if (block.head.op == "picture")
+        ok = render_picture(block, picture);
+    else if (block.head.op == "backdrop")
+        ok = render_backdrop(block, picture);
+    else if (block.head.op == "texture")
+        ok = render_texture(block, palette_, recipe_path, picture);
+    else if (block.head.op == "scene")
+        ok = render_scene(palette_, recipe_path, block, picture);
+    else
+        std::fprintf(stderr, "%s:%d: unknown block \"%s\"\n", recipe_path.c_str(), block.head.number,
+                     block.head.op.c_str());
     if (!ok) return false;
     if (!write_outputs(block, picture)) return false;
     if (!block.head.args.empty()) rendered_[block.head.args[0]] = std::move(picture);
@@ -321,7 +344,7 @@ struct picture_context {
     int frame_width = 0;
     int height = 0;
     button_state state = button_state::normal;
-    bool flat = false;  // no vertical shading or grain: pieces that are tiled (menu rows)
+    bool flat = false; // no vertical shading or grain: pieces that are tiled (menu rows)
 
     bool fail(const art_line& l, const char* what) const {
         std::fprintf(stderr, "%s:%d: %s\n", recipe->c_str(), l.number, what);
@@ -391,16 +414,31 @@ void state_overlay(picture_context& pc) {
     parse_colour(*pc.palette, "accent", accent);
     switch (pc.state) {
     case button_state::normal: break;
-    case button_state::hover1: cairo_set_source_rgba(cr, 1, 1, 1, 0.08); cairo_paint(cr); break;
-    case button_state::hover2: cairo_set_source_rgba(cr, 1, 1, 1, 0.15); cairo_paint(cr); break;
-    case button_state::hover: cairo_set_source_rgba(cr, 1, 1, 1, 0.22); cairo_paint(cr); break;
+    case button_state::hover1:
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.08);
+        cairo_paint(cr);
+        break;
+    case button_state::hover2:
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
+        cairo_paint(cr);
+        break;
+    case button_state::hover:
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.22);
+        cairo_paint(cr);
+        break;
     case button_state::pressed: {
         cairo_set_source_rgba(cr, 0.15, 0.1, 0.05, 0.16);
         cairo_paint(cr);
         break;
     }
-    case button_state::selected: set_colour(cr, accent, 0.28); cairo_paint(cr); break;
-    case button_state::disabled: cairo_set_source_rgba(cr, 0.85, 0.84, 0.82, 0.55); cairo_paint(cr); break;
+    case button_state::selected:
+        set_colour(cr, accent, 0.28);
+        cairo_paint(cr);
+        break;
+    case button_state::disabled:
+        cairo_set_source_rgba(cr, 0.85, 0.84, 0.82, 0.55);
+        cairo_paint(cr);
+        break;
     }
 }
 
@@ -471,7 +509,8 @@ bool draw_step(picture_context& pc, const art_line& l) {
         // An earlier picture of this recipe, with its coverage, scaled into a rectangle.
         double v[5] = {0, 0, 0, 0, 1};
         auto it = l.args.empty() ? pc.rendered->end() : pc.rendered->find(l.args[0]);
-        if (it == pc.rendered->end() || l.args.size() != 5) return pc.fail(l, "inset NAME X Y W H (a picture made earlier)");
+        if (it == pc.rendered->end() || l.args.size() != 5)
+            return pc.fail(l, "inset NAME X Y W H (a picture made earlier)");
         if (!pc.numbers(l, 1, v, 4)) return false;
         if (l.options.count("alpha") && !parse_number(l.options.at("alpha"), v[4])) return pc.fail(l, "bad number");
         const art_picture& src = it->second;
@@ -510,7 +549,9 @@ bool draw_step(picture_context& pc, const art_line& l) {
         // Points along the curve with their normals; the stroke is widest in its first third
         // and runs out thin, as a brush does when its paint gives out.
         constexpr int steps = 64;
-        struct sample { double x, y, nx, ny, w; };
+        struct sample {
+            double x, y, nx, ny, w;
+        };
         std::vector<sample> pts;
         for (int i = 0; i <= steps; ++i) {
             const double t = static_cast<double>(i) / steps, u = 1 - t;
@@ -519,14 +560,18 @@ bool draw_step(picture_context& pc, const art_line& l) {
             double dx = 3 * u * u * (v[2] - v[0]) + 6 * u * t * (v[4] - v[2]) + 3 * t * t * (v[6] - v[4]);
             double dy = 3 * u * u * (v[3] - v[1]) + 6 * u * t * (v[5] - v[3]) + 3 * t * t * (v[7] - v[5]);
             const double len = std::hypot(dx, dy);
-            if (len > 0) { dx /= len; dy /= len; }
+            if (len > 0) {
+                dx /= len;
+                dy /= len;
+            }
             const double profile = std::pow(std::sin(k_pi * std::min(1.0, t * 1.3 + 0.04)), 0.6) * (1 - 0.35 * t);
             pts.push_back({x, y, -dy, dx, v[8] / 2 * std::max(0.08, profile)});
         }
         cairo_save(cr);
         cairo_new_path(cr);
         for (const sample& p : pts) cairo_line_to(cr, p.x + p.nx * p.w, p.y + p.ny * p.w);
-        for (auto it = pts.rbegin(); it != pts.rend(); ++it) cairo_line_to(cr, it->x - it->nx * it->w, it->y - it->ny * it->w);
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+            cairo_line_to(cr, it->x - it->nx * it->w, it->y - it->ny * it->w);
         cairo_close_path(cr);
         set_colour(cr, c, alpha * 0.9);
         cairo_fill(cr);
@@ -544,8 +589,10 @@ bool draw_step(picture_context& pc, const art_line& l) {
             }
             cairo_set_line_width(cr, 0.7 + v[8] * 0.04 * (rng.next() / 32767.0));
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            if (light) cairo_set_source_rgba(cr, 1, 1, 1, alpha * 0.22);
-            else set_colour(cr, mix(c, art_colour{0, 0, 0}, 0.4), alpha * 0.3);
+            if (light)
+                cairo_set_source_rgba(cr, 1, 1, 1, alpha * 0.22);
+            else
+                set_colour(cr, mix(c, art_colour{0, 0, 0}, 0.4), alpha * 0.3);
             cairo_stroke(cr);
         }
         cairo_restore(cr);
@@ -587,9 +634,11 @@ bool draw_step(picture_context& pc, const art_line& l) {
                 const double q = 1 - f, t = f;
                 const double table[6][3] = {{1, t, 0}, {q, 1, 0}, {0, 1, t}, {0, q, 1}, {t, 0, 1}, {1, 0, q}};
                 for (int c = 0; c < 3; ++c) rgb[c] = 0.5 + (table[sector][c] - 0.5) * sat;
-                reinterpret_cast<uint32_t*>(d + static_cast<size_t>(y) * stride)[x] =
-                    0xFF000000u | (static_cast<uint32_t>(std::lround(rgb[0] * 255)) << 16) |
-                    (static_cast<uint32_t>(std::lround(rgb[1] * 255)) << 8) | static_cast<uint32_t>(std::lround(rgb[2] * 255));
+                reinterpret_cast<uint32_t*>(
+                    d + static_cast<size_t>(y) * stride)[x] = 0xFF000000u |
+                                                              (static_cast<uint32_t>(std::lround(rgb[0] * 255)) << 16) |
+                                                              (static_cast<uint32_t>(std::lround(rgb[1] * 255)) << 8) |
+                                                              static_cast<uint32_t>(std::lround(rgb[2] * 255));
             }
         }
         cairo_surface_mark_dirty(field.get());
@@ -662,7 +711,8 @@ bool draw_step(picture_context& pc, const art_line& l) {
         const bool slant = l.options.count("slant") && l.options.at("slant") == "1";
         // outline=W strokes the letters' outlines W pixels wide instead of filling them.
         double outline = 0;
-        if (l.options.count("outline") && !parse_number(l.options.at("outline"), outline)) return pc.fail(l, "bad outline");
+        if (l.options.count("outline") && !parse_number(l.options.at("outline"), outline))
+            return pc.fail(l, "bad outline");
         cairo_select_font_face(cr, font.c_str(), slant ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
         cairo_set_font_size(cr, v[2]);
@@ -696,7 +746,7 @@ bool draw_step(picture_context& pc, const art_line& l) {
     return pc.fail(l, "unknown step");
 }
 
-}  // namespace
+} // namespace
 
 bool art_renderer::render_picture(const art_block& block, art_picture& out) {
     const art_line& head = block.head;
@@ -731,16 +781,22 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
     std::vector<const art_line*> steps;
     static const char* outputs[] = {"jpeg", "mask", "png", "bmp", "zone", "zonepart"};
     for (const art_line& l : block.steps) {
-        if (l.op == "material" && l.args.size() == 1) material_name = l.args[0];
+        if (l.op == "material" && l.args.size() == 1)
+            material_name = l.args[0];
         else if (l.op == "states") {
             if (static_cast<int>(l.args.size()) != frame_count) return pc.fail(l, "one state per frame");
             for (int i = 0; i < frame_count; ++i)
                 if (!parse_state(l.args[i], states[i])) return pc.fail(l, "unknown state");
-        } else if (l.op == "shadow") shadow = &l;
-        else if (l.op == "under") under = &l;
-        else if (l.op == "shape") outline.push_back(&l);
-        else if (l.op == "hole") holes.push_back(&l);
-        else if (std::find(std::begin(outputs), std::end(outputs), l.op) == std::end(outputs)) steps.push_back(&l);
+        } else if (l.op == "shadow")
+            shadow = &l;
+        else if (l.op == "under")
+            under = &l;
+        else if (l.op == "shape")
+            outline.push_back(&l);
+        else if (l.op == "hole")
+            holes.push_back(&l);
+        else if (std::find(std::begin(outputs), std::end(outputs), l.op) == std::end(outputs))
+            steps.push_back(&l);
     }
     auto material = palette_.materials.find(material_name);
     if (material == palette_.materials.end()) return pc.fail(head, "unknown material");
@@ -861,8 +917,10 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
             cairo_pattern_add_color_stop_rgba(grad, 0, upper.r, upper.g, upper.b, sunk ? 0.5 : 0.95);
             cairo_pattern_add_color_stop_rgba(grad, 0.5, upper.r, upper.g, upper.b, 0.2);
             cairo_pattern_add_color_stop_rgba(grad, 1, lower.r, lower.g, lower.b, sunk ? 0.6 : 0.3);
-            if (pc.flat) set_colour(cr, upper, 0.6);
-            else cairo_set_source(cr, grad);
+            if (pc.flat)
+                set_colour(cr, upper, 0.6);
+            else
+                cairo_set_source(cr, grad);
             cairo_mask_surface(cr, bevel_band.get(), -f * frame_width, 0);
             cairo_pattern_destroy(grad);
             set_colour(cr, pc.material->edge, 0.85);
@@ -884,21 +942,24 @@ bool art_renderer::render_picture(const art_block& block, art_picture& out) {
     const unsigned char* bm = cairo_image_surface_get_data(body_mask.get());
     const int bstride = cairo_image_surface_get_stride(body_mask.get());
     for (int y = 0; y < height; ++y)
-        std::copy_n(bm + static_cast<size_t>(y) * bstride, out.body.width, &out.body.pixels[static_cast<size_t>(y) * out.body.width]);
+        std::copy_n(bm + static_cast<size_t>(y) * bstride, out.body.width,
+                    &out.body.pixels[static_cast<size_t>(y) * out.body.width]);
     return true;
 }
 
 bool art_renderer::render_backdrop(const art_block& block, art_picture& out) {
     const art_line& head = block.head;
     double w, h, seed = 1, count = 10;
-    if (head.args.size() != 3 || !parse_number(head.args[1], w) || !parse_number(head.args[2], h) || w < 1 ||
-        h < 1 || w > k_max_side || h > k_max_side || (head.options.count("seed") && !parse_number(head.options.at("seed"), seed)) ||
+    if (head.args.size() != 3 || !parse_number(head.args[1], w) || !parse_number(head.args[2], h) || w < 1 || h < 1 ||
+        w > k_max_side || h > k_max_side ||
+        (head.options.count("seed") && !parse_number(head.options.at("seed"), seed)) ||
         (head.options.count("count") && !parse_number(head.options.at("count"), count))) {
         std::fprintf(stderr, "%s:%d: backdrop NAME W H [seed=N] [count=N]\n", recipe_path_.c_str(), head.number);
         return false;
     }
     art_colour top, bottom;
-    if (!head.options.count("top") || !head.options.count("bottom") || !parse_colour(palette_, head.options.at("top"), top) ||
+    if (!head.options.count("top") || !head.options.count("bottom") ||
+        !parse_colour(palette_, head.options.at("top"), top) ||
         !parse_colour(palette_, head.options.at("bottom"), bottom)) {
         std::fprintf(stderr, "%s:%d: backdrop needs top= and bottom= colours\n", recipe_path_.c_str(), head.number);
         return false;
@@ -1042,7 +1103,8 @@ bool art_renderer::write_outputs(const art_block& block, const art_picture& pict
         if (l.options.count("crop")) {
             int c[4];
             if (std::sscanf(l.options.at("crop").c_str(), "%d,%d,%d,%d", &c[0], &c[1], &c[2], &c[3]) != 4 || c[0] < 0 ||
-                c[1] < 0 || c[2] < 1 || c[3] < 1 || c[0] + c[2] > picture.colour.width || c[1] + c[3] > picture.colour.height) {
+                c[1] < 0 || c[2] < 1 || c[3] < 1 || c[0] + c[2] > picture.colour.width ||
+                c[1] + c[3] > picture.colour.height) {
                 std::fprintf(stderr, "%s:%d: crop=X,Y,W,H inside the picture\n", recipe_path_.c_str(), l.number);
                 return false;
             }
@@ -1050,8 +1112,10 @@ bool art_renderer::write_outputs(const art_block& block, const art_picture& pict
             part.colour.height = part.coverage.height = c[3];
             for (int y = 0; y < c[3]; ++y) {
                 const size_t from = static_cast<size_t>(y + c[1]) * picture.colour.width + c[0];
-                part.colour.pixels.insert(part.colour.pixels.end(), &picture.colour.pixels[from * 3], &picture.colour.pixels[(from + c[2]) * 3]);
-                part.coverage.pixels.insert(part.coverage.pixels.end(), &picture.coverage.pixels[from], &picture.coverage.pixels[from + c[2]]);
+                part.colour.pixels.insert(part.colour.pixels.end(), &picture.colour.pixels[from * 3],
+                                          &picture.colour.pixels[(from + c[2]) * 3]);
+                part.coverage.pixels.insert(part.coverage.pixels.end(), &picture.coverage.pixels[from],
+                                            &picture.coverage.pixels[from + c[2]]);
             }
             src = &part;
         }

@@ -9,7 +9,7 @@
 struct art_picture {
     art_rgb colour;
     art_grey coverage;
-    art_grey body;  // coverage of the outline alone (no shadow); empty for backdrops
+    art_grey body; // coverage of the outline alone (no shadow); empty for backdrops
 };
 
 // Frees the shared grain tile (at exit).
@@ -40,8 +40,7 @@ void release_grain_tile();
 // Pictures rendered earlier in the same recipe can be named by later ones ("under").
 class art_renderer {
 public:
-    art_renderer(const art_palette& palette, const std::string& out_root)
-        : palette_(palette), out_root_(out_root) {}
+    art_renderer(const art_palette& palette, const std::string& out_root) : palette_(palette), out_root_(out_root) {}
 
     // False (with a message naming the recipe line) on a bad step or a file that cannot be written.
     bool run(const std::string& recipe_path, const art_block& block);

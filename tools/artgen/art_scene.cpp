@@ -124,8 +124,10 @@ void star_path(cairo_t* cr, double cx, double cy, double r, double inner) {
     cairo_new_sub_path(cr);
     for (int i = 0; i < 10; ++i) {
         const double a = -pi / 2 + i * pi / 5, rr = i % 2 ? r * inner : r;
-        if (i == 0) cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
-        else cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        if (i == 0)
+            cairo_move_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
+        else
+            cairo_line_to(cr, cx + rr * std::cos(a), cy + rr * std::sin(a));
     }
     cairo_close_path(cr);
 }
@@ -203,8 +205,9 @@ bool step(scene_context& s) {
         cairo_paint(cr);
     } else if (l.op == "vgrad" || l.op == "hgrad") {
         if (!s.colour(0, c1) || !s.colour(1, c2)) return s.fail("C1 C2");
-        cairo_pattern_t* g = l.op == "vgrad" ? cairo_pattern_create_linear(0, s.option("y0", 0), 0, s.option("y1", s.height))
-                                             : cairo_pattern_create_linear(0, 0, s.width, 0);
+        cairo_pattern_t* g = l.op == "vgrad"
+                                 ? cairo_pattern_create_linear(0, s.option("y0", 0), 0, s.option("y1", s.height))
+                                 : cairo_pattern_create_linear(0, 0, s.width, 0);
         cairo_pattern_add_color_stop_rgba(g, 0, c1.r, c1.g, c1.b, alpha);
         cairo_pattern_add_color_stop_rgba(g, 1, c2.r, c2.g, c2.b, alpha);
         cairo_set_source(cr, g);
@@ -266,9 +269,11 @@ bool step(scene_context& s) {
     } else if (l.op == "line" || l.op == "arc") {
         const bool arc = l.op == "arc";
         const size_t n = arc ? 6 : 5;
-        if (!s.numbers(0, n, v) || !s.colour(n, c1)) return s.fail(arc ? "arc CX CY R A1 A2 W C" : "line X1 Y1 X2 Y2 W C");
+        if (!s.numbers(0, n, v) || !s.colour(n, c1))
+            return s.fail(arc ? "arc CX CY R A1 A2 W C" : "line X1 Y1 X2 Y2 W C");
         cairo_new_path(cr);
-        if (arc) cairo_arc(cr, v[0], v[1], v[2], v[3] * pi / 180, v[4] * pi / 180);
+        if (arc)
+            cairo_arc(cr, v[0], v[1], v[2], v[3] * pi / 180, v[4] * pi / 180);
         else {
             cairo_move_to(cr, v[0], v[1]);
             cairo_line_to(cr, v[2], v[3]);
@@ -285,7 +290,8 @@ bool step(scene_context& s) {
         cairo_move_to(cr, 0, s.height);
         for (int x = 0; x <= s.width; x += 2) {
             const double t = double(x) / s.width * 2 * pi * v[2];
-            const double y = v[0] - v[1] * (0.6 * std::sin(t + p1) + 0.3 * std::sin(2.3 * t + p2) + 0.1 * std::sin(5.1 * t + p3));
+            const double y = v[0] - v[1] * (0.6 * std::sin(t + p1) + 0.3 * std::sin(2.3 * t + p2) +
+                                            0.1 * std::sin(5.1 * t + p3));
             cairo_line_to(cr, x, y);
         }
         cairo_line_to(cr, s.width, s.height);
@@ -368,7 +374,8 @@ bool step(scene_context& s) {
         if (!s.numbers(0, 4, v) || !s.colour(4, c1)) return s.fail("pines COUNT Y0 Y1 SIZE C seed=N");
         scatter rng(s.seed());
         std::vector<std::array<double, 3>> trees;
-        for (int i = 0; i < int(v[0]); ++i) trees.push_back({rng.next() * s.width, rng.range(v[1], v[2]), rng.range(0.7, 1.2)});
+        for (int i = 0; i < int(v[0]); ++i)
+            trees.push_back({rng.next() * s.width, rng.range(v[1], v[2]), rng.range(0.7, 1.2)});
         std::sort(trees.begin(), trees.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
         for (const auto& t : trees) {
             const double h = v[3] * t[2], w = h * 0.42, x = t[0], y = t[1];
@@ -388,7 +395,8 @@ bool step(scene_context& s) {
     } else if (l.op == "flowers") {
         if (!s.numbers(0, 4, v)) return s.fail("flowers COUNT Y0 Y1 SIZE seed=N");
         scatter rng(s.seed());
-        const art_colour petals[] = {{0.95, 0.35, 0.45}, {1, 0.85, 0.25}, {0.98, 0.98, 0.98}, {0.7, 0.45, 0.9}, {1, 0.6, 0.2}};
+        const art_colour petals[] = {
+            {0.95, 0.35, 0.45}, {1, 0.85, 0.25}, {0.98, 0.98, 0.98}, {0.7, 0.45, 0.9}, {1, 0.6, 0.2}};
         for (int i = 0; i < int(v[0]); ++i) {
             const double x = rng.next() * s.width, y = rng.range(v[1], v[2]), r = v[3] * rng.range(0.6, 1.1);
             const art_colour& p = petals[int(rng.next() * 5) % 5];
@@ -454,9 +462,12 @@ bool step(scene_context& s) {
     } else if (l.op == "dots" || l.op == "hearts" || l.op == "starry") {
         if (!s.numbers(0, 2, v) || !s.colour(2, c1)) return s.fail("STEP SIZE C");
         tile_grid(s, v[0], true, [&](double x, double y) {
-            if (l.op == "dots") cairo_arc(cr, x, y, v[1], 0, 2 * pi);
-            else if (l.op == "hearts") heart_path(cr, x, y, v[1]);
-            else star_path(cr, x, y, v[1], 0.45);
+            if (l.op == "dots")
+                cairo_arc(cr, x, y, v[1], 0, 2 * pi);
+            else if (l.op == "hearts")
+                heart_path(cr, x, y, v[1]);
+            else
+                star_path(cr, x, y, v[1], 0.45);
             cairo_new_sub_path(cr);
         });
         s.source(c1, alpha);
@@ -594,7 +605,9 @@ bool render_scene(const art_palette& palette, const std::string& recipe, const a
             for (int x = 0; x < width; ++x) {
                 const uint32_t p = row[x], a = p >> 24;
                 const size_t i = size_t(y) * width + x;
-                auto straight = [a](uint32_t c) { return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 255); };
+                auto straight = [a](uint32_t c) {
+                    return uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 255);
+                };
                 out.colour.pixels[i * 3] = straight((p >> 16) & 0xFF);
                 out.colour.pixels[i * 3 + 1] = straight((p >> 8) & 0xFF);
                 out.colour.pixels[i * 3 + 2] = straight(p & 0xFF);
@@ -618,7 +631,8 @@ art_rgb fit_thumbnail(const art_picture& picture, int width, int height) {
     // Box filter: each thumbnail pixel averages the picture pixels it covers, weighted by coverage.
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const double x0 = (x - ox) / scale, x1 = (x + 1 - ox) / scale, y0 = (y - oy) / scale, y1 = (y + 1 - oy) / scale;
+            const double x0 = (x - ox) / scale, x1 = (x + 1 - ox) / scale, y0 = (y - oy) / scale,
+                         y1 = (y + 1 - oy) / scale;
             if (x1 <= 0 || y1 <= 0 || x0 >= pw || y0 >= ph) continue;
             double sum[3] = {0, 0, 0}, weight = 0, count = 0;
             for (int py = std::max(0, int(y0)); py < std::min(ph, int(std::ceil(y1))); ++py) {
@@ -634,7 +648,8 @@ art_rgb fit_thumbnail(const art_picture& picture, int width, int height) {
             const double cover = weight / count;
             for (int k = 0; k < 3; ++k) {
                 const double colour = weight > 0 ? sum[k] / weight : 255;
-                out.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(std::clamp(colour * cover + 255 * (1 - cover), 0.0, 255.0));
+                out.pixels[(size_t(y) * width + x) * 3 + k] = uint8_t(
+                    std::clamp(colour * cover + 255 * (1 - cover), 0.0, 255.0));
             }
         }
     }

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr double k_pi = 3.14159265358979323846;
-constexpr int k_tile_step = 64;     // sides are multiples of this, so every lattice wraps whole
+constexpr int k_tile_step = 64; // sides are multiples of this, so every lattice wraps whole
 constexpr int k_max_texture = 1024;
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
@@ -80,8 +80,7 @@ struct texture_canvas {
     void fill(const std::function<art_colour(double u, double v, int x, int y)>& shade) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                pixels[static_cast<size_t>(y) * width + x] =
-                    shade((x + 0.5) / width, (y + 0.5) / height, x, y);
+                pixels[static_cast<size_t>(y) * width + x] = shade((x + 0.5) / width, (y + 0.5) / height, x, y);
     }
 };
 
@@ -97,7 +96,8 @@ std::vector<double> pixel_grain(int w, int h, crt_random_state& rng) {
             double s = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    s += raw[static_cast<size_t>((y + dy + h) % h) * w + (x + dx + w) % w] * (dx == 0 && dy == 0 ? 4 : 1);
+                    s += raw[static_cast<size_t>((y + dy + h) % h) * w + (x + dx + w) % w] *
+                         (dx == 0 && dy == 0 ? 4 : 1);
             soft[static_cast<size_t>(y) * w + x] = s / 12;
         }
     return soft;
@@ -165,8 +165,10 @@ void grain(texture_canvas& c, const std::vector<art_colour>& k, crt_random_state
     c.fill([&](double u, double v, int x, int y) {
         const size_t at = static_cast<size_t>(y) * c.width + x;
         art_colour p = scaled(k[0], 0.9 + 0.2 * ground.at(u, v));
-        if (speck[at] < 0.12) p = mix(p, dark, 0.45 + speck[at] * 3);
-        else if (speck[at] > 0.9) p = mix(p, light, 0.4 + (speck[at] - 0.9) * 4);
+        if (speck[at] < 0.12)
+            p = mix(p, dark, 0.45 + speck[at] * 3);
+        else if (speck[at] > 0.9)
+            p = mix(p, light, 0.4 + (speck[at] - 0.9) * 4);
         return scaled(p, 1 + fine[at] * 0.08);
     });
 }
@@ -212,7 +214,8 @@ void marble(texture_canvas& c, const std::vector<art_colour>& k, crt_random_stat
         const double t = (u + v) * 2 + turbulence.at(u, v) * 2.4;
         // A main vein with a softer halo, and fainter veins between.
         const double s = std::abs(std::sin(k_pi * t));
-        const double vein = std::pow(1 - s, 6.0) * 0.8 + std::pow(1 - std::abs(std::sin(2 * k_pi * t + 1.3)), 14.0) * 0.3;
+        const double vein = std::pow(1 - s, 6.0) * 0.8 +
+                            std::pow(1 - std::abs(std::sin(2 * k_pi * t + 1.3)), 14.0) * 0.3;
         art_colour p = mix(k[0], cloud_tone, clamp01((cloud.at(u, v) - 0.35) * 1.2));
         p = mix(p, k[1], clamp01(vein));
         return scaled(p, 1 + fine[static_cast<size_t>(y) * c.width + x] * 0.02);
@@ -248,7 +251,8 @@ void wash(texture_canvas& c, const std::vector<art_colour>& k, crt_random_state&
         const double level = pools.at(u, v) * 3;
         const double rim = std::pow(frac(level), 4.0);
         const double w = clamp01((which.at(u, v) - 0.5) * 2.6 + 0.5);
-        art_colour paint = w < 0.5 ? mix(k[0], k[1], smooth(clamp01(w * 2))) : mix(k[1], third, smooth(clamp01(w * 2 - 1)));
+        art_colour paint = w < 0.5 ? mix(k[0], k[1], smooth(clamp01(w * 2)))
+                                   : mix(k[1], third, smooth(clamp01(w * 2 - 1)));
         paint = mix(paint, scaled(paint, 0.8), rim * 0.6);
         return scaled(paint, 1 + fine[static_cast<size_t>(y) * c.width + x] * 0.04);
     });
@@ -291,14 +295,16 @@ bool render_texture(const art_block& block, const art_palette& palette, const st
     if (head.options.count("seed") && !whole_number(head.options.at("seed"), 0, 1 << 30, seed))
         return refuse("texture seed=N takes a whole number");
     std::vector<art_colour> colours;
-    if (!head.options.count("colors") || !read_colours(palette, head.options.at("colors"), colours) || colours.size() < 2)
+    if (!head.options.count("colors") || !read_colours(palette, head.options.at("colors"), colours) ||
+        colours.size() < 2)
         return refuse("texture needs colors= with at least two colours");
     const std::string kind = head.options.count("kind") ? head.options.at("kind") : "";
-    const std::pair<const char*, void (*)(texture_canvas&, const std::vector<art_colour>&, crt_random_state&)> kinds[] = {
-        {"paper", paper}, {"canvas", canvas}, {"grain", grain}, {"cloth", cloth},
-        {"wood", wood},   {"marble", marble}, {"granite", granite}, {"wash", wash}};
+    const std::pair<const char*, void (*)(texture_canvas&, const std::vector<art_colour>&, crt_random_state&)> kinds[] =
+        {{"paper", paper}, {"canvas", canvas}, {"grain", grain},     {"cloth", cloth},
+         {"wood", wood},   {"marble", marble}, {"granite", granite}, {"wash", wash}};
     auto found = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return kind == k.first; });
-    if (found == std::end(kinds)) return refuse("texture kind= is paper, canvas, grain, cloth, wood, marble, granite or wash");
+    if (found == std::end(kinds))
+        return refuse("texture kind= is paper, canvas, grain, cloth, wood, marble, granite or wash");
 
     texture_canvas c;
     c.width = w;

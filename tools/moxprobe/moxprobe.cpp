@@ -29,7 +29,7 @@ bool write_png(const std::string& path, int width, int height, const std::vector
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_BGRA;  // 0x00RRGGBB little-endian is B, G, R, X in memory
+    image.format = PNG_FORMAT_BGRA; // 0x00RRGGBB little-endian is B, G, R, X in memory
     // Shots are read back by the tests at once: speed over size.
     image.flags = PNG_IMAGE_FLAG_FAST;
     std::vector<uint32_t> opaque(pixels);
@@ -82,7 +82,8 @@ std::string typed_by(int vk) {
 
 class player {
 public:
-    player(std::vector<probe_command> commands, probe_target* target) : commands_(std::move(commands)), target_(target) {}
+    player(std::vector<probe_command> commands, probe_target* target)
+        : commands_(std::move(commands)), target_(target) {}
 
     // Runs whenever the program waits with nothing to do.
     static void idle(void* p) { static_cast<player*>(p)->step(); }
@@ -126,7 +127,7 @@ private:
                 return;
             }
             const probe_command& c = commands_[next_++];
-            if (run(c)) return;  // input went in: let the program take it
+            if (run(c)) return; // input went in: let the program take it
         }
     }
 
@@ -279,7 +280,7 @@ int usage() {
     return script_error;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int width = 1024, height = 768;
@@ -330,7 +331,8 @@ int main(int argc, char** argv) {
         return script_error;
     }
     if (!p.finished()) {
-        std::fprintf(stderr, "moxprobe: %s: the program ended before the script did (after line %d)\n", argv[i], p.line());
+        std::fprintf(stderr, "moxprobe: %s: the program ended before the script did (after line %d)\n", argv[i],
+                     p.line());
         return script_error;
     }
     return code;

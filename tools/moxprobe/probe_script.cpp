@@ -36,22 +36,22 @@ std::string rest_of(const std::string& line, size_t words) {
         while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
     }
-    if (i < line.size()) ++i;  // one separating blank; the rest is verbatim
+    if (i < line.size()) ++i; // one separating blank; the rest is verbatim
     std::string rest = line.substr(std::min(i, line.size()));
     while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
     return rest;
 }
 
-}  // namespace
+} // namespace
 
 int probe_key_code(const std::string& given) {
     std::string word = given;
     for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (word.rfind("VK_", 0) == 0) word = word.substr(3);
     static const std::map<std::string, int> names = {
-        {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"TAB", VK_TAB},     {"BACK", VK_BACK},
-        {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},       {"DOWN", VK_DOWN},
-        {"HOME", VK_HOME},     {"END", VK_END},      {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT},   {"INSERT", VK_INSERT},
+        {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE},   {"TAB", VK_TAB},   {"BACK", VK_BACK},
+        {"SPACE", VK_SPACE},   {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},     {"UP", VK_UP},     {"DOWN", VK_DOWN},
+        {"HOME", VK_HOME},     {"END", VK_END},      {"PRIOR", VK_PRIOR},     {"NEXT", VK_NEXT}, {"INSERT", VK_INSERT},
         {"DELETE", VK_DELETE}, {"SHIFT", VK_SHIFT},  {"CONTROL", VK_CONTROL}, {"MENU", VK_MENU}, {"ALT", VK_MENU},
     };
     auto it = names.find(word);
@@ -127,7 +127,8 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
         } else if (n == "answer-print") {
             c.text = w.size() >= 2 ? w[1] : "";
             if (w.size() == 3 && !numbers(2, 1)) return fail("answer-print takes PDF-PATH [COPIES]");
-            if (w.size() > 3 || (w.size() == 3 && c.numbers[0] < 1)) return fail("answer-print takes PDF-PATH [COPIES]");
+            if (w.size() > 3 || (w.size() == 3 && c.numbers[0] < 1))
+                return fail("answer-print takes PDF-PATH [COPIES]");
         } else if (n == "open-dialog") {
             c.text = rest_of(line, 1);
             if (c.text.empty()) return fail("open-dialog needs a dialog name");
@@ -138,8 +139,8 @@ bool parse_probe_script(const std::string& source, std::vector<probe_command>* c
         } else if (n == "layer") {
             if (w.size() < 3 || !numbers(1, 1) || c.numbers[0] < 0) return fail("layer takes N FILE.png");
             c.text = rest_of(line, 2);
-        } else if (n == "char" || n == "drop" || n == "clip-image" || n == "answer-file" || n == "shot" || n == "dump" ||
-                   n == "selection" || n == "stack") {
+        } else if (n == "char" || n == "drop" || n == "clip-image" || n == "answer-file" || n == "shot" ||
+                   n == "dump" || n == "selection" || n == "stack") {
             c.text = rest_of(line, 1);
             if (c.text.empty() && n != "answer-file") return fail(n + " needs its text");
         } else if (n == "quit" || n == "close" || n == "online") {

@@ -29,10 +29,10 @@
 struct probe_command {
     int line = 0;
     std::string name;
-    std::vector<long> numbers;  // numeric arguments in order
-    double pressure = -1;       // down and pen: the pressure, -1 when not given
+    std::vector<long> numbers; // numeric arguments in order
+    double pressure = -1;      // down and pen: the pressure, -1 when not given
     bool eraser = false;
-    std::string text;           // char, drop, clip-image, answer-file, shot, dump; touch: the phase
+    std::string text; // char, drop, clip-image, answer-file, shot, dump; touch: the phase
 };
 
 // Parses the whole script; false with a message naming the line on the first error.

@@ -24,7 +24,7 @@ constexpr const char* window_class = "MOXPROBE_WINDOW";
 constexpr UINT_PTR tick_timer = 1;
 
 struct test_state {
-    HBITMAP canvas = nullptr;  // what the window shows
+    HBITMAP canvas = nullptr; // what the window shows
     HDC canvas_dc = nullptr;
     int width = 0, height = 0;
     int clicks = 0, double_clicks = 0, right_clicks = 0, moves = 0, ticks = 0, wheel = 0, touches = 0;
@@ -102,8 +102,8 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
-               s->canvas_dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+               ps.rcPaint.bottom - ps.rcPaint.top, s->canvas_dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         if (!s->text.empty()) {
             HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
             HGDIOBJ old = SelectObject(dc, font);
@@ -134,9 +134,7 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         s->last = POINT{x, y};
         if (wparam & MK_LBUTTON) dot(w, x, y, RGB(0, 0, 0));
         return 0;
-    case WM_MOUSEWHEEL:
-        s->wheel += static_cast<SHORT>(HIWORD(wparam));
-        return 0;
+    case WM_MOUSEWHEEL: s->wheel += static_cast<SHORT>(HIWORD(wparam)); return 0;
     case WM_CHAR:
         if (wparam >= 0x20 || wparam == '\t') {
             s->text.push_back(static_cast<char>(wparam));
@@ -177,15 +175,12 @@ LRESULT procedure(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
         DragFinish(drop);
         return 0;
     }
-    case WM_CLOSE:
-        DestroyWindow(w);
-        return 0;
+    case WM_CLOSE: DestroyWindow(w); return 0;
     case WM_DESTROY:
         KillTimer(w, tick_timer);
         PostQuitMessage(0);
         return 0;
-    default:
-        return DefWindowProcA(w, message, wparam, lparam);
+    default: return DefWindowProcA(w, message, wparam, lparam);
     }
 }
 
@@ -241,15 +236,17 @@ public:
         std::string drops = "[";
         for (size_t i = 0; i < s.drops.size(); ++i) drops += (i ? ", " : "") + json_text(s.drops[i].c_str());
         field("drops", drops + "]");
-        field("dialog", "{\"result\": " + std::to_string(s.dialog_result) + ", \"text\": " + json_text(s.dialog_text.c_str()) + "}");
+        field("dialog", "{\"result\": " + std::to_string(s.dialog_result) +
+                            ", \"text\": " + json_text(s.dialog_text.c_str()) + "}");
         field("file", json_text(s.file.c_str()));
         field("clipboard", "[" + std::to_string(s.clip_width) + ", " + std::to_string(s.clip_height) + "]");
         field("touches", std::to_string(s.touches));
         platform_pen_sample pen{};
         bool have_pen = platform_pen_latest(&pen);
-        field("pen", have_pen ? "{\"pressure\": " + std::to_string(pen.pressure) + ", \"eraser\": " +
-                                    (pen.eraser ? "true" : "false") + "}"
-                              : "null",
+        field("pen",
+              have_pen ? "{\"pressure\": " + std::to_string(pen.pressure) +
+                             ", \"eraser\": " + (pen.eraser ? "true" : "false") + "}"
+                       : "null",
               true);
         j += "}\n";
         FILE* f = std::fopen(path.c_str(), "wb");
@@ -267,6 +264,6 @@ private:
     test_state state_;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<probe_target> make_test_window_target() { return std::make_unique<test_window_target>(); }

@@ -39,11 +39,10 @@ struct filter_row {
 };
 
 const filter_row filters[] = {
-    {"grey", 0, 0},          {"threshold", 0, 0},           {"invert", 0, 0},
-    {"auto-levels", 0, 0},   {"hsv", 3, 3},                 {"brightness-contrast", 2, 2},
-    {"channel-percent", 3, 3}, {"channel-offset", 3, 3},    {"brightness", 1, 1},
-    {"gradient-map", 3, 3},  {"replace-colour", 3, 3},      {"mosaic", 1, 1},
-    {"scatter", 1, 2},       {"convolve", 5, 4 + 64 * 64},
+    {"grey", 0, 0},       {"threshold", 0, 0},           {"invert", 0, 0},          {"auto-levels", 0, 0},
+    {"hsv", 3, 3},        {"brightness-contrast", 2, 2}, {"channel-percent", 3, 3}, {"channel-offset", 3, 3},
+    {"brightness", 1, 1}, {"gradient-map", 3, 3},        {"replace-colour", 3, 3},  {"mosaic", 1, 1},
+    {"scatter", 1, 2},    {"convolve", 5, 4 + 64 * 64},
 };
 
 bool parse_rect(const char* text, RECT* out) {
@@ -97,8 +96,7 @@ const char* apply(const std::string& name, char** args, int count, const RECT* c
         return dib_filter_brightness(d, a[0]) ? nullptr : "the filter failed";
     }
     if (name == "gradient-map") {
-        if (!moxtool_parse_whole(args[1], -big, big, &a[0]) ||
-            !moxtool_parse_whole(args[2], -big, big, &a[1]))
+        if (!moxtool_parse_whole(args[1], -big, big, &a[0]) || !moxtool_parse_whole(args[2], -big, big, &a[1]))
             return "bad numbers";
         dib* palette = dib_load_file(args[0]);
         if (!palette) return "cannot read the palette picture";

@@ -29,7 +29,8 @@ const moxtool_command archive_command{
 int list(const char* base) {
     pack_entry entries[PACK_MAX_ENTRIES];
     int count = 0;
-    if (!pack_read_index(base, entries, &count)) return moxtool_fail("cannot read the archive index (missing or bad magic)");
+    if (!pack_read_index(base, entries, &count))
+        return moxtool_fail("cannot read the archive index (missing or bad magic)");
     for (int i = 0; i < count; i++)
         std::printf("%s %d %d %d\n", entries[i].name, entries[i].packed ? 1 : 0, entries[i].size, entries[i].offset);
     return 0;
@@ -38,7 +39,8 @@ int list(const char* base) {
 int get(const char* base, const char* name, const char* out) {
     pack_entry entries[PACK_MAX_ENTRIES];
     int count = 0;
-    if (!pack_read_index(base, entries, &count)) return moxtool_fail("cannot read the archive index (missing or bad magic)");
+    if (!pack_read_index(base, entries, &count))
+        return moxtool_fail("cannot read the archive index (missing or bad magic)");
     size_t size = 0;
     void* data = pack_load_picture(name, base, &size);
     if (!data) return moxtool_fail("no such entry, or its data cannot be read");

@@ -67,9 +67,10 @@ bool read_path(const char* file, std::vector<clone_point>* points, std::string* 
         double time = 0;
         if (n != 4 || !moxtool_parse_real(w[0], &p.x) || !moxtool_parse_real(w[1], &p.y) ||
             !moxtool_parse_real(w[2], &p.pressure) || !moxtool_parse_real(w[3], &time) ||
-            std::fabs(p.x) > max_coordinate || std::fabs(p.y) > max_coordinate || p.pressure < 0 ||
-            p.pressure > 1 || time < 0) {
-            *error = "line " + std::to_string(number) + " of the path file is not \"x y pressure time_ms\" (pressure 0..1)";
+            std::fabs(p.x) > max_coordinate || std::fabs(p.y) > max_coordinate || p.pressure < 0 || p.pressure > 1 ||
+            time < 0) {
+            *error = "line " + std::to_string(number) +
+                     " of the path file is not \"x y pressure time_ms\" (pressure 0..1)";
             return false;
         }
         if (points->size() >= max_points) {

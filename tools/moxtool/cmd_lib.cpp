@@ -106,8 +106,7 @@ long ini_integer(const std::string& path, const char* section, const char* key, 
 
 void print_pam(const anim_node* n) {
     std::printf("frames %d\ndelay %d\ntick %d\ncurrent frame %d\nposition %d %d\nsize %d x %d\n", int(n->frame_count),
-                int(n->delay), int(n->tick), int(n->current_frame), int(n->x), int(n->y), int(n->width),
-                int(n->height));
+                int(n->delay), int(n->tick), int(n->current_frame), int(n->x), int(n->y), int(n->width), int(n->height));
 }
 
 int unpack_pam(const char* file, const std::string& dir) {
@@ -119,9 +118,10 @@ int unpack_pam(const char* file, const std::string& dir) {
         const std::string path = dir + "/" + format("%03d$%02d.png", number, int(f));
         ok = dib_save_png(path.c_str(), node->images[f], node->masks[f]);
     }
-    const std::string ini = "[TIMER]\nDELAY=" + std::to_string(node->delay) + "\n[PLACE]\nTICK=" +
-                            std::to_string(node->tick) + "\nFRAME=" + std::to_string(node->current_frame) +
-                            "\nX=" + std::to_string(node->x) + "\nY=" + std::to_string(node->y) + "\n";
+    const std::string ini = "[TIMER]\nDELAY=" + std::to_string(node->delay) +
+                            "\n[PLACE]\nTICK=" + std::to_string(node->tick) +
+                            "\nFRAME=" + std::to_string(node->current_frame) + "\nX=" + std::to_string(node->x) +
+                            "\nY=" + std::to_string(node->y) + "\n";
     ok = ok && write_text(dir + "/" + format("%03d.ini", number), ini);
     anim_node_free(node);
     return ok ? 0 : moxtool_fail("cannot write the unpacked animation");
@@ -131,9 +131,9 @@ int build_pam(const std::string& dir, const char* out) {
     const int number = number_of(out);
     const std::string timing = dir + "/" + format("%03d.ini", number);
     std::string why;
-    anim_node* node = anim_build_from_frames(
-        [&](int f) { return dir + "/" + format("%03d$%02d.png", number, f); }, timing,
-        LONG(ini_integer(timing, "PLACE", "X", 0)), LONG(ini_integer(timing, "PLACE", "Y", 0)), &why);
+    anim_node* node = anim_build_from_frames([&](int f) { return dir + "/" + format("%03d$%02d.png", number, f); },
+                                             timing, LONG(ini_integer(timing, "PLACE", "X", 0)),
+                                             LONG(ini_integer(timing, "PLACE", "Y", 0)), &why);
     if (!node) return moxtool_fail(("cannot build the animation: " + why).c_str());
     const long tick = ini_integer(timing, "PLACE", "TICK", 0), frame = ini_integer(timing, "PLACE", "FRAME", 0);
     node->tick = tick >= 0 && tick < node->delay ? LONG(tick) : 0;
@@ -263,9 +263,7 @@ int list_folder(const std::string& folder) {
     return bad ? 1 : 0;
 }
 
-bool parse_size(const char* text, int* out) {
-    return moxtool_parse_whole(text, 1, 1024, out);
-}
+bool parse_size(const char* text, int* out) { return moxtool_parse_whole(text, 1, 1024, out); }
 
 int run_lib(int argc, char** argv) {
     const std::string verb = argv[0];

@@ -13,11 +13,10 @@ namespace {
 
 int run_lzari(int argc, char** argv);
 
-const moxtool_command lzari_command{
-    "lzari",
-    "  moxtool lzari pack IN OUT                pack a file into an LZARI stream\n"
-    "  moxtool lzari unpack IN OUT              unpack an LZARI stream\n",
-    run_lzari};
+const moxtool_command lzari_command{"lzari",
+                                    "  moxtool lzari pack IN OUT                pack a file into an LZARI stream\n"
+                                    "  moxtool lzari unpack IN OUT              unpack an LZARI stream\n",
+                                    run_lzari};
 
 bool read_whole(const char* path, std::vector<uint8_t>* data) {
     FILE* file = std::fopen(path, "rb");

@@ -33,9 +33,9 @@ constexpr LONG frame_width = 1024;
 constexpr LONG frame_height = 768;
 
 const char* kind_name(int kind) {
-    static const char* const names[] = {"none",   "pen",    "eraser", "clone",    "fill",  "draw",
-                                        "text",   "girl",   "effect", "kind9",    "adjust", "filter",
-                                        "edge",   "gradient", "noise", "shade",   "blur"};
+    static const char* const names[] = {"none", "pen",      "eraser", "clone", "fill",   "draw",
+                                        "text", "girl",     "effect", "kind9", "adjust", "filter",
+                                        "edge", "gradient", "noise",  "shade", "blur"};
     return kind >= 0 && kind <= MACRO_KIND_LAST ? names[kind] : "unknown";
 }
 
@@ -47,8 +47,8 @@ std::string text_field(const macro_record& r, int at) {
 }
 
 void print_record(int index, const macro_record& r) {
-    std::printf("%d %s sub %d size %dx%d fore %06X back %06X opacity %.3f", index, kind_name(r.kind()),
-                r.sub_kind(), r.i16(macro_at::doc_width), r.i16(macro_at::doc_height), r.u32(macro_at::fore_colour),
+    std::printf("%d %s sub %d size %dx%d fore %06X back %06X opacity %.3f", index, kind_name(r.kind()), r.sub_kind(),
+                r.i16(macro_at::doc_width), r.i16(macro_at::doc_height), r.u32(macro_at::fore_colour),
                 r.u32(macro_at::back_colour), double(r.f32(macro_at::opacity)));
     switch (r.kind()) {
     case MACRO_KIND_ENGINE:
@@ -65,10 +65,9 @@ void print_record(int index, const macro_record& r) {
                     double(r.f32(macro_at::size)));
         break;
     case MACRO_KIND_FILL:
-        std::printf(" at %d,%d drag %d,%d tolerance %d strength %.3f texture %d", r.i32(macro_at::x),
-                    r.i32(macro_at::y), r.i32(macro_at::fill_dx), r.i32(macro_at::fill_dy),
-                    r.i32(macro_at::fill_tolerance), double(r.f32(macro_at::fill_strength)),
-                    r.i32(macro_at::fill_texture));
+        std::printf(" at %d,%d drag %d,%d tolerance %d strength %.3f texture %d", r.i32(macro_at::x), r.i32(macro_at::y),
+                    r.i32(macro_at::fill_dx), r.i32(macro_at::fill_dy), r.i32(macro_at::fill_tolerance),
+                    double(r.f32(macro_at::fill_strength)), r.i32(macro_at::fill_texture));
         break;
     case MACRO_KIND_DRAW: {
         const int32_t n = r.i32(macro_at::draw_count);
@@ -82,11 +81,10 @@ void print_record(int index, const macro_record& r) {
         std::printf(" at %d,%d \"%s\" face \"%s\" height %d bold %d italic %d underline %d strike %d mirror %d "
                     "flip %d fade %d shadow %d outline %d texture %d",
                     r.i32(macro_at::x), r.i32(macro_at::y), text_field(r, macro_at::font_text).c_str(),
-                    text_field(r, macro_at::font_face).c_str(), r.i32(macro_at::font_height),
-                    r.i32(macro_at::font_bold), r.i32(macro_at::font_italic), r.i32(macro_at::font_underline),
-                    r.i32(macro_at::font_strike), r.i32(macro_at::font_mirror), r.i32(macro_at::font_flip),
-                    r.i32(macro_at::font_fade), r.i32(macro_at::font_shadow), r.i32(macro_at::font_outline),
-                    r.i32(macro_at::font_texture));
+                    text_field(r, macro_at::font_face).c_str(), r.i32(macro_at::font_height), r.i32(macro_at::font_bold),
+                    r.i32(macro_at::font_italic), r.i32(macro_at::font_underline), r.i32(macro_at::font_strike),
+                    r.i32(macro_at::font_mirror), r.i32(macro_at::font_flip), r.i32(macro_at::font_fade),
+                    r.i32(macro_at::font_shadow), r.i32(macro_at::font_outline), r.i32(macro_at::font_texture));
         break;
     case MACRO_KIND_GIRL:
         std::printf(" at %d,%d set %d index %d action %d frame %d", r.i32(macro_at::x), r.i32(macro_at::y),
@@ -95,9 +93,8 @@ void print_record(int index, const macro_record& r) {
         break;
     case MACRO_KIND_EFFECT:
         std::printf(" from %d,%d to %d,%d radius %d strength %.3f width %.3f", r.i32(macro_at::fx_x0),
-                    r.i32(macro_at::fx_y0), r.i32(macro_at::fx_x1), r.i32(macro_at::fx_y1),
-                    r.i32(macro_at::fx_radius), double(r.f32(macro_at::fx_strength)),
-                    double(r.f32(macro_at::fx_width)));
+                    r.i32(macro_at::fx_y0), r.i32(macro_at::fx_x1), r.i32(macro_at::fx_y1), r.i32(macro_at::fx_radius),
+                    double(r.f32(macro_at::fx_strength)), double(r.f32(macro_at::fx_width)));
         break;
     default:
         if (r.kind() >= MACRO_KIND_ADJUST && r.kind() <= MACRO_KIND_LAST)

@@ -57,9 +57,7 @@ private:
     static inline std::string folder_;
 };
 
-bool parse_size(const char* text, LONG* out) {
-    return moxtool_parse_whole(text, 1, 32767, out);
-}
+bool parse_size(const char* text, LONG* out) { return moxtool_parse_whole(text, 1, 32767, out); }
 
 const char* kind_name(const layer_bitmap* b) { return b && b->kind == LAYER_KIND_ALPHA ? "alpha" : "opaque"; }
 

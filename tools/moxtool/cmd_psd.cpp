@@ -47,8 +47,7 @@ public:
     m_file_library(const m_file_library&) = delete;
     m_file_library& operator=(const m_file_library&) = delete;
 
-    template <class F>
-    F get(const char* name) const {
+    template <class F> F get(const char* name) const {
         return handle_ ? reinterpret_cast<F>(::dlsym(handle_, name)) : nullptr;
     }
     bool loaded() const { return handle_ != nullptr; }
@@ -105,11 +104,11 @@ const char* mode_name(uint32_t mode) {
 }
 
 const char* blend_name(int32_t mode) {
-    static const char* const names[] = {
-        "normal",      "dissolve",    "darken",     "multiply",  "colour burn", "linear burn", "lighten",   "screen",
-        "colour dodge", "linear dodge", "overlay",  "soft light", "hard light", "vivid light", "linear light",
-        "pin light",   "hard mix",    "difference", "exclusion", "hue",         "saturation", "colour",    "luminosity",
-        "pass through"};
+    static const char* const names[] = {"normal",      "dissolve",   "darken",     "multiply",     "colour burn",
+                                        "linear burn", "lighten",    "screen",     "colour dodge", "linear dodge",
+                                        "overlay",     "soft light", "hard light", "vivid light",  "linear light",
+                                        "pin light",   "hard mix",   "difference", "exclusion",    "hue",
+                                        "saturation",  "colour",     "luminosity", "pass through"};
     return mode >= 0 && mode < static_cast<int32_t>(sizeof names / sizeof names[0]) ? names[mode] : "?";
 }
 
@@ -136,10 +135,9 @@ const char* kind_name(int32_t kind) {
 }
 
 std::string effect_names(const psd_layer& layer) {
-    static const char* const names[PSD_FX_COUNT] = {"drop shadow",     "inner shadow",    "outer glow",
-                                                    "inner glow",      "satin",           "colour fill",
-                                                    "gradient overlay", "pattern overlay", "stroke",
-                                                    "bevel"};
+    static const char* const names[PSD_FX_COUNT] = {
+        "drop shadow", "inner shadow",     "outer glow",      "inner glow", "satin",
+        "colour fill", "gradient overlay", "pattern overlay", "stroke",     "bevel"};
     std::string text;
     for (int i = 0; i < layer.info_count; ++i) {
         if (layer.info_kinds[i] != PSD_ITEM_EFFECTS && layer.info_kinds[i] != PSD_ITEM_EFFECTS_OLD) continue;
@@ -186,7 +184,8 @@ int psd_layers(const m_file_library& library, const char* path, const char* fold
     if (!export_layers(&info, path, prefix.c_str())) return moxtool_fail("the PSD layers cannot be exported");
     std::printf("size %dx%d, %d layers, current %d\n", info.width, info.height, info.count, info.target_layer);
     for (int i = 0; i < info.count; ++i)
-        std::printf("%s_%d.png opacity %d %s\n", prefix.c_str(), i, info.opacity[i], info.hidden[i] ? "hidden" : "visible");
+        std::printf("%s_%d.png opacity %d %s\n", prefix.c_str(), i, info.opacity[i],
+                    info.hidden[i] ? "hidden" : "visible");
     return 0;
 }
 
@@ -265,4 +264,4 @@ int run_psd(int argc, char** argv) {
     return psd_write(library, argv[1], sources);
 }
 
-}  // namespace
+} // namespace

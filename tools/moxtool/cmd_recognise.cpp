@@ -74,9 +74,7 @@ int run_recognise(int argc, char** argv) {
     if (read == -2) return moxtool_fail("the stroke file must hold pairs of whole numbers");
     auto result = std::make_unique<m2_result>();
     switch (m2_recognise(&data, result.get())) {
-    case m2_shape_kind::none:
-        std::printf("none\n");
-        break;
+    case m2_shape_kind::none: std::printf("none\n"); break;
     case m2_shape_kind::line: {
         const m2_segment& s = result->line.segments[0];
         std::printf("line %ld %ld %ld %ld\n", long(s.x0), long(s.y0), long(s.x1), long(s.y1));

@@ -76,8 +76,7 @@ int run_region(int argc, char** argv) {
     }
     for (; i < argc - 1 && std::strncmp(argv[i], "--", 2) != 0; ++i) {
         LONG v;
-        if (!moxtool_parse_coordinate(argv[i], &v))
-            return moxtool_fail("shape arguments must be whole numbers");
+        if (!moxtool_parse_coordinate(argv[i], &v)) return moxtool_fail("shape arguments must be whole numbers");
         numbers.push_back(v);
     }
     auto n = [&](size_t k) { return numbers[k]; };
@@ -111,8 +110,7 @@ int run_region(int argc, char** argv) {
         LONG a = 0, b = 0;
         auto take = [&](int count) {
             if (i + count >= argc - 1) return false;
-            if (!moxtool_parse_coordinate(argv[i + 1], &a) ||
-                (count == 2 && !moxtool_parse_coordinate(argv[i + 2], &b)))
+            if (!moxtool_parse_coordinate(argv[i + 1], &a) || (count == 2 && !moxtool_parse_coordinate(argv[i + 2], &b)))
                 return false;
             i += count;
             return true;
@@ -133,7 +131,8 @@ int run_region(int argc, char** argv) {
             r = rgn_resize(r, a, b, &resized);
             if (!resized) {
                 rgn_free(r);
-                return moxtool_fail(("the region cannot take the size " + std::to_string(a) + " x " + std::to_string(b)).c_str());
+                return moxtool_fail(
+                    ("the region cannot take the size " + std::to_string(a) + " x " + std::to_string(b)).c_str());
             }
         } else if (option == "--canvas" && take(2)) {
             canvas_w = a;

@@ -47,9 +47,7 @@ struct path_point {
     long long time_ms;
 };
 
-bool parse_int(const char* text, long long* out) {
-    return moxtool_parse_whole(text, LLONG_MIN, LLONG_MAX, out);
-}
+bool parse_int(const char* text, long long* out) { return moxtool_parse_whole(text, LLONG_MIN, LLONG_MAX, out); }
 
 bool parse_canvas(const char* text, LONG* w, LONG* h) {
     const char* x = std::strchr(text, 'x');
@@ -123,8 +121,9 @@ void stock_resolver(char* out, const char* short_name) {
 }
 
 const char* engine_name(int32_t engine) {
-    return engine == PEN_ENGINE_TEXTURED_TIP ? "textured-tip" : engine == PEN_ENGINE_BITMAP_TIP ? "bitmap-tip"
-                                                                                                 : "raster-brush";
+    return engine == PEN_ENGINE_TEXTURED_TIP ? "textured-tip"
+           : engine == PEN_ENGINE_BITMAP_TIP ? "bitmap-tip"
+                                             : "raster-brush";
 }
 
 struct layer_owner {
@@ -158,7 +157,8 @@ int run_stroke(int argc, char** argv) {
             if (!parse_int(argv[++i], &seed) || seed < 0 || seed > 0xFFFFFFFFll)
                 return moxtool_fail("--seed takes a number from 0 to 4294967295");
         } else if (a == "--canvas" && has_value) {
-            if (!parse_canvas(argv[++i], &width, &height)) return moxtool_fail("--canvas takes WxH within the picture limits");
+            if (!parse_canvas(argv[++i], &width, &height))
+                return moxtool_fail("--canvas takes WxH within the picture limits");
         } else if (a == "--path" && has_value) {
             path_file = argv[++i];
         } else if (a == "--erase") {

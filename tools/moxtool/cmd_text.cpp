@@ -110,8 +110,10 @@ int render(const char* text, const text_options& o, const char* out) {
         const LONG y = o.placed ? o.y : margin + (o.shadow < 0 ? shadow : 0);
         const dib_text_style style{font, o.colour, nullptr, o.opacity, int(o.outline), o.mirror, o.flip, o.fade};
         dib_render_text_shadowed(x, y, nullptr, picture, dc, text, style, o.shadow_colour, int(o.shadow));
-        if (!dib_save_png(out, picture, nullptr)) status = moxtool_fail("cannot write the picture");
-        else std::printf("%d %d\n", w, h);
+        if (!dib_save_png(out, picture, nullptr))
+            status = moxtool_fail("cannot write the picture");
+        else
+            std::printf("%d %d\n", w, h);
     }
     dib_free(picture);
     ReleaseDC(nullptr, dc);

@@ -13,14 +13,13 @@ namespace {
 
 int run_trace(int argc, char** argv);
 
-const moxtool_command trace_command{
-    "trace",
-    "  moxtool trace line X1 Y1 X2 Y2           single-pixel line\n"
-    "  moxtool trace aaline X1 Y1 X2 Y2         anti-aliased line\n"
-    "  moxtool trace arc CX CY R START SWEEP    anti-aliased arc (degrees)\n"
-    "  moxtool trace arcpoints CX CY R START SWEEP STEP   arc points every STEP degrees\n"
-    "  moxtool trace bezier X0 Y0 X1 Y1 ...     poly-Bezier of 3n + 1 points\n",
-    run_trace};
+const moxtool_command trace_command{"trace",
+                                    "  moxtool trace line X1 Y1 X2 Y2           single-pixel line\n"
+                                    "  moxtool trace aaline X1 Y1 X2 Y2         anti-aliased line\n"
+                                    "  moxtool trace arc CX CY R START SWEEP    anti-aliased arc (degrees)\n"
+                                    "  moxtool trace arcpoints CX CY R START SWEEP STEP   arc points every STEP degrees\n"
+                                    "  moxtool trace bezier X0 Y0 X1 Y1 ...     poly-Bezier of 3n + 1 points\n",
+                                    run_trace};
 
 bool numbers(int argc, char** argv, std::vector<double>* out) {
     for (int i = 1; i < argc; ++i) {
@@ -49,7 +48,8 @@ int run_trace(int argc, char** argv) {
     } else if (std::strcmp(verb, "bezier") == 0 && v.size() >= 8 && v.size() % 2 == 0) {
         std::vector<POINT> points;
         for (size_t i = 0; i < v.size(); i += 2) points.push_back(POINT{n(i), n(i + 1)});
-        if (!trace.add_bezier(points.data(), LONG(points.size()))) return moxtool_fail("a poly-Bezier needs 3n + 1 points");
+        if (!trace.add_bezier(points.data(), LONG(points.size())))
+            return moxtool_fail("a poly-Bezier needs 3n + 1 points");
     } else {
         return moxtool_usage(trace_command);
     }

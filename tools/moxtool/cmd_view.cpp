@@ -39,8 +39,7 @@ int run_view(int argc, char** argv) {
     if (!parse_area(argv[2], &aw, &ah)) return moxtool_fail("the area is WxH, each 1..16384");
     if (!moxtool_parse_whole(argv[3], VIEW_ZOOM_MIN, VIEW_ZOOM_MAX, &zoom) || zoom == 0 || zoom == -1)
         return moxtool_fail("the zoom is 1..64 (magnified) or -2..-256 (shrunk)");
-    if (!moxtool_parse_whole(argv[4], -1000000, 1000000, &sx) ||
-        !moxtool_parse_whole(argv[5], -1000000, 1000000, &sy))
+    if (!moxtool_parse_whole(argv[4], -1000000, 1000000, &sx) || !moxtool_parse_whole(argv[5], -1000000, 1000000, &sy))
         return moxtool_fail("the scroll is a number of document pixels");
     if (!moxtool_parse_whole(argv[6], -100000, 100000, &degrees))
         return moxtool_fail("the rotation is a number of degrees");
@@ -49,7 +48,8 @@ int run_view(int argc, char** argv) {
     if (!desktop.ready()) return moxtool_fail("cannot make the frame");
     mox_file doc;
     if (!doc.init()) return moxtool_fail("out of memory");
-    if (!doc.open(argv[1])) return moxtool_fail((std::string("cannot open ") + argv[1] + ": " + doc.last_error()).c_str());
+    if (!doc.open(argv[1]))
+        return moxtool_fail((std::string("cannot open ") + argv[1] + ": " + doc.last_error()).c_str());
     desktop.attach(doc);
     mox_file_canvas* view = doc.view;
     if (!view->usable()) return moxtool_fail("the document is too large for a view");

@@ -28,13 +28,13 @@
 
 namespace {
 
-constexpr int icon_side = 50;            // the picker's icon size
-constexpr int paint_side = 2 * icon_side; // strokes are painted at twice the size
+constexpr int icon_side = 50;                  // the picker's icon size
+constexpr int paint_side = 2 * icon_side;      // strokes are painted at twice the size
 constexpr COLORREF stroke_colour = 0x00B04A24; // RGB(36, 74, 176): a deep blue
 constexpr COLORREF frame_colour = 0x00A8B4BE;  // RGB(190, 180, 168): a thin warm grey frame
-constexpr DWORD clock_start = 1;         // moxtool stroke's default seed
-constexpr int step_ms = 12;              // 2 pixels every 12 ms: an unhurried hand
-constexpr float width_share = 0.24f;     // the stroke's nominal width as a share of its band
+constexpr DWORD clock_start = 1;               // moxtool stroke's default seed
+constexpr int step_ms = 12;                    // 2 pixels every 12 ms: an unhurried hand
+constexpr float width_share = 0.24f;           // the stroke's nominal width as a share of its band
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "penicons: %s\n", message.c_str());
@@ -69,7 +69,8 @@ float nominal_width(mox_pen_engine& engine, float value) {
     if (!row) return 0.0f;
     switch (row->engine) {
     case PEN_ENGINE_RASTER: return 2.0f * engine.map_size(value);
-    case PEN_ENGINE_TEXTURED_TIP: return static_cast<float>(tex_tip_size(row->index, static_cast<int>(engine.map_size(value))));
+    case PEN_ENGINE_TEXTURED_TIP:
+        return static_cast<float>(tex_tip_size(row->index, static_cast<int>(engine.map_size(value))));
     default: return engine.set_size(value) ? static_cast<float>(engine.tip_state.size) : 0.0f;
     }
 }
@@ -146,7 +147,9 @@ dib* icon_from(const std::vector<layer_owner>& layers) {
             out[x] = static_cast<BYTE>((sum + 2) / 4);
         }
     }
-    const RECT edges[4] = {{0, 0, icon_side, 1}, {0, icon_side - 1, icon_side, icon_side}, {0, 0, 1, icon_side},
+    const RECT edges[4] = {{0, 0, icon_side, 1},
+                           {0, icon_side - 1, icon_side, icon_side},
+                           {0, 0, 1, icon_side},
                            {icon_side - 1, 0, icon_side, icon_side}};
     for (const RECT& e : edges) dib_fill(icon, frame_colour, &e);
     return icon;
@@ -201,7 +204,8 @@ int recipe(const std::string& stock, const char* icon, const std::string& folder
     for (size_t i = 0; i < bands.size(); ++i) {
         platform_clock_set_virtual(clock_start);
         mox_pen_engine engine;
-        if (!engine.select_pen(bands[i].row->key, 0)) return fail(std::string("cannot select pen ") + bands[i].row->name);
+        if (!engine.select_pen(bands[i].row->key, 0))
+            return fail(std::string("cannot select pen ") + bands[i].row->name);
         const float value = band_size_value(engine, bands[i].height);
         const std::string path = folder + "/band" + std::to_string(i) + ".txt";
         FILE* file = std::fopen(path.c_str(), "w");

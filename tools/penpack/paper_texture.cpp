@@ -21,9 +21,7 @@ struct lattice {
         r.seed(seed);
         for (float& v : values) v = static_cast<float>(r.next()) / 32767.0f;
     }
-    float at(int x, int y) const {
-        return values[static_cast<size_t>(((y % ny + ny) % ny) * nx + (x % nx + nx) % nx)];
-    }
+    float at(int x, int y) const { return values[static_cast<size_t>(((y % ny + ny) % ny) * nx + (x % nx + nx) % nx)]; }
     float sample(float px, float py) const {
         const float fx = px * nx / N, fy = py * ny / N;
         const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
@@ -82,8 +80,7 @@ float value_at(int kind, int x, int y, const std::vector<lattice>& noise, const 
         const float f = fractal(fibre, fx, fy);
         return 0.7f + 0.3f * grain - (f > 0.62f ? 0.25f : 0.0f);
     }
-    default:
-        return 1.0f;
+    default: return 1.0f;
     }
 }
 

@@ -227,7 +227,8 @@ std::vector<uint8_t> draw_series_tip(const char* prefix, int side) {
 }
 
 int cust_step_side(int step) {
-    static const int sides[CUST_STEP_COUNT] = {3, 4, 5, 6, 8, 10, 12, 14, 16, 19, 22, 26, 30, 35, 40, 46, 52, 60, 68, 80};
+    static const int sides[CUST_STEP_COUNT] = {3,  4,  5,  6,  8,  10, 12, 14, 16, 19,
+                                               22, 26, 30, 35, 40, 46, 52, 60, 68, 80};
     return sides[std::clamp(step, 0, CUST_STEP_COUNT - 1)];
 }
 

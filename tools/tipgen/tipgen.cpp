@@ -101,7 +101,8 @@ bool add_tone(archive_writer& archive, int kind) {
     if (!tex_tip_set_alloc(&set, TEX_MODE_GRID, 1)) return false;
     crt_srand(static_cast<uint32_t>(1000 + kind));
     tex_tone_build(&set, kind);
-    const bool ok = add_grey(archive, std::string(tex_kind_prefix(kind)) + "$pre.bmp", TEX_TONE_SIDE, TEX_TONE_SIDE, set.tone);
+    const bool ok = add_grey(archive, std::string(tex_kind_prefix(kind)) + "$pre.bmp", TEX_TONE_SIDE, TEX_TONE_SIDE,
+                             set.tone);
     tex_tip_set_free(&set);
     return ok;
 }
@@ -137,8 +138,8 @@ struct textured_archive {
 // 12 to the kind's largest (the clone brush's from 2, as it never generates); kind 4's large
 // sets are left to the generator. Series run over every even size the kind can ask for.
 const textured_archive archives[] = {
-    {1, 12, 16, 0}, {2, 12, 12, 0}, {4, 0, 0, 0}, {7, 12, 24, 0}, {8, 12, 16, 0}, {9, 12, 12, 0},
-    {13, 2, 48, 0}, {5, 0, 0, 36}, {6, 0, 0, 80}, {11, 0, 0, 64},
+    {1, 12, 16, 0}, {2, 12, 12, 0}, {4, 0, 0, 0},  {7, 12, 24, 0}, {8, 12, 16, 0},
+    {9, 12, 12, 0}, {13, 2, 48, 0}, {5, 0, 0, 36}, {6, 0, 0, 80},  {11, 0, 0, 64},
 };
 
 int textured(const std::string& folder) {
@@ -147,12 +148,14 @@ int textured(const std::string& folder) {
         archive_writer archive(folder + "/" + k->prefix);
         bool ok = true;
         if (k->mode == TEX_MODE_GRID) ok = add_tone(archive, a.kind);
-        for (int t = a.grid_from; ok && a.grid_from > 0 && t <= a.grid_to; t += 2) ok = add_grid_tips(archive, a.kind, t);
+        for (int t = a.grid_from; ok && a.grid_from > 0 && t <= a.grid_to; t += 2)
+            ok = add_grid_tips(archive, a.kind, t);
         for (int s = 2; ok && s <= a.series_to; s += 2) {
             const std::vector<uint8_t> tip = draw_series_tip(k->prefix, s);
             ok = add_grey(archive, std::string(k->prefix) + std::to_string(s) + ".bmp", s, s, tip.data());
         }
-        if (!ok || !archive.finish()) return fail(std::string("cannot write the tip archive ") + folder + "/" + k->prefix);
+        if (!ok || !archive.finish())
+            return fail(std::string("cannot write the tip archive ") + folder + "/" + k->prefix);
     }
     return 0;
 }

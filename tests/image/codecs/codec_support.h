@@ -40,8 +40,7 @@ inline std::string python() { return file_exists("/usr/bin/python3") ? "/usr/bin
 
 // Damaged copies of a file for the robustness loops: truncations at spread-out lengths and
 // copies with a few bytes flipped. Deterministic for a seed.
-inline std::vector<std::vector<uint8_t>> damaged_copies(const std::vector<uint8_t>& original, int count,
-                                                        uint32_t seed) {
+inline std::vector<std::vector<uint8_t>> damaged_copies(const std::vector<uint8_t>& original, int count, uint32_t seed) {
     std::vector<std::vector<uint8_t>> copies;
     crt_random_state random;
     random.seed(seed);
@@ -91,7 +90,8 @@ inline void write_pam(const std::string& path, const rgba_image& image) {
 // Writes a PPM file: the colours only.
 inline void write_ppm(const std::string& path, const rgba_image& image) {
     std::string bytes = "P6 " + std::to_string(image.width) + " " + std::to_string(image.height) + " 255\n";
-    for (size_t i = 0; i < image.pixels.size(); i += 4) bytes.append(reinterpret_cast<const char*>(&image.pixels[i]), 3);
+    for (size_t i = 0; i < image.pixels.size(); i += 4)
+        bytes.append(reinterpret_cast<const char*>(&image.pixels[i]), 3);
     write_file(path, bytes);
 }
 

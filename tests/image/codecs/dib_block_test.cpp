@@ -16,9 +16,7 @@ struct dib_deleter {
 };
 using dib_ptr = std::unique_ptr<dib, dib_deleter>;
 
-std::string dib_bytes(const dib* d) {
-    return std::string(reinterpret_cast<const char*>(d), dib_total_size(d));
-}
+std::string dib_bytes(const dib* d) { return std::string(reinterpret_cast<const char*>(d), dib_total_size(d)); }
 
 dib_ptr noise_picture(int w, int h, bool colour, uint32_t seed) {
     dib_ptr d(dib_create(w, h, colour, 0));
@@ -204,7 +202,9 @@ TEST(DibBlock, RefusesBlocksThatDoNotCheckOut) {
         int64_t before = mem_live_bytes();
         long used = 0;
         EXPECT_FALSE(read_block(c.block, &used));
-        if (c.consumed >= 0) { EXPECT_EQ(used, c.consumed); }
+        if (c.consumed >= 0) {
+            EXPECT_EQ(used, c.consumed);
+        }
         EXPECT_EQ(mem_live_bytes(), before);
     }
     EXPECT_EQ(dib_block_read(nullptr), nullptr);
@@ -371,7 +371,9 @@ TEST(PackArchive, LooksUpNamesAndReadsTheirData) {
         size_t size = 123;
         void* result = pack_load_picture(c.name, base.c_str(), &size);
         EXPECT_EQ(result != nullptr, c.found);
-        if (c.found) { EXPECT_EQ(size, c.size); }
+        if (c.found) {
+            EXPECT_EQ(size, c.size);
+        }
         if (result && !c.data.empty()) {
             EXPECT_EQ(std::string(static_cast<char*>(result), c.data.size()), c.data);
         }
@@ -468,8 +470,9 @@ TEST(ArchiveTool, ListsAndGetsEntries) {
     EXPECT_EQ(read_file(dir.file("n.txt")), "plain bytes");
     ASSERT_EQ(run_command(tool + " archive get " + base + " Tip1.bmp " + dir.file("t.png")), 0);
     EXPECT_EQ(rgba_differences(magick_read(dir.file("t.png"), dir.file("raw")), rgba_of(picture.get())), 0);
-    for (const std::string& args : {" archive get " + base + " missing.bmp " + dir.file("m.png"),
-                                    " archive list " + dir.file("none"), " archive get " + base + " tip1.bmp " + dir.file("t.jpg")}) {
+    for (const std::string& args :
+         {" archive get " + base + " missing.bmp " + dir.file("m.png"), " archive list " + dir.file("none"),
+          " archive get " + base + " tip1.bmp " + dir.file("t.jpg")}) {
         EXPECT_NE(run_command(tool + args, &out), 0) << args;
         EXPECT_NE(out.find("moxtool:"), std::string::npos);
     }

@@ -59,8 +59,8 @@ void expect_pixels(const std::function<int(dib*)>& filter, const std::vector<pix
 TEST(Adjustments, GreyLevels) {
     struct grey {
         int r, g, b, level;
-    } cases[] = {{255, 255, 255, 255}, {200, 200, 200, 205}, {0, 255, 0, 148}, {0, 0, 255, 36}, {255, 0, 0, 76},
-                 {0, 0, 0, 0},         {250, 250, 250, 255}, {248, 248, 248, 254}};
+    } cases[] = {{255, 255, 255, 255}, {200, 200, 200, 205}, {0, 255, 0, 148},     {0, 0, 255, 36},
+                 {255, 0, 0, 76},      {0, 0, 0, 0},         {250, 250, 250, 255}, {248, 248, 248, 254}};
     for (const auto& c : cases) EXPECT_EQ(rgb_to_grey(c.r, c.g, c.b), c.level) << c.r << "," << c.g << "," << c.b;
     expect_pixels([](dib* d) { return dib_filter_grey(d, nullptr, nullptr); },
                   {{{0, 255, 0}, {148, 148, 148}}, {{200, 200, 200}, {205, 205, 205}}});
@@ -82,7 +82,7 @@ TEST(Adjustments, HueSaturationValue) {
     struct hsv_case {
         rgb in;
         int h, s, v;
-    } conversions[] = {{{255, 0, 0}, 0, 255, 255}, {{0, 0, 255}, 240, 255, 255}, {{128, 128, 128}, 180, 0, 128},
+    } conversions[] = {{{255, 0, 0}, 0, 255, 255}, {{0, 0, 255}, 240, 255, 255},  {{128, 128, 128}, 180, 0, 128},
                        {{0, 0, 0}, 180, 0, 0},     {{255, 255, 0}, 60, 255, 255}, {{10, 20, 30}, 210, 170, 30}};
     for (const auto& c : conversions) {
         int h, s, v;
@@ -96,7 +96,7 @@ TEST(Adjustments, HueSaturationValue) {
         rgb in, out;
     } shifts[] = {
         {180, 0, 0, {255, 0, 0}, {0, 255, 255}},
-        {0, 50, 0, {128, 128, 128}, {128, 128, 128}},  // greys stay grey
+        {0, 50, 0, {128, 128, 128}, {128, 128, 128}}, // greys stay grey
         {0, 0, -100, {200, 50, 50}, {0, 0, 0}},
         {0, 0, 20, {100, 100, 100}, {151, 151, 151}},
         {-40, 0, 0, {255, 0, 0}, {255, 0, 170}},
@@ -133,13 +133,14 @@ TEST(Adjustments, HueSaturationValue) {
 TEST(Adjustments, BrightnessAndContrast) {
     struct bc {
         int brightness, contrast, in, out;
-    } cases[] = {{50, 0, 100, 177}, {-50, 0, 100, 50}, {-50, 0, 7, 4},   {100, 0, 0, 255},  {-100, 0, 200, 0},
-                 {0, 100, 100, 72}, {0, 100, 200, 255}, {0, -100, 0, 128}, {0, -100, 255, 128}, {0, 0, 77, 77},
-                 {50, 100, 100, 226}};
+    } cases[] = {{50, 0, 100, 177},   {-50, 0, 100, 50}, {-50, 0, 7, 4},     {100, 0, 0, 255},
+                 {-100, 0, 200, 0},   {0, 100, 100, 72}, {0, 100, 200, 255}, {0, -100, 0, 128},
+                 {0, -100, 255, 128}, {0, 0, 77, 77},    {50, 100, 100, 226}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.brightness << "/" << c.contrast << " on " << c.in);
-        expect_pixels([&](dib* d) { return dib_filter_brightness_contrast(d, nullptr, nullptr, c.brightness, c.contrast); },
-                      {{{c.in, c.in, c.in}, {c.out, c.out, c.out}}});
+        expect_pixels(
+            [&](dib* d) { return dib_filter_brightness_contrast(d, nullptr, nullptr, c.brightness, c.contrast); },
+            {{{c.in, c.in, c.in}, {c.out, c.out, c.out}}});
     }
 }
 
@@ -232,7 +233,9 @@ TEST(Adjustments, WorkOnTheSelectedPixelsOfTheArea) {
         const char* name;
         const RECT* clip;
         const rgn* region;
-    } cases[] = {{"whole", nullptr, nullptr}, {"clip", &clip, nullptr}, {"region", nullptr, region.get()},
+    } cases[] = {{"whole", nullptr, nullptr},
+                 {"clip", &clip, nullptr},
+                 {"region", nullptr, region.get()},
                  {"both", &clip, region.get()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +243,8 @@ TEST(Adjustments, WorkOnTheSelectedPixelsOfTheArea) {
         ASSERT_EQ(dib_filter_invert(d.get(), c.clip, c.region), 1);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
-                bool in = (!c.clip || (x < 4)) && (!c.region || (x >= 2 && x < 6 && y >= 1 && y < 4 &&
-                                                                   (x - 2 + y - 1) % 2 == 0));
+                bool in = (!c.clip || (x < 4)) &&
+                          (!c.region || (x >= 2 && x < 6 && y >= 1 && y < 4 && (x - 2 + y - 1) % 2 == 0));
                 EXPECT_EQ(at(d.get(), x, y), in ? (rgb{245, 235, 225}) : (rgb{10, 20, 30})) << x << "," << y;
             }
     }
@@ -359,7 +362,8 @@ TEST(Filters, ScatterTakesPixelsFromBelowAndRight) {
     EXPECT_EQ(dib_filter_scatter(grey.get(), &clip, nullptr, 4), grey.get());
 }
 
-dib_ptr convolve(const dib* d, std::vector<float> kernel, int w, int h, float scale, int bias, const RECT* clip = nullptr) {
+dib_ptr convolve(const dib* d, std::vector<float> kernel, int w, int h, float scale, int bias,
+                 const RECT* clip = nullptr) {
     // The kernel is handed over in a block of exactly its size, so a read past it is caught.
     std::unique_ptr<float[]> exact(new float[kernel.size()]);
     std::copy(kernel.begin(), kernel.end(), exact.get());
@@ -403,12 +407,12 @@ TEST(Filters, Convolution) {
         ASSERT_TRUE(out);
         EXPECT_EQ(at(out.get(), 1, 1), (rgb{c.out, c.out, c.out}));
     }
-    {   // 255.7 and 254.9 exactly: a weight of 1.00274 on 255, and 0.9996 on 255.
+    { // 255.7 and 254.9 exactly: a weight of 1.00274 on 255, and 0.9996 on 255.
         dib_ptr flat(dib_create(1, 1, true, 0xFFFFFF));
         EXPECT_EQ(at(convolve(flat.get(), {1.0027451f}, 1, 1, 1.0f, 0).get(), 0, 0).r, 255);
         EXPECT_EQ(at(convolve(flat.get(), {0.9996078f}, 1, 1, 1.0f, 0).get(), 0, 0).r, 254);
     }
-    {   // Even sizes stay inside the kernel: 2 x 2 weighs (x-1, y-1), (x, y-1), (x-1, y), (x, y).
+    { // Even sizes stay inside the kernel: 2 x 2 weighs (x-1, y-1), (x, y-1), (x-1, y), (x, y).
         dib_ptr small = positions(5, 4);
         dib_ptr mixed = convolve(small.get(), {0.5f, 0.25f, 0.125f, 0.0625f}, 2, 2, 1.0f, 0);
         // At (3, 2): red 0.5*2 + 0.25*3 + 0.125*2 + 0.0625*3 = 2.1875; green 0.5*1 + 0.25*1 + 0.125*2 + 0.0625*2.
@@ -419,7 +423,7 @@ TEST(Filters, Convolution) {
         dib_ptr wide = convolve(small.get(), {1, 0, 0, 0, 0, 0}, 2, 3, 1.0f, 0);
         EXPECT_EQ(at(wide.get(), 3, 2), (rgb{2, 1, 7})); // column 0, row 0 = offset (-1, -1)
     }
-    {   // Only the selected pixels of the area are filtered.
+    { // Only the selected pixels of the area are filtered.
         dib_ptr p(dib_create(6, 6, true, RGB(100, 100, 100)));
         rgn_ptr region(rgn_create(2, 2, 1, 1));
         rgn_set_cell(region.get(), 1, 1, RGN_CELL_INSIDE);
@@ -434,7 +438,7 @@ TEST(Filters, Convolution) {
     }
     EXPECT_EQ(dib_filter_convolve(nullptr, nullptr, nullptr, blur.data(), 3, 3, 1, 0), nullptr);
     EXPECT_EQ(dib_filter_convolve(d.get(), nullptr, nullptr, blur.data(), 0, 3, 1, 0), nullptr);
-    {   // Weights or a scale that are not numbers are refused (they used to paint black with
+    { // Weights or a scale that are not numbers are refused (they used to paint black with
         // success); a sum past the float range scaled by 0 (inf x 0) gives 0, never garbage.
         const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
         const float one = 1.0f;
@@ -449,8 +453,8 @@ TEST(Filters, Convolution) {
 
 // The convolution as it was computed pixel by pixel: each product added to the sums in long
 // double and rounded to float, samples outside the picture counting as the pixel itself.
-dib_ptr convolve_pixel_by_pixel(const dib* picture, const RECT& area, const rgn* region, const std::vector<float>& kernel,
-                                int width, int height, float scale, int bias) {
+dib_ptr convolve_pixel_by_pixel(const dib* picture, const RECT& area, const rgn* region,
+                                const std::vector<float>& kernel, int width, int height, float scale, int bias) {
     dib_ptr result(dib_clone(picture));
     const int n = dib_bits_per_pixel(picture) / 8, hw = width / 2, hh = height / 2;
     const int pw = dib_width(picture), ph = dib_height(picture);
@@ -498,7 +502,7 @@ TEST(Filters, ConvolutionInRowsEqualsPixelByPixel) {
         {"tenths (rounding sums)", {0.1f, 0.2f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.2f, 0.1f}, 3, 3, 1.0f, 0},
         {"huge weights", {1e6f, -1e6f, 3, 1e6f, -1e6f, 1, 0, 0, 0}, 3, 3, 1.0f, 0},
     };
-    {   // Where float products round, the sums keep the exact products: 0.23256308 x 108 +
+    { // Where float products round, the sums keep the exact products: 0.23256308 x 108 +
         // 0.87505972 x 137 is 145 (rounding the second product first would give 144.99998).
         dib_ptr pair(dib_create(3, 1, false, 0));
         BYTE* row = dib_pixel_ptr(pair.get(), 0, 0);
@@ -531,7 +535,8 @@ TEST(Filters, ConvolutionInRowsEqualsPixelByPixel) {
                 dib_ptr got(dib_filter_convolve(picture.get(), rect, selection, exact.get(), c.w, c.h, c.scale, c.bias));
                 ASSERT_TRUE(got);
                 const RECT area = where == 1 ? clip : whole;
-                dib_ptr want = convolve_pixel_by_pixel(picture.get(), area, selection, c.kernel, c.w, c.h, c.scale, c.bias);
+                dib_ptr want = convolve_pixel_by_pixel(picture.get(), area, selection, c.kernel, c.w, c.h, c.scale,
+                                                       c.bias);
                 EXPECT_EQ(std::memcmp(dib_bits(got.get()), dib_bits(want.get()), dib_row_stride(got.get()) * 13), 0);
             }
     }
@@ -551,10 +556,22 @@ TEST(Filters, ToolRunsEveryFilter) {
     ASSERT_EQ(run_command("convert -size 256x1 gradient:black-red -depth 8 PNG24:" + dir.file("palette.png")), 0);
     const std::string in = " " + dir.file("in.png") + " " + dir.file("out.png");
     const std::string goods[] = {
-        "grey", "threshold", "invert", "auto-levels", "hsv -400 10 -10", "brightness-contrast 20 -30",
-        "channel-percent 10 20 30", "channel-offset -5 5 10", "brightness 30",
-        "gradient-map " + dir.file("palette.png") + " 0 255", "replace-colour 000000 FF0000 30", "mosaic 4",
-        "scatter 5 77", "scatter 5", "convolve 3 3 1 0 0 0 0 0 1 0 0 0 0", "--rect 2,2,10,8 invert",
+        "grey",
+        "threshold",
+        "invert",
+        "auto-levels",
+        "hsv -400 10 -10",
+        "brightness-contrast 20 -30",
+        "channel-percent 10 20 30",
+        "channel-offset -5 5 10",
+        "brightness 30",
+        "gradient-map " + dir.file("palette.png") + " 0 255",
+        "replace-colour 000000 FF0000 30",
+        "mosaic 4",
+        "scatter 5 77",
+        "scatter 5",
+        "convolve 3 3 1 0 0 0 0 0 1 0 0 0 0",
+        "--rect 2,2,10,8 invert",
     };
     for (const auto& args : goods) {
         SCOPED_TRACE(args);
@@ -566,9 +583,17 @@ TEST(Filters, ToolRunsEveryFilter) {
     ASSERT_EQ(result.width, 20);
     EXPECT_EQ(result.at(1, 1)[0], image.at(1, 1)[0]);
     EXPECT_EQ(result.at(5, 5)[0], 255 - image.at(5, 5)[0]);
-    const std::string bads[] = {"hsv 1 2", "mosaic x", "convolve 2 2 1 0 1 1 1", "replace-colour 00000 FF0000 3",
-                                "nothing", "--rect 1,2,3 invert", "brightness", "gradient-map " + dir.file("in.png") + " 0 255",
-                                "convolve 1 1 nan 0 1", "convolve 1 1 1 0 inf", "convolve 2 1 1 0 1 -nan"};
+    const std::string bads[] = {"hsv 1 2",
+                                "mosaic x",
+                                "convolve 2 2 1 0 1 1 1",
+                                "replace-colour 00000 FF0000 3",
+                                "nothing",
+                                "--rect 1,2,3 invert",
+                                "brightness",
+                                "gradient-map " + dir.file("in.png") + " 0 255",
+                                "convolve 1 1 nan 0 1",
+                                "convolve 1 1 1 0 inf",
+                                "convolve 2 1 1 0 1 -nan"};
     for (const auto& args : bads) {
         SCOPED_TRACE(args);
         std::string out;

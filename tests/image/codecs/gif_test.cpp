@@ -41,9 +41,8 @@ struct fixed_colour {
     uint8_t er, eg, eb; // the palette colour it becomes
 };
 const fixed_colour fixed_colours[] = {
-    {0, 0, 0, 0, 0, 0},           {255, 255, 255, 255, 255, 255}, {255, 0, 0, 224, 64, 64},
-    {0, 255, 0, 64, 224, 64},     {0, 0, 255, 64, 64, 224},       {255, 255, 0, 224, 224, 64},
-    {10, 20, 30, 64, 64, 64},     {255, 40, 255, 224, 64, 224},
+    {0, 0, 0, 0, 0, 0},       {255, 255, 255, 255, 255, 255}, {255, 0, 0, 224, 64, 64}, {0, 255, 0, 64, 224, 64},
+    {0, 0, 255, 64, 64, 224}, {255, 255, 0, 224, 224, 64},    {10, 20, 30, 64, 64, 64}, {255, 40, 255, 224, 64, 224},
 };
 
 // A frame of horizontal stripes of fixed colours, shifted per frame, plus noise columns of one
@@ -100,13 +99,14 @@ TEST(GifWriter, MapsColoursOntoTheFixedPalette) {
         BYTE r, g, b;
         int index;
     } cases[] = {
-        {3, 5, 0, 0, 0, 253},       {7, 1, 255, 255, 255, 254}, {0, 0, 64, 64, 64, 0},
-        {5, 5, 230, 230, 230, 215}, {0, 0, 230, 230, 230, 215}, {1, 0, 100, 100, 100, 43},  // threshold 32: 8 < 32 rounds down
-        {0, 0, 100, 100, 100, 86},  {4, 4, 100, 100, 100, 86},                              // thresholds 0 and 1 round up
+        {3, 5, 0, 0, 0, 253},       {7, 1, 255, 255, 255, 254}, {0, 0, 64, 64, 64, 0}, {5, 5, 230, 230, 230, 215},
+        {0, 0, 230, 230, 230, 215}, {1, 0, 100, 100, 100, 43}, // threshold 32: 8 < 32 rounds down
+        {0, 0, 100, 100, 100, 86},  {4, 4, 100, 100, 100, 86}, // thresholds 0 and 1 round up
         {2, 0, 255, 0, 0, 180},     {9, 9, 0, 0, 255, 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b) << " at " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b) << " at " << c.x << ","
+                                        << c.y);
         EXPECT_EQ(writer.map_colour(c.x, c.y, c.r, c.g, c.b), c.index);
     }
 }
@@ -236,7 +236,8 @@ void expect_frames_match(const std::string& gif_path, const std::string& scratch
         dib_ptr mask(gif_frame_mask(gif.get()));
         rgba_image ours = rgba_of(picture.get(), mask.get());
         const std::string frame = std::to_string(f);
-        rgba_image theirs = magick_read(coalesce ? scratch + "-" + frame + ".pam" : gif_path + "[" + frame + "]", scratch);
+        rgba_image theirs = magick_read(coalesce ? scratch + "-" + frame + ".pam" : gif_path + "[" + frame + "]",
+                                        scratch);
         ASSERT_GT(theirs.width, 0);
         EXPECT_EQ(rgba_differences(ours, theirs), 0);
         for (int y = 0; y < ours.height; y++)
@@ -276,9 +277,13 @@ TEST(GifReader, ReadsWhatImageMagickWrites) {
         {"three frames", "convert -delay 12 " + f0 + " -delay 30 " + f1 + " " + f2 + " ", false, {12, 30, 30}},
         {"transparent", "convert " + t0 + " ", false, {0}},
         {"transparent frames, background disposal",
-         "convert -dispose Background -delay 5 " + t0 + " " + t1 + " ", false, {5, 5}},
+         "convert -dispose Background -delay 5 " + t0 + " " + t1 + " ",
+         false,
+         {5, 5}},
         {"small second frame, no disposal",
-         "convert -dispose None " + f0 + " \\( " + f2 + " -crop 20x10+7+9 \\) ", true, {0, 0}},
+         "convert -dispose None " + f0 + " \\( " + f2 + " -crop 20x10+7+9 \\) ",
+         true,
+         {0, 0}},
         {"sixteen grey levels", "convert " + f0 + " -colorspace gray -colors 16 ", false, {0}},
     };
     for (const auto& c : cases) {
@@ -342,7 +347,7 @@ TEST(GifReader, HandMadeFiles) {
     // 4 colours, code size 2: clear 4, end 5, codes 3 bits wide.
     const std::string red_row = pack_codes({4, 1, 1, 1, 5}, 3);
 
-    {   // Without a global table the background is white; GIF87a opens, GIF88a does not.
+    { // Without a global table the background is white; GIF87a opens, GIF88a does not.
         std::string file = gif_header(3, 1, 0, "") + image_block(0, 0, 3, 1, 0x81, 2, red_row, table4) + ";";
         gif_ptr gif = open_bytes(dir, file);
         ASSERT_TRUE(gif) << dib_last_error();
@@ -354,19 +359,20 @@ TEST(GifReader, HandMadeFiles) {
         file[4] = '8';
         EXPECT_FALSE(open_bytes(dir, file));
     }
-    {   // Interlaced rows land in the order 0, 8, 4, 2, 6, 1, 3, 5, 7, 9: row k carries colour k % 4.
+    { // Interlaced rows land in the order 0, 8, 4, 2, 6, 1, 3, 5, 7, 9: row k carries colour k % 4.
         std::vector<int> codes = {4};
         const int order[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
         for (int row : order) codes.push_back(row % 4), codes.push_back(4);
         codes.back() = 5;
         // One pixel per row; clear codes keep every code 3 bits wide.
-        gif_ptr gif = open_bytes(dir, gif_header(1, 10, 2, table4) + image_block(0, 0, 1, 10, 0x40, 2, pack_codes(codes, 3)) + ";");
+        gif_ptr gif = open_bytes(dir, gif_header(1, 10, 2, table4) +
+                                          image_block(0, 0, 1, 10, 0x40, 2, pack_codes(codes, 3)) + ";");
         ASSERT_TRUE(gif);
         dib_ptr picture(gif_frame_to_dib(gif.get()));
         const COLORREF colours[4] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
         for (int y = 0; y < 10; y++) EXPECT_EQ(dib_get_pixel(picture.get(), 0, y), colours[y % 4]) << y;
     }
-    {   // A graphic control block belongs to the next image only; the transparent colour also
+    { // A graphic control block belongs to the next image only; the transparent colour also
         // found at another index stays opaque there.
         const std::string table = std::string("\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\x00\x00\xFF", 12);
         const std::string control = std::string("\x21\xF9\x04\x05\x0A\x00\x01\x00", 8); // disposal 1, index 1
@@ -390,7 +396,7 @@ TEST(GifReader, HandMadeFiles) {
         EXPECT_EQ(gif_next_frame(gif.get()), 1);
         EXPECT_EQ(gif->current, gif->first); // wraps
     }
-    {   // A frame with transparency and disposal 0 gives a mask through the loader.
+    { // A frame with transparency and disposal 0 gives a mask through the loader.
         const std::string control = std::string("\x21\xF9\x04\x01\x00\x00\x00\x00", 8);
         write_file(dir.file("m.gif"), gif_header(3, 1, 2, table4) + control +
                                           image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 0, 1, 0, 5}, 3)) + ";");
@@ -415,8 +421,10 @@ TEST(GifReader, RefusesHostileFiles) {
         const char* name;
         std::string file;
     } cases[] = {
-        {"code beyond the table", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 1, 7, 5}, 3)) + ";"},
-        {"first code not a root", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 6, 5}, 3)) + ";"},
+        {"code beyond the table",
+         gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 1, 7, 5}, 3)) + ";"},
+        {"first code not a root",
+         gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 2, pack_codes({4, 6, 5}, 3)) + ";"},
         {"empty frame", gif_header(3, 1, 2, table4) + image_block(0, 0, 0, 1, 0, 2, good) + ";"},
         {"code size 1", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 1, good) + ";"},
         {"code size 12", gif_header(3, 1, 2, table4) + image_block(0, 0, 3, 1, 0, 12, good) + ";"},
@@ -457,14 +465,21 @@ TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
         int frames;
         std::vector<COLORREF> middle; // (1, 0) of each frame as drawn
     } rows[] = {
-        {"off to the right", image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green),
-         3, {0x0000FF, 0x000000, 0x00FF00}},
-        {"far below", image_block(0, 0, 3, 1, 0, 2, red) + image_block(0, 60000, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green),
-         3, {0x0000FF, 0x000000, 0x00FF00}},
+        {"off to the right",
+         image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, red) + image_block(0, 0, 3, 1, 0, 2, green),
+         3,
+         {0x0000FF, 0x000000, 0x00FF00}},
+        {"far below",
+         image_block(0, 0, 3, 1, 0, 2, red) + image_block(0, 60000, 3, 1, 0, 2, red) +
+             image_block(0, 0, 3, 1, 0, 2, green),
+         3,
+         {0x0000FF, 0x000000, 0x00FF00}},
         {"the only frame", image_block(5, 5, 3, 1, 0, 2, red), 1, {0x000000}},
-        {"off the screen and damaged", image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, damaged) +
-                                          image_block(0, 0, 3, 1, 0, 2, green),
-         1, {0x0000FF}},
+        {"off the screen and damaged",
+         image_block(0, 0, 3, 1, 0, 2, red) + image_block(3, 0, 3, 1, 0, 2, damaged) +
+             image_block(0, 0, 3, 1, 0, 2, green),
+         1,
+         {0x0000FF}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -588,9 +603,10 @@ TEST(GifTool, FramesComeOutAsPngs) {
     // Pictures of different sizes, a bad delay and a missing file are refused with a message.
     write_pam(dir.file("c.pam"), stripes(21, 10, 0));
     ASSERT_EQ(run_command("convert " + dir.file("c.pam") + " PNG24:" + dir.file("c.png")), 0);
-    for (const std::string& args : {" gif write " + dir.file("y.gif") + " 5 " + dir.file("a.png") + " " + dir.file("c.png"),
-                                    " gif write " + dir.file("y.gif") + " -1 " + dir.file("a.png"),
-                                    " gif frames " + dir.file("nothing.gif") + " " + dir.path()}) {
+    for (const std::string& args :
+         {" gif write " + dir.file("y.gif") + " 5 " + dir.file("a.png") + " " + dir.file("c.png"),
+          " gif write " + dir.file("y.gif") + " -1 " + dir.file("a.png"),
+          " gif frames " + dir.file("nothing.gif") + " " + dir.path()}) {
         EXPECT_NE(run_command(moxtool_path() + args, &out), 0) << args;
         EXPECT_NE(out.find("moxtool:"), std::string::npos);
     }

@@ -28,9 +28,9 @@ std::string readme_limits() {
 }
 
 struct kind {
-    const char* file;    // as picture_kinds.py names it
-    const char* readme;  // the words of the README that name the kind ("" for an accepted kind)
-    const char* reason;  // in the reader's error ("" when the file is read)
+    const char* file;   // as picture_kinds.py names it
+    const char* readme; // the words of the README that name the kind ("" for an accepted kind)
+    const char* reason; // in the reader's error ("" when the file is read)
 };
 
 const kind kinds[] = {
@@ -127,4 +127,4 @@ TEST(PictureKinds, EachKindTheReadmeNamesIsRefusedWithItsReason) {
     }
 }
 
-}  // namespace
+} // namespace

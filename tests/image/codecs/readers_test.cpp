@@ -42,12 +42,13 @@ TEST(Readers, ReadWhatImageMagickWritesAsImageMagickDecodesIt) {
         const char* source;  // "src.ppm" or "alpha.pam"
         std::string options; // for convert, before the output
         std::string ext;
-        int bits;            // the depth our reader reports
-        std::string decode;  // extra options for ImageMagick's decoding
+        int bits;           // the depth our reader reports
+        std::string decode; // extra options for ImageMagick's decoding
     } cases[] = {
         {"tiff none 1-bit", "src.ppm", "-monochrome -depth 1 -compress none", "tif", 1, ""},
         {"tiff packbits 1-bit", "src.ppm", "-monochrome -depth 1 -compress rle", "tif", 1, ""},
-        {"tiff none 1-bit white is zero", "src.ppm", "-monochrome -depth 1 -define quantum:polarity=min-is-white -compress none", "tif", 1, ""},
+        {"tiff none 1-bit white is zero", "src.ppm",
+         "-monochrome -depth 1 -define quantum:polarity=min-is-white -compress none", "tif", 1, ""},
         {"tiff none grey", "src.ppm", "-colorspace gray -compress none", "tif", 8, ""},
         {"tiff packbits grey", "src.ppm", "-colorspace gray -compress rle", "tif", 8, ""},
         {"tiff none 4-bit grey", "src.ppm", "-colorspace gray -depth 4 -compress none", "tif", 4, ""},
@@ -57,7 +58,8 @@ TEST(Readers, ReadWhatImageMagickWritesAsImageMagickDecodesIt) {
         {"tiff packbits 24", "src.ppm", "-type truecolor -compress rle", "tif", 24, ""},
         {"tiff none 32", "alpha.pam", "-compress none", "tif", 24, ""},
         {"tiff packbits 32", "alpha.pam", "-compress rle", "tif", 24, ""},
-        {"tiff big-endian strips of 5 rows", "src.ppm", "-endian MSB -define tiff:rows-per-strip=5 -compress rle", "tif", 24, ""},
+        {"tiff big-endian strips of 5 rows", "src.ppm", "-endian MSB -define tiff:rows-per-strip=5 -compress rle",
+         "tif", 24, ""},
         {"tga raw 8 palette", "src.ppm", "-type palette -compress none", "tga", 8, "-auto-orient"},
         {"tga rle 8 palette", "src.ppm", "-type palette -compress rle", "tga", 8, "-auto-orient"},
         {"tga raw 8 grey", "src.ppm", "-colorspace gray -compress none", "tga", 8, "-auto-orient"},
@@ -176,7 +178,7 @@ constexpr uint16_t SHORT = 3, LONG = 4;
 // A 4 x 2 picture, 8-bit grey, rows 00 40 80 C0 and FF BF 7F 3F.
 std::map<uint16_t, tiff_tag> grey_tags() {
     return {{256, {SHORT, {4}}}, {257, {SHORT, {2}}}, {258, {SHORT, {8}}}, {259, {SHORT, {1}}},
-            {262, {SHORT, {1}}}, {273, {LONG, {}}},  {277, {SHORT, {1}}}, {279, {LONG, {8}}}};
+            {262, {SHORT, {1}}}, {273, {LONG, {}}},   {277, {SHORT, {1}}}, {279, {LONG, {8}}}};
 }
 const std::string grey_data("\x00\x40\x80\xC0\xFF\xBF\x7F\x3F", 8);
 
@@ -219,16 +221,18 @@ TEST(Readers, HandMadeTiffFiles) {
          std::string("\xC0\x80\x40\x00\x3F\x7F\xBF\xFF", 8)},
         {"orientation 4 flips", make_tiff(false, with(grey_tags(), 274, {SHORT, {4}}), grey_data),
          std::string("\xFF\xBF\x7F\x3F\x00\x40\x80\xC0", 8)},
-        {"packbits", make_tiff(false, with(with(grey_tags(), 259, {SHORT, {32773}}), 279, {LONG, {8}}),
-                               std::string("\x01\x00\x40\xFF\x80\x80\xFD\x11", 8)),
+        {"packbits",
+         make_tiff(false, with(with(grey_tags(), 259, {SHORT, {32773}}), 279, {LONG, {8}}),
+                   std::string("\x01\x00\x40\xFF\x80\x80\xFD\x11", 8)),
          std::string("\x00\x40\x80\x80\x11\x11\x11\x11", 8)},
         // 4-bit grey spans 0..255: levels 0, 5, 10, 15 are 0, 85, 170, 255.
-        {"4-bit grey", make_tiff(false, with(with(grey_tags(), 258, {SHORT, {4}}), 279, {LONG, {4}}),
-                                 std::string("\x05\xAF\xF0\x50", 4)),
+        {"4-bit grey",
+         make_tiff(false, with(with(grey_tags(), 258, {SHORT, {4}}), 279, {LONG, {4}}),
+                   std::string("\x05\xAF\xF0\x50", 4)),
          std::string("\x00\x55\xAA\xFF\xFF\x00\x55\x00", 8)},
         // 1-bit black is zero: 1 is white.
-        {"1-bit black is zero", make_tiff(false, with(with(grey_tags(), 258, {SHORT, {1}}), 279, {LONG, {2}}),
-                                          std::string("\xA0\x50", 2)),
+        {"1-bit black is zero",
+         make_tiff(false, with(with(grey_tags(), 258, {SHORT, {1}}), 279, {LONG, {2}}), std::string("\xA0\x50", 2)),
          std::string("\xFF\x00\xFF\x00\x00\xFF\x00\xFF", 8)},
         {"1-bit white is zero",
          make_tiff(false, with(with(with(grey_tags(), 258, {SHORT, {1}}), 279, {LONG, {2}}), 262, {SHORT, {0}}),
@@ -242,14 +246,15 @@ TEST(Readers, HandMadeTiffFiles) {
         ASSERT_TRUE(picture) << dib_last_error();
         EXPECT_EQ(grey_rows(picture.get()), g.rows);
     }
-    {   // RGBA samples are red, green, blue, alpha: the alpha is dropped, the colours kept.
+    { // RGBA samples are red, green, blue, alpha: the alpha is dropped, the colours kept.
         auto tags = grey_tags();
         tags[258] = {SHORT, {8, 8, 8, 8}};
         tags[262] = {SHORT, {2}};
         tags[277] = {SHORT, {4}};
         tags[257] = {SHORT, {1}};
         tags[279] = {LONG, {16}};
-        write_file(path, make_tiff(false, tags, std::string("\x10\x20\x30\x00\x40\x50\x60\xFF\x70\x80\x90\x80\xA0\xB0\xC0\x01", 16)));
+        write_file(path, make_tiff(false, tags,
+                                   std::string("\x10\x20\x30\x00\x40\x50\x60\xFF\x70\x80\x90\x80\xA0\xB0\xC0\x01", 16)));
         dib_ptr picture(dib_load_file(path.c_str()));
         ASSERT_TRUE(picture) << dib_last_error();
         EXPECT_EQ(dib_get_pixel(picture.get(), 0, 0), RGB(0x10, 0x20, 0x30));
@@ -268,10 +273,11 @@ TEST(Readers, HandMadeTiffFiles) {
         {"predictor", make_tiff(false, with(grey_tags(), 317, {SHORT, {2}}), grey_data), "predictor"},
         {"16-bit samples", make_tiff(false, with(grey_tags(), 258, {SHORT, {16}}), grey_data), "sample"},
         {"CMYK", make_tiff(false, with(with(grey_tags(), 262, {SHORT, {5}}), 277, {SHORT, {4}}), grey_data), "sample"},
-        {"byte counts do not match the strips", make_tiff(false, with(grey_tags(), 279, {LONG, {4, 4}}), grey_data), "strip"},
+        {"byte counts do not match the strips", make_tiff(false, with(grey_tags(), 279, {LONG, {4, 4}}), grey_data),
+         "strip"},
         {"no strip offsets", make_tiff(false, without(grey_tags(), 273), grey_data), "strip"},
-        {"strip offsets outside the file", make_tiff(false, with(grey_tags(), 273, {LONG, {8, 9, 10, 11, 12, 13}}),
-                                                    grey_data), "strip"},
+        {"strip offsets outside the file",
+         make_tiff(false, with(grey_tags(), 273, {LONG, {8, 9, 10, 11, 12, 13}}), grey_data), "strip"},
         {"palette without a map", make_tiff(false, with(grey_tags(), 262, {SHORT, {3}}), grey_data), "colour map"},
         {"no width", make_tiff(false, without(grey_tags(), 256), grey_data), "size"},
         {"too wide", make_tiff(false, with(grey_tags(), 256, {LONG, {40000}}), grey_data), "limits"},
@@ -311,19 +317,24 @@ TEST(Readers, HandMadeTgaFiles) {
         std::vector<COLORREF> pixels; // 3 x 2, rows from the top
     } goods[] = {
         // One run of 4 crossing from the bottom row into the top row, then raw pixels.
-        {"rle packet across rows", tga_header(10, 0, 0, 0, 0, 3, 2, 32, 0) + "\x83" + red + "\x01" + green + blue,
+        {"rle packet across rows",
+         tga_header(10, 0, 0, 0, 0, 3, 2, 32, 0) + "\x83" + red + "\x01" + green + blue,
          {0x0000FF, 0x00FF00, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF}},
-        {"top row first", tga_header(2, 0, 0, 0, 0, 3, 2, 24, 0x20) + red.substr(0, 3) + red.substr(0, 3) +
-                              red.substr(0, 3) + green.substr(0, 3) + green.substr(0, 3) + blue.substr(0, 3),
+        {"top row first",
+         tga_header(2, 0, 0, 0, 0, 3, 2, 24, 0x20) + red.substr(0, 3) + red.substr(0, 3) + red.substr(0, 3) +
+             green.substr(0, 3) + green.substr(0, 3) + blue.substr(0, 3),
          {0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00, 0xFF0000}},
-        {"right to left", tga_header(2, 0, 0, 0, 0, 3, 2, 24, 0x30) + red.substr(0, 3) + green.substr(0, 3) +
-                              blue.substr(0, 3) + blue.substr(0, 3) + blue.substr(0, 3) + green.substr(0, 3),
+        {"right to left",
+         tga_header(2, 0, 0, 0, 0, 3, 2, 24, 0x30) + red.substr(0, 3) + green.substr(0, 3) + blue.substr(0, 3) +
+             blue.substr(0, 3) + blue.substr(0, 3) + green.substr(0, 3),
          {0xFF0000, 0x00FF00, 0x0000FF, 0x00FF00, 0xFF0000, 0xFF0000}},
         // A map starting at entry 2; index 0 has no entry and is black.
-        {"colour map from entry 2", tga_header(1, 1, 2, 2, 24, 3, 2, 8, 0x20) + red.substr(0, 3) + blue.substr(0, 3) +
-                                        std::string("\x02\x03\x00\x03\x03\x02", 6),
+        {"colour map from entry 2",
+         tga_header(1, 1, 2, 2, 24, 3, 2, 8, 0x20) + red.substr(0, 3) + blue.substr(0, 3) +
+             std::string("\x02\x03\x00\x03\x03\x02", 6),
          {0x0000FF, 0xFF0000, 0x000000, 0xFF0000, 0xFF0000, 0x0000FF}},
-        {"16-bit pixels", tga_header(2, 0, 0, 0, 0, 3, 2, 16, 0x20) + std::string("\x00\x7C\xE0\x03\x1F\x00\xFF\x7F\xFF\xFF\x00\x00", 12),
+        {"16-bit pixels",
+         tga_header(2, 0, 0, 0, 0, 3, 2, 16, 0x20) + std::string("\x00\x7C\xE0\x03\x1F\x00\xFF\x7F\xFF\xFF\x00\x00", 12),
          {0x0000F8, 0x00F800, 0xF80000, 0xF8F8F8, 0xF8F8F8, 0x000000}},
     };
     for (const auto& g : goods) {
@@ -382,7 +393,7 @@ TEST(Readers, HandMadePcxFiles) {
         dib_ptr colour(dib_load_file(path.c_str()));
         EXPECT_EQ(dib_get_pixel(colour.get(), 0, 0), RGB(16, 239, 1));
     }
-    {   // A run longer than its line stops at the line's end.
+    { // A run longer than its line stops at the line's end.
         std::string palette(768, '\0');
         palette[3 * 7] = char(200);
         write_file(path, pcx_header(8, 1, 3, 2, 3) + "\xC5\x07" + "\xC3\x00" + "\x0C" + palette);
@@ -419,7 +430,8 @@ TEST(Readers, PsdChannelsAreChecked) {
         std::string s = "8BPS";
         s += std::string("\x00\x01", 2) + std::string(6, '\0');
         s += char(channels >> 8), s += char(channels & 0xFF);
-        for (int v : {h, w}) s += char(v >> 24), s += char(v >> 16 & 0xFF), s += char(v >> 8 & 0xFF), s += char(v & 0xFF);
+        for (int v : {h, w})
+            s += char(v >> 24), s += char(v >> 16 & 0xFF), s += char(v >> 8 & 0xFF), s += char(v & 0xFF);
         s += std::string("\x00\x08\x00\x03", 4);
         s += std::string(12, '\0'); // three empty sections
         s += char(0), s += char(compression);
@@ -432,14 +444,15 @@ TEST(Readers, PsdChannelsAreChecked) {
     EXPECT_EQ(dib_get_pixel(picture.get(), 0, 0), RGB(0x10, 0x20, 0x30));
     EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), RGB(0x11, 0x21, 0x31));
     // PackBits with the row counts: channel data found through them.
-    write_file(path, psd(3, 2, 1, 1, std::string("\x00\x02\x00\x03\x00\x02", 6) + std::string("\xFF\x44", 2) +
-                                         std::string("\x01\x50\x51", 3) + std::string("\xFF\x66", 2)));
+    write_file(path, psd(3, 2, 1, 1,
+                         std::string("\x00\x02\x00\x03\x00\x02", 6) + std::string("\xFF\x44", 2) +
+                             std::string("\x01\x50\x51", 3) + std::string("\xFF\x66", 2)));
     picture.reset(dib_load_file(path.c_str()));
     ASSERT_TRUE(picture) << dib_last_error();
     EXPECT_EQ(dib_get_pixel(picture.get(), 1, 0), RGB(0x44, 0x51, 0x66));
     for (const std::string& bad : {psd(2, 2, 1, 0, std::string(4, '\0')), psd(0, 2, 1, 0, ""), psd(60, 2, 1, 0, ""),
-                                   psd(3, 2, 1, 2, std::string(6, '\0')), psd(3, 0, 1, 0, ""),
-                                   psd(3, 40000, 1, 0, ""), psd(3, 2, 1, 1, "\x00")}) {
+                                   psd(3, 2, 1, 2, std::string(6, '\0')), psd(3, 0, 1, 0, ""), psd(3, 40000, 1, 0, ""),
+                                   psd(3, 2, 1, 1, "\x00")}) {
         write_file(path, bad);
         EXPECT_FALSE(dib_read_psd_composite(path.c_str()));
         EXPECT_STRNE(dib_last_error(), "");
@@ -452,10 +465,14 @@ TEST(Readers, DamagedCopiesFailWithAReasonOrReadAsValidPictures) {
     write_ppm(dir.file("src.ppm"), rich_source());
     write_pam(dir.file("alpha.pam"), rich_source());
     const std::pair<const char*, const char*> files[] = {
-        {"a.tif", "src.ppm -compress rle"},  {"b.tif", "src.ppm -type palette -compress none"},
-        {"c.tif", "src.ppm -monochrome -depth 1 -endian MSB"}, {"d.tga", "alpha.pam -compress rle"},
-        {"e.tga", "src.ppm -type palette"}, {"f.pcx", "src.ppm -type truecolor"},
-        {"g.pcx", "src.ppm -type palette"}, {"h.psd", "alpha.pam"},
+        {"a.tif", "src.ppm -compress rle"},
+        {"b.tif", "src.ppm -type palette -compress none"},
+        {"c.tif", "src.ppm -monochrome -depth 1 -endian MSB"},
+        {"d.tga", "alpha.pam -compress rle"},
+        {"e.tga", "src.ppm -type palette"},
+        {"f.pcx", "src.ppm -type truecolor"},
+        {"g.pcx", "src.ppm -type palette"},
+        {"h.psd", "alpha.pam"},
     };
     uint32_t seed = 70;
     for (const auto& [name, how] : files) {
@@ -484,9 +501,17 @@ TEST(Readers, HeaderSizesAreTheSizesTheReadersDecode) {
     temp_folder dir;
     write_ppm(dir.file("src.ppm"), rich_source());
     const std::pair<const char*, const char*> files[] = {
-        {"a.bmp", ""}, {"b.rle", "-compress rle -type palette"}, {"c.jpg", ""}, {"d.jpeg", "-interlace plane"},
-        {"e.png", ""}, {"f.gif", ""}, {"g.pcx", ""}, {"h.tga", ""}, {"i.tif", "-compress rle"},
-        {"j.tif", "-endian MSB -compress none"}, {"k.psd", ""},
+        {"a.bmp", ""},
+        {"b.rle", "-compress rle -type palette"},
+        {"c.jpg", ""},
+        {"d.jpeg", "-interlace plane"},
+        {"e.png", ""},
+        {"f.gif", ""},
+        {"g.pcx", ""},
+        {"h.tga", ""},
+        {"i.tif", "-compress rle"},
+        {"j.tif", "-endian MSB -compress none"},
+        {"k.psd", ""},
     };
     uint32_t seed = 90;
     for (const auto& [name, options] : files) {
@@ -522,7 +547,8 @@ TEST(Readers, HeaderSizesAreTheSizesTheReadersDecode) {
     // No size: an unknown extension, a missing file, a header cut short, another kind of file.
     write_file(dir.file("cut.png"), read_file(dir.file("e.png")).substr(0, 20));
     write_file(dir.file("text.gif"), "GIF? not really");
-    for (const std::string& path : {dir.file("src.ppm"), dir.file("missing.png"), dir.file("cut.png"), dir.file("text.gif")})
+    for (const std::string& path :
+         {dir.file("src.ppm"), dir.file("missing.png"), dir.file("cut.png"), dir.file("text.gif")})
         EXPECT_FALSE(dib_file_picture_size(path.c_str(), &w, &h)) << path;
 }
 

@@ -42,10 +42,10 @@ TEST(dib_composite, mask_weights_are_out_of_256) {
         SCOPED_TRACE(c.name);
         picture_ptr dst(dib_create(5, 1, true, black)), src(dib_create(5, 1, true, white));
         picture_ptr mask(make_mask(5, 1, [&](int x, int) { return c.mask[x]; }));
-        int result = c.opacity < 0
-                         ? dib_composite_masked(dib_masked_job{dst.get(), 0, 0, src.get(), 0, 0, mask.get(), 0, 0, 0, 5, 1})
-                         : dib_blend_masked(dib_masked_opacity_job{dst.get(), 0, 0, src.get(), 0, 0, mask.get(), 0, 0,
-                                                                   0, c.opacity, 5, 1});
+        int result = c.opacity < 0 ? dib_composite_masked(
+                                         dib_masked_job{dst.get(), 0, 0, src.get(), 0, 0, mask.get(), 0, 0, 0, 5, 1})
+                                   : dib_blend_masked(dib_masked_opacity_job{dst.get(), 0, 0, src.get(), 0, 0,
+                                                                             mask.get(), 0, 0, 0, c.opacity, 5, 1});
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(reds(dst.get()), c.expected);
     }
@@ -107,8 +107,7 @@ TEST(dib_composite, rectangle_blends_keys_and_inversion) {
         // Without a source the colour repaints only destination pixels near the key.
         {"colour replacement", false, false, true, false, red_colour, 10, 1.0f, {black, black, blue_colour, 0x646464}},
         {"fill", false, false, false, false, 0, 0, 1.0f, {black, black, black, black}},
-        {"invert whatever the opacity", true, true, true, false, 0, 0, 0.3f,
-         {0xFFFF00, 0xFEFD04, 0x00FFFF, 0x9B9B9B}},
+        {"invert whatever the opacity", true, true, true, false, 0, 0, 0.3f, {0xFFFF00, 0xFEFD04, 0x00FFFF, 0x9B9B9B}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +115,21 @@ TEST(dib_composite, rectangle_blends_keys_and_inversion) {
         const COLORREF s0[4] = {white, near_white, green_colour, white};
         picture_ptr dst(make_picture(4, 1, [&](int x, int) { return d0[x]; }));
         picture_ptr src(make_picture(4, 1, [&](int x, int) { return s0[x]; }));
-        dib_rect_job job{dst.get(), 0, 0, c.source ? src.get() : nullptr, 0, 0, c.invert, c.key, c.key_from_source,
-                         c.key_colour, c.tolerance | 0x300, black, c.opacity, 4, 1};
+        dib_rect_job job{dst.get(),
+                         0,
+                         0,
+                         c.source ? src.get() : nullptr,
+                         0,
+                         0,
+                         c.invert,
+                         c.key,
+                         c.key_from_source,
+                         c.key_colour,
+                         c.tolerance | 0x300,
+                         black,
+                         c.opacity,
+                         4,
+                         1};
         EXPECT_EQ(dib_blend_rect(job), 1);
         for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(dst.get(), x, 0), c.expected[x]) << x;
     }
@@ -155,8 +167,15 @@ struct mesh_fixture {
     std::vector<LONG> indices;
 
     tex_mesh mesh(bool outline = false) {
-        return tex_mesh{destination.get(), vertices.data(), LONG(vertices.size()), indices.data(),
-                        LONG(indices.size()), 4, texture.get(), false, outline};
+        return tex_mesh{destination.get(),
+                        vertices.data(),
+                        LONG(vertices.size()),
+                        indices.data(),
+                        LONG(indices.size()),
+                        4,
+                        texture.get(),
+                        false,
+                        outline};
     }
 };
 
@@ -172,7 +191,8 @@ TEST(tex_mesh, quads_map_the_texture_in_either_winding) {
         ASSERT_EQ(tex_mesh_validate(f.mesh()), 1);
         dib_map_textured_quads(f.mesh());
         for (int y = 1; y < 9; ++y)
-            for (int x = 2; x < 10; ++x) EXPECT_EQ(pixel(f.destination.get(), x, y), pixel(f.texture.get(), x - 2, y - 1));
+            for (int x = 2; x < 10; ++x)
+                EXPECT_EQ(pixel(f.destination.get(), x, y), pixel(f.texture.get(), x - 2, y - 1));
         std::vector<COLORREF> all;
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 12; ++x) all.push_back(pixel(f.destination.get(), x, y));

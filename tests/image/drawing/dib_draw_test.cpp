@@ -46,9 +46,11 @@ TEST(dib_draw, exact_pixels) {
         {"single point", draw_line(3, 7, 3, 7), {{3, 7}}},
         // Anti-aliased: a pixel and its two neighbours across the line per step (the one above
         // the start lies outside the picture).
-        {"sloped line", draw_line(0, 0, 4, 2),
+        {"sloped line",
+         draw_line(0, 0, 4, 2),
          {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {3, 3}, {4, 1}, {4, 2}, {4, 3}}},
-        {"rectangle outline", [](dib* d) { dib_draw_rect_outline(d, 0, 0, 4, 3, 0, 1.0f, false); },
+        {"rectangle outline",
+         [](dib* d) { dib_draw_rect_outline(d, 0, 0, 4, 3, 0, 1.0f, false); },
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {3, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}}},
         {"polyline of one point", [&](dib* d) { dib_draw_polyline(d, one, 1, 0, 1.0f, false, true); }, {}},
         {"ellipse without width", [](dib* d) { dib_draw_ellipse(d, 5, 5, 0, 3, 0, 1.0f, false); }, {}},
@@ -148,9 +150,9 @@ TEST(dib_draw, ink_lies_on_the_ideal_geometry) {
 TEST(dib_draw, arcs_and_inverted_ink) {
     picture_ptr d(dib_create(40, 40, true, 0xFFFFFF));
     dib_draw_arc(d.get(), 20, 20, 15, 0, 90, 0, 1.0f, false);
-    EXPECT_EQ(pixel(d.get(), 20, 20), 0u);   // both radii start at the centre
-    EXPECT_EQ(pixel(d.get(), 35, 20), 0u);   // the radius to 0 degrees
-    EXPECT_EQ(pixel(d.get(), 20, 5), 0u);    // the arc near 90 degrees
+    EXPECT_EQ(pixel(d.get(), 20, 20), 0u);        // both radii start at the centre
+    EXPECT_EQ(pixel(d.get(), 35, 20), 0u);        // the radius to 0 degrees
+    EXPECT_EQ(pixel(d.get(), 20, 5), 0u);         // the arc near 90 degrees
     EXPECT_EQ(pixel(d.get(), 27, 13), 0xFFFFFFu); // inside the pie: untouched
     EXPECT_EQ(pixel(d.get(), 9, 31), 0xFFFFFFu);  // the opposite quarter: untouched
     const point_set inked = touched(d.get());

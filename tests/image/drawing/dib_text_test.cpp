@@ -275,12 +275,14 @@ TEST(dib_text_tool, moxtool_text) {
     using namespace image_test;
     temp_folder folder;
     const std::string out = folder.file("text.png");
-    ASSERT_TRUE(shell(moxtool() + " text Mox --font 'DejaVu Sans' --px 30 --bold --colour ff0000 '" + out +
-                      "' >/dev/null"));
+    ASSERT_TRUE(
+        shell(moxtool() + " text Mox --font 'DejaVu Sans' --px 30 --bold --colour ff0000 '" + out + "' >/dev/null"));
     // Pure red where the letters are fully covered, white around them.
     std::string reds, corner;
-    ASSERT_TRUE(shell("convert '" + out + "' -fill white +opaque '#FF0000' -fill black -opaque '#FF0000' "
-                      "-format '%[fx:round((1-mean)*w*h)]' info:", &reds));
+    ASSERT_TRUE(shell("convert '" + out +
+                          "' -fill white +opaque '#FF0000' -fill black -opaque '#FF0000' "
+                          "-format '%[fx:round((1-mean)*w*h)]' info:",
+                      &reds));
     EXPECT_GT(std::atoi(reds.c_str()), 100);
     ASSERT_TRUE(shell("convert '" + out + "' -format '%[pixel:p{0,0}]' info:", &corner));
     EXPECT_EQ(corner, "srgb(255,255,255)");

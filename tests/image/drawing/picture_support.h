@@ -71,8 +71,8 @@ inline int max_difference(const dib* a, const dib* b) {
     for (int y = 0; y < dib_height(a); ++y)
         for (int x = 0; x < dib_width(a); ++x) {
             COLORREF p = pixel(a, x, y), q = pixel(b, x, y);
-            worst = std::max({worst, std::abs(red(p) - red(q)), std::abs(green(p) - green(q)),
-                              std::abs(blue(p) - blue(q))});
+            worst = std::max(
+                {worst, std::abs(red(p) - red(q)), std::abs(green(p) - green(q)), std::abs(blue(p) - blue(q))});
         }
     return worst;
 }

@@ -102,8 +102,12 @@ TEST(pixel_layer, painting_through_cells) {
         {"outside", 0, false, 1.0f, {}, 0},
         {"inside", RGN_CELL_INSIDE, false, 0.5f, {{2, 2, 127}}, 1},
         // Sub-pixel pair with both fractions 0.5: four pixels at a quarter each.
-        {"kind 0", kind0(0.5f, 0.5f), false, 1.0f,
-         {{2, 2, int(quarter)}, {3, 2, int(quarter)}, {2, 3, int(quarter)}, {3, 3, int(quarter)}}, 1},
+        {"kind 0",
+         kind0(0.5f, 0.5f),
+         false,
+         1.0f,
+         {{2, 2, int(quarter)}, {3, 2, int(quarter)}, {2, 3, int(quarter)}, {3, 3, int(quarter)}},
+         1},
         {"coverage", RGN_CODE_FULL - 127, false, 1.0f, {{2, 2, 128}}, 1},
         // A horizontal edge sample on the line: the cell and its two neighbours above and below.
         {"edge sample", edge(2, 1, 1, 0.0f, 0.0f), false, 1.0f, {{2, 2, 255}, {2, 3, 255}, {2, 1, 255}}, 1},

@@ -48,7 +48,17 @@ TEST(rgn_set, combining_exact_cases) {
         {"add overlapping", mode::add, 0, 0, ringed3, 2, 0, ringed3, false, 0, 0, {"99999", "9###9", "99999"}},
         // The right two columns are cut away; the cut edge is graded again, counting the set
         // cells of each 3 x 3 window.
-        {"subtract", mode::subtract, 0, 0, block5, 3, 0, {"###", "###", "###", "###", "###"}, false, 0, 0,
+        {"subtract",
+         mode::subtract,
+         0,
+         0,
+         block5,
+         3,
+         0,
+         {"###", "###", "###", "###", "###"},
+         false,
+         0,
+         0,
          {"9992.", "9#63.", "9#63.", "9#63.", "9992."}},
         {"subtract all", mode::subtract, 1, 1, ringed3, 0, 0, block5, true, 0, 0, {}},
         {"subtract disjoint", mode::subtract, 0, 0, ringed3, 3, 0, ringed3, false, 0, 0, ringed3},
@@ -56,8 +66,18 @@ TEST(rgn_set, combining_exact_cases) {
         // Rectangles that share an edge but no pixel have nothing in common.
         {"intersect touching", mode::intersect, 0, 0, ringed3, 3, 0, ringed3, true, 0, 0, {}},
         // The common part equals the shape with its hole: the shape comes back as it was.
-        {"intersect equal to one", mode::intersect, 0, 0, block5, 0, 0, {"#####", "#####", "##.##", "#####", "#####"},
-         false, 0, 0, {"#####", "#####", "##.##", "#####", "#####"}},
+        {"intersect equal to one",
+         mode::intersect,
+         0,
+         0,
+         block5,
+         0,
+         0,
+         {"#####", "#####", "##.##", "#####", "#####"},
+         false,
+         0,
+         0,
+         {"#####", "#####", "##.##", "#####", "#####"}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,10 +291,8 @@ TEST(rgn_transform, cell_turns_mirrors_flips_and_resamples) {
         {"mirror", rgn_mirror_cells, 3, 4, {"12#", "4.6"}, 3, 4, {"#21", "6.4"}},
         {"flip", rgn_flip_cells, 3, 4, {"12#", "4.6", "789"}, 3, 4, {"789", "4.6", "12#"}},
         // An odd new width leaves the last column empty before the edge is graded again.
-        {"resample odd", [](rgn* r) { rgn_resample_cells(r, 5, 2); }, 0, 0, {"####", "####"}, 0, 0,
-         {"99992", "99992"}},
-        {"resample half", [](rgn* r) { rgn_resample_cells(r, 2, 2); }, 0, 0, {"########", "########"}, 3, 0,
-         {"99", "99"}},
+        {"resample odd", [](rgn* r) { rgn_resample_cells(r, 5, 2); }, 0, 0, {"####", "####"}, 0, 0, {"99992", "99992"}},
+        {"resample half", [](rgn* r) { rgn_resample_cells(r, 2, 2); }, 0, 0, {"########", "########"}, 3, 0, {"99", "99"}},
     };
     for (const case_t& c : cases) {
         SCOPED_TRACE(c.name);

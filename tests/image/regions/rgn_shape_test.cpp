@@ -110,16 +110,18 @@ TEST(rgn_shape, polygon_fill_cases) {
         // is filled by its outline sample, not by the scan.
         {"triangle", {{3, 0}, {6, 3}, {0, 3}}, RGN_KIND_POLYGON, {"...+...", "..+#+..", ".+###+.", "+++++++"}},
         {"square clockwise", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, RGN_KIND_RECT, {"+++++", "+###+", "+###+", "+++++"}},
-        {"square anticlockwise", {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, RGN_KIND_RECT,
-         {"+++++", "+###+", "+###+", "+++++"}},
-        {"square closed", {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, RGN_KIND_RECT,
-         {"+++++", "+###+", "+###+", "+++++"}},
+        {"square anticlockwise", {{0, 0}, {0, 3}, {4, 3}, {4, 0}}, RGN_KIND_RECT, {"+++++", "+###+", "+###+", "+++++"}},
+        {"square closed", {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}, RGN_KIND_RECT, {"+++++", "+###+", "+###+", "+++++"}},
         {"diamond", {{2, 0}, {4, 2}, {2, 4}, {0, 2}}, RGN_KIND_POLYGON, {"..+..", ".+#+.", "+###+", ".+#+.", "..+.."}},
         // A dip in the top edge: the vertex row is split in two runs.
-        {"notch", {{0, 0}, {2, 2}, {4, 0}, {4, 4}, {0, 4}}, RGN_KIND_POLYGON,
+        {"notch",
+         {{0, 0}, {2, 2}, {4, 0}, {4, 4}, {0, 4}},
+         RGN_KIND_POLYGON,
          {"+...+", "++.++", "+#+#+", "+###+", "+++++"}},
         // Lasso traces repeat points: the repeats change nothing.
-        {"repeats", {{0, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}, {4, 3}, {0, 3}}, RGN_KIND_POLYGON,
+        {"repeats",
+         {{0, 0}, {4, 0}, {4, 0}, {4, 3}, {4, 3}, {4, 3}, {0, 3}},
+         RGN_KIND_POLYGON,
          {"+++++", "+###+", "+###+", "+++++"}},
     };
     for (const case_t& c : cases) {
@@ -164,7 +166,8 @@ TEST(rgn_shape, anti_aliased_border_samples) {
     };
     const DWORD f = RGN_CODE_FULL, fifth = coverage_code(0) + 51; // coverage 0.2 is byte 51
     const case_t cases[] = {
-        {"edge", [] {
+        {"edge",
+         [] {
              rgn* r = rgn_create(5, 3, 0, 0);
              rgn_border_cal cal(r);
              rgn_edge_outline(0, 0, 4, 2, r, &cal);
@@ -176,17 +179,20 @@ TEST(rgn_shape, anti_aliased_border_samples) {
           {2, 1, edge_code(2, 1, 1, 8 * m, near)},
           {3, 2, edge_code(2, 1, 1, 8 * m, off)},
           {4, 2, edge_code(2, 1, 1, 8 * m, near)}}},
-        {"steep edge upwards", [] {
+        {"steep edge upwards",
+         [] {
              rgn* r = rgn_create(3, 3, 0, 0);
              rgn_border_cal cal(r);
              rgn_edge_outline(0, 2, 0, 0, r, &cal);
              cal.commit();
              return r;
          },
-         {{0, 2, edge_code(3, 0, -1, -1.0f, 0)}, {0, 1, edge_code(3, 0, -1, -1.0f, 0)},
+         {{0, 2, edge_code(3, 0, -1, -1.0f, 0)},
+          {0, 1, edge_code(3, 0, -1, -1.0f, 0)},
           {0, 0, edge_code(3, 0, -1, -1.0f, 0)}}},
         // A zero-length edge has no direction: one full-coverage sample, never a NaN.
-        {"zero-length edge", [] {
+        {"zero-length edge",
+         [] {
              rgn* r = rgn_create(3, 3, 0, 0);
              rgn_border_cal cal(r);
              rgn_edge_outline(1, 1, 1, 1, r, &cal);
@@ -196,10 +202,12 @@ TEST(rgn_shape, anti_aliased_border_samples) {
          {{1, 1, f}}},
         // The axis points first (each pair of coinciding points pushed once), then the faint
         // samples one pixel inside; those one pixel outside fall off the array.
-        {"circle", [] { return rgn_create_circle(10, 10, 5); },
+        {"circle",
+         [] { return rgn_create_circle(10, 10, 5); },
          {{5, 10, f}, {10, 5, f}, {5, 0, f}, {0, 5, f}, {5, 10, f}, {5, 9, fifth}, {9, 5, fifth}, {5, 1, fifth}}},
         // The circle's samples scaled to the ellipse, in the circle's drawing order.
-        {"scaled ellipse", [] { return rgn_create_ellipse(10, 10, 5, 4); },
+        {"scaled ellipse",
+         [] { return rgn_create_ellipse(10, 10, 5, 4); },
          {{5, 8, f}, {10, 4, f}, {5, 0, f}, {0, 4, f}, {5, 8, f}, {5, 7, fifth}}},
         // The top-left corner arc comes first: of its axis points only the top one lies in
         // [90, 180) degrees; the faint ones outside fall off the array.
@@ -253,7 +261,8 @@ TEST(rgn_shape, outlines_lie_on_their_cells_and_shapes_are_symmetric) {
         {"rounded rectangle", [] { return rgn_create_round_rect(7, 0, 0, 20, 12); }, true, true},
         // A sector is half-open, [start, start + sweep): not quite symmetric.
         {"pie", [] { return rgn_create_pie(0, 0, 20, 60, 60); }, false, false},
-        {"polygon", [] {
+        {"polygon",
+         [] {
              const POINT p[5] = {{0, 0}, {30, 4}, {22, 25}, {9, 14}, {2, 20}};
              return rgn_create_polygon(p, 5);
          },

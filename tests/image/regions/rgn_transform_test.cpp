@@ -84,7 +84,8 @@ TEST(rgn_transform, shapes_are_rebuilt) {
         // Anything else turns or rotates its cells and becomes a free region.
         {"rotate rectangle 180", [] { return rgn_create_rect(10, 30, 20, 26); },
          [](rgn* r) { return rgn_rotate(180.0f, r); }, true, RGN_KIND_FREE, nullptr},
-        {"turn polygon", [] {
+        {"turn polygon",
+         [] {
              const POINT p[3] = {{0, 0}, {20, 3}, {4, 12}};
              return rgn_create_polygon(p, 3);
          },
@@ -200,8 +201,16 @@ TEST(rgn_transform, resize_says_whether_the_region_took_the_size) {
         {"rectangle, empty", [] { return rgn_create_rect(10, 30, 20, 26); }, 0, 10, false},
         {"ellipse", [] { return rgn_create_ellipse(40, 40, 20, 12); }, 50, 45, true},
         {"ellipse, too large", [] { return rgn_create_ellipse(40, 40, 20, 12); }, 1000000, 1000000, false},
-        {"free region", [] { return make_region(0, 0, {"##.", "###"}); }, 9, 6, true},
-        {"free region, too large", [] { return make_region(0, 0, {"##.", "###"}); }, 1000000, 1000000, false},
+        {"free region",
+         [] {
+             return make_region(0, 0, {"##.", "###"});
+         },
+         9, 6, true},
+        {"free region, too large",
+         [] {
+             return make_region(0, 0, {"##.", "###"});
+         },
+         1000000, 1000000, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -90,16 +90,21 @@ TEST(distortions, refusals_and_no_ops_leave_the_layer_alone) {
         std::function<int(layer_bitmap*, RECT*)> apply;
     };
     const refusal_case cases[] = {
-        {"lens touching the edge", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 30, 31, 30, 0.5f, nullptr, d); }},
+        {"lens touching the edge", false, 1,
+         [](layer_bitmap* l, RECT* d) { return lens_apply(l, 30, 31, 30, 0.5f, nullptr, d); }},
         {"lens centred at the far ends of the range (no wrap)", false, 1,
          [](layer_bitmap* l, RECT* d) {
              const LONG low = std::numeric_limits<LONG>::min(), high = std::numeric_limits<LONG>::max();
              return lens_apply(l, low, low, 20, 0.5f, nullptr, d) + lens_apply(l, high, high, 20, 0.5f, nullptr, d) - 1;
          }},
-        {"lens of strength 1", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.0f, nullptr, d); }},
-        {"lens of strength 1.005", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.005f, nullptr, d); }},
-        {"lens of strength 0", false, 1, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 0.0f, nullptr, d); }},
-        {"lens on a layer with alpha", true, 0, [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 0.5f, nullptr, d); }},
+        {"lens of strength 1", false, 1,
+         [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.0f, nullptr, d); }},
+        {"lens of strength 1.005", false, 1,
+         [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 1.005f, nullptr, d); }},
+        {"lens of strength 0", false, 1,
+         [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 0.0f, nullptr, d); }},
+        {"lens on a layer with alpha", true, 0,
+         [](layer_bitmap* l, RECT* d) { return lens_apply(l, 60, 50, 20, 0.5f, nullptr, d); }},
         {"warp shorter than a pixel", false, 0,
          [](layer_bitmap* l, RECT* d) { return warp_stroke_apply(l, 20, 40, 40, 40, 40, 1, 1, nullptr, d); }},
         {"warp from far away", false, 0,
@@ -117,7 +122,8 @@ TEST(distortions, refusals_and_no_ops_leave_the_layer_alone) {
              rgn_free(far);
              return r;
          }},
-        {"mesh on a layer with alpha", true, 0, [](layer_bitmap* l, RECT* d) { return mesh_distort_apply(l, nullptr, 8, d); }},
+        {"mesh on a layer with alpha", true, 0,
+         [](layer_bitmap* l, RECT* d) { return mesh_distort_apply(l, nullptr, 8, d); }},
         {"lens out of memory", false, 0,
          [](layer_bitmap* l, RECT* d) {
              mem_fail_after(0);
@@ -233,8 +239,8 @@ TEST(distortions, water_drop_equals_an_independent_ripple) {
         ASSERT_TRUE(dib_save_png(after.c_str(), work.layer->image, nullptr));
         std::string out;
         const std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/water_oracle.py " +
-                                    before + " " + after + " " + std::to_string(c.x) + " " + std::to_string(c.y) +
-                                    " " + std::to_string(c.radius);
+                                    before + " " + after + " " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+                                    std::to_string(c.radius);
         ASSERT_EQ(run_command(command, &out), 0) << out;
         EXPECT_EQ(out, "0\n") << c.x << "," << c.y << " radius " << c.radius;
         EXPECT_FALSE(same_pixels(work.layer, l.layer));
@@ -261,8 +267,10 @@ TEST(distortions, mesh_keeps_the_outer_edges_and_follows_the_seed) {
     EXPECT_FALSE(same_pixels(a.layer, c.layer));
     EXPECT_FALSE(same_pixels(a.layer, before.layer));
     // The vertices of the outer frame stay: the top row and the left column take their own pixels.
-    for (LONG x = 0; x < 100; ++x) EXPECT_EQ(std::memcmp(dib_pixel_ptr(a.layer->image, x, 0), dib_pixel_ptr(before.layer->image, x, 0), 3), 0);
-    for (LONG y = 0; y < 70; ++y) EXPECT_EQ(std::memcmp(dib_pixel_ptr(a.layer->image, 0, y), dib_pixel_ptr(before.layer->image, 0, y), 3), 0);
+    for (LONG x = 0; x < 100; ++x)
+        EXPECT_EQ(std::memcmp(dib_pixel_ptr(a.layer->image, x, 0), dib_pixel_ptr(before.layer->image, x, 0), 3), 0);
+    for (LONG y = 0; y < 70; ++y)
+        EXPECT_EQ(std::memcmp(dib_pixel_ptr(a.layer->image, 0, y), dib_pixel_ptr(before.layer->image, 0, y), 3), 0);
     // Amounts below 8 count as 8.
     layer_owner e(make_coordinates(100, 70));
     ASSERT_EQ(run(9, 8, e.layer), 1);
@@ -277,14 +285,16 @@ TEST(distortions, mesh_keeps_the_outer_edges_and_follows_the_seed) {
     rgn_free(left);
     for (LONG y = 0; y < 70; ++y)
         for (LONG x = 40; x < 100; ++x)
-            ASSERT_EQ(std::memcmp(dib_pixel_ptr(kept.layer->image, x, y), dib_pixel_ptr(before.layer->image, x, y), 3), 0);
+            ASSERT_EQ(std::memcmp(dib_pixel_ptr(kept.layer->image, x, y), dib_pixel_ptr(before.layer->image, x, y), 3),
+                      0);
 }
 
 TEST(distortions, moxtool_writes_pictures_imagemagick_reads) {
     temp_folder folder;
     const std::string in = folder.file("in.png");
     ASSERT_EQ(run_command("convert -size 96x72 pattern:checkerboard -fill '#c03020' -draw 'circle 48 36 48 14' "
-                          "-depth 8 -type TrueColor PNG24:" + in),
+                          "-depth 8 -type TrueColor PNG24:" +
+                          in),
               0);
     const std::string tool = build_dir() + "/bin/moxtool fx ";
     const std::string runs[] = {"lens 48 37 24 0.5", "warp 20 10 36 80 36 2", "drop 48 36 12", "mesh 40 --seed 2"};

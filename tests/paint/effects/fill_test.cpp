@@ -107,8 +107,8 @@ std::vector<std::vector<BYTE>> oracle_masks(const layer_bitmap* l, const std::ve
                                             const temp_folder& folder, const rgn* selection = nullptr) {
     const std::string picture = folder.file("picture.png"), masks = folder.file("masks.raw");
     EXPECT_TRUE(dib_save_png(picture.c_str(), l->image, l->alpha));
-    std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/flood_oracle.py " + picture +
-                          " " + masks;
+    std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/flood_oracle.py " + picture + " " +
+                          masks;
     if (selection) {
         std::string within;
         for (LONG y = 0; y < l->height; ++y)
@@ -141,7 +141,9 @@ TEST(flood_fill, fill_and_wand_agree_with_an_independent_flood) {
     };
     const fixture fixtures[] = {
         {"maze", make_maze, {{1, 1, 0}, {1, 1, 15}, {1, 1, 16}, {1, 1, 40}, {0, 0, 0}, {0, 0, 128}, {96, 64, 90}}},
-        {"gradient", make_gradient, {{100, 5, 15}, {100, 5, 16}, {100, 5, 40}, {100, 30, 64}, {10, 10, 128}, {128, 20, 200}, {0, 0, 255}}},
+        {"gradient",
+         make_gradient,
+         {{100, 5, 15}, {100, 5, 16}, {100, 5, 40}, {100, 30, 64}, {10, 10, 128}, {128, 20, 200}, {0, 0, 255}}},
         {"alpha ramp", make_alpha_ramp, {{50, 10, 16}, {100, 10, 80}, {0, 0, 30}, {199, 29, 255}}},
     };
     temp_folder folder;
@@ -258,7 +260,8 @@ layer_bitmap* make_row() {
 
 bool same_plane(const dib* a, const dib* b) {
     if (!a || !b) return a == b;
-    return std::memcmp(dib_bits(const_cast<dib*>(a)), dib_bits(const_cast<dib*>(b)), dib_row_stride(a) * size_t(dib_height(a))) == 0;
+    return std::memcmp(dib_bits(const_cast<dib*>(a)), dib_bits(const_cast<dib*>(b)),
+                       dib_row_stride(a) * size_t(dib_height(a))) == 0;
 }
 
 // A flood fill without a selection paints its pixels a row at a time once the flood is done: the
@@ -274,10 +277,14 @@ TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
         layer_bitmap* (*make)();
         LONG x, y;
     };
-    const fixture fixtures[] = {{"maze", make_maze, 1, 1},           {"gradient", make_gradient, 100, 5},
-                                {"alpha ramp", make_alpha_ramp, 50, 10}, {"wide", make_wide, 3, 3},
-                                {"flat zones", make_flat_zones, 700, 4}, {"column", make_column, 0, 36},
-                                {"row", make_row, 40, 0},                {"single", make_single, 0, 0}};
+    const fixture fixtures[] = {{"maze", make_maze, 1, 1},
+                                {"gradient", make_gradient, 100, 5},
+                                {"alpha ramp", make_alpha_ramp, 50, 10},
+                                {"wide", make_wide, 3, 3},
+                                {"flat zones", make_flat_zones, 700, 4},
+                                {"column", make_column, 0, 36},
+                                {"row", make_row, 40, 0},
+                                {"single", make_single, 0, 0}};
     for (const fixture& f : fixtures)
         for (int tolerance : {0, 40, 255})
             for (double opacity : {1.0, 0.37, 0.0})
@@ -310,7 +317,8 @@ TEST(flood_fill, painting_in_rows_equals_painting_pixel_by_pixel) {
                             if (mark.marks[size_t(y) * size_t(mark.width) + size_t(x)] != FLOOD_ACCEPTED) continue;
                             BYTE r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
                             if (tile) fx_pattern_pixel(tile, x, y, &r, &g, &b);
-                            fx_layer_paint_cell(want.layer, RGN_CELL_INSIDE, x, y, r, g, b, float(opacity * 0.9), nullptr);
+                            fx_layer_paint_cell(want.layer, RGN_CELL_INSIDE, x, y, r, g, b, float(opacity * 0.9),
+                                                nullptr);
                             const RECT pixel{x, y, x + 1, y + 1};
                             rect_union_into(&dirty, &pixel);
                         }
@@ -345,7 +353,9 @@ TEST(flood_fill, marks_at_edges_and_within_selections_agree_with_an_independent_
         {"column", make_column, nullptr, {{0, 5, 0}, {0, 36, 0}, {0, 20, 255}}},
         {"row", make_row, nullptr, {{40, 0, 0}, {3, 0, 30}, {17, 0, 0}}},
         {"flat zones", make_flat_zones, nullptr, {{500, 4, 0}, {10, 0, 16}, {700, 8, 16}, {990, 3, 0}, {0, 0, 255}}},
-        {"maze in an ellipse", make_maze, rgn_create_ellipse(48, 32, 30, 20),
+        {"maze in an ellipse",
+         make_maze,
+         rgn_create_ellipse(48, 32, 30, 20),
          {{49, 33, 40}, {25, 25, 0}, {1, 1, 40}, {48, 32, any_colour}}},
         {"maze in a rectangle", make_maze, rgn_create_rect(10, 60, 5, 50), {{9, 13, 40}, {30, 30, 255}}},
     };
@@ -476,16 +486,24 @@ TEST(flood_fill, wand_edges_and_fill_rules) {
         {"flood fade without a vector", FILL_FLOOD_FADE, 20, 5, 0, 0, 1, false, 0, {255, 255, 255}},
         {"radial without a vector reaches the corner", FILL_RADIAL, 5, 5, 0, 0, 1, false, 1, {0, -1, -1}},
         {"radial fade (a zero dy reaches the bottom)", FILL_RADIAL_FADE, 5, 5, 45, 0, 1, false, 1, {0, 253, 255}},
-        {"radial centred at the far end of the range (no wrap)", FILL_RADIAL, std::numeric_limits<LONG>::min(),
-         std::numeric_limits<LONG>::min(), 0, 0, 1, false, 1, {255, 255, 255}},
+        {"radial centred at the far end of the range (no wrap)",
+         FILL_RADIAL,
+         std::numeric_limits<LONG>::min(),
+         std::numeric_limits<LONG>::min(),
+         0,
+         0,
+         1,
+         false,
+         1,
+         {255, 255, 255}},
         {"unknown mode", 8, 5, 5, 1, 1, 1, false, 0, {255, 255, 255}},
     };
     for (const rule_case& c : cases) {
         layer_owner l(layer_bitmap_create(100, 10, 40, 24));
         rgn* selection = c.with_selection ? rgn_create_rect(30, 70, 0, 10) : nullptr;
         RECT dirty{1, 1, 1, 1};
-        EXPECT_EQ(fill_apply(l.layer, c.mode, c.x, c.y, c.dx, c.dy, black, RGB(255, 255, 255), 1.0f,
-                             c.strength, nullptr, selection, 0, &dirty),
+        EXPECT_EQ(fill_apply(l.layer, c.mode, c.x, c.y, c.dx, c.dy, black, RGB(255, 255, 255), 1.0f, c.strength,
+                             nullptr, selection, 0, &dirty),
                   c.result)
             << c.name;
         if (!c.result) {

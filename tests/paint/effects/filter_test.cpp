@@ -91,8 +91,8 @@ TEST(filters, kernels_equal_imagemagick_convolution_inside) {
         std::snprintf(bias, sizeof bias, "%.10g%%", c.kernel->offset * 100.0 / 255.0);
         std::string log;
         ASSERT_EQ(run_command("convert " + in + " -define convolve:scale=1 -define convolve:bias=" + bias +
-                                  " -morphology Convolve '" + magick_kernel(c.kernel) + "' -depth 8 -type TrueColor PNG24:" +
-                                  out,
+                                  " -morphology Convolve '" + magick_kernel(c.kernel) +
+                                  "' -depth 8 -type TrueColor PNG24:" + out,
                               &log),
                   0)
             << log;
@@ -128,7 +128,8 @@ TEST(filters, identity_cases_change_nothing) {
         {"edge type 9", false, [](layer_bitmap* l) { return edge_apply(l, nullptr, 9); }},
         {"spin of one step", false, [](layer_bitmap* l) { return spin_blur_apply(l, nullptr, 1); }},
         {"channels changed by 0%", false, [](layer_bitmap* l) { return channel_percent_apply(nullptr, l, 0, 0, 0); }},
-        {"brightness and contrast 0", false, [](layer_bitmap* l) { return brightness_contrast_apply(nullptr, l, 0, 0); }},
+        {"brightness and contrast 0", false,
+         [](layer_bitmap* l) { return brightness_contrast_apply(nullptr, l, 0, 0); }},
         {"channel offsets 0", true, [](layer_bitmap* l) { return channel_offset_apply(nullptr, l, 0, 0, 0); }},
         {"adjusting an empty layer", true, [](layer_bitmap* l) { return invert_apply(nullptr, l); }},
         {"blur outside the selection", false,
@@ -143,8 +144,8 @@ TEST(filters, identity_cases_change_nothing) {
         layer_owner l(c.alpha ? layer_bitmap_create_alpha(48, 36, 40, 24) : make_picture(48, 36));
         layer_owner before(layer_bitmap_clone(l.layer));
         ASSERT_EQ(c.apply(l.layer), 1) << c.name;
-        EXPECT_EQ(std::memcmp(dib_bits(l.layer->image), dib_bits(before.layer->image), dib_total_size(l.layer->image) -
-                                                                                       DIB_HEADER_SIZE),
+        EXPECT_EQ(std::memcmp(dib_bits(l.layer->image), dib_bits(before.layer->image),
+                              dib_total_size(l.layer->image) - DIB_HEADER_SIZE),
                   0)
             << c.name;
     }
@@ -231,14 +232,19 @@ TEST(filters, blurs_equal_an_independent_weighted_mean) {
         std::vector<LONG> select; // x1 y1 x2 y2, or none
     };
     const blur_case cases[] = {
-        {"motion", false, 1, 0, {}},          {"motion", false, 7, 33, {}},
-        {"motion", false, 4, 90, {}},         {"motion", false, 9, 180, {}},
+        {"motion", false, 1, 0, {}},
+        {"motion", false, 7, 33, {}},
+        {"motion", false, 4, 90, {}},
+        {"motion", false, 9, 180, {}},
         {"motion", false, 5, 135, {6, 4, 30, 25}},
-        {"motion", true, 5, 0, {}},           {"motion", true, 6, 45, {}},
+        {"motion", true, 5, 0, {}},
+        {"motion", true, 6, 45, {}},
         {"motion", true, 3, 160, {0, 0, 20, 12}},
-        {"spin", false, 2, 0, {}},            {"spin", false, 9, 0, {}},
+        {"spin", false, 2, 0, {}},
+        {"spin", false, 9, 0, {}},
         {"spin", false, 4, 0, {10, 8, 40, 30}},
-        {"spin", true, 5, 0, {}},             {"spin", true, 1, 0, {}},
+        {"spin", true, 5, 0, {}},
+        {"spin", true, 1, 0, {}},
     };
     temp_folder folder;
     const std::string before = folder.file("before.png"), after = folder.file("after.png");
@@ -248,7 +254,8 @@ TEST(filters, blurs_equal_an_independent_weighted_mean) {
         SCOPED_TRACE(name);
         layer_owner l(c.alpha ? make_stroke_picture(48, 36) : make_picture(48, 36));
         ASSERT_TRUE(dib_save_png(before.c_str(), l.layer->image, l.layer->alpha));
-        rgn* selection = c.select.empty() ? nullptr : rgn_create_rect(c.select[0], c.select[2], c.select[1], c.select[3]);
+        rgn* selection = c.select.empty() ? nullptr
+                                          : rgn_create_rect(c.select[0], c.select[2], c.select[1], c.select[3]);
         const int done = std::string(c.kind) == "motion" ? motion_blur_apply(l.layer, selection, c.n, c.angle)
                                                          : spin_blur_apply(l.layer, selection, c.n);
         rgn_free(selection);

@@ -314,7 +314,8 @@ TEST(shape_recognition, rules_and_edge_cases) {
     std::vector<POINT> back_and_forth, five_points, same_point(20, POINT{50, 50});
     for (int x = 100; x <= 400; x += 5) back_and_forth.push_back(POINT{x, 200});
     for (int x = 395; x >= 100; x -= 5) back_and_forth.push_back(POINT{x, 200});
-    for (int k = 0; k < 5; ++k) five_points.push_back(POINT{LONG(100 + 60 * std::cos(k * 1.2566)), LONG(100 + 60 * std::sin(k * 1.2566))});
+    for (int k = 0; k < 5; ++k)
+        five_points.push_back(POINT{LONG(100 + 60 * std::cos(k * 1.2566)), LONG(100 + 60 * std::sin(k * 1.2566))});
     const degenerate_case degenerate[] = {
         {"one point", {{10, 10}}, m2_shape_kind::none},
         {"two equal points", {{10, 10}, {10, 10}}, m2_shape_kind::none},

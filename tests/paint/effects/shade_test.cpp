@@ -65,7 +65,8 @@ TEST(shade, noise_texture_equals_an_independent_noise) {
     for (const noise_case c : {noise_case{4, 1, 1.0f}, noise_case{8, 3, 0.7f}, noise_case{5, 6, 0.5f}}) {
         layer_owner l(make_picture(40, 30));
         ASSERT_TRUE(dib_save_png(before.c_str(), l.layer->image, nullptr));
-        ASSERT_EQ(noise_texture_apply(RGB(0x20, 0xC0, 0x90), l.layer, c.scale, c.octaves, c.opacity, nullptr, nullptr), 1);
+        ASSERT_EQ(noise_texture_apply(RGB(0x20, 0xC0, 0x90), l.layer, c.scale, c.octaves, c.opacity, nullptr, nullptr),
+                  1);
         ASSERT_TRUE(dib_save_png(after.c_str(), l.layer->image, nullptr));
         std::string out;
         const std::string command = "/usr/bin/python3 " + source_dir() + "/tests/paint/effects/noise_oracle.py " +
@@ -81,7 +82,9 @@ TEST(shade, noise_texture_equals_an_independent_noise) {
     rgn_free(right);
     for (LONG y = 0; y < 30; ++y)
         for (LONG x = 0; x < 20; ++x)
-            ASSERT_EQ(std::memcmp(dib_pixel_ptr(l.layer->image, x, y), dib_pixel_ptr(before_layer.layer->image, x, y), 3), 0);
+            ASSERT_EQ(std::memcmp(dib_pixel_ptr(l.layer->image, x, y), dib_pixel_ptr(before_layer.layer->image, x, y),
+                                  3),
+                      0);
 }
 
 TEST(shade, refusals_leave_the_layer_alone) {
@@ -92,9 +95,12 @@ TEST(shade, refusals_leave_the_layer_alone) {
         std::function<int(layer_bitmap*)> apply;
     };
     const refusal_case cases[] = {
-        {"noise of opacity 0", false, [](layer_bitmap* l) { return noise_texture_apply(0, l, 4, 2, 0.0f, nullptr, nullptr); }},
-        {"noise of 0 octaves", false, [](layer_bitmap* l) { return noise_texture_apply(0, l, 4, 0, 1.0f, nullptr, nullptr); }},
-        {"noise of scale 0", false, [](layer_bitmap* l) { return noise_texture_apply(0, l, 0, 2, 1.0f, nullptr, nullptr); }},
+        {"noise of opacity 0", false,
+         [](layer_bitmap* l) { return noise_texture_apply(0, l, 4, 2, 0.0f, nullptr, nullptr); }},
+        {"noise of 0 octaves", false,
+         [](layer_bitmap* l) { return noise_texture_apply(0, l, 4, 0, 1.0f, nullptr, nullptr); }},
+        {"noise of scale 0", false,
+         [](layer_bitmap* l) { return noise_texture_apply(0, l, 0, 2, 1.0f, nullptr, nullptr); }},
         {"noise with an 8-bit pattern", false,
          [grey_pattern](layer_bitmap* l) { return noise_texture_apply(0, l, 4, 2, 1.0f, grey_pattern, nullptr); }},
         {"noise outside the selection", false,
@@ -115,9 +121,13 @@ TEST(shade, refusals_leave_the_layer_alone) {
              return r;
          }},
         {"point light of size 0", false,
-         [](layer_bitmap* l) { return point_light_apply(nullptr, nullptr, l, 20, 20, 0, 1.0f, RGB(255, 255, 255), 1.0f); }},
+         [](layer_bitmap* l) {
+             return point_light_apply(nullptr, nullptr, l, 20, 20, 0, 1.0f, RGB(255, 255, 255), 1.0f);
+         }},
         {"wide light from 1 to 1", false,
-         [](layer_bitmap* l) { return wide_light_apply(nullptr, l, 20, 20, 1.0f, 1.0f, 10, 1.0f, 0xFFFFFF, 1.0f, nullptr); }},
+         [](layer_bitmap* l) {
+             return wide_light_apply(nullptr, l, 20, 20, 1.0f, 1.0f, 10, 1.0f, 0xFFFFFF, 1.0f, nullptr);
+         }},
     };
     for (const refusal_case& c : cases) {
         layer_owner l(c.alpha ? make_square() : make_picture(40, 30));
@@ -139,10 +149,10 @@ TEST(shade, shadow_lies_along_the_angle_under_the_content) {
         BYTE alpha; // the shadow's alpha
     };
     const shadow_case cases[] = {
-        {90, 10, 0, -10, 1.0f, 255},  // straight up
-        {0, 6, 6, 0, 1.0f, 255},      // to the right
-        {270, 8, 0, 8, 0.5f, 128},    // down, half as strong: 255 - 127
-        {180, 4, -4, 0, 1.0f, 255},   // to the left
+        {90, 10, 0, -10, 1.0f, 255}, // straight up
+        {0, 6, 6, 0, 1.0f, 255},     // to the right
+        {270, 8, 0, 8, 0.5f, 128},   // down, half as strong: 255 - 127
+        {180, 4, -4, 0, 1.0f, 255},  // to the left
     };
     for (const shadow_case& c : cases) {
         layer_owner source(make_square()), target(layer_bitmap_create_alpha(80, 70, 40, 24));
@@ -156,7 +166,8 @@ TEST(shade, shadow_lies_along_the_angle_under_the_content) {
         EXPECT_EQ(v[0], 255);
         EXPECT_EQ(v[3], 255);
         // The shadow shows where the square does not cover it: its far column or row.
-        rgba(target.layer, c.dx ? 30 + (c.dx > 0 ? 9 + c.dx : c.dx) : 35, c.dy ? 30 + (c.dy > 0 ? 9 + c.dy : c.dy) : 35, v);
+        rgba(target.layer, c.dx ? 30 + (c.dx > 0 ? 9 + c.dx : c.dx) : 35, c.dy ? 30 + (c.dy > 0 ? 9 + c.dy : c.dy) : 35,
+             v);
         EXPECT_EQ(v[2], 40) << c.angle;
         EXPECT_EQ(v[3], c.alpha) << c.angle;
         // And nowhere on the other side.
@@ -258,8 +269,11 @@ TEST(shade, moxtool_writes_pictures_imagemagick_reads) {
     ASSERT_EQ(run_command("convert -size 64x48 xc:none -fill '#3060c0' -draw 'circle 32 24 32 10' PNG32:" + in), 0);
     const std::string tool = build_dir() + "/bin/moxtool fx ";
     const std::string runs[] = {
-        "noise '#ffffff' 6 3 0.8 --seed 3",  "shadow 315 6 '#000000' 0.8", "light 32 24 12 1 '#ffe0a0' 1 --seed 4",
-        "wide-light 32 24 -30 60 12 1 '#ffe0a0' 1", "lens 32 24 12 0.5 --alpha",
+        "noise '#ffffff' 6 3 0.8 --seed 3",
+        "shadow 315 6 '#000000' 0.8",
+        "light 32 24 12 1 '#ffe0a0' 1 --seed 4",
+        "wide-light 32 24 -30 60 12 1 '#ffe0a0' 1",
+        "lens 32 24 12 0.5 --alpha",
     };
     int n = 0;
     for (const std::string& run : runs) {

@@ -69,7 +69,9 @@ TEST_F(text_layer, shadow_pass_lies_offset_at_a_quarter_of_the_opacity) {
             // wherever they are fully covered.
             if (alpha_at(alone.layer, x, y) == 255) {
                 ++text_pixels;
-                EXPECT_EQ(std::memcmp(dib_pixel_ptr(alone.layer->image, x, y), dib_pixel_ptr(both.layer->image, x, y), 3), 0);
+                EXPECT_EQ(std::memcmp(dib_pixel_ptr(alone.layer->image, x, y), dib_pixel_ptr(both.layer->image, x, y),
+                                      3),
+                          0);
             }
             if (x >= 3 && y >= 3 && alpha_at(alone.layer, x - 3, y - 3) == 255 && alpha_at(alone.layer, x, y) == 0) {
                 ++shadow_only;
@@ -167,8 +169,11 @@ TEST(text_layer_tool, moxtool_fx_text_writes_a_picture) {
     const std::string in = folder.file("in.png"), out = folder.file("out.png");
     ASSERT_EQ(run_command("convert -size 200x80 xc:'#f0f0f0' PNG24:" + in), 0);
     std::string said;
-    ASSERT_EQ(run_command(build_dir() + "/bin/moxtool fx text 'DejaVu Sans' 40 10 10 Mox --outline 2 --shadow 3 "
-                                        "--colour '#c00000' --smooth " + in + " " + out, &said),
+    ASSERT_EQ(run_command(build_dir() +
+                              "/bin/moxtool fx text 'DejaVu Sans' 40 10 10 Mox --outline 2 --shadow 3 "
+                              "--colour '#c00000' --smooth " +
+                              in + " " + out,
+                          &said),
               0)
         << said;
     ASSERT_EQ(run_command("convert " + out + " -format '%[fx:minima.r*255] %[fx:mean]' info:", &said), 0) << said;

@@ -48,11 +48,16 @@ TEST(DabEngines, FarAndBrokenPointsEndTheirSegmentAtOnce) {
     };
     RECT d;
     const row rows[] = {
-        {"textured tip", [&](layer_bitmap* l, double x, double y) { return tex_brush_begin(&e.tex, l, x, y, 1, 0) != 0; },
-         [&](layer_bitmap* l, double x, double y) { tex_brush_segment(l, &e.tex, x, y, 0, 1, 1, 0, nullptr, nullptr, nullptr, &d); },
+        {"textured tip",
+         [&](layer_bitmap* l, double x, double y) { return tex_brush_begin(&e.tex, l, x, y, 1, 0) != 0; },
+         [&](layer_bitmap* l, double x, double y) {
+             tex_brush_segment(l, &e.tex, x, y, 0, 1, 1, 0, nullptr, nullptr, nullptr, &d);
+         },
          [&] { tex_brush_end(&e.tex); }},
         {"bitmap tip", [&](layer_bitmap*, double x, double y) { return tip_brush_begin(&e.tip, x, y, 1, 0) != 0; },
-         [&](layer_bitmap* l, double x, double y) { tip_brush_segment(l, nullptr, &e.tip, x, y, 0, 1, 1, 0, nullptr, &d); },
+         [&](layer_bitmap* l, double x, double y) {
+             tip_brush_segment(l, nullptr, &e.tip, x, y, 0, 1, 1, 0, nullptr, &d);
+         },
          [&] { tip_brush_end(&e.tip); }},
         {"clone brush", [&](layer_bitmap*, double x, double y) { return clone_brush_begin(&e.clone, x, y, 1) != 0; },
          [&](layer_bitmap* l, double x, double y) {

@@ -58,7 +58,8 @@ int darkened_by_crossing(const temp_folder& folder, int key, const std::string& 
     const std::string band = " -crop 141x5+30+48 +repage ";
     const std::string half_band = folder.file("half_band.png");
     EXPECT_EQ(run_command("convert " + half + band + half_band), 0);
-    EXPECT_EQ(run_command("convert " + half_band + " \\( " + whole + band + " \\) -compose darken -composite " + mix), 0);
+    EXPECT_EQ(run_command("convert " + half_band + " \\( " + whole + band + " \\) -compose darken -composite " + mix),
+              0);
     std::string output;
     run_command("compare -metric AE " + half_band + " " + mix + " null: 2>&1", &output);
     return std::atoi(output.c_str());

@@ -63,8 +63,10 @@ TEST(TexBrush, PaperScalesCoverageExceptForTheHardAndSoftRounds) {
         ASSERT_TRUE(tex_brush_init(kind, &o.brush, 0, 6, stock_tip_folder().c_str()));
         test_layer l(40, 20);
         line(&o.brush, l.layer, 5, 35, 10, black, 1, paper);
-        if (kind == 1) EXPECT_EQ(l.painted(), 0);
-        else EXPECT_GT(l.painted(), 20) << kind;
+        if (kind == 1)
+            EXPECT_EQ(l.painted(), 0);
+        else
+            EXPECT_GT(l.painted(), 20) << kind;
     }
     dib_free(paper);
 }
@@ -87,7 +89,8 @@ TEST(TexBrush, ShadingLightsTheUpperLeft) {
     // One dab: a move shorter than a step.
     ASSERT_TRUE(tex_brush_begin(&o.brush, l.layer, 40, 40, 1, 0));
     RECT d;
-    ASSERT_TRUE(tex_brush_segment(l.layer, &o.brush, 40.5, 40, RGB(200, 30, 30), 1, 1, 0, nullptr, nullptr, nullptr, &d));
+    ASSERT_TRUE(
+        tex_brush_segment(l.layer, &o.brush, 40.5, 40, RGB(200, 30, 30), 1, 1, 0, nullptr, nullptr, nullptr, &d));
     // Same hue, lighter towards the upper left.
     EXPECT_GT(l.g(34, 34), l.g(46, 46));
     EXPECT_GT(l.r(40, 40), l.g(40, 40));
@@ -125,8 +128,10 @@ TEST(TexBrush, WatercolourPaintsEachPixelOncePerStroke) {
         for (LONG y = 0; y < 100; ++y)
             for (LONG x = 0; x < 100; ++x)
                 if (first.r(x, y) != 255 && whole.r(x, y) < first.r(x, y)) ++darker;
-        if (b == &water.brush) EXPECT_EQ(darker, 0) << "the watercolour darkened its own crossing";
-        else EXPECT_GT(darker, 20) << "a plain pen darkens where it crosses itself";
+        if (b == &water.brush)
+            EXPECT_EQ(darker, 0) << "the watercolour darkened its own crossing";
+        else
+            EXPECT_GT(darker, 20) << "a plain pen darkens where it crosses itself";
     }
 }
 

@@ -189,14 +189,15 @@ TEST(TexTips, GeneratedTipsHaveTheirShapes) {
 TEST(TexTips, SeriesComeFromThePicturesOfEvenSizes) {
     temp_folder folder;
     std::filesystem::create_directory(folder.file("bmp"));
-    for (int s : {2, 4, 6}) write_grey_bmp(folder.file("bmp/br" + std::to_string(s) + ".bmp"), s, s, [&](int, int) { return s * 10; });
+    for (int s : {2, 4, 6})
+        write_grey_bmp(folder.file("bmp/br" + std::to_string(s) + ".bmp"), s, s, [&](int, int) { return s * 10; });
     tip_set_owner o;
     ASSERT_TRUE(tex_tip_set_alloc(&o.set, TEX_MODE_SERIES, 6));
     ASSERT_TRUE(tex_tips_generate(&o.set, 6, folder.path().c_str()));
-    EXPECT_EQ(o.set.tips[0][0], 60);           // size 6 fills its slot
-    EXPECT_EQ(o.set.tips[1][0], 0);            // size 4 (from 5) is centred
+    EXPECT_EQ(o.set.tips[0][0], 60); // size 6 fills its slot
+    EXPECT_EQ(o.set.tips[1][0], 0);  // size 4 (from 5) is centred
     EXPECT_EQ(o.set.tips[1][1 * 6 + 1], 40);
-    EXPECT_EQ(o.set.tips[5][2 * 6 + 2], 20);   // size 1 counts as 2
+    EXPECT_EQ(o.set.tips[5][2 * 6 + 2], 20); // size 1 counts as 2
 }
 
 TEST(TexPictures, WrongSizesAndDepthsAreRefused) {
@@ -274,7 +275,8 @@ TEST(TexPictures, TheStockTreeHoldsTheCloneTipsAndTheSeries) {
     } series[] = {{"wa", 36}, {"br", 80}, {"ca", 64}};
     for (const auto& s : series) {
         for (int side = 2; side <= s.largest; side += 2) {
-            dib* picture = tex_picture_load(folder.c_str(), s.prefix, (s.prefix + std::to_string(side) + ".bmp").c_str());
+            dib* picture = tex_picture_load(folder.c_str(), s.prefix,
+                                            (s.prefix + std::to_string(side) + ".bmp").c_str());
             std::vector<BYTE> bytes(size_t(side) * side);
             EXPECT_TRUE(tex_picture_grey(picture, side, side, bytes.data())) << s.prefix << side;
             int sum = 0;

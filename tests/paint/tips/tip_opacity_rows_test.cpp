@@ -43,11 +43,12 @@ TEST(TipOpacityRows, EveryMaskOverEveryPaperByteMatchesTheArithmetic) {
                 std::vector<BYTE> mask(n, BYTE(m)), paper_bytes(n);
                 std::vector<float> paper_opacities(n);
                 mask[0] = mask[1] = mask[n - 1] = 0;
-                for (int i = 0; i < n; ++i) paper_bytes[i] = BYTE(i * 7), paper_opacities[i] = float(paper_bytes[i]) / 255.0f;
+                for (int i = 0; i < n; ++i)
+                    paper_bytes[i] = BYTE(i * 7), paper_opacities[i] = float(paper_bytes[i]) / 255.0f;
                 std::vector<float> out(n, -1.0f);
                 std::vector<BYTE> painted(n, 9);
-                const tip_opacity_span span =
-                    tip_opacity_row(mask.data(), paper ? paper_opacities.data() : nullptr, pen, n, out.data(), painted.data());
+                const tip_opacity_span span = tip_opacity_row(mask.data(), paper ? paper_opacities.data() : nullptr,
+                                                              pen, n, out.data(), painted.data());
                 bool zero = false;
                 for (int i = 0; i < n; ++i) {
                     const float want = expected(mask[i], paper_bytes[i], pen, paper);
@@ -74,8 +75,8 @@ TEST(TipOpacityRows, SpansOfScatteredBytesAndShortRows) {
     };
     for (const auto& c : cases) {
         std::vector<float> out(c.mask.size());
-        const tip_opacity_span span =
-            tip_opacity_row(c.mask.data(), nullptr, 0.5, LONG(c.mask.size()), out.data(), nullptr);
+        const tip_opacity_span span = tip_opacity_row(c.mask.data(), nullptr, 0.5, LONG(c.mask.size()), out.data(),
+                                                      nullptr);
         EXPECT_EQ(span.first, c.first);
         EXPECT_EQ(span.last, c.last);
         EXPECT_FALSE(span.painted_zero);
@@ -93,7 +94,8 @@ TEST(TipOpacityRows, ScaledBytesAreTheTruncatedProducts) {
         std::vector<BYTE> in(n), out(n, 7);
         for (int i = 0; i < n; ++i) in[i] = BYTE(255 - i % 256);
         tip_scale_bytes(in.data(), scale, n, out.data());
-        for (int i = 0; i < n; ++i) ASSERT_EQ(out[i], BYTE(std::trunc(in[i] * scale))) << "scale " << scale << " byte " << int(in[i]);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(out[i], BYTE(std::trunc(in[i] * scale))) << "scale " << scale << " byte " << int(in[i]);
     }
 }
 

@@ -15,7 +15,8 @@ class TipPenEngine : public stock_pen_test {};
 void stroke(mox_pen_engine& engine, layer_bitmap* layer) {
     ASSERT_EQ(engine.begin_stroke(layer, 10, 20, 0, 1), 1);
     RECT d;
-    for (int x = 14; x <= 70; x += 4) engine.stroke_segment(0, layer, x, 20, RGB(30, 60, 90), 1, 1, 0, 0, nullptr, nullptr, &d);
+    for (int x = 14; x <= 70; x += 4)
+        engine.stroke_segment(0, layer, x, 20, RGB(30, 60, 90), 1, 1, 0, 0, nullptr, nullptr, &d);
     engine.end_stroke();
 }
 

@@ -24,7 +24,7 @@ int count_posts(HWND, DWORD key, DWORD) {
 }
 
 class board_test : public panel_test {
-  protected:
+protected:
     void SetUp() override {
         panel_test::SetUp();
         g_opacity_posts = g_fore_posts = g_back_posts = 0;
@@ -171,8 +171,8 @@ TEST_F(board_test, without_a_sound_input_the_recording_button_is_disabled_with_a
     ASSERT_EQ(b->hint_hit_test(p.x, p.y, &hx, &hy, text, &style, b->win), 1);
     EXPECT_STREQ(text, "board_spec_but0");
     EXPECT_EQ(style, 1);
-    ASSERT_EQ(b->hint_hit_test(centre(b->special->buttons[1]).x, centre(b->special->buttons[1]).y, &hx, &hy,
-                               text, &style, b->win),
+    ASSERT_EQ(b->hint_hit_test(centre(b->special->buttons[1]).x, centre(b->special->buttons[1]).y, &hx, &hy, text,
+                               &style, b->win),
               1);
     EXPECT_EQ(style, 0);
 }

@@ -19,8 +19,8 @@ std::string bin(const char* name) { return build_dir() + "/bin/" + name; }
 // paint tab's groups (the board's scroll-down button shows it), and its items' buttons (34 x 34)
 // at their places in the group's body, whose corner rests at (-2, 236).
 constexpr probe_point group_scroll{84, 616}, draw_group_button{143, 721};
-constexpr int item_places[10][2] = {{8, 44}, {44, 44}, {8, 80}, {44, 80}, {8, 116}, {44, 116}, {8, 152},
-                                    {44, 152}, {8, 188}, {44, 188}};
+constexpr int item_places[10][2] = {{8, 44},   {44, 44}, {8, 80},   {44, 80}, {8, 116},
+                                    {44, 116}, {8, 152}, {44, 152}, {8, 188}, {44, 188}};
 probe_point item_button(int item) { return {-2 + item_places[item][0] + 17, 236 + item_places[item][1] + 17}; }
 // An 800 x 480 document, shown centred at zoom 1 on the 1280 x 800 screen.
 constexpr int doc_w = 800, doc_h = 480;
@@ -63,8 +63,7 @@ std::string layer_png(const temp_folder& t, const std::string& document, const s
 
 std::string oracle(const std::string& arguments) {
     std::string out;
-    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/panels/outline_oracle.py' " + arguments, &out), 0)
-        << out;
+    EXPECT_EQ(run_command("python3 '" + source_dir() + "/tests/panels/outline_oracle.py' " + arguments, &out), 0) << out;
     return out;
 }
 
@@ -158,8 +157,8 @@ TEST_P(draw_outline_probe, every_shape_and_its_macro_replay_follow_the_whole_out
     temp_folder t;
     const std::string doc = t.file("drawn.mox"), played = t.file("played.mox");
     for (const std::string& d : {doc, played})
-        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(doc_w) + " " + std::to_string(doc_h) +
-                              " '" + d + "'"),
+        ASSERT_EQ(run_command("'" + bin("moxtool") + "' mox new " + std::to_string(doc_w) + " " +
+                              std::to_string(doc_h) + " '" + d + "'"),
                   0);
 
     // Recording: the draw group's line page, the pen from the chooser and the width from the
@@ -217,8 +216,8 @@ TEST_P(draw_outline_probe, every_shape_and_its_macro_replay_follow_the_whole_out
 // The default draw pen (44, the classic kabura brush), the ink brush (61) and the fine brush (53):
 // sizes 0.8..3, 1.5..4 and 2..8, each at width 2 and at its largest.
 const pen_case pen_cases[] = {
-    {44, 0, 0.45, 2, 10},  {44, 0, 0.45, 3, 50},  {61, 4, 0.6, 2, -10},
-    {61, 4, 0.6, 4, 50},   {53, 5, 0.2, 2, -45},  {53, 5, 0.2, 8, 50},
+    {44, 0, 0.45, 2, 10}, {44, 0, 0.45, 3, 50}, {61, 4, 0.6, 2, -10},
+    {61, 4, 0.6, 4, 50},  {53, 5, 0.2, 2, -45}, {53, 5, 0.2, 8, 50},
 };
 
 INSTANTIATE_TEST_SUITE_P(pens, draw_outline_probe, ::testing::ValuesIn(pen_cases),

@@ -46,8 +46,8 @@ TEST(draw_probe_pages, a_polygon_of_clicks_and_its_undo) {
     EXPECT_NE(json_page(drawn).find("\"state\": 0, \"points\": []"), std::string::npos) << json_page(drawn);
     const std::string ours = p.layer_png(doc, "ours.png");
     const std::string theirs = p.file("theirs.png");
-    ASSERT_EQ(run_command("convert -size 600x400 xc:white -fill none -stroke black -strokewidth 1 -draw '" + draw + "' '" +
-                          theirs + "'"),
+    ASSERT_EQ(run_command("convert -size 600x400 xc:white -fill none -stroke black -strokewidth 1 -draw '" + draw +
+                          "' '" + theirs + "'"),
               0);
     std::istringstream ink(p.oracle("ink '" + ours + "' '" + theirs + "' 1"));
     double a = 0, b = 0;
@@ -79,7 +79,8 @@ TEST(draw_probe_pages, the_bezier_editor_follows_a_mirrored_handle_drag) {
     std::string s = p.open_tool(draw_group, 7);
     s += probe_click(400, 300) + "dblclick 430 360\nwait 50\ndump " + p.file("ended.json") + "\n";
     s += probe_click(430, 360) + "wait 50\ndump " + p.file("chosen.json") + "\n";
-    s += "move 440 380\ndown 440 380\nmove 445 370\nmove 450 360\nwait 50\ndump " + p.file("dragging.json") + "\nup 450 360\n";
+    s += "move 440 380\ndown 440 380\nmove 445 370\nmove 450 360\nwait 50\ndump " + p.file("dragging.json") +
+         "\nup 450 360\n";
     s += "wait 50\ndump " + p.file("dragged.json") + "\n";
     s += "dblclick 600 250\nwait 100\n" + probe_save(p.file("saved.json")) + "quit\n";
     ASSERT_TRUE(p.run(s, doc));
@@ -113,9 +114,9 @@ TEST(draw_probe_pages, the_bezier_editor_follows_a_mirrored_handle_drag) {
     for (const probe_point q : {probe_point{400, 300}, {405, 330}, {410, 360}, {430, 360}})
         curve += " " + std::to_string(q.x - p.screen(0, 0).x) + " " + std::to_string(q.y - p.screen(0, 0).y);
     write_file(p.file("curve.txt"), curve + "\n");
-    EXPECT_EQ(expect_outlines_followed(p.oracle("follow '" + p.layer_png(doc, "curve.png") + "' 160 2 2 0 '" +
-                                                    p.file("curve.txt") + "'",
-                                                "outline_oracle.py")),
+    EXPECT_EQ(expect_outlines_followed(
+                  p.oracle("follow '" + p.layer_png(doc, "curve.png") + "' 160 2 2 0 '" + p.file("curve.txt") + "'",
+                           "outline_oracle.py")),
               1);
 }
 
@@ -151,18 +152,20 @@ TEST(draw_probe_pages, point_handles_are_eight_pixels_and_a_thin_curve_stays_ope
     EXPECT_EQ(points[2].y, p.screen(0, 60).y) << arch;
 
     write_file(p.file("arch.txt"), "arch 0 0 600 400 bezier 100 300 200 180 300 60 400 300\n");
-    EXPECT_EQ(expect_outlines_followed(p.oracle("follow '" + p.layer_png(doc, "arch.png") + "' 160 2 2 0 '" +
-                                                    p.file("arch.txt") + "'",
-                                                "outline_oracle.py")),
+    EXPECT_EQ(expect_outlines_followed(
+                  p.oracle("follow '" + p.layer_png(doc, "arch.png") + "' 160 2 2 0 '" + p.file("arch.txt") + "'",
+                           "outline_oracle.py")),
               1);
     std::string chord;
-    run_command("convert '" + p.file("arch.png") + "' -crop 260x9+120+296 -format '%[fx:minima.intensity]' info:", &chord);
+    run_command("convert '" + p.file("arch.png") + "' -crop 260x9+120+296 -format '%[fx:minima.intensity]' info:",
+                &chord);
     EXPECT_EQ(chord, "1") << "no ink on the chord";
 
     std::string red;
     const probe_point q = p.screen(300, 200);
     run_command("convert '" + p.file("polygon.png") + "' -crop 60x60+" + std::to_string(q.x - 30) + "+" +
-                    std::to_string(q.y - 30) + " -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' "
+                    std::to_string(q.y - 30) +
+                    " -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' "
                     "-format '%[fx:int(mean*w*h+0.5)]' info:",
                 &red);
     EXPECT_EQ(red, "64") << "the handle's red square";
@@ -213,8 +216,11 @@ TEST(draw_probe_pages, a_freehand_circle_is_replaced_by_the_fitted_circle) {
     const double pi = 3.14159265358979;
     for (int i = 0; i <= 72; ++i) {
         const double a = 2 * pi * i / 72, wobble = 3 * std::sin(7 * a);
-        const int x = c.x + int(std::lround((90 + wobble) * std::cos(a))), y = c.y + int(std::lround((90 + wobble) * std::sin(a)));
-        s += (i == 0 ? "move " + std::to_string(x) + " " + std::to_string(y) + "\ndown " : i == 72 ? "up " : "move ") +
+        const int x = c.x + int(std::lround((90 + wobble) * std::cos(a))),
+                  y = c.y + int(std::lround((90 + wobble) * std::sin(a)));
+        s += (i == 0    ? "move " + std::to_string(x) + " " + std::to_string(y) + "\ndown "
+              : i == 72 ? "up "
+                        : "move ") +
              std::to_string(x) + " " + std::to_string(y) + "\n";
     }
     s += "wait 100\n" + probe_save(p.file("saved.json")) + "quit\n";

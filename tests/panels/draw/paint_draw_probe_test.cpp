@@ -133,11 +133,11 @@ std::string widest_size() {
 
 struct mark_case {
     const char* name;
-    int shape;       // the page's item
-    int pen;         // index in the page's pen list
-    probe_point at;  // the press, a document point
-    int dx, dy;      // the pointer's move before the release
-    bool grained;    // a grained pen: its ink only needs to lie inside the extent
+    int shape;      // the page's item
+    int pen;        // index in the page's pen list
+    probe_point at; // the press, a document point
+    int dx, dy;     // the pointer's move before the release
+    bool grained;   // a grained pen: its ink only needs to lie inside the extent
 };
 
 // Each mark on its own document point, at least 70 pixels from the next; one program run for
@@ -200,8 +200,8 @@ TEST(draw_marks, a_thick_click_of_every_straight_shape_paints_a_dot_of_the_line_
     const char* names[] = {"line", "rectangle", "", "triangle", "star", "hexagon"};
     for (int pen : {1, 5})
         for (int shape : {0, 1, 3, 4, 5})
-            cases.push_back({names[shape], shape, pen, {60 + 110 * int(cases.size() % 5), pen == 1 ? 90 : 250}, 0, 0,
-                             false});
+            cases.push_back(
+                {names[shape], shape, pen, {60 + 110 * int(cases.size() % 5), pen == 1 ? 90 : 250}, 0, 0, false});
     expect_marks(cases);
 }
 

@@ -27,8 +27,7 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
                                 xdo_click(p.item_button(4, 1)) + drag + xdo_click(p.scroll_up()) +
                                 xdo_click(p.group_button(1)) + xdo_click(p.item_button(1, 1)) + xdo_click(inside) +
                                 "ink " + at({inside.x + 80, inside.y + 50}) + "\n";
-    ASSERT_TRUE(p.run_window(doc, inside, actions, &out))
-        << out;
+    ASSERT_TRUE(p.run_window(doc, inside, actions, &out)) << out;
     EXPECT_NE(out.find("close=0"), std::string::npos) << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
     // The layer: the rectangle from (150, 100) to (450, 300), filled with the foreground colour.
@@ -42,8 +41,8 @@ TEST(paint_window, a_rectangle_and_a_flood_fill_in_a_real_window) {
     EXPECT_NEAR(b, 301, 2);
     auto hex = [&](const std::string& picture, int x, int y) {
         std::string v;
-        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," + std::to_string(y) +
-                        "}]' info:",
+        run_command("convert '" + picture + "' -alpha off -format '%[hex:p{" + std::to_string(x) + "," +
+                        std::to_string(y) + "}]' info:",
                     &v);
         return v;
     };
@@ -71,16 +70,19 @@ TEST(paint_window, a_thick_rectangle_and_an_open_curve_drawn_by_mouse) {
                  "\nsleep 0.1\n";
         return s + "xdotool mouseup 1\n";
     };
-    auto xdo_double = [](probe_point q) { return "xdotool mousemove " + at(q) + " click --repeat 2 --delay 60 1\nsleep 0.8\n"; };
+    auto xdo_double = [](probe_point q) {
+        return "xdotool mousemove " + at(q) + " click --repeat 2 --delay 60 1\nsleep 0.8\n";
+    };
     // The rectangle from (100, 60) to (400, 200); the curve from (120, 330) to (480, 330), its
     // second control point (360, 330) dragged to (330, 230), which brings the first halfway from
     // the first anchor, to (225, 280).
     std::string actions = xdo_click(p.scroll_down()) + xdo_click(p.group_button(4)) + xdo_click(p.item_button(4, 1)) +
                           "xdotool mousemove " + at(p.screen(300, 300)) + "\n";
-    actions += "xdotool key --repeat 50 --delay 20 bracketright\nsettle\n" + xdo_drag(p.screen(100, 60), p.screen(400, 200)) + "ink " + at(p.screen(250, 60)) +
-               "\nsettle\n" + xdo_click(p.item_button(4, 7));
-    actions += "xdotool mousemove " + at(p.screen(120, 330)) + " click 1\nsleep 0.8\n" + xdo_double(p.screen(480, 330)) +
-               "xdotool mousemove " + at(p.screen(480, 330)) + " click 1\nsleep 0.8\n" +
+    actions += "xdotool key --repeat 50 --delay 20 bracketright\nsettle\n" +
+               xdo_drag(p.screen(100, 60), p.screen(400, 200)) + "ink " + at(p.screen(250, 60)) + "\nsettle\n" +
+               xdo_click(p.item_button(4, 7));
+    actions += "xdotool mousemove " + at(p.screen(120, 330)) + " click 1\nsleep 0.8\n" +
+               xdo_double(p.screen(480, 330)) + "xdotool mousemove " + at(p.screen(480, 330)) + " click 1\nsleep 0.8\n" +
                xdo_drag(p.screen(360, 330), p.screen(330, 230)) + "sleep 0.8\n" + xdo_double(p.screen(560, 380)) +
                "ink " + at(p.screen(120, 330)) + "\nxdotool mousemove " + at(p.screen(580, 20)) + "\nsettle\n";
     std::string out;
@@ -139,8 +141,8 @@ TEST(paint_window, a_quick_zigzag_keeps_every_turn) {
     const std::string layer = p.layer_png(doc, "layer.png");
     for (const probe_point& turn : turns) {
         std::string dark;
-        run_command("convert '" + layer + "' -crop 7x7+" + std::to_string(turn.x - 3) + "+" + std::to_string(turn.y - 3) +
-                        " -format '%[fx:minima.intensity<0.5]' info:",
+        run_command("convert '" + layer + "' -crop 7x7+" + std::to_string(turn.x - 3) + "+" +
+                        std::to_string(turn.y - 3) + " -format '%[fx:minima.intensity<0.5]' info:",
                     &dark);
         EXPECT_EQ(dark, "1") << "no ink at the turn " << turn.x << ", " << turn.y;
     }

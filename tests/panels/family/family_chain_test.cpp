@@ -30,8 +30,7 @@ TEST_F(chain, a_press_stops_at_the_first_level_that_takes_it_and_moves_reach_eve
         chain_takers takers;
         bool group_sees, leaf_sees;
     };
-    for (const row& r :
-         {row{{0, 0, 0}, true, true}, row{{0, 1, 0}, true, false}, row{{1, 0, 0}, false, false}}) {
+    for (const row& r : {row{{0, 0, 0}, true, true}, row{{0, 1, 0}, true, false}, row{{1, 0, 0}, false, false}}) {
         g_takers = r.takers;
         g_panel_log.clear();
         press(p.x, p.y);
@@ -66,8 +65,7 @@ TEST_F(chain, other_tool_modes_keep_canvas_input_away_but_not_notifications_or_t
         drain();
         InvalidateRect(g_env.main_hwnd, nullptr, FALSE);
         pump();
-        for (const char* line :
-             {"tab down", "tab move", "leaf down", "leaf move", "leaf key 113", "leaf timer 1"})
+        for (const char* line : {"tab down", "tab move", "leaf down", "leaf move", "leaf key 113", "leaf timer 1"})
             EXPECT_FALSE(logged(line)) << line;
         EXPECT_TRUE(logged("leaf notify 0x20"));
         EXPECT_TRUE(logged("leaf paint"));

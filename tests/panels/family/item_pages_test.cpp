@@ -48,8 +48,7 @@ TEST_F(pages, the_paint_tab_glides_its_first_page_in_and_scrolls_to_the_second) 
                   i < 4 ? g_common_button_function::mode_arriving : g_common_button_function::mode_parked);
     }
     wait(1000);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(page->rows[i].button->mode, g_common_button_function::mode_hover) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(page->rows[i].button->mode, g_common_button_function::mode_hover) << i;
     const POINT d = centre(page->down);
     click(d.x, d.y);
     EXPECT_EQ(page->current_page, 1);

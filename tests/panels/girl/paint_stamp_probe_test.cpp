@@ -82,21 +82,19 @@ TEST(stamp_probe, the_third_item_stamps_the_penguins_first_two_actions) {
     paint_probe p;
     const std::string doc = p.new_document("penguin.mox");
     const probe_point first = p.screen(150, 200), second = p.screen(450, 200);
-    ASSERT_TRUE(p.run(p.open_tool(stamp_group, 2) + "dump " + p.file("open.json") + "\n" +
-                          probe_click(first) + "wait 3000\n" + probe_click(second) + "wait 3000\ndump " +
-                          p.file("done.json") + "\n" + probe_save(p.file("saved.json")) + "quit\n",
+    ASSERT_TRUE(p.run(p.open_tool(stamp_group, 2) + "dump " + p.file("open.json") + "\n" + probe_click(first) +
+                          "wait 3000\n" + probe_click(second) + "wait 3000\ndump " + p.file("done.json") + "\n" +
+                          probe_save(p.file("saved.json")) + "quit\n",
                       doc));
     const std::string opened = json_page(read_file(p.file("open.json")));
-    EXPECT_NE(opened.find("\"page\": \"stamp\", \"folder\": 2, \"characters\": 1, \"character\": 0"),
-              std::string::npos)
+    EXPECT_NE(opened.find("\"page\": \"stamp\", \"folder\": 2, \"characters\": 1, \"character\": 0"), std::string::npos)
         << opened;
-    EXPECT_NE(json_page(read_file(p.file("done.json"))).find("\"action\": 2, \"state\": 0"),
-              std::string::npos);
+    EXPECT_NE(json_page(read_file(p.file("done.json"))).find("\"action\": 2, \"state\": 0"), std::string::npos);
     const std::string layer = p.layer_png(doc, "layer.png");
     temp_folder frames;
     std::string out;
-    ASSERT_EQ(run_command("'" + bin("moxtool") + "' lib unpack '" + build_dir() +
-                              "/share/mox/GLIB/girl/2/00.gir' '" + frames.path() + "'",
+    ASSERT_EQ(run_command("'" + bin("moxtool") + "' lib unpack '" + build_dir() + "/share/mox/GLIB/girl/2/00.gir' '" +
+                              frames.path() + "'",
                           &out),
               0)
         << out;
@@ -104,9 +102,9 @@ TEST(stamp_probe, the_third_item_stamps_the_penguins_first_two_actions) {
     for (int action = 0; action < 2; ++action) {
         SCOPED_TRACE("action " + std::to_string(action));
         const std::string ours = p.file("ours" + std::to_string(action) + ".png");
-        ASSERT_EQ(run_command("convert '" + layer + "' -crop " + std::to_string(side) + "x" +
-                              std::to_string(side) + "+" + std::to_string(centres[action] - side / 2) + "+" +
-                              std::to_string(200 - side / 2) + " +repage -alpha off PNG24:'" + ours + "'"),
+        ASSERT_EQ(run_command("convert '" + layer + "' -crop " + std::to_string(side) + "x" + std::to_string(side) +
+                              "+" + std::to_string(centres[action] - side / 2) + "+" + std::to_string(200 - side / 2) +
+                              " +repage -alpha off PNG24:'" + ours + "'"),
                   0);
         long best = -1;
         for (int f = 0; f < 8; f++) {
@@ -114,9 +112,8 @@ TEST(stamp_probe, the_third_item_stamps_the_penguins_first_two_actions) {
             std::snprintf(name, sizeof name, "/00%02d%02d.png", action, f);
             if (!file_exists(frames.path() + name)) continue;
             const std::string theirs = p.file("theirs.png");
-            ASSERT_EQ(run_command("convert -size " + std::to_string(side) + "x" + std::to_string(side) +
-                                  " xc:white '" + frames.path() + name + "' -composite -alpha off PNG24:'" +
-                                  theirs + "'"),
+            ASSERT_EQ(run_command("convert -size " + std::to_string(side) + "x" + std::to_string(side) + " xc:white '" +
+                                  frames.path() + name + "' -composite -alpha off PNG24:'" + theirs + "'"),
                       0);
             const long differing = pixels_differing(ours, theirs, "1%");
             if (best < 0 || differing < best) best = differing;
@@ -125,8 +122,7 @@ TEST(stamp_probe, the_third_item_stamps_the_penguins_first_two_actions) {
     }
     // Nothing between the two stamps.
     std::string least;
-    run_command("convert '" + layer +
-                    "' -crop 100x100+250+150 -alpha off -format '%[fx:minima.intensity]' info:",
+    run_command("convert '" + layer + "' -crop 100x100+250+150 -alpha off -format '%[fx:minima.intensity]' info:",
                 &least);
     EXPECT_EQ(least, "1");
 }
@@ -139,30 +135,27 @@ TEST(stamp_probe, presses_with_a_character_whose_set_is_missing_push_no_undo_ste
     const std::string doc = p.new_document("missing.mox");
     // The user's tree offers a second cat (its thumbnail) without any set behind it.
     const std::string own = p.file("data") + "/mox/GLIB/girl/0";
-    ASSERT_EQ(run_command("mkdir -p '" + own + "' && cp '" + build_dir() +
-                          "/share/mox/GLIB/girl/0/00i.jpg' '" + own + "/01i.jpg'"),
+    ASSERT_EQ(run_command("mkdir -p '" + own + "' && cp '" + build_dir() + "/share/mox/GLIB/girl/0/00i.jpg' '" + own +
+                          "/01i.jpg'"),
               0);
     // The leaf body's corner is at (255, 710); the list's second slot is 67 pixels right of the first.
     const probe_point second_slot{255 + 40 + 32 + 67, 710 + 25 + 26};
     const probe_point at = p.screen(300, 200);
-    std::string s = p.open_tool(stamp_group, 0) + probe_click(at) + "wait 3000\n" + probe_ctrl_key("Z") +
-                    "wait 100\n" + "dump " + p.file("before.json") + "\n" + probe_click(second_slot) +
-                    "wait 200\ndump " + p.file("chosen.json") + "\n";
-    for (int i = 0; i < 5; ++i)
-        s += probe_click(p.screen(100 + 80 * i, 120)) + "wait 100\n";
+    std::string s = p.open_tool(stamp_group, 0) + probe_click(at) + "wait 3000\n" + probe_ctrl_key("Z") + "wait 100\n" +
+                    "dump " + p.file("before.json") + "\n" + probe_click(second_slot) + "wait 200\ndump " +
+                    p.file("chosen.json") + "\n";
+    for (int i = 0; i < 5; ++i) s += probe_click(p.screen(100 + 80 * i, 120)) + "wait 100\n";
     s += "wait 1000\ndump " + p.file("after.json") + "\n" + probe_ctrl_key("Y") + "wait 200\ndump " +
          p.file("redone.json") + "\nquit\n";
     ASSERT_TRUE(p.run(s, doc));
     const std::string before = read_file(p.file("before.json"));
     EXPECT_EQ(json_number(before, "undo_steps"), 0) << before;
     const std::string chosen = read_file(p.file("chosen.json"));
-    ASSERT_NE(json_page(chosen).find("\"characters\": 2, \"character\": 1"), std::string::npos)
-        << json_page(chosen);
+    ASSERT_NE(json_page(chosen).find("\"characters\": 2, \"character\": 1"), std::string::npos) << json_page(chosen);
     const std::string after = read_file(p.file("after.json"));
     EXPECT_EQ(json_number(after, "undo_steps"), 0) << after;
     EXPECT_EQ(json_number(after, "modified"), json_number(before, "modified")) << after;
-    EXPECT_NE(json_page(after).find("\"state\": 0, \"animations\": 0"), std::string::npos)
-        << json_page(after);
+    EXPECT_NE(json_page(after).find("\"state\": 0, \"animations\": 0"), std::string::npos) << json_page(after);
     // The undone stamp can still be redone.
     EXPECT_EQ(json_number(read_file(p.file("redone.json")), "undo_steps"), 1);
 }
@@ -255,8 +248,8 @@ TEST(stamp_window, two_clicks_stamp_two_actions_in_a_real_window) {
     ASSERT_TRUE(p.run_window(doc, left,
                              xdo_click(second_page ? p.scroll_down() : p.group_button(stamp_group)) +
                                  (second_page ? xdo_click(p.group_button(stamp_group)) : std::string()) +
-                                 xdo_click(p.item_button(stamp_group, 0)) + xdo_click(left) + "ink " + at(left) +
-                                 "\n" + xdo_click(right) + "ink " + at(right) + "\nsettle\n",
+                                 xdo_click(p.item_button(stamp_group, 0)) + xdo_click(left) + "ink " + at(left) + "\n" +
+                                 xdo_click(right) + "ink " + at(right) + "\nsettle\n",
                              &out))
         << out;
     EXPECT_NE(out.find("exit=0"), std::string::npos) << out;

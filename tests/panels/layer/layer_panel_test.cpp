@@ -27,7 +27,7 @@ int watch_layers(HWND, DWORD key, DWORD value) {
 }
 
 class layer_panel : public panel_test {
-  protected:
+protected:
     void SetUp() override {
         panel_test::SetUp();
         panel = get_layer_panel();
@@ -43,8 +43,7 @@ class layer_panel : public panel_test {
     }
     // Adds layers until the document holds n.
     void layers(int n) {
-        while (doc->data->count < n)
-            ASSERT_EQ(doc->data->add_layer(true), 1);
+        while (doc->data->count < n) ASSERT_EQ(doc->data->add_layer(true), 1);
         drain();
     }
     POINT centre(const app_common_button& b) const {
@@ -61,9 +60,9 @@ class layer_panel : public panel_test {
     }
     // Where the undo ring stands: a push moves it.
     long undo_mark() const {
-        return doc->undo_steps ? doc->undo_steps->cursor * 10000L + doc->undo_steps->oldest * 100L +
-                                     doc->undo_steps->redo_limit
-                               : -1;
+        return doc->undo_steps
+                   ? doc->undo_steps->cursor * 10000L + doc->undo_steps->oldest * 100L + doc->undo_steps->redo_limit
+                   : -1;
     }
 
     mox_layer* panel = nullptr;
@@ -79,12 +78,10 @@ TEST_F(layer_panel, slots_show_the_layers_bottom_up_and_follow_the_current_one) 
     layers(8);
     doc->data->current = 7;
     panel->sync(1);
-    for (int s = 0; s < 5; ++s)
-        EXPECT_EQ(panel->slot_layer(s), 3 + s) << s;
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(panel->slot_layer(s), 3 + s) << s;
     doc->data->current = 0;
     panel->sync(1);
-    for (int s = 0; s < 5; ++s)
-        EXPECT_EQ(panel->slot_layer(s), s) << s;
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(panel->slot_layer(s), s) << s;
 }
 
 TEST_F(layer_panel, alt_brackets_select_the_next_layer_round_and_round) {
@@ -205,8 +202,7 @@ TEST_F(layer_panel, the_eye_hides_and_shows_a_layer) {
     layers(2);
     panel->sync(1);
     const POINT at = panel->slot_point(1);
-    const POINT eye{at.x + panel->eye_dx + panel->eye.frame_w / 2,
-                    at.y + panel->eye_dy + panel->eye.frame_h / 2};
+    const POINT eye{at.x + panel->eye_dx + panel->eye.frame_w / 2, at.y + panel->eye_dy + panel->eye.frame_h / 2};
     int hx, hy, style;
     char text[HINT_TEXT_SIZE] = {};
     ASSERT_EQ(panel->hint_hit_test(eye.x, eye.y, &hx, &hy, text, &style, panel->win), 1);
@@ -254,8 +250,7 @@ TEST_F(layer_panel, without_layers_only_add_is_usable) {
     for (int i = 0; i < mox_layer::button_count; ++i)
         EXPECT_EQ(panel->buttons[i].state, i == mox_layer::add ? BUTTON_NORMAL : BUTTON_DISABLED) << i;
     EXPECT_EQ(panel->opacity_roll->enabled, 0);
-    for (int s = 0; s < 5; ++s)
-        EXPECT_EQ(panel->slot_layer(s), -1);
+    for (int s = 0; s < 5; ++s) EXPECT_EQ(panel->slot_layer(s), -1);
 }
 
 } // namespace

@@ -13,9 +13,7 @@
 
 namespace {
 
-std::string tool(const char* name) {
-    return build_dir() + "/bin/" + name;
-}
+std::string tool(const char* name) { return build_dir() + "/bin/" + name; }
 
 // Where things are on a 1280 x 800 screen: the layer panel's body has its corner at (1135, 74).
 constexpr int body_x = 1135, body_y = 74;
@@ -27,14 +25,10 @@ constexpr point add{body_x + 9 + 12, body_y + 209 + 12}, remove{body_x + 36 + 12
     merge{body_x + 36 + 12, body_y + 237 + 12}, clone{body_x + 9 + 12, body_y + 237 + 12},
     up{body_x + 90 + 12, body_y + 209 + 12}, down{body_x + 63 + 12, body_y + 209 + 12};
 // The eye of slot s (14 x 12, 16 left of the card and 8 down).
-point eye(int slot) {
-    return point{body_x + 36 - 16 + 7, body_y + 175 - 32 * slot + 8 + 6};
-}
+point eye(int slot) { return point{body_x + 36 - 16 + 7, body_y + 175 - 32 * slot + 8 + 6}; }
 
 // The card of slot s: a press on the current layer's card asks for its name.
-point card(int slot) {
-    return point{body_x + 36 + 60, body_y + 175 - 32 * slot + 12};
-}
+point card(int slot) { return point{body_x + 36 + 60, body_y + 175 - 32 * slot + 12}; }
 
 // The layer-name dialog in the middle of the screen: its OK and Cancel buttons.
 constexpr point name_ok{748, 368}, name_cancel{783, 368};
@@ -136,8 +130,8 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
     ASSERT_EQ(run_command("cp '" + doc + "' '" + steps_doc + "'"), 0);
     write_file(folder.file("steps.txt"), script + "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\nquit\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("steps.txt") + " " + steps_doc,
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " + folder.file("steps.txt") +
+                              " " + steps_doc,
                           &out),
               0)
         << out;
@@ -174,15 +168,14 @@ TEST(layer_probe, clicks_and_keys_on_the_layer_panel_agree_with_the_document_and
                        rename("Zzz", name_cancel) + "dump " + folder.file("cancelled.json") + "\n" +
                        rename("Sea", name_ok) + "dump " + folder.file("renamed.json") + "\n" +
                        "key CONTROL\nkey Z\nkeyup Z\nkeyup CONTROL\nwait 100\ndump " + folder.file("undone.json") +
-                       "\n" + "move " + std::to_string(tx) + " " + std::to_string(ty) +
-                       "\ndown " + std::to_string(tx) + " " + std::to_string(ty) + "\nmove " +
-                       std::to_string(tx - 50) + " " + std::to_string(ty) + "\nup " +
-                       std::to_string(tx - 50) + " " + std::to_string(ty) + "\nwait 600\n" + click(eye(0)) +
-                       "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\ndump " +
-                       folder.file("saved.json") + "\nquit\n";
+                       "\n" + "move " + std::to_string(tx) + " " + std::to_string(ty) + "\ndown " + std::to_string(tx) +
+                       " " + std::to_string(ty) + "\nmove " + std::to_string(tx - 50) + " " + std::to_string(ty) +
+                       "\nup " + std::to_string(tx - 50) + " " + std::to_string(ty) + "\nwait 600\n" + click(eye(0)) +
+                       "key CONTROL\nkey S\nkeyup S\nkeyup CONTROL\nwait 100\ndump " + folder.file("saved.json") +
+                       "\nquit\n";
     write_file(folder.file("save.txt"), save);
-    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("save.txt") + " " + doc,
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " + folder.file("save.txt") +
+                              " " + doc,
                           &out),
               0)
         << out;
@@ -214,13 +207,12 @@ TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
     const std::string doc = folder.file("many.mox");
     ASSERT_EQ(run_command(tool("moxtool") + " mox new 200 100 " + doc), 0);
     std::string script = "wait 500\n";
-    for (int i = 0; i < 22; ++i)
-        script += click(add);
+    for (int i = 0; i < 22; ++i) script += click(add);
     script += "dump " + folder.file("full.json") + "\nquit\n";
     write_file(folder.file("full.txt"), script);
     std::string out;
-    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("full.txt") + " " + doc,
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " + folder.file("full.txt") +
+                              " " + doc,
                           &out),
               0)
         << out;
@@ -228,8 +220,8 @@ TEST(layer_probe, at_twenty_layers_add_and_clone_are_disabled) {
     EXPECT_EQ(field(json, "document_state", "layers"), "20");
     const std::string buttons = field(json, "layer_panel", "buttons");
     int state[9] = {};
-    ASSERT_EQ(std::sscanf(buttons.c_str(), "[%d, %d, %d, %d, %d, %d, %d, %d, %d]", &state[0], &state[1],
-                          &state[2], &state[3], &state[4], &state[5], &state[6], &state[7], &state[8]),
+    ASSERT_EQ(std::sscanf(buttons.c_str(), "[%d, %d, %d, %d, %d, %d, %d, %d, %d]", &state[0], &state[1], &state[2],
+                          &state[3], &state[4], &state[5], &state[6], &state[7], &state[8]),
               9)
         << buttons;
     EXPECT_EQ(state[0], 5); // add
@@ -266,37 +258,62 @@ TEST(layer_window, the_layer_panel_in_a_real_window) {
     // (the developer log says so), then after each click for the card it expects to be marked.
     write_file(t.file("x.sh"),
                "set -u\n"
-               "M='" + tool("moxmain") + "'\n"
-               "LOG='" + t.file("data/mox/TEMP/developer.log") + "'\n"
-               "marked() { # slot's card shows the accent stripe\n"
-               "  for i in $(seq 300); do\n"
-               "    import -window root '" + t.file("poll.png") + "' 2>/dev/null\n"
-               "    v=$(convert '" + t.file("poll.png") + "' -alpha off -format '%[fx:int(255*(p{" +
-                   std::to_string(stripe_x) + ",'$1'}.r-p{" + std::to_string(stripe_x) +
+               "M='" +
+                   tool("moxmain") +
+                   "'\n"
+                   "LOG='" +
+                   t.file("data/mox/TEMP/developer.log") +
+                   "'\n"
+                   "marked() { # slot's card shows the accent stripe\n"
+                   "  for i in $(seq 300); do\n"
+                   "    import -window root '" +
+                   t.file("poll.png") +
+                   "' 2>/dev/null\n"
+                   "    v=$(convert '" +
+                   t.file("poll.png") + "' -alpha off -format '%[fx:int(255*(p{" + std::to_string(stripe_x) +
+                   ",'$1'}.r-p{" + std::to_string(stripe_x) +
                    ",'$1'}.b))]' info: 2>/dev/null)\n"
-               "    [ \"${v:-0}\" -gt 100 ] && return 0; sleep 0.2\n"
-               "  done; echo \"slot $1 never marked\"; return 1\n"
-               "}\n"
-               "MOX_DEVELOPER_LOG=1 \"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
-               "marked " + stripe_y(0) + "\n"
-               "xdotool mousemove " + std::to_string(add_x) + " " + std::to_string(add_y) + " click 1\n"
-               "marked " + stripe_y(1) + "\n"
-               "sleep 0.6\n"
-               "xdotool mousemove " + std::to_string(add_x) + " " + std::to_string(add_y) + " click 1\n"
-               "marked " + stripe_y(2) + "\n"
-               "sleep 0.6\n"
-               "xdotool mousemove 900 500\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("shown.png") + "'\n"
-               "xdotool mousemove " + std::to_string(eye_x) + " " + std::to_string(eye_y) + " click 1\n"
-               "sleep 2\n"
-               "xdotool mousemove 900 500\n"
-               "sleep 1\n"
-               "import -window root '" + t.file("layers.png") + "'\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+                   "    [ \"${v:-0}\" -gt 100 ] && return 0; sleep 0.2\n"
+                   "  done; echo \"slot $1 never marked\"; return 1\n"
+                   "}\n"
+                   "MOX_DEVELOPER_LOG=1 \"$M\" '" +
+                   doc +
+                   "' & first=$!\n"
+                   "for i in $(seq 600); do grep -q '^document ' \"$LOG\" 2>/dev/null && break; sleep 0.1; done\n"
+                   "marked " +
+                   stripe_y(0) +
+                   "\n"
+                   "xdotool mousemove " +
+                   std::to_string(add_x) + " " + std::to_string(add_y) +
+                   " click 1\n"
+                   "marked " +
+                   stripe_y(1) +
+                   "\n"
+                   "sleep 0.6\n"
+                   "xdotool mousemove " +
+                   std::to_string(add_x) + " " + std::to_string(add_y) +
+                   " click 1\n"
+                   "marked " +
+                   stripe_y(2) +
+                   "\n"
+                   "sleep 0.6\n"
+                   "xdotool mousemove 900 500\n"
+                   "sleep 1\n"
+                   "import -window root '" +
+                   t.file("shown.png") +
+                   "'\n"
+                   "xdotool mousemove " +
+                   std::to_string(eye_x) + " " + std::to_string(eye_y) +
+                   " click 1\n"
+                   "sleep 2\n"
+                   "xdotool mousemove 900 500\n"
+                   "sleep 1\n"
+                   "import -window root '" +
+                   t.file("layers.png") +
+                   "'\n"
+                   "\"$M\" -close; echo \"close=$?\"\n"
+                   "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+                   "wait $first; echo \"exit=$?\"\n");
     std::string out;
     ASSERT_EQ(run_command(private_world(t) + "timeout 180 xvfb-run -a -s '-screen 0 1920x1080x24' bash '" +
                               t.file("x.sh") + "' 2>&1",

@@ -115,7 +115,8 @@ protected:
     std::vector<BYTE> pixels() const {
         const layer_bitmap* l = doc->current_layer_bitmap();
         std::vector<BYTE> out(dib_bits(l->image), dib_bits(l->image) + dib_row_stride(l->image) * size_t(l->height));
-        if (l->alpha) out.insert(out.end(), dib_bits(l->alpha), dib_bits(l->alpha) + dib_row_stride(l->alpha) * size_t(l->height));
+        if (l->alpha)
+            out.insert(out.end(), dib_bits(l->alpha), dib_bits(l->alpha) + dib_row_stride(l->alpha) * size_t(l->height));
         return out;
     }
     static int changed(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
@@ -129,9 +130,9 @@ protected:
         return COLORREF(p[2]) | COLORREF(p[1]) << 8 | COLORREF(p[0]) << 16;
     }
     long undo_mark() const {
-        return doc->undo_steps ? doc->undo_steps->cursor * 10000L + doc->undo_steps->oldest * 100L +
-                                     doc->undo_steps->redo_limit
-                               : -1;
+        return doc->undo_steps
+                   ? doc->undo_steps->cursor * 10000L + doc->undo_steps->oldest * 100L + doc->undo_steps->redo_limit
+                   : -1;
     }
 };
 
@@ -157,8 +158,10 @@ TEST_F(pen_pages, every_item_opens_its_page_in_its_window) {
         app_win* w = window_of(PANEL_ENUM);
         ASSERT_NE(w, nullptr);
         // The colour picker keeps the leaf window closed; every other page opens it.
-        if (item == 11) EXPECT_NE(w->body->state, BODY_STATE_OPEN);
-        else EXPECT_EQ(w->body->state, BODY_STATE_OPEN);
+        if (item == 11)
+            EXPECT_NE(w->body->state, BODY_STATE_OPEN);
+        else
+            EXPECT_EQ(w->body->state, BODY_STATE_OPEN);
         if (auto* b = dynamic_cast<mox_paint_pen_engine*>(page)) {
             ASSERT_EQ(b->built, 1);
             EXPECT_GT(b->picker->count, 0);

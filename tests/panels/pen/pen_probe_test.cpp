@@ -27,8 +27,8 @@ constexpr int leaf_x = 255, leaf_y = 710;
 constexpr int pen_group_button_x = 143, pen_group_button_y = 721;
 constexpr int fill_group_button_x = 111, fill_group_button_y = 681;
 // The items' buttons (34 x 34) at their places in the group's body.
-constexpr int item_places[13][2] = {{8, 44},   {44, 44},  {8, 80},   {44, 80},  {8, 116}, {44, 116}, {8, 152},
-                                     {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
+constexpr int item_places[13][2] = {{8, 44},   {44, 44}, {8, 80},   {44, 80}, {8, 116}, {44, 116}, {8, 152},
+                                    {44, 152}, {8, 188}, {44, 224}, {8, 224}, {8, 260}, {44, 188}};
 // The board's foreground swatch; the colour dialog it opens, with its red, green and blue fields
 // and its OK button; the picker icon of a brush page and the pen-type chooser's fourth icon.
 constexpr int fore_swatch_x = 221, fore_swatch_y = 735;
@@ -40,7 +40,9 @@ constexpr int fourth_pen_x = 497, fourth_pen_y = 690;
 constexpr int rest_x = 1200, rest_y = 780;
 
 std::string at(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-std::string click(int x, int y) { return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n"; }
+std::string click(int x, int y) {
+    return "move " + at(x, y) + "\ndown " + at(x, y) + "\nup " + at(x, y) + "\nwait 600\n";
+}
 // The colour dialog of the foreground swatch given red, green and blue by typing, then OK.
 std::string type_foreground(const int (&rgb)[3]) {
     std::string s = click(fore_swatch_x, fore_swatch_y);
@@ -112,7 +114,8 @@ TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) 
     // A 400 x 300 picture with a red square in its corner, shown at (440, 250) at zoom 1.
     const int doc_x = 440, doc_y = 250;
     const std::string picture = folder.file("picture.png"), doc = folder.file("picture.mox");
-    ASSERT_EQ(run_command("convert -size 400x300 xc:white -fill '#D23C14' -draw 'rectangle 0,0 39,39' PNG24:" + picture), 0);
+    ASSERT_EQ(run_command("convert -size 400x300 xc:white -fill '#D23C14' -draw 'rectangle 0,0 39,39' PNG24:" + picture),
+              0);
     ASSERT_EQ(run_command(tool("moxtool") + " mox import " + picture + " " + doc), 0);
     const std::vector<sample> stroke = wave(doc_x + 60, doc_x + 360, doc_y + 150, 60);
     std::string script = "wait 1000\n";
@@ -160,8 +163,9 @@ TEST(pen_probe, a_stroke_chosen_by_clicks_is_moxtools_stroke_and_one_undo_step) 
         path << line;
     }
     write_file(folder.file("path.txt"), path.str());
-    ASSERT_EQ(run_command(tool("moxtool") + " stroke --pen 64 --size " + size + " --colour 1E64C8 --canvas 400x300 --path " +
-                              folder.file("path.txt") + " --seed " + tick + " " + folder.file("stroke.png"),
+    ASSERT_EQ(run_command(tool("moxtool") + " stroke --pen 64 --size " + size +
+                              " --colour 1E64C8 --canvas 400x300 --path " + folder.file("path.txt") + " --seed " +
+                              tick + " " + folder.file("stroke.png"),
                           &out),
               0)
         << out;
@@ -205,16 +209,18 @@ TEST(pen_probe, every_painting_page_paints_a_visible_stroke_the_same_every_time)
             ++band;
         }
         // The eraser over a stroke of the ink brush.
-        s += click_item(7) + pen_samples(wave(doc_x + 60, doc_x + 540, band_y(band), 0)) + shot("before" + std::to_string(band));
-        s += click_item(9) + pen_samples(wave(doc_x + 100, doc_x + 500, band_y(band), 0)) + shot("after" + std::to_string(band));
+        s += click_item(7) + pen_samples(wave(doc_x + 60, doc_x + 540, band_y(band), 0)) +
+             shot("before" + std::to_string(band));
+        s += click_item(9) + pen_samples(wave(doc_x + 100, doc_x + 500, band_y(band), 0)) +
+             shot("after" + std::to_string(band));
         ++band;
         // The clone brush: its source on the ink brush's band, then a stroke one band lower.
         s += click_item(10) + click(doc_x + 60, band_y(7)) + shot("before" + std::to_string(band));
         s += pen_samples(wave(doc_x + 60, doc_x + 540, band_y(band), 0)) + shot("after" + std::to_string(band));
         return s + "quit\n";
     };
-    const char* names[12] = {"pencil", "pen", "gun", "water", "brush", "crayon", "mark", "mao", "cust", "soft",
-                             "eraser", "clone"};
+    const char* names[12] = {"pencil", "pen", "gun",  "water", "brush",  "crayon",
+                             "mark",   "mao", "cust", "soft",  "eraser", "clone"};
     for (const char* run : {"a", "b"}) {
         // Each run in a world of its own, as at a first start.
         temp_folder world;
@@ -255,55 +261,90 @@ TEST(pen_window, a_stroke_dragged_in_a_real_window_shows_and_undoes) {
         drag += "xdotool mousemove " + at(doc_x + 60 + 4 * i, doc_y + 150 + int(50 * std::sin(i / 75.0 * 6.283))) +
                 "\nsleep 0.02\n";
     drag += "xdotool mouseup 1\n";
-    write_file(t.file("x.sh"),
-               "set -u\n"
-               "M='" + tool("moxmain") + "'\n"
-               "\"$M\" '" + doc + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
-               "sleep 0.1; done\n"
-               // A busy machine may take long to draw the document: wait (at most a minute) for
-               // its white centre before the first shot.
-               "for i in $(seq 120); do [ \"$(import -window root -crop 1x1+" + std::to_string(doc_x + 200) + "+" +
-               std::to_string(doc_y + 150) + " png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] "
-               "&& break; sleep 0.5; done\n"
-               "sleep 2\n"
-               "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
-               "import -window root '" + t.file("before.png") + "'\n"
-               // The ink brush page of the open pen group, and its fourth pen from the pen-type
-               // chooser that its picker icon opens.
-               "xdotool mousemove " + at(group_x + item_places[7][0] + 17, group_y + item_places[7][1] + 17) +
-               " click 1\nsleep 1\n"
-               "xdotool mousemove " + at(rest_x, rest_y) + "\nsleep 1\n"
-               "import -window root '" + t.file("page.png") + "'\n"
-               // A busy machine may answer a click late: wait (at most 20 s each) until the
-               // chooser shows above the page, and until the page's icon is the chosen pen's.
-               "xdotool mousemove " + at(picker_icon_x, picker_icon_y) + " click 1\n"
-               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("chooser.png") + "'; "
-               "[ \"$(compare -metric AE '" + t.file("page.png") + "[300x60+290+660]' '" + t.file("chooser.png") +
-               "[300x60+290+660]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n"
-               "import -window root '" + t.file("chooser.png") + "'\n"
-               "xdotool mousemove " + at(fourth_pen_x, fourth_pen_y) + " click 1\n"
-               "xdotool mousemove " + at(rest_x, rest_y) + "\n"
-               "for i in $(seq 40); do sleep 0.5; import -window root '" + t.file("chosen.png") + "'; "
-               "[ \"$(compare -metric AE '" + t.file("page.png") + "[50x50+304+736]' '" + t.file("chosen.png") +
-               "[50x50+304+736]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n" +
-               drag +
-               "xdotool mousemove " + at(rest_x, rest_y) + "\n"
-               // A busy machine may take a while to draw: look again for up to 10 s.
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("after.png") + "'; "
-               "[ \"$(compare -metric AE '" + t.file("before.png") + "[400x300+440+250]' '" + t.file("after.png") +
-               "[400x300+440+250]' null: 2>&1)\" != 0 ] && break; done\n"
-               "xdotool key ctrl+z\n"
-               "for i in $(seq 20); do sleep 0.5; import -window root '" + t.file("undone.png") + "'; "
-               "[ \"$(compare -metric AE '" + t.file("before.png") + "[400x300+440+250]' '" + t.file("undone.png") +
-               "[400x300+440+250]' null: 2>&1)\" = 0 ] && break; done\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    write_file(
+        t.file("x.sh"),
+        "set -u\n"
+        "M='" +
+            tool("moxmain") +
+            "'\n"
+            "\"$M\" '" +
+            doc +
+            "' & first=$!\n"
+            "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && break; "
+            "sleep 0.1; done\n"
+            // A busy machine may take long to draw the document: wait (at most a minute) for
+            // its white centre before the first shot.
+            "for i in $(seq 120); do [ \"$(import -window root -crop 1x1+" +
+            std::to_string(doc_x + 200) + "+" + std::to_string(doc_y + 150) +
+            " png:- | convert - -alpha off -format '%[hex:p{0,0}]' info:)\" = FFFFFF ] "
+            "&& break; sleep 0.5; done\n"
+            "sleep 2\n"
+            "xdotool mousemove " +
+            at(rest_x, rest_y) +
+            "\nsleep 1\n"
+            "import -window root '" +
+            t.file("before.png") +
+            "'\n"
+            // The ink brush page of the open pen group, and its fourth pen from the pen-type
+            // chooser that its picker icon opens.
+            "xdotool mousemove " +
+            at(group_x + item_places[7][0] + 17, group_y + item_places[7][1] + 17) +
+            " click 1\nsleep 1\n"
+            "xdotool mousemove " +
+            at(rest_x, rest_y) +
+            "\nsleep 1\n"
+            "import -window root '" +
+            t.file("page.png") +
+            "'\n"
+            // A busy machine may answer a click late: wait (at most 20 s each) until the
+            // chooser shows above the page, and until the page's icon is the chosen pen's.
+            "xdotool mousemove " +
+            at(picker_icon_x, picker_icon_y) +
+            " click 1\n"
+            "for i in $(seq 40); do sleep 0.5; import -window root '" +
+            t.file("chooser.png") +
+            "'; "
+            "[ \"$(compare -metric AE '" +
+            t.file("page.png") + "[300x60+290+660]' '" + t.file("chooser.png") +
+            "[300x60+290+660]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n"
+            "import -window root '" +
+            t.file("chooser.png") +
+            "'\n"
+            "xdotool mousemove " +
+            at(fourth_pen_x, fourth_pen_y) +
+            " click 1\n"
+            "xdotool mousemove " +
+            at(rest_x, rest_y) +
+            "\n"
+            "for i in $(seq 40); do sleep 0.5; import -window root '" +
+            t.file("chosen.png") +
+            "'; "
+            "[ \"$(compare -metric AE '" +
+            t.file("page.png") + "[50x50+304+736]' '" + t.file("chosen.png") +
+            "[50x50+304+736]' null: 2>&1)\" != 0 ] && break; done\nsleep 0.5\n" + drag + "xdotool mousemove " +
+            at(rest_x, rest_y) +
+            "\n"
+            // A busy machine may take a while to draw: look again for up to 10 s.
+            "for i in $(seq 20); do sleep 0.5; import -window root '" +
+            t.file("after.png") +
+            "'; "
+            "[ \"$(compare -metric AE '" +
+            t.file("before.png") + "[400x300+440+250]' '" + t.file("after.png") +
+            "[400x300+440+250]' null: 2>&1)\" != 0 ] && break; done\n"
+            "xdotool key ctrl+z\n"
+            "for i in $(seq 20); do sleep 0.5; import -window root '" +
+            t.file("undone.png") +
+            "'; "
+            "[ \"$(compare -metric AE '" +
+            t.file("before.png") + "[400x300+440+250]' '" + t.file("undone.png") +
+            "[400x300+440+250]' null: 2>&1)\" = 0 ] && break; done\n"
+            "\"$M\" -close; echo \"close=$?\"\n"
+            "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(t) + "timeout 300 xvfb-run -a -s '-screen 0 1280x800x24' bash '" + t.file("x.sh") +
-                              "' 2>&1",
+    ASSERT_EQ(run_command(private_world(t) + "timeout 300 xvfb-run -a -s '-screen 0 1280x800x24' bash '" +
+                              t.file("x.sh") + "' 2>&1",
                           &out),
               0)
         << out;

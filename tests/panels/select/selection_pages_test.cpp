@@ -132,7 +132,7 @@ TEST_F(select_pages, the_modes_add_subtract_and_intersect_over_the_selection_and
         {1, true, {150, 150, 260, 260}, true, true, true, false},
         {2, true, {150, 150, 260, 260}, true, false, false, false},
         {3, true, {150, 150, 260, 260}, false, false, true, false},
-        {2, true, {90, 90, 210, 210}, false, false, false, true},  // covers it all: nothing left
+        {2, true, {90, 90, 210, 210}, false, false, false, true},   // covers it all: nothing left
         {3, true, {300, 300, 360, 360}, false, false, false, true}, // disjoint: nothing in common
         {1, false, {150, 150, 260, 260}, false, true, true, false}, // no selection: as replace
         {2, false, {150, 150, 260, 260}, false, true, true, false},

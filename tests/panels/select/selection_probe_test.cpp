@@ -22,7 +22,7 @@ struct page_gesture {
 };
 
 class selection_pages : public selection_probe {
-  protected:
+protected:
     // The selection every case starts from, made with the rectangle page in replace mode.
     point base_s() const { return view(60, 50); }
     point base_c() const { return view(260, 200); }
@@ -45,13 +45,11 @@ class selection_pages : public selection_probe {
             {5, "hexagon", view(230, 170), view(300, 150)},  {6, "roundrect", view(240, 170), view(320, 240)},
         };
         for (const shape_case& s : shapes)
-            if (name == s.kind)
-                return {s.item, drag(s.s, s.c), std::string(s.kind) + " " + at(s.s) + " " + at(s.c)};
+            if (name == s.kind) return {s.item, drag(s.s, s.c), std::string(s.kind) + " " + at(s.s) + " " + at(s.c)};
         if (name == "lasso") {
             const std::vector<point> lasso = {view(150, 100), view(300, 90),  view(340, 200),
                                               view(250, 270), view(160, 230), view(190, 160)};
-            std::string gesture = "move " + at(lasso[0]) + "\ndown " + at(lasso[0]) + "\n",
-                        shape_words = "lasso";
+            std::string gesture = "move " + at(lasso[0]) + "\ndown " + at(lasso[0]) + "\n", shape_words = "lasso";
             for (size_t k = 1; k < lasso.size(); ++k) {
                 gesture += "move " + at(lasso[k]) + "\n";
                 shape_words += " " + at(lasso[k]);
@@ -64,8 +62,7 @@ class selection_pages : public selection_probe {
             gesture += click(p, 100);
             shape_words += " " + at(p);
         }
-        return {7, gesture + click(anchors[0], 100) + "dblclick " + at(view(10, 10)) + "\nwait 100\n",
-                shape_words};
+        return {7, gesture + click(anchors[0], 100) + "dblclick " + at(view(10, 10)) + "\nwait 100\n", shape_words};
     }
 };
 
@@ -103,9 +100,8 @@ TEST_P(selection_page_modes, every_mode_selects_what_an_independent_rasteriser_f
     std::string cases;
     int count = 0;
     for (int mode = tried.first; mode <= tried.last; ++mode, ++count) {
-        script += click(where.kind[mode]) + p.gesture + "selection " +
-                  folder.file("case" + n(count) + ".png") + "\n" + ctrl_key("Z") +
-                  (mode == 0 ? ctrl_key("Z") : "");
+        script += click(where.kind[mode]) + p.gesture + "selection " + folder.file("case" + n(count) + ".png") + "\n" +
+                  ctrl_key("Z") + (mode == 0 ? ctrl_key("Z") : "");
         cases += std::string(modes[mode]) + " | " + base_shape + " | " + p.shape_words + "\n";
     }
     run("cases", script);
@@ -113,9 +109,9 @@ TEST_P(selection_page_modes, every_mode_selects_what_an_independent_rasteriser_f
 
     write_file(folder.file("cases.txt"), cases);
     std::string out;
-    ASSERT_EQ(run_command("/usr/bin/python3 " + source_dir() + "/tests/panels/selection_oracle.py " +
-                              n(doc_w) + " " + n(doc_h) + " " + n(where.offset.x) + " " + n(where.offset.y) +
-                              " " + folder.file("cases.txt") + " " + folder.file("oracle.raw"),
+    ASSERT_EQ(run_command("/usr/bin/python3 " + source_dir() + "/tests/panels/selection_oracle.py " + n(doc_w) + " " +
+                              n(doc_h) + " " + n(where.offset.x) + " " + n(where.offset.y) + " " +
+                              folder.file("cases.txt") + " " + folder.file("oracle.raw"),
                           &out),
               0)
         << out;
@@ -159,14 +155,12 @@ INSTANTIATE_TEST_SUITE_P(pages, selection_page_modes, ::testing::ValuesIn(page_t
 TEST_F(selection_pages, the_wand_selects_what_moxtools_wand_selects) {
     discover();
     if (HasFatalFailure()) return;
-    run("wand", draw_base() + click(where.items_select[0], 600) + click(where.kind[0]) +
-                    click(view(60, 240)) + "selection " + folder.file("wand.png") + "\n");
+    run("wand", draw_base() + click(where.items_select[0], 600) + click(where.kind[0]) + click(view(60, 240)) +
+                    "selection " + folder.file("wand.png") + "\n");
     if (HasFatalFailure()) return;
-    ASSERT_EQ(run_command(bin("moxtool") + " wand 60 240 0 '" + picture + "' '" +
-                          folder.file("tool_wand.png") + "'"),
+    ASSERT_EQ(run_command(bin("moxtool") + " wand 60 240 0 '" + picture + "' '" + folder.file("tool_wand.png") + "'"),
               0);
-    const std::string mine = raw(folder.file("wand.png"), "gray"),
-                      theirs = raw(folder.file("tool_wand.png"), "gray");
+    const std::string mine = raw(folder.file("wand.png"), "gray"), theirs = raw(folder.file("tool_wand.png"), "gray");
     ASSERT_EQ(mine.size(), theirs.size());
     int differing = 0, selected = 0;
     for (size_t i = 0; i < mine.size(); ++i) {

@@ -34,7 +34,10 @@ TEST(selection_shapes, polygons_and_constrained_rectangles_have_their_exact_vert
         {SELECTION_RECT, {100, 100}, {70, 110}, true, {{100, 100}, {90, 100}, {90, 110}, {100, 110}}},
         // Truncation toward zero of slightly inexact cosines.
         {SELECTION_TRIANGLE, {100, 100}, {110, 100}, false, {{110, 100}, {95, 91}, {94, 108}}},
-        {SELECTION_HEXAGON, {100, 100}, {110, 100}, false,
+        {SELECTION_HEXAGON,
+         {100, 100},
+         {110, 100},
+         false,
          {{110, 100}, {105, 91}, {95, 91}, {90, 99}, {94, 108}, {104, 108}}},
     };
     auto shape = std::make_unique<selection_shape>();
@@ -101,7 +104,7 @@ TEST(bezier_points, anchors_thirds_squares_and_closing_at_the_limit) {
     ASSERT_EQ(o->count, 10);
     EXPECT_TRUE(o->points[9] == (POINT{10, 10}));
     EXPECT_TRUE(o->points[7] == (POINT{30, 30})); // a third of the closing chord
-    bezier_close_outline(o.get()); // closed already
+    bezier_close_outline(o.get());                // closed already
     EXPECT_EQ(o->count, 10);
 
     // Node 2's handles: the direct one is point 5, the other its mirror about anchor 2.

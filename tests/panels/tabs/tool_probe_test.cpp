@@ -12,9 +12,7 @@
 
 namespace {
 
-std::string tool(const char* name) {
-    return build_dir() + "/bin/" + name;
-}
+std::string tool(const char* name) { return build_dir() + "/bin/" + name; }
 
 std::string click(int x, int y) {
     const std::string at = std::to_string(x) + " " + std::to_string(y);
@@ -53,8 +51,7 @@ TEST(tool_probe, the_dumped_tool_table_and_the_greyed_rows_follow_the_layer) {
     script += "dump " + folder.file("effects_opaque.json") + "\nquit\n";
     write_file(folder.file("tools.txt"), script);
     std::string out;
-    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " +
-                              folder.file("tools.txt"),
+    ASSERT_EQ(run_command(private_world(folder) + tool("moxprobe") + " --screen 1280x800 " + folder.file("tools.txt"),
                           &out),
               0)
         << out;
@@ -101,8 +98,8 @@ TEST(tool_probe, the_dumped_tool_table_and_the_greyed_rows_follow_the_layer) {
     ASSERT_EQ(dark_opaque.size(), 4u) << json;
     EXPECT_EQ(dark_opaque[3], 5);
     EXPECT_NE(dark_opaque[0], 5);
-    const std::vector<int> dark_alpha =
-        numbers_after(read_file(folder.file("dark_alpha.json")), "\"list\": {\"alive\": 1, \"rows\": ");
+    const std::vector<int> dark_alpha = numbers_after(read_file(folder.file("dark_alpha.json")),
+                                                      "\"list\": {\"alive\": 1, \"rows\": ");
     ASSERT_EQ(dark_alpha.size(), 4u);
     EXPECT_NE(dark_alpha[3], 5);
     // The effects: lens, water drop and mesh warp greyed on the layer with alpha, not on the
@@ -110,13 +107,11 @@ TEST(tool_probe, the_dumped_tool_table_and_the_greyed_rows_follow_the_layer) {
     const std::string effects_alpha = read_file(folder.file("effects_alpha.json"));
     const std::vector<int> alpha_items = numbers_after(effects_alpha, "\"open_group\": {\"index\": 7");
     ASSERT_EQ(alpha_items.size(), 6u) << effects_alpha;
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(alpha_items[i] == 5, i >= 1 && i <= 3) << i;
-    const std::vector<int> opaque_items =
-        numbers_after(read_file(folder.file("effects_opaque.json")), "\"open_group\": {\"index\": 7");
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(alpha_items[i] == 5, i >= 1 && i <= 3) << i;
+    const std::vector<int> opaque_items = numbers_after(read_file(folder.file("effects_opaque.json")),
+                                                        "\"open_group\": {\"index\": 7");
     ASSERT_EQ(opaque_items.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NE(opaque_items[i], 5) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NE(opaque_items[i], 5) << i;
 }
 
 } // namespace

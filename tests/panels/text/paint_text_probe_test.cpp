@@ -93,15 +93,12 @@ TEST(text_probe, the_font_list_holds_no_face_with_a_symbol_character_map) {
     for (std::string line; std::getline(lines, line);) {
         const size_t bar = line.find('|'), second = line.find('|', bar + 1);
         if (bar == std::string::npos || second == std::string::npos) continue;
-        const std::string languages = line.substr(bar + 1, second - bar - 1),
-                          symbol = line.substr(second + 1);
+        const std::string languages = line.substr(bar + 1, second - bar - 1), symbol = line.substr(second + 1);
         if (!languages.empty() && symbol != "True") continue;
         std::istringstream names(line.substr(0, bar));
-        for (std::string family; std::getline(names, family, ',');)
-            symbol_families.insert(family);
+        for (std::string family; std::getline(names, family, ',');) symbol_families.insert(family);
     }
-    for (const std::string& name : listed)
-        EXPECT_EQ(symbol_families.count(name), 0u) << name << " is a symbol face";
+    for (const std::string& name : listed) EXPECT_EQ(symbol_families.count(name), 0u) << name << " is a symbol face";
     // Faces that write languages stay listed.
     EXPECT_NE(std::find(listed.begin(), listed.end(), face), listed.end()) << face;
 }
@@ -126,8 +123,8 @@ TEST(text_probe, typed_text_lands_where_pango_puts_it_and_moves_with_the_pending
     const double pixels = 60.0 * 1000.0 / std::stod(out);
     char size[32];
     std::snprintf(size, sizeof size, "%.3f", pixels);
-    ASSERT_EQ(run_command(std::string("pango-view -q --margin=0 --font='") + face + " " + size + "px' --text='Mox 画' -o '" +
-                              p.file("pango.png") + "'",
+    ASSERT_EQ(run_command(std::string("pango-view -q --margin=0 --font='") + face + " " + size +
+                              "px' --text='Mox 画' -o '" + p.file("pango.png") + "'",
                           &out),
               0)
         << out;
@@ -154,13 +151,13 @@ TEST(text_probe, a_capital_v_typed_into_the_text_is_a_letter) {
     paint_probe p;
     const std::string doc = p.new_document("v.mox");
     ASSERT_EQ(run_command("convert -size 50x40 xc:red 'PNG24:" + p.file("red.png") + "'"), 0);
-    std::string s = "clip-image " + p.file("red.png") + "\n" + p.open_tool(text_group, -1) + probe_click(p.screen(100, 100));
+    std::string s = "clip-image " + p.file("red.png") + "\n" + p.open_tool(text_group, -1) +
+                    probe_click(p.screen(100, 100));
     s += "key SHIFT\nkey V\nkeyup V\nkeyup SHIFT\nwait 100\ndump " + p.file("typed.json") + "\nquit\n";
     ASSERT_TRUE(p.run(s, doc));
     const std::string json = read_file(p.file("typed.json"));
     EXPECT_NE(json_page(json).find("\"text\": \"V\""), std::string::npos) << json_page(json);
-    EXPECT_NE(json.find("\"modified\": 0, \"layers\": 1, \"current_layer\": 0, \"selection\": false"),
-              std::string::npos)
+    EXPECT_NE(json.find("\"modified\": 0, \"layers\": 1, \"current_layer\": 0, \"selection\": false"), std::string::npos)
         << json;
 }
 

@@ -325,7 +325,9 @@ TEST_F(transform_pages, another_layer_chosen_or_an_undo_while_floating_leaves_no
     struct way {
         int modifier, key, closing;
     };
-    const way ways[] = {{VK_MENU, 0xDB, VK_RETURN}, {VK_MENU, 0xDD, VK_ESCAPE}, {VK_MENU, 0xDB, VK_ESCAPE},
+    const way ways[] = {{VK_MENU, 0xDB, VK_RETURN},
+                        {VK_MENU, 0xDD, VK_ESCAPE},
+                        {VK_MENU, 0xDB, VK_ESCAPE},
                         {VK_CONTROL, 'Z', VK_RETURN}};
     painted_layer(RECT{100, 100, 300, 200});
     for (const way& w : ways) {

@@ -48,10 +48,11 @@ protected:
     // its pixels (an ImageMagick operation on the crop) placed at (x, y).
     std::string expected(const std::string& name, const std::string& operation, int x, int y) {
         const std::string out = folder.file(name + "_expected.png");
-        EXPECT_EQ(run_command("convert '" + picture + "' -fill white -draw 'rectangle " + n(sel_l) + "," + n(sel_t) + " " +
-                              n(sel_r - 1) + "," + n(sel_b - 1) + "' \\( '" + picture + "' -crop " + n(sel_r - sel_l) +
-                              "x" + n(sel_b - sel_t) + "+" + n(sel_l) + "+" + n(sel_t) + " +repage " + operation +
-                              " \\) -geometry +" + n(x) + "+" + n(y) + " -composite -alpha off 'PNG24:" + out + "'"),
+        EXPECT_EQ(run_command("convert '" + picture + "' -fill white -draw 'rectangle " + n(sel_l) + "," + n(sel_t) +
+                              " " + n(sel_r - 1) + "," + n(sel_b - 1) + "' \\( '" + picture + "' -crop " +
+                              n(sel_r - sel_l) + "x" + n(sel_b - sel_t) + "+" + n(sel_l) + "+" + n(sel_t) +
+                              " +repage " + operation + " \\) -geometry +" + n(x) + "+" + n(y) +
+                              " -composite -alpha off 'PNG24:" + out + "'"),
                   0);
         return out;
     }
@@ -70,8 +71,8 @@ protected:
         }
         std::string out;
         // compare exits 1 when the pictures differ: the count it prints is what matters.
-        const int status = run_command("compare -metric AE -fuzz " + std::to_string(fuzz) + "% '" + left + "' '" + right +
-                                           "' null: 2>&1",
+        const int status = run_command("compare -metric AE -fuzz " + std::to_string(fuzz) + "% '" + left + "' '" +
+                                           right + "' null: 2>&1",
                                        &out);
         EXPECT_TRUE(status == 0 || status == 1) << out;
         try {
@@ -123,7 +124,8 @@ TEST_F(transform_probe, committed_transforms_equal_imagemagicks_on_the_same_pixe
     // whole degrees. The outline is rebuilt with its sizes exchanged about the same centre.
     const point turned_to = view(114, 65);
     const double swept = (std::atan2(centre_y - 65.0, 114.0 - centre_x) -
-                          std::atan2(double(centre_y - sel_t), double(sel_r - centre_x))) * 180 / M_PI;
+                          std::atan2(double(centre_y - sel_t), double(sel_r - centre_x))) *
+                         180 / M_PI;
     ASSERT_TRUE(swept > 90.2 && swept < 90.8) << swept;
     play("turn", 1, drag(top_right, turned_to), "RETURN");
     if (HasFatalFailure()) return;
@@ -145,8 +147,8 @@ TEST_F(transform_probe, committed_transforms_equal_imagemagicks_on_the_same_pixe
     EXPECT_EQ(scaled.bottom, centre_y + h2 / 2);
     // Bilinear resampling: the two programs place their samples a little differently, so a
     // small share of the pixels (the disc's sharp edge) may differ by more than a few percent.
-    const std::string scale_expected =
-        expected("scale", "-filter Triangle -resize " + n(w2) + "x" + n(h2) + "!", scaled.left, scaled.top);
+    const std::string scale_expected = expected("scale", "-filter Triangle -resize " + n(w2) + "x" + n(h2) + "!",
+                                                scaled.left, scaled.top);
     EXPECT_EQ(differing(folder.file("scale.png"), scale_expected, 25), 0);
     EXPECT_LT(differing(folder.file("scale.png"), scale_expected, 4), w2 * h2 / 50);
 
@@ -154,15 +156,17 @@ TEST_F(transform_probe, committed_transforms_equal_imagemagicks_on_the_same_pixe
     // centre (30.3 degrees on): compared where the outline holds the copy whole.
     const point tilted_to = view(189, 56);
     const double tilt = (std::atan2(centre_y - 56.0, 189.0 - centre_x) -
-                         std::atan2(double(centre_y - sel_t), double(sel_r - centre_x))) * 180 / M_PI;
+                         std::atan2(double(centre_y - sel_t), double(sel_r - centre_x))) *
+                        180 / M_PI;
     ASSERT_TRUE(tilt > 30.1 && tilt < 30.8) << tilt;
     play("tilt", 1, drag(top_right, tilted_to), "RETURN");
     if (HasFatalFailure()) return;
     const rect tilted = selection_rect_in(read_file(folder.file("tilt.json")));
-    const std::string tilt_expected = expected(
-        "tilt", "-background white -rotate -30 -gravity center -extent " + n(tilted.right - tilted.left) + "x" +
-                    n(tilted.bottom - tilted.top) + " +gravity",
-        tilted.left, tilted.top);
+    const std::string tilt_expected = expected("tilt",
+                                               "-background white -rotate -30 -gravity center -extent " +
+                                                   n(tilted.right - tilted.left) + "x" + n(tilted.bottom - tilted.top) +
+                                                   " +gravity",
+                                               tilted.left, tilted.top);
     const std::string inside = inner_mask(folder.file("tilt_sel.png"));
     const long area = (tilted.right - tilted.left) * (tilted.bottom - tilted.top);
     EXPECT_EQ(differing(folder.file("tilt.png"), tilt_expected, 35, inside), 0);
@@ -211,7 +215,8 @@ TEST_F(transform_probe, a_crop_band_partly_off_the_document_crops_to_its_part_an
     EXPECT_EQ(s.top, sel_t);
     EXPECT_EQ(s.right, sel_r);
     EXPECT_EQ(s.bottom, sel_b);
-    EXPECT_EQ(run_command("compare -metric AE '" + folder.file("undone.png") + "' '" + picture + "' null: 2>&1", &out), 0)
+    EXPECT_EQ(run_command("compare -metric AE '" + folder.file("undone.png") + "' '" + picture + "' null: 2>&1", &out),
+              0)
         << out;
 }
 
@@ -232,25 +237,31 @@ TEST_F(transform_probe, a_rectangle_selection_and_a_move_in_a_real_window) {
     // What is compared: the document's part of the screen, without a band of 3 pixels around the
     // moved outline, where the selection's outline is drawn.
     const std::string mask = folder.file("mask.png");
-    ASSERT_EQ(run_command("convert -size " + n(doc_w) + "x" + n(doc_h) + " xc:white -fill none -stroke black -strokewidth 7 "
-                          "-draw 'rectangle " + n(sel_l + d) + "," + n(sel_t + e) + " " + n(sel_r + d - 1) + "," +
-                          n(sel_b + e - 1) + "' -alpha off 'PNG24:" + mask + "'"),
+    ASSERT_EQ(run_command("convert -size " + n(doc_w) + "x" + n(doc_h) +
+                          " xc:white -fill none -stroke black -strokewidth 7 "
+                          "-draw 'rectangle " +
+                          n(sel_l + d) + "," + n(sel_t + e) + " " + n(sel_r + d - 1) + "," + n(sel_b + e - 1) +
+                          "' -alpha off 'PNG24:" + mask + "'"),
               0);
-    const std::string doc_area =
-        "-crop " + n(doc_w) + "x" + n(doc_h) + "+" + n(where.offset.x) + "+" + n(where.offset.y) + " +repage";
+    const std::string doc_area = "-crop " + n(doc_w) + "x" + n(doc_h) + "+" + n(where.offset.x) + "+" +
+                                 n(where.offset.y) + " +repage";
     // Waits (a bounded number of times) until the document's part of the screen, masked, shows
     // the picture given; the last screenshot stays in the file.
     const std::string wait_for =
         "wait_for() { for i in $(seq 120); do import -window root \"$1\"; "
-        "convert \"$1\" " + doc_area + " -alpha off '" + mask + "' -compose multiply -composite \"$1.m.png\"; "
-        "convert \"$2\" -alpha off '" + mask + "' -compose multiply -composite \"$2.m.png\"; "
+        "convert \"$1\" " +
+        doc_area + " -alpha off '" + mask +
+        "' -compose multiply -composite \"$1.m.png\"; "
+        "convert \"$2\" -alpha off '" +
+        mask +
+        "' -compose multiply -composite \"$2.m.png\"; "
         "c=$(compare -metric AE \"$1.m.png\" \"$2.m.png\" null: 2>&1); [ \"$c\" = 0 ] && return 0; sleep 0.5; done; "
         "echo \"$1 never showed $2 ($c)\"; return 1; }\n";
     // On a busy machine the program may answer a click late: after each action the script waits
     // (a bounded time) until the part of the screen where the action shows has changed, and then
     // until the screen holds still outside the document (where nothing moves by itself).
-    const std::string doc_box = n(where.offset.x) + "," + n(where.offset.y) + " " + n(where.offset.x + doc_w - 1) + "," +
-                                n(where.offset.y + doc_h - 1);
+    const std::string doc_box = n(where.offset.x) + "," + n(where.offset.y) + " " + n(where.offset.x + doc_w - 1) +
+                                "," + n(where.offset.y + doc_h - 1);
     const std::string settle =
         "shot() { import -window root \"$1\"; convert \"$1\" -fill black -draw 'rectangle " + doc_box +
         "' \"$1.out.ppm\"; }\n"
@@ -268,33 +279,39 @@ TEST_F(transform_probe, a_rectangle_selection_and_a_move_in_a_real_window) {
     auto xdrag = [&document](point a, point b) {
         std::string s = "shot ref.ppm\nxdotool mousemove " + n(a.x) + " " + n(a.y) + " mousedown 1\nsleep 0.3\n";
         for (int i = 1; i <= 10; ++i)
-            s += "xdotool mousemove " + n(a.x + (b.x - a.x) * i / 10) + " " + n(a.y + (b.y - a.y) * i / 10) + "\nsleep 0.05\n";
+            s += "xdotool mousemove " + n(a.x + (b.x - a.x) * i / 10) + " " + n(a.y + (b.y - a.y) * i / 10) +
+                 "\nsleep 0.05\n";
         return s + "sleep 0.3\nxdotool mouseup 1\nxdotool mousemove 1270 790\nsettle " + document + "\n";
     };
     const point centre = view(centre_x, centre_y);
-    write_file(folder.file("x.sh"),
-               "set -u\ncd '" + folder.path() + "'\n" + wait_for + settle +
-               "M='" + bin("moxmain") + "'\n"
-               "\"$M\" '" + picture + "' & first=$!\n"
-               "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-               "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && "
-               "break; sleep 0.1; done\n"
-               "xdotool mousemove 1270 790\n"
-               "wait_for '" + folder.file("before.png") + "' '" + picture + "'\n" +
-               xclick(where.group_select, items_column.c_str()) + xclick(where.items_select[1], leaf_page.c_str()) +
-               xdrag(view(sel_l, sel_t), view(sel_r, sel_b)) +
-               "import -window root '" + folder.file("selected.png") + "'\n" +
-               xclick(where.group_transform, items_column.c_str()) + xclick(where.items_transform[0], board.c_str()) +
-               "import -window root '" + folder.file("floating.png") + "'\n" +
-               xdrag(centre, point{centre.x + d, centre.y + e}) +
-               "xdotool key Return\n"
-               "wait_for '" + folder.file("moved.png") + "' '" + expected_picture + "'; echo \"moved=$?\"\n"
-               "\"$M\" -close; echo \"close=$?\"\n"
-               "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
-               "wait $first; echo \"exit=$?\"\n");
+    write_file(
+        folder.file("x.sh"),
+        "set -u\ncd '" + folder.path() + "'\n" + wait_for + settle + "M='" + bin("moxmain") +
+            "'\n"
+            "\"$M\" '" +
+            picture +
+            "' & first=$!\n"
+            "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+            "for i in $(seq 200); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null); [ -n \"$win\" ] && "
+            "break; sleep 0.1; done\n"
+            "xdotool mousemove 1270 790\n"
+            "wait_for '" +
+            folder.file("before.png") + "' '" + picture + "'\n" + xclick(where.group_select, items_column.c_str()) +
+            xclick(where.items_select[1], leaf_page.c_str()) + xdrag(view(sel_l, sel_t), view(sel_r, sel_b)) +
+            "import -window root '" + folder.file("selected.png") + "'\n" +
+            xclick(where.group_transform, items_column.c_str()) + xclick(where.items_transform[0], board.c_str()) +
+            "import -window root '" + folder.file("floating.png") + "'\n" +
+            xdrag(centre, point{centre.x + d, centre.y + e}) +
+            "xdotool key Return\n"
+            "wait_for '" +
+            folder.file("moved.png") + "' '" + expected_picture +
+            "'; echo \"moved=$?\"\n"
+            "\"$M\" -close; echo \"close=$?\"\n"
+            "for i in $(seq 200); do kill -0 $first 2>/dev/null || break; sleep 0.1; done\n"
+            "wait $first; echo \"exit=$?\"\n");
     std::string out;
-    ASSERT_EQ(run_command(private_world(folder) + "timeout 400 xvfb-run -a -s '-screen 0 " + n(screen_w) + "x" + n(screen_h) +
-                              "x24' bash '" + folder.file("x.sh") + "' 2>&1",
+    ASSERT_EQ(run_command(private_world(folder) + "timeout 400 xvfb-run -a -s '-screen 0 " + n(screen_w) + "x" +
+                              n(screen_h) + "x24' bash '" + folder.file("x.sh") + "' 2>&1",
                           &out),
               0)
         << out;

@@ -29,7 +29,7 @@
 namespace {
 
 class widgets : public panel_test {
-  protected:
+protected:
     app_win_body* leaf_body() const { return window_of(PANEL_ENUM)->body; }
     // A small picture saved as a JPEG in the user's tree ("GLIB/tex/draw/mytex0.jpg").
     void user_file(const std::string& relative) {
@@ -49,16 +49,14 @@ TEST_F(widgets, a_label_keeps_the_first_127_bytes_of_its_text_in_whole_character
     EXPECT_EQ(std::strlen(label.text), 127u);
     // Two-byte characters: 63 of them fit (126 bytes); the 64th would split.
     std::string wide;
-    for (int i = 0; i < 100; ++i)
-        wide += "\xC3\xA9";
+    for (int i = 0; i < 100; ++i) wide += "\xC3\xA9";
     label.set_text(wide.c_str(), 0, 0, 10, 10);
     EXPECT_EQ(std::strlen(label.text), 126u);
     EXPECT_EQ(label.shown, 1);
 }
 
 TEST_F(widgets, the_thumbnail_page_moves_by_pages_and_appends_after_the_last_entry) {
-    for (int n = 0; n < 7; ++n)
-        user_file("GLIB/backme/" + std::to_string(n) + "i.jpg");
+    for (int n = 0; n < 7; ++n) user_file("GLIB/backme/" + std::to_string(n) + "i.jpg");
     mox_enum_page page(nullptr);
     ASSERT_EQ(page.create(0, 200, 6, "Gbackme", "", "i.jpg", 0, 1, leaf_body()), 1);
     ASSERT_EQ(page.index->count, 7);
@@ -155,8 +153,8 @@ TEST_F(widgets, the_preview_fits_the_document_keeping_its_shape_even_when_very_t
         long w, h;
         int fw, fh;
     };
-    for (const row& r : {row{800, 800, 150, 150}, row{4000, 1000, 200, 50}, row{1, 4000, 1, 150},
-                         row{4000, 1, 200, 1}, row{300, 150, 200, 100}}) {
+    for (const row& r : {row{800, 800, 150, 150}, row{4000, 1000, 200, 50}, row{1, 4000, 1, 150}, row{4000, 1, 200, 1},
+                         row{300, 150, 200, 100}}) {
         int w = 0, h = 0;
         ASSERT_EQ(mox_enum_preview::fit_size(r.w, r.h, &w, &h), 1);
         EXPECT_EQ(w, r.fw) << r.w << "x" << r.h;
