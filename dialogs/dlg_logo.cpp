@@ -19,7 +19,7 @@
 #include "program/records/app_environment.h"
 #include "program/services.h"
 #include "dialogs/dialog_services.h"
-#include "shell/startup/shell_entry.h"
+#include "program/developer_log.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "program/records/app_core.h"
 #include "platform/json_text.h"
 #include "program/services.h"
-#include "shell/startup/shell_entry.h"
+#include "program/developer_log.h"
 
 namespace {
 

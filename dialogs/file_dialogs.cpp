@@ -12,7 +12,7 @@
 #include "program/records/app_core.h"
 #include "program/services.h"
 #include "program/records/app_environment.h"
-#include "shell/window/app_modal.h"
+#include "framework/host/app_host.h"
 #include "dialogs/dialog_services.h"
 
 #include <cstring>
@@ -90,7 +90,7 @@ void take_given_path(file_dialog_state& s, const char* path) {
 // Runs the purpose's box; on success the chosen path is in the record's file buffer.
 int run_box(file_dialog_state& s, const char* filters, DWORD flags, const char* title_key, bool save, HWND owner,
             bool modal) {
-    if (modal) enter_modal(owner);
+    if (modal) app_get_host().enter_modal(owner);
     OPENFILENAMEA& r = s.request;
     r.lStructSize = 88;
     r.hwndOwner = owner;
@@ -108,7 +108,7 @@ int run_box(file_dialog_state& s, const char* filters, DWORD flags, const char* 
     dialog_text(s.title, sizeof s.title, "dlg", title_key);
     if (s.title[0]) r.lpstrTitle = s.title;
     const BOOL chosen = save ? GetSaveFileNameA(&r) : GetOpenFileNameA(&r);
-    if (modal) leave_modal(owner);
+    if (modal) app_get_host().leave_modal(owner);
     return chosen ? 1 : 0;
 }
 

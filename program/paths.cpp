@@ -1,6 +1,7 @@
 #include "program/paths.h"
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
+#include "program/records/app_environment.h"
 
 void version_text(int version, char* out, size_t size) {
     if (!out || size == 0) return;
@@ -12,4 +13,10 @@ void version_text(int version, char* out, size_t size) {
     else
         format_bounded(text, sizeof text, "%d.%d.%d", {version / 100, (version % 100) / 10, version % 10});
     copy_bounded(out, size, text);
+}
+
+const char* custom_background_path(char* out) {
+    char* target = out ? out : g_env.path_buffer;
+    build_resource_path(g_env.cd_path, target, g_env.install_path, nullptr, "HTcust\\{background}.jpg");
+    return target;
 }

@@ -7,3 +7,7 @@
 
 // "1.2.3" for 123, "1.2" for 12, "" for 1000 and above (and below 0).
 void version_text(int version, char* out, size_t size);
+
+// "HTcust\{background}.jpg": the user's background picture in the install tree's temporary
+// folder, built into out (512 bytes) or, for null, into the shared path buffer; returns it.
+const char* custom_background_path(char* out);

@@ -60,6 +60,9 @@ public:
     // Confines the pointer to the root window's client area.
     virtual void clip_cursor_to_client() {}
     virtual void show_system_cursor() {}
+    // While the image cursor lives: hides it and shows the board's cursor of that row instead
+    // (-1 none), as a leaf of the board opens (row) or lets the pointer go (-1).
+    virtual void show_board_cursor(int) {}
     // 1 when the application runs, the cursor is not clipped, no body holds the pointer and no
     // menu is open.
     virtual int ui_is_idle() { return 0; }
@@ -142,6 +145,9 @@ public:
     virtual mox_macro* get_macro_panel() { return nullptr; }
     virtual mox_board* get_board_panel() { return nullptr; }
     virtual mox_ad* get_ad_panel() { return nullptr; }
+    // The ad panel's own close button was released: the popup buttons play their closing
+    // animation.
+    virtual void close_ad_popup(HWND) {}
 
     // Message boxes that tell the user why something asked of the program did not happen, in the
     // words of the language file (section "msg"). Every command that writes, opens or prints a
@@ -243,6 +249,7 @@ inline int set_tool_mode(int mode) { return program_get_services().set_tool_mode
 inline void release_cursor_clip() { program_get_services().release_cursor_clip(); }
 inline void clip_cursor_to_client() { program_get_services().clip_cursor_to_client(); }
 inline void show_system_cursor() { program_get_services().show_system_cursor(); }
+inline void show_board_cursor(int row) { program_get_services().show_board_cursor(row); }
 inline int ui_is_idle() { return program_get_services().ui_is_idle(); }
 inline int menu_command_available(int command) { return program_get_services().menu_command_available(command); }
 inline mox_info* get_info_line() { return program_get_services().get_info_line(); }
@@ -282,6 +289,7 @@ inline mox_layer* get_layer_panel() { return program_get_services().get_layer_pa
 inline mox_macro* get_macro_panel() { return program_get_services().get_macro_panel(); }
 inline mox_board* get_board_panel() { return program_get_services().get_board_panel(); }
 inline mox_ad* get_ad_panel() { return program_get_services().get_ad_panel(); }
+inline void close_ad_popup(HWND window) { program_get_services().close_ad_popup(window); }
 inline void tell_write_failure(HWND owner, const char* path) { program_get_services().tell_write_failure(owner, path); }
 inline void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) {
     program_get_services().tell_settings_not_kept(owner, file, error, at_quit);

@@ -4,7 +4,7 @@
 #include "platform/system/win_shell.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/services/ad_fetch.h"
+#include "program/records/ad_fetch_state.h"
 #include "program/records/app_environment.h"
 #include "xml/app_xmlobj.h"
 

@@ -16,7 +16,7 @@
 #include "program/services.h"
 #include "dialogs/ads/mox_ad.h"
 #include "program/records/app_environment.h"
-#include "shell/startup/shell_entry.h"
+#include "program/developer_log.h"
 
 #include <algorithm>
 #include <cstring>

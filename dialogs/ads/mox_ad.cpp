@@ -10,11 +10,10 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
-#include "shell/services/ad_fetch.h"
+#include "program/records/ad_fetch_state.h"
 #include "program/records/app_core.h"
 #include "program/services.h"
 #include "program/records/app_environment.h"
-#include "shell/core/core_objects.h"
 #include "dialogs/ads/mox_ad.h"
 #include "program/constants.h"
 #include "platform/json_text.h"
@@ -175,7 +174,7 @@ int mox_ad::on_mouse_up(HWND hwnd, int, int, app_win* window) {
     exit_button->state = 0;
     exit_button->frame = 0;
     if (window && window->body) window->body->invalidate();
-    if (g_core.popup) g_core.popup->close_panel(hwnd);
+    close_ad_popup(hwnd);
     return 1;
 }
 

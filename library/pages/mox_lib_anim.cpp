@@ -19,7 +19,7 @@
 #include "program/services.h"
 #include "program/records/app_environment.h"
 #include "program/paths.h"
-#include "shell/startup/shell_entry.h"
+#include "program/developer_log.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
 #include "program/records/app_parameters.h"
-#include "shell/window/mox_desktop.h"
+#include "program/paths.h"
 #include "program/notify/notify_queue.h"
 #include "program/services.h"
 

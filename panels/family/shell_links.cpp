@@ -7,7 +7,6 @@
 #include "program/records/app_core.h"
 #include "program/records/app_environment.h"
 #include "program/services.h"
-#include "shell/chrome/mox_cursor.h"
 
 namespace {
 
@@ -15,8 +14,6 @@ int g_cursor_row = -1;
 int g_status_depth = 0;
 char g_recent_name[128] = {};
 int g_recent_tab = -1, g_recent_group = -1, g_recent_item = -1;
-
-mox_cursor* live_cursor() { return g_core.cursor && g_core.cursor->live ? g_core.cursor : nullptr; }
 
 } // namespace
 
@@ -40,18 +37,12 @@ void panel_add_recent_tool(const char* name, int tab, int group, int item) {
 
 void panel_cursor_show(int row) {
     g_cursor_row = row;
-    if (mox_cursor* cursor = live_cursor()) {
-        cursor->hide(g_env.main_hwnd);
-        cursor->select_board_cursor(g_env.main_hwnd, row);
-    }
+    show_board_cursor(row);
 }
 
 void panel_cursor_release() {
     g_cursor_row = -1;
-    if (mox_cursor* cursor = live_cursor()) {
-        cursor->hide(g_env.main_hwnd);
-        cursor->select_board_cursor(g_env.main_hwnd, -1);
-    }
+    show_board_cursor(-1);
     show_system_cursor();
 }
 

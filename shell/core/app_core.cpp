@@ -88,6 +88,10 @@ mox_macro* shell_services::get_macro_panel() { return panel_class<mox_macro>(PAN
 mox_board* shell_services::get_board_panel() { return panel_class<mox_board>(PANEL_BOARD); }
 mox_ad* shell_services::get_ad_panel() { return panel_class<mox_ad>(PANEL_AD); }
 
+void shell_services::close_ad_popup(HWND window) {
+    if (g_core.popup) g_core.popup->close_panel(window);
+}
+
 int create_tool_panel() { return create_panel(PANEL_TOOL, 0xB, new (std::nothrow) mox_tool); }
 int create_layer_panel() { return create_panel(PANEL_LAYER, 0xB, new (std::nothrow) mox_layer); }
 int create_macro_panel() { return create_panel(PANEL_MACRO, 0xB, new (std::nothrow) mox_macro); }

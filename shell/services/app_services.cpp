@@ -54,6 +54,13 @@ void shell_services::show_system_cursor() {
     g_env.system_cursor_shown = 1;
 }
 
+void shell_services::show_board_cursor(int row) {
+    mox_cursor* cursor = g_core.cursor;
+    if (!cursor || !cursor->live) return;
+    cursor->hide(g_env.main_hwnd);
+    cursor->select_board_cursor(g_env.main_hwnd, row);
+}
+
 mox_info* shell_services::get_info_line() {
     mox_tool* tool = get_tool_panel();
     return tool && tool->created ? tool->info : nullptr;

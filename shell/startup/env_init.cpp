@@ -242,14 +242,6 @@ int seed_install_tree(const char* install_base, const char* cd_base) {
     return file_exists(list.c_str());
 }
 
-void delete_temporary_files() {
-    if (g_env.install_path[0] != '/') return;
-    std::string folder = std::string(g_env.install_path) + "TEMP";
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
-    delete_folder_files(folder.c_str());
-}
-
 int env_init(HINSTANCE instance, const char* remembered_path) {
     std::memset(&g_env, 0, sizeof g_env);
     g_env.ready = 1;
@@ -334,17 +326,6 @@ void env_free() {
     std::memset(&g_env, 0, sizeof g_env);
 }
 
-const char* resource_path(const char* short_name, int with_language) {
-    resolve_resource_path(g_env.install_path, with_language ? g_env.language : nullptr, g_env.path_buffer, short_name,
-                          g_env.cd_path);
-    return g_env.path_buffer;
-}
-
-void stock_resource_path(const char* short_name, int with_language, char* out) {
-    resolve_stock_resource_path(g_env.install_path, with_language ? g_env.language : nullptr, out, short_name,
-                                g_env.cd_path);
-}
-
 void get_module_folder(char* out, HMODULE module) {
     if (!out) return;
     out[0] = 0;
@@ -353,29 +334,6 @@ void get_module_folder(char* out, HMODULE module) {
     if (!length || length >= 1023) return;
     app_filename split(file);
     copy_bounded(out, 512, split.folder);
-}
-
-int display_is_capable(int min_width, int min_height) {
-    HDC screen = GetDC(nullptr);
-    if (!screen) return 1;
-    int bits = GetDeviceCaps(screen, BITSPIXEL);
-    int width = GetDeviceCaps(screen, HORZRES);
-    int height = GetDeviceCaps(screen, VERTRES);
-    ReleaseDC(nullptr, screen);
-    return bits >= 16 && width >= min_width && height >= min_height ? 1 : 0;
-}
-
-HFONT get_font_by_role(const char* role) {
-    if (!role) return nullptr;
-    struct entry {
-        const char* name;
-        int index;
-    };
-    constexpr entry roles[] = {{"normal", 0}, {"info", 2}, {"menu", 4}, {"title", 5}, {"number", 8}};
-    for (const entry& e : roles) {
-        if (strcasecmp(role, e.name) == 0) return g_env.fonts[e.index];
-    }
-    return nullptr;
 }
 
 int load_image_file_library() {

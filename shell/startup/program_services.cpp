@@ -13,6 +13,7 @@ public:
     void release_cursor_clip() override { shell_services::release_cursor_clip(); }
     void clip_cursor_to_client() override { shell_services::clip_cursor_to_client(); }
     void show_system_cursor() override { shell_services::show_system_cursor(); }
+    void show_board_cursor(int row) override { shell_services::show_board_cursor(row); }
     int ui_is_idle() override { return shell_services::ui_is_idle(); }
     int menu_command_available(int command) override { return shell_services::menu_command_available(command); }
     mox_info* get_info_line() override { return shell_services::get_info_line(); }
@@ -52,6 +53,7 @@ public:
     mox_macro* get_macro_panel() override { return shell_services::get_macro_panel(); }
     mox_board* get_board_panel() override { return shell_services::get_board_panel(); }
     mox_ad* get_ad_panel() override { return shell_services::get_ad_panel(); }
+    void close_ad_popup(HWND window) override { shell_services::close_ad_popup(window); }
     void tell_write_failure(HWND owner, const char* path) override { shell_services::tell_write_failure(owner, path); }
     void tell_settings_not_kept(HWND owner, const char* file, int error, int at_quit) override {
         shell_services::tell_settings_not_kept(owner, file, error, at_quit);

@@ -192,31 +192,6 @@ void after_input(HWND window, int changed) {
 
 } // namespace
 
-void developer_log(const char* line_start, const char* text, int width, int height) {
-    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
-    if (!wanted || !*wanted || g_env.install_path[0] != '/') return;
-    std::string log = std::string(g_env.install_path) + "TEMP/developer.log";
-    if (FILE* f = std::fopen(log.c_str(), "ab")) {
-        if (width >= 0)
-            std::fprintf(f, "%s %s %dx%d\n", line_start, text, width, height);
-        else
-            std::fprintf(f, "%s %s\n", line_start, text);
-        std::fclose(f);
-    }
-}
-
-void developer_log_detail(const char* line_start, const char* text) {
-    const char* wanted = std::getenv("MOX_DEVELOPER_LOG");
-    if (wanted && std::strcmp(wanted, "detail") == 0) developer_log(line_start, text);
-}
-
-void developer_log_gif_cut(const char* path, int frames_kept) {
-    char text[SHELL_PATH_SIZE + 96];
-    std::snprintf(text, sizeof text, "%s %d frames within %zu frame pixels", path ? path : "", frames_kept,
-                  gif_frame_pixel_budget());
-    developer_log("gif cut", text);
-}
-
 int outside_path_count() { return static_cast<int>(g_outside_paths.size()); }
 const char* outside_path(int index) {
     return index >= 0 && index < outside_path_count() ? g_outside_paths[static_cast<size_t>(index)].c_str() : nullptr;

@@ -39,12 +39,6 @@ bool empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace
 
-const char* custom_background_path(char* out) {
-    char* target = out ? out : g_env.path_buffer;
-    build_resource_path(g_env.cd_path, target, g_env.install_path, nullptr, "HTcust\\{background}.jpg");
-    return target;
-}
-
 mox_desktop::mox_desktop() = default;
 mox_desktop::~mox_desktop() { clear(); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/win_types.h"
+#include "program/paths.h"
 
 struct dib;
 
@@ -43,7 +44,3 @@ public:
 constexpr COLORREF DESKTOP_COLOUR = 0x808080;
 // Height of the caption band at the top of the desktop.
 constexpr int DESKTOP_CAPTION_HEIGHT = 40;
-
-// "HTcust\{background}.jpg": the user's background picture in the install tree's temporary
-// folder, built into out (512 bytes) or, for null, into the shared path buffer; returns it.
-const char* custom_background_path(char* out);
