@@ -2,7 +2,8 @@
 // manager, driven by xdotool): a box that opens while the button is held ends the stroke or the
 // drag as it stood, keys let go in a box are let go for the page that saw them pressed, and
 // after a box stacked over another closes the keyboard is the lower box's. One program serves
-// each test's table, each case on a picture of its own, handed over by a second copy.
+// each test's table, each case on a picture of its own, handed over by a second copy or made
+// with File > New.
 #include "tests/shell/input_window_support.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,12 @@ namespace {
 
 using namespace input_window;
 
-// How a case opens its box while the button is held, and how it waits for the box.
+// How a case opens its box while the button is held, and how it waits for the box; the steps
+// that give it its picture, when not the next one handed over.
 struct box_case {
     const char* name;
     std::string open;
+    std::string picture = "";
 };
 
 // The stroke on the picture, its button still held; a vertex of it is dark.
@@ -41,6 +44,20 @@ std::string next_picture(const temp_folder& t, int n) {
            "\\.mox' \"$L\" && break; "
            "grep -q '^ask The picture has changed' \"$L\" && ! grep -q '^answer' \"$L\" && xdotool mousemove 821 323 "
            "click 1 && sleep 0.3; sleep 0.1; done\nwait $hand\nlogged 'document .*' 1\nwhite 520 306\n: > \"$L\"\n";
+}
+
+// The picture a case starts on: a new untitled one made with File > New, the current one's
+// changes let go (No at the save question) and the canvas-size box taken as it stands (the
+// current picture's size), white where the stroke and the moves go. A mark in its lower right
+// corner changes it (Save does nothing for a picture without changes).
+std::string new_picture(const char* name) {
+    return ": > \"$L\"\nxdotool key ctrl+n\nlogged 'ask The picture has changed. Save it first?' 1\n"
+           // A click before the question shows is lost: clicked again until it is answered.
+           "for i in $(seq 30); do xdotool mousemove 821 323 click 1; for j in $(seq 30); do grep -q '^answer' "
+           "\"$L\" && break 2; sleep 0.1; done; done\n"
+           "logged 'answer 0' 1 && logged 'modal 1' 2\nxdotool key Return\nlogged 'modal 0' 2\n"
+           "white 520 306 && white 480 290 && white 720 490 && " +
+           drag(780, 520, 820, 540) + "dark 800 530 && echo '" + name + ": new picture'\n: > \"$L\"\n";
 }
 
 // A box opened while a stroke is held, the button let go in it, Escape, moves without a button:
@@ -77,7 +94,12 @@ void run_stroke_table(temp_folder& t, const std::vector<box_case>& boxes) {
     std::vector<std::string> wanted;
     int picture = 0;
     for (const box_case& c : boxes) {
-        if (picture > 0) steps += next_picture(t, picture);
+        if (!c.picture.empty()) {
+            steps += c.picture;
+            wanted.push_back(std::string(c.name) + ": new picture");
+        } else if (picture > 0) {
+            steps += next_picture(t, picture);
+        }
         ++picture;
         steps += stroke_case(c);
         for (const char* line : {"stroke", "closed", "one undo step", "moves paint nothing"})
@@ -101,15 +123,17 @@ TEST(modal_window, a_box_opened_mid_stroke_by_a_file_command_or_a_hand_over_ends
     const std::string handed = t.file("handed.png");
     run_command("convert -size 400x300 xc:white -type TrueColor 'PNG24:" + handed + "'");
     const std::string modal = box_open;
+    // The chooser has the keyboard before Escape is sent to it.
+    const std::string chooser = "xdotool key ctrl+s\n" + modal +
+                                "windows 2\n"
+                                "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | "
+                                "tail -1)\nxdotool windowfocus --sync \"$chooser\"\n";
     run_stroke_table(t, {
                             {"ctrl+o", "xdotool key ctrl+o\n" + modal},
-                            // The chooser has the keyboard before Escape is sent to it.
-                            {"ctrl+s",
-                             "xdotool key ctrl+s\n" + modal +
-                                 "windows 2\n"
-                                 "chooser=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | "
-                                 "tail -1)\nxdotool windowfocus --sync \"$chooser\"\n"},
+                            {"ctrl+s", chooser},
                             {"hand-over", "\"$M\" '" + handed + "' & hand=$!\n" + modal},
+                            // A picture that was never saved: Ctrl+S asks for its name as well.
+                            {"ctrl+s untitled", chooser, new_picture("ctrl+s untitled")},
                         });
 }
 
