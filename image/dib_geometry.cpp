@@ -106,12 +106,20 @@ int dib_copy_scaled(dib* destination, const dib* source, bool bilinear) {
     if (bilinear) return dib_blit(destination, 0, 0, dw, dh, source, 0, 0, sw, sh, true) ? 1 : 0;
     dib_will_write(destination, nullptr);
     double step_x = double(sw) / dw, step_y = double(sh) / dh;
+    // Rows are found once each; a place the stepping carries past the source's edge stays as it was.
+    const BYTE* in_bits = dib_bits(source);
+    BYTE* out_bits = dib_bits(destination);
+    const size_t in_stride = dib_row_stride(source), out_stride = dib_row_stride(destination);
     double y = 0;
     for (int i = 0; i < dh; ++i, y += step_y) {
+        const int from_y = int(y);
+        if (from_y >= sh) continue;
+        const BYTE* in_row = in_bits + in_stride * size_t(sh - 1 - from_y);
+        BYTE* out = out_bits + out_stride * size_t(dh - 1 - i);
         double x = 0;
-        for (int j = 0; j < dw; ++j, x += step_x) {
-            const BYTE* in = dib_pixel_ptr(source, int(x), int(y));
-            if (in) std::memcpy(dib_pixel_ptr(destination, j, i), in, size_t(bpp));
+        for (int j = 0; j < dw; ++j, x += step_x, out += bpp) {
+            const int from_x = int(x);
+            if (from_x < sw) std::memcpy(out, in_row + size_t(from_x) * bpp, size_t(bpp));
         }
     }
     return 1;

@@ -73,10 +73,12 @@ bool run_fits(const dib_strip* s, const strip_run& run) {
 }
 
 // Draws the runs of one frame (those inside the source window) with colours taken through
-// `colour_at`, the source pixel (sx, sy) landing on target (ox, oy).
+// `colour_at`, the source pixel (sx, sy) landing on target (ox, oy). `colour_at(cx, cy)` gives
+// the colour of the run's first visible column; the next columns' colours follow `colour_step`
+// bytes apart (0: one colour for the whole run). Target and colours are 24 bits a pixel.
 template <typename ColourAt>
 int draw_runs(dib* target, const dib_strip* s, int frame, LONG ox, LONG oy, LONG sx, LONG sy, LONG sw, LONG sh,
-              const RECT* clip, ColourAt colour_at) {
+              const RECT* clip, size_t colour_step, ColourAt colour_at) {
     const LONG tw = dib_width(target), th = dib_height(target);
     RECT area{0, 0, tw, th};
     if (clip) {
@@ -97,11 +99,11 @@ int draw_runs(dib* target, const dib_strip* s, int frame, LONG ox, LONG oy, LONG
         LONG first = std::max<LONG>(run.x, sx), last = std::min<LONG>(run.x + run.length, sx + sw); // source columns
         first = std::max(first, area.left - ox + sx);
         last = std::min(last, area.right - ox + sx);
-        for (LONG cx = first; cx < last; ++cx) {
-            BYTE colour[3];
-            colour_at(cx, run.y, colour);
-            blend_run_pixel(dib_pixel_ptr_in(target, bits, ox + (cx - sx), ty), colour, run.value);
-        }
+        if (first >= last) continue;
+        BYTE* out = dib_pixel_ptr_in(target, bits, ox + (first - sx), ty);
+        const BYTE* colour = colour_at(first, run.y);
+        if (!out || !colour) continue;
+        for (LONG cx = first; cx < last; ++cx, out += 3, colour += colour_step) blend_run_pixel(out, colour, run.value);
     }
     return 1;
 }
@@ -332,9 +334,8 @@ int dib_strip_draw(const dib* colour, dib* target, LONG x, LONG y, const dib_str
     const LONG base = frame * strip->frame_width;
     BYTE* bits = const_cast<BYTE*>(dib_bits(colour));
     return draw_runs(target, strip, frame, x + strip->x_offset, y + strip->y_offset, 0, 0, strip->frame_width,
-                     strip->height, clip, [&](LONG cx, LONG cy, BYTE* out) {
-                         std::memcpy(out, dib_pixel_ptr_in(colour, bits, base + cx, cy), 3);
-                     });
+                     strip->height, clip, 3,
+                     [&](LONG cx, LONG cy) -> const BYTE* { return dib_pixel_ptr_in(colour, bits, base + cx, cy); });
 }
 
 int dib_strip_draw_part(dib* target, LONG x, LONG y, const dib* colour, const dib_strip* strip, int frame, LONG sx,
@@ -348,17 +349,15 @@ int dib_strip_draw_part(dib* target, LONG x, LONG y, const dib* colour, const di
     if (sw <= 0 || sh <= 0) return 0;
     const LONG base = frame * strip->frame_width;
     BYTE* bits = const_cast<BYTE*>(dib_bits(colour));
-    return draw_runs(target, strip, frame, x + strip->x_offset, y + strip->y_offset, sx, sy, sw, sh, nullptr,
-                     [&](LONG cx, LONG cy, BYTE* out) {
-                         std::memcpy(out, dib_pixel_ptr_in(colour, bits, base + cx, cy), 3);
-                     });
+    return draw_runs(target, strip, frame, x + strip->x_offset, y + strip->y_offset, sx, sy, sw, sh, nullptr, 3,
+                     [&](LONG cx, LONG cy) -> const BYTE* { return dib_pixel_ptr_in(colour, bits, base + cx, cy); });
 }
 
 int dib_strip_fill(dib* target, COLORREF colour, const dib_strip* strip, int frame) {
     if (!target || !dib_strip_frame_ok(target, frame, strip, nullptr)) return 0;
     const BYTE bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
     return draw_runs(target, strip, frame, strip->x_offset, strip->y_offset, 0, 0, strip->frame_width, strip->height,
-                     nullptr, [&](LONG, LONG, BYTE* out) { std::memcpy(out, bgr, 3); });
+                     nullptr, 0, [&](LONG, LONG) -> const BYTE* { return bgr; });
 }
 
 int dib_strip_draw_faded(const dib* colour, dib* target, LONG x, LONG y, const dib_strip* strip, float opacity) {

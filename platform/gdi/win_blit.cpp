@@ -89,8 +89,10 @@ struct dib_reader {
         return (v * 255 + ((1u << w) - 1) / 2) / ((1u << w) - 1);
     }
 
-    uint32_t get(int x, int y) const {
-        const uint8_t* r = row(y);
+    uint32_t get(int x, int y) const { return get_in(row(y), x); }
+
+    // Pixel x of a row that row() gave.
+    uint32_t get_in(const uint8_t* r, int x) const {
         switch (bpp) {
         case 1: {
             int i = (r[x >> 3] >> (7 - (x & 7))) & 1;
@@ -133,6 +135,31 @@ uint32_t apply_rop(uint32_t dst, uint32_t src, DWORD rop) {
     }
 }
 
+// `count` pixels of row `from_y` of one surface from column `from_x` onto another's row `to_y`
+// from column `to_x`, through the raster operation; the surfaces hold different pixels.
+void copy_row(const gdi_surface& from, int from_x, int from_y, gdi_surface& to, int to_x, int to_y, int count,
+              DWORD rop) {
+    const int in_step = from.bpp / 8, out_step = to.bpp / 8;
+    const uint8_t* in = from.first + from_y * from.stride + from_x * in_step;
+    uint8_t* out = to.first + to_y * to.stride + to_x * out_step;
+    if (rop == SRCCOPY && in_step == 3 && out_step == 3) {
+        std::memmove(out, in, static_cast<size_t>(count) * 3);
+        return;
+    }
+    for (int i = 0; i < count; ++i, in += in_step, out += out_step) {
+        if (rop == SRCCOPY) {
+            out[0] = in[0], out[1] = in[1], out[2] = in[2];
+            continue;
+        }
+        const uint32_t sv = static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
+                            (static_cast<uint32_t>(in[2]) << 16);
+        const uint32_t dv = static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
+                            (static_cast<uint32_t>(out[2]) << 16);
+        const uint32_t n = apply_rop(dv, sv, rop);
+        out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8), out[2] = static_cast<uint8_t>(n >> 16);
+    }
+}
+
 } // namespace
 
 HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT) {
@@ -145,7 +172,8 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const vo
     gdi_surface s = bitmap_surface(b);
     int w = std::min(r.width, b->width), hh = std::min(r.height, b->height);
     for (int y = 0; y < hh; ++y) {
-        for (int x = 0; x < w; ++x) s.set(x, y, r.get(x, y));
+        const uint8_t* in = r.row(y);
+        for (int x = 0; x < w; ++x) s.set(x, y, r.get_in(in, x));
     }
     return b;
 }
@@ -203,7 +231,8 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
         if (memory_row >= r.height) break;
         int picture_row = r.top_down ? memory_row : r.height - 1 - memory_row;
         if (picture_row >= b->height) continue;
-        for (int x = 0; x < std::min(r.width, b->width); ++x) s.set(x, picture_row, r.get(x, picture_row));
+        const uint8_t* in = r.row(picture_row);
+        for (int x = 0; x < std::min(r.width, b->width); ++x) s.set(x, picture_row, r.get_in(in, x));
         ++copied;
     }
     return copied;
@@ -328,11 +357,9 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
         if (sy < reader.bounds.top || sy >= reader.bounds.bottom) continue;
         const int from = std::max<int>(r.left, reader.bounds.left + x - src_x);
         const int to = std::min<int>(r.right, reader.bounds.right + x - src_x);
-        for (int px = from; px < to; ++px) {
-            const uint32_t sv = reader.surface.get(px - x + src_x + reader.origin.x, sy + reader.origin.y);
-            const uint32_t dv = s.get(px + o.x, py + o.y);
-            s.set(px + o.x, py + o.y, apply_rop(dv, sv, rop));
-        }
+        if (from >= to) continue;
+        copy_row(reader.surface, from - x + src_x + reader.origin.x, sy + reader.origin.y, s, from + o.x, py + o.y,
+                 to - from, rop);
     }
     mark_dirty(dst, r);
     return TRUE;
@@ -385,17 +412,39 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
         const int sx = sx0 + static_cast<int>(static_cast<int64_t>(dx) * sw / aw);
         source_x[static_cast<size_t>(px - drawn.left)] = sx < 0 || sx >= r.width ? -1 : sx;
     }
+    const bool one_to_one = !flip_x && aw == sw;
     for (int py = drawn.top; py < drawn.bottom; ++py) {
         int dy = py - target.top;
         if (flip_y) dy = ah - 1 - dy;
         const int sy = top_row + static_cast<int>(static_cast<int64_t>(dy) * sh / ah);
         if (sy < 0 || sy >= r.height) continue;
-        for (int px = drawn.left; px < drawn.right; ++px) {
-            const int sx = source_x[static_cast<size_t>(px - drawn.left)];
-            if (sx < 0) continue;
-            const uint32_t v = s.get(px + o.x, py + o.y);
-            const uint32_t n = apply_rop(v, r.get(sx, sy), rop);
-            if (n != v) s.set(px + o.x, py + o.y, n);
+        const uint8_t* in = r.row(sy);
+        const int out_step = s.bpp / 8;
+        uint8_t* out = s.first + (py + o.y) * s.stride + (drawn.left + o.x) * out_step;
+        const int* columns = source_x.data();
+        const int count = drawn.right - drawn.left;
+        if (rop == SRCCOPY && r.bpp == 24 && out_step == 3 && one_to_one) {
+            // Unscaled: the columns inside the picture are one run of bytes.
+            int i = 0, end = count;
+            while (i < end && columns[i] < 0) ++i;
+            while (end > i && columns[end - 1] < 0) --end;
+            if (i < end) std::memmove(out + 3 * i, in + 3 * columns[i], static_cast<size_t>(end - i) * 3);
+            continue;
+        }
+        if (rop == SRCCOPY && r.bpp == 24) {
+            for (int i = 0; i < count; ++i, out += out_step) {
+                if (columns[i] < 0) continue;
+                const uint8_t* p = in + 3 * columns[i];
+                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+            }
+            continue;
+        }
+        for (int i = 0; i < count; ++i, out += out_step) {
+            if (columns[i] < 0) continue;
+            const uint32_t v = static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
+                               (static_cast<uint32_t>(out[2]) << 16);
+            const uint32_t n = apply_rop(v, r.get_in(in, columns[i]), rop);
+            if (n != v) out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8), out[2] = static_cast<uint8_t>(n >> 16);
         }
     }
     mark_dirty(dc, drawn);

@@ -62,6 +62,9 @@ std::string oracle_result(paint_probe& p, const action_case& c, const std::strin
         std::getline(channels, r, ';');
         std::getline(channels, g, ';');
         std::getline(channels, b, ';');
+        // A channel worked out as red is copied from it: each -fx costs its expression's length a pixel.
+        if (g == r) g = "r";
+        if (b == r) b = "r";
         command = "convert -size 600x400 xc: -channel R -fx '" + r + "' -channel G -fx '" + g + "' -channel B -fx '" +
                   b + "' +channel -depth 8 'PNG24:" + out + "'";
     } else if (name == "push") {

@@ -201,17 +201,23 @@ def main(argv):
         # Colours as #rrggbb: the mix t * first + (1 - t) * second in each channel.
         a = [int(first[i:i + 2], 16) / 255 for i in (1, 3, 5)]
         b = [int(second[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+        # ImageMagick works an expression out afresh for every pixel, at a cost that grows with its
+        # length: t appears once, and the linear one is written as an affine function of i and j.
         if cmd == "radial":
             if dx == 0:
                 dx = w - x
             if dy == 0:
                 dy = h - y
             radius = max(1.0, math.hypot(dx, dy))
-            t = "max(0,1-hypot(i-%d,j-%d)/%f)" % (x, y, radius)
+            t = "max(0,1-hypot(i-%d,j-%d)/%.9g)" % (x, y, radius)
         else:
+            # 1 - ((i - x) * ux + (j - y) * uy) / length
             length = max(1.0, math.hypot(dx, dy))
-            t = "min(1,max(0,1-((i-%d)*%f+(j-%d)*%f)/%f))" % (x, dx / length, y, dy / length, length)
-        channels = ["%s*%f+(1-%s)*%f" % (t, a[k], t, b[k]) for k in range(3)]
+            ux, uy = dx / length / length, dy / length / length
+            terms = "".join("-%s*%.12g" % (v, u) for v, u in (("i", ux), ("j", uy)) if u != 0)
+            t = "min(1,max(0,%.12g%s))" % (1 + x * ux + y * uy, terms)
+        # t * first + (1 - t) * second
+        channels = ["%.9g+%s*%.9g" % (b[k], t, a[k] - b[k]) for k in range(3)]
         print(";".join(channels))
 
 
