@@ -444,7 +444,9 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
             const uint32_t v = static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
                                (static_cast<uint32_t>(out[2]) << 16);
             const uint32_t n = apply_rop(v, r.get_in(in, columns[i]), rop);
-            if (n != v) out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8), out[2] = static_cast<uint8_t>(n >> 16);
+            if (n != v)
+                out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8),
+                out[2] = static_cast<uint8_t>(n >> 16);
         }
     }
     mark_dirty(dc, drawn);
