@@ -50,17 +50,26 @@ ys, xs = np.mgrid[0:H, 0:W].astype(np.float64)
 
 def polygon_inside(points):
     """Even-odd test of the point grid (document coordinates) against a closed polygon."""
-    def inside(px, py):
-        result = np.zeros(px.shape, bool)
+    def inside(dx, dy):
+        result = np.zeros((H, W), bool)
+        px = xs[0] + dx
         n = len(points)
         for i in range(n):
             x0, y0 = points[i]
             x1, y1 = points[(i + 1) % n]
             if y0 == y1:
                 continue
-            crosses = (py >= min(y0, y1)) & (py < max(y0, y1))
+            low, high = min(y0, y1), max(y0, y1)
+            # Only the rows an edge spans can cross it: those (and one more each side, for the
+            # rounding of row + dy) are tested, as every row would be.
+            first = max(0, int(math.floor(low - dy)) - 1)
+            last = min(H, int(math.ceil(high - dy)) + 1)
+            if first >= last:
+                continue
+            py = ys[first:last, :1] + dy
+            crosses = (py >= low) & (py < high)
             xcross = x0 + (py - y0) * (x1 - x0) / (y1 - y0)
-            result ^= crosses & (px < xcross)
+            result[first:last] ^= crosses & (px < xcross)
         return result
     return inside
 
@@ -92,7 +101,7 @@ def bezier_outline(anchors):
 
 
 def shape(shape_words):
-    """The inside test of a shape in document coordinates."""
+    """The inside test of a shape in document coordinates, for the grid moved by (dx, dy)."""
     words = shape_words.split()
     kind, v = words[0], [float(w) for w in words[1:]]
     to_doc = lambda p: (p[0] - OX, p[1] - OY)
@@ -104,13 +113,13 @@ def shape(shape_words):
         cx, cy = to_doc(v[0:2])
         rx, ry = abs(v[2] - v[0]), abs(v[3] - v[1])
         if kind == "ellipse":
-            return lambda px, py: ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1
+            return lambda dx, dy: ((xs + dx - cx) / rx) ** 2 + ((ys + dy - cy) / ry) ** 2 <= 1
         corner = min(int(rx) // 4, int(ry) // 4)
         hw, hh = max(rx, 4), max(ry, 4)
         corner = max(min(corner, min(hw, hh) - 2), 2)
 
-        def inside(px, py):
-            ax, ay = np.abs(px - cx), np.abs(py - cy)
+        def inside(dx, dy):
+            ax, ay = np.abs(xs + dx - cx), np.abs(ys + dy - cy)
             box = (ax <= hw) & (ay <= hh)
             in_corner = (ax > hw - corner) & (ay > hh - corner)
             round_ok = (ax - (hw - corner)) ** 2 + (ay - (hh - corner)) ** 2 <= corner ** 2
@@ -131,7 +140,7 @@ def classify(inside, ring):
     """0 out, 1 in, 2 within the band."""
     votes = np.zeros((H, W), np.int32)
     for dx, dy in ring:
-        votes += inside(xs + dx, ys + dy).astype(np.int32)
+        votes += inside(dx, dy).astype(np.int32)
     result = np.full((H, W), 2, np.uint8)
     result[votes == 0] = 0
     result[votes == len(ring)] = 1
