@@ -106,10 +106,7 @@ struct dib_reader {
             int i = r[x];
             return i < palette_size ? palette[i] : 0;
         }
-        case 24: {
-            const uint8_t* p = r + 3 * x;
-            return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-        }
+        case 24: return read_rgb(r + 3 * x);
         default: {
             uint32_t v = 0;
             if (bpp == 16) {
@@ -147,16 +144,7 @@ void copy_row(const gdi_surface& from, int from_x, int from_y, gdi_surface& to, 
         return;
     }
     for (int i = 0; i < count; ++i, in += in_step, out += out_step) {
-        if (rop == SRCCOPY) {
-            out[0] = in[0], out[1] = in[1], out[2] = in[2];
-            continue;
-        }
-        const uint32_t sv = static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-                            (static_cast<uint32_t>(in[2]) << 16);
-        const uint32_t dv = static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
-                            (static_cast<uint32_t>(out[2]) << 16);
-        const uint32_t n = apply_rop(dv, sv, rop);
-        out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8), out[2] = static_cast<uint8_t>(n >> 16);
+        write_rgb(out, rop == SRCCOPY ? read_rgb(in) : apply_rop(read_rgb(out), read_rgb(in), rop));
     }
 }
 
@@ -434,19 +422,15 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
         if (rop == SRCCOPY && r.bpp == 24) {
             for (int i = 0; i < count; ++i, out += out_step) {
                 if (columns[i] < 0) continue;
-                const uint8_t* p = in + 3 * columns[i];
-                out[0] = p[0], out[1] = p[1], out[2] = p[2];
+                write_rgb(out, read_rgb(in + 3 * columns[i]));
             }
             continue;
         }
         for (int i = 0; i < count; ++i, out += out_step) {
             if (columns[i] < 0) continue;
-            const uint32_t v = static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
-                               (static_cast<uint32_t>(out[2]) << 16);
+            const uint32_t v = read_rgb(out);
             const uint32_t n = apply_rop(v, r.get_in(in, columns[i]), rop);
-            if (n != v)
-                out[0] = static_cast<uint8_t>(n), out[1] = static_cast<uint8_t>(n >> 8),
-                out[2] = static_cast<uint8_t>(n >> 16);
+            if (n != v) write_rgb(out, n);
         }
     }
     mark_dirty(dc, drawn);

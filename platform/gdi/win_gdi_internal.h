@@ -13,6 +13,16 @@ struct platform_path;
 struct platform_printer;
 struct platform_print_picture;
 
+// A pixel's colour as 0x00RRGGBB from its bytes (blue first), and back; a fourth byte is left alone.
+inline uint32_t read_rgb(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+}
+inline void write_rgb(uint8_t* p, uint32_t rgb) {
+    p[0] = static_cast<uint8_t>(rgb);
+    p[1] = static_cast<uint8_t>(rgb >> 8);
+    p[2] = static_cast<uint8_t>(rgb >> 16);
+}
+
 // A view of the pixels a DC draws on: 24 or 32 bits per pixel, rows from the top.
 struct gdi_surface {
     uint8_t* first = nullptr; // row 0 (top)
@@ -20,16 +30,8 @@ struct gdi_surface {
     int width = 0;
     int height = 0;
     int bpp = 32;
-    uint32_t get(int x, int y) const {
-        const uint8_t* p = first + y * stride + x * (bpp / 8);
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
-    }
-    void set(int x, int y, uint32_t rgb) { // rgb is 0x00RRGGBB
-        uint8_t* p = first + y * stride + x * (bpp / 8);
-        p[0] = static_cast<uint8_t>(rgb);
-        p[1] = static_cast<uint8_t>(rgb >> 8);
-        p[2] = static_cast<uint8_t>(rgb >> 16);
-    }
+    uint32_t get(int x, int y) const { return read_rgb(first + y * stride + x * (bpp / 8)); }
+    void set(int x, int y, uint32_t rgb) { write_rgb(first + y * stride + x * (bpp / 8), rgb); } // 0x00RRGGBB
 };
 
 struct platform_dc {
