@@ -47,6 +47,17 @@ void tell_not_an_address(HWND owner, const char* address) {
     show_message_box(message, owner, MESSAGE_BOX_OK);
 }
 
+// An address pasted from elsewhere often brings a blank before or after it; those are not
+// part of it (one inside still is, and is refused).
+void trim_blanks(char* text) {
+    const size_t length = std::strlen(text);
+    size_t first = 0, end = length;
+    while (first < end && (text[first] == ' ' || text[first] == '\t')) ++first;
+    while (end > first && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    std::memmove(text, text + first, end - first);
+    text[end - first] = '\0';
+}
+
 void tell_mail_failure(HWND owner) {
     char message[DIALOG_TEXT_SIZE];
     dialog_text(message, sizeof message, "msg", "mailfail");
@@ -94,12 +105,13 @@ public:
     }
 
     // Sends the message; 1 when the mail program has it (it then runs on its own, watched from
-    // the root window). An address the mail program is not handed (none, no "@", or anything
-    // that is not a plain user@host) is told and selected for mending; a message that could not
+    // the root window). An address the mail program is not handed once the blanks around it are
+    // gone (none, no "@", or anything that is not a plain user@host) is told and selected for mending; a message that could not
     // be handed over is reported, and the fields stay.
     int send() {
         char address[DIALOG_TEXT_SIZE] = {};
         GetWindowTextA(edits[0], address, sizeof address);
+        trim_blanks(address);
         if (!mapi_address_acceptable(address)) {
             tell_not_an_address(dialog, address);
             focus_edit_all(edits[0]);

@@ -93,7 +93,9 @@ int pixel_read_rgba(pixel_rgba* out, const BYTE* pixel, const BYTE* alpha) {
     return 1;
 }
 
-BYTE pixel_alpha_over(BYTE before, float merged) { return before == 255 ? BYTE(255) : channel(merged * 255.0f); }
+BYTE pixel_alpha_over(BYTE before, float opacity, float merged) {
+    return before == 255 || opacity >= 1.0f ? BYTE(255) : channel(merged * 255.0f);
+}
 
 void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float opacity, pixel_rgba* out) {
     if (!pixel) return;
@@ -105,7 +107,7 @@ void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float op
         if (merged > 0.0f) {
             const float ka = a / merged, kn = o / merged;
             for (int c = 0; c < 3; ++c) pixel[c] = channel((1.0f - o) * (float(pixel[c]) * ka) + kn * float(colour[c]));
-            *alpha = pixel_alpha_over(*alpha, merged);
+            *alpha = pixel_alpha_over(*alpha, o, merged);
         }
     } else {
         for (int c = 0; c < 3; ++c) pixel[c] = channel(o * (float(colour[c]) - float(pixel[c])) + float(pixel[c]));

@@ -32,11 +32,12 @@ void pixel_paint_over(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float op
 // The same on pixel (x, y) of an image; the alpha plane is used where (x, y) lies inside it.
 // 0 when (x, y) is outside the image.
 int pixel_paint_over_at(pixel_rgba* out, dib* image, dib* alpha, LONG x, LONG y, BYTE r, BYTE g, BYTE b, float opacity);
-// The alpha byte a pixel of alpha byte `before` gets when paint goes over it and the merged
-// opacity a + o - a o is `merged`: trunc(merged x 255), except that an opaque pixel stays
-// opaque. For a = 1 the sum comes out just below 1 in floats at some o, which would truncate to
-// 254. The row kernels do the same in their lanes.
-BYTE pixel_alpha_over(BYTE before, float merged);
+// The alpha byte a pixel of alpha byte `before` gets when paint of opacity o goes over it and
+// the merged opacity a + o - a o is `merged`: trunc(merged x 255), except that an opaque pixel
+// stays opaque and full-opacity paint leaves it opaque. For a = 1 or o = 1 the sum comes out
+// just below 1 in floats for some values of the other, which would truncate to 254. The row
+// kernels do the same in their lanes.
+BYTE pixel_alpha_over(BYTE before, float opacity, float merged);
 // Sets the colour and, with an alpha byte, the alpha to trunc(opacity x 255).
 void pixel_set_rgba(BYTE* pixel, BYTE* alpha, BYTE r, BYTE g, BYTE b, float opacity, pixel_rgba* out);
 // Erases pixel (x, y): with an alpha plane white and transparent, without it the given

@@ -79,11 +79,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256 over_255(__m256
     return _mm256_fmadd_ps(_mm256_fnmadd_ps(q, full, x), reciprocal, q);
 }
 
-// pixel_alpha_over in eight lanes, on the alpha bytes before and after as floats: where a pixel
-// was opaque it stays opaque.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 alpha_over_lanes(__m256 before, __m256 after) {
+// pixel_alpha_over in eight lanes, on the alpha bytes before and after as floats and the
+// opacities o: where a pixel was opaque, or is painted at full opacity, it is opaque.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 alpha_over_lanes(__m256 before, __m256 o,
+                                                                                  __m256 after) {
     const __m256 full = _mm256_set1_ps(255.0f);
-    return _mm256_blendv_ps(after, full, _mm256_cmp_ps(before, full, _CMP_EQ_OQ));
+    const __m256 opaque = _mm256_or_ps(_mm256_cmp_ps(before, full, _CMP_EQ_OQ),
+                                       _mm256_cmp_ps(o, _mm256_set1_ps(1.0f), _CMP_GE_OQ));
+    return _mm256_blendv_ps(after, full, opaque);
 }
 
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 floats_of(const BYTE* p) {
@@ -188,7 +191,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void paint_step(BYTE* 
                      v2 = over_alpha<OneColour>(dp + 16, s, sp, 2, spread2, keep, ka, kn, changes_mask);
         store_24(dp, v0, v1, v2);
         // The alpha: trunc(merged x 255), at most 255 (the packing saturates); opaque stays opaque.
-        const __m256 new_alpha = alpha_over_lanes(old_alpha, _mm256_min_ps(_mm256_mul_ps(merged, full), full));
+        const __m256 new_alpha = alpha_over_lanes(old_alpha, o, _mm256_min_ps(_mm256_mul_ps(merged, full), full));
         store_8(dap, _mm256_blendv_ps(old_alpha, new_alpha, changes_mask));
     }
 }
@@ -508,7 +511,7 @@ paint_held(const paint_over_rows* rows, held_pixels* h, const BYTE* sp, const BY
         const __m256 byte = truncated(_mm256_min_ps(value, full));
         h->c[k] = all_change ? byte : _mm256_blendv_ps(h->c[k], byte, spread_lanes(changes, k));
     }
-    const __m256 alpha = alpha_over_lanes(h->a, truncated(_mm256_min_ps(_mm256_mul_ps(merged, full), full)));
+    const __m256 alpha = alpha_over_lanes(h->a, o, truncated(_mm256_min_ps(_mm256_mul_ps(merged, full), full)));
     h->a = all_change ? alpha : _mm256_blendv_ps(h->a, alpha, changes);
 }
 

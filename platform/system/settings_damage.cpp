@@ -10,15 +10,26 @@
 
 namespace {
 
-// The lines of a file, without their line ends.
-std::vector<std::string> lines_of(const std::string& data) {
-    std::vector<std::string> lines;
+// One line of a file: its text without the line end, and the line end as read ("\r\n", "\n",
+// "\r" before the end of the file, or nothing).
+struct file_line {
+    std::string text;
+    std::string end;
+};
+
+std::vector<file_line> lines_of(const std::string& data) {
+    std::vector<file_line> lines;
     for (size_t pos = 0; pos < data.size();) {
-        size_t end = data.find('\n', pos);
-        if (end == std::string::npos) end = data.size();
-        lines.push_back(data.substr(pos, end - pos));
-        if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
-        pos = end + 1;
+        size_t stop = data.find('\n', pos);
+        const bool has_newline = stop != std::string::npos;
+        if (!has_newline) stop = data.size();
+        file_line line{data.substr(pos, stop - pos), has_newline ? "\n" : ""};
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.end.insert(0, "\r");
+        }
+        lines.push_back(std::move(line));
+        pos = stop + 1;
     }
     return lines;
 }
@@ -86,20 +97,23 @@ bool reads_as_key_file(const std::string& text) {
 
 bool is_damaged(const std::string& data) {
     if (!g_utf8_validate(data.data(), static_cast<gssize>(data.size()), nullptr)) return true;
-    for (const std::string& line : lines_of(data))
-        if (is_header(line) && has_control(line)) return true;
+    for (const file_line& line : lines_of(data))
+        if (is_header(line.text) && has_control(line.text)) return true;
     return false;
 }
 
+// Every line kept is kept as read, its line end included (the last one may have none); a mended
+// header keeps the line end of the line it mends.
 std::string readable_lines(const std::string& data) {
     std::string out;
     bool in_group = false;
-    for (const std::string& line : lines_of(data)) {
+    for (const file_line& read : lines_of(data)) {
+        const std::string& line = read.text;
         const bool text = line.find('\0') == std::string::npos &&
                           g_utf8_validate(line.data(), static_cast<gssize>(line.size()), nullptr);
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') {
-            if (text) out += line + "\n";
+            if (text) out += line + read.end;
             continue;
         }
         if (is_header(line)) {
@@ -107,10 +121,10 @@ std::string readable_lines(const std::string& data) {
                                            ? line
                                            : mended_header(line);
             in_group = !header.empty();
-            if (in_group) out += header + "\n";
+            if (in_group) out += header + read.end;
             continue;
         }
-        if (in_group && text && reads_as_key_file("[g]\n" + line + "\n")) out += line + "\n";
+        if (in_group && text && reads_as_key_file("[g]\n" + line + "\n")) out += line + read.end;
     }
     return out;
 }

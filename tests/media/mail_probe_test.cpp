@@ -77,6 +77,7 @@ protected:
     std::string doc_, log_;
 };
 
+// The address is typed as pasted, with blanks around it: they are not part of it.
 TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_are_remembered) {
     // A temporary folder left open to others is closed before the picture goes into it.
     ASSERT_EQ(run_command("mkdir -p '" + t_.file("data/mox/TEMP") + "' && chmod 0777 '" + t_.file("data/mox/TEMP") +
@@ -84,7 +85,7 @@ TEST_F(mail_probe, a_sent_picture_reaches_xdg_email_as_one_call_and_the_fields_a
               0);
     std::string out;
     const std::string script = mail_command + "dump " + t_.file("open.json") + "\n" +
-                               type_into(0, "friend@example.org") + type_into(1, "Blue sky") +
+                               type_into(0, "  friend@example.org ") + type_into(1, "Blue sky") +
                                type_into(2, "Look at this") + mail_send + "wait 300\ndump " + t_.file("sent.json") +
                                "\n" + mail_command + "dump " + t_.file("again.json") + "\n" + mail_no;
     ASSERT_EQ(run(script, &out), 0) << out;
@@ -135,6 +136,7 @@ TEST_F(mail_probe, every_refused_address_is_told_and_nothing_reaches_the_mail_pr
         "--attach=/etc/passwd",       // an option alone, without "@"
         "-x@example.org",             // reads as an option
         "a@b@example.org",            // two "@"
+        "a b@example.org",            // a blank inside
     };
     std::string script = mail_command;
     for (size_t i = 0; i < refused.size(); ++i) {

@@ -117,8 +117,9 @@ protected:
     void TearDown() override { opacity_table_free(); }
 };
 
-// Over every alpha byte at every opacity, in colours of extremes and between: over 255 the
-// alpha stays 255 and the colour is what it was before; over any other byte, every byte is.
+// Over every alpha byte at every opacity, in colours of extremes and between: over 255, and at
+// opacity 1 over any byte, the alpha becomes 255 and the colour is what it was before; over any
+// other byte at any other opacity, every byte is.
 TEST_F(OpaqueStaysOpaque, SinglePixelsKeepOpaqueAndChangeNothingElse) {
     const BYTE colours[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 128}, {7, 200, 61}};
     const BYTE under[][3] = {{0, 0, 0}, {255, 255, 255}, {30, 140, 250}};
@@ -128,7 +129,7 @@ TEST_F(OpaqueStaysOpaque, SinglePixelsKeepOpaqueAndChangeNothingElse) {
                 for (const BYTE* u : under) {
                     BYTE want[3] = {u[0], u[1], u[2]}, want_alpha = BYTE(a);
                     old_paint_over(want, &want_alpha, c[0], c[1], c[2], o);
-                    if (a == 255) want_alpha = 255;
+                    if (a == 255 || o >= 1.0f) want_alpha = 255;
                     BYTE got[3] = {u[0], u[1], u[2]}, got_alpha = BYTE(a);
                     pixel_rgba out{};
                     pixel_paint_over(got, &got_alpha, c[0], c[1], c[2], o, &out);
@@ -221,6 +222,67 @@ TEST_F(OpaqueStaysOpaque, RowKernelsKeepOpaque) {
                 EXPECT_EQ(d.not_opaque(), -1) << "pixel_paint_over_layers";
             }
         }
+}
+
+// Every row kernel, wide and baseline, at opacity 1 over a row of every alpha byte: each pixel
+// comes out opaque, as a single pixel does.
+TEST_F(OpaqueStaysOpaque, RowKernelsAtFullOpacityMakeEveryAlphaOpaque) {
+    const opaque_row s(row_count); // an opaque source in colours that vary
+    const std::vector<float> full(row_count, 1.0f);
+    struct soft_row : opaque_row {
+        soft_row() : opaque_row(row_count) {
+            for (size_t i = 0; i < alpha.size(); i++) alpha[i] = BYTE(i);
+        }
+    };
+    for (paint_row_loops loops : every_loop) {
+        SCOPED_TRACE(testing::Message() << "loops " << int(loops));
+        paint_over_rows rows;
+        paint_over_rows_prepare(&rows, 1.0f, loops);
+        struct kernel {
+            const char* name;
+            std::function<void(soft_row&)> paint;
+        };
+        const kernel kernels[] = {
+            {"pixel_paint_over_row",
+             [&](soft_row& d) {
+                 LONG last = -1;
+                 pixel_paint_over_row(&rows, d.colour.data(), d.alpha.data(), s.colour.data(), s.alpha.data(),
+                                      row_count, &last);
+             }},
+            {"pixel_paint_over_row_at",
+             [&](soft_row& d) {
+                 pixel_paint_over_row_at(d.colour.data(), d.alpha.data(), s.colour.data(), full.data(), row_count,
+                                         loops);
+             }},
+            {"pixel_paint_colour_over_row_at",
+             [&](soft_row& d) {
+                 pixel_paint_colour_over_row_at(d.colour.data(), d.alpha.data(), 40, 90, 250, full.data(), row_count,
+                                                loops);
+             }},
+            {"pixel_paint_colour_over_row",
+             [&](soft_row& d) {
+                 pixel_paint_colour_over_row(d.colour.data(), d.alpha.data(), 40, 90, 250, 1.0f, row_count, loops);
+             }},
+            {"pixel_paint_colour_over_row_parts",
+             [&](soft_row& d) {
+                 pixel_paint_colour_over_row_parts(d.colour.data(), d.alpha.data(), 40, 90, 250, full.data(), 64, 1.0f,
+                                                   128, full.data() + 192, row_count - 192, loops);
+             }},
+            {"pixel_paint_over_layers",
+             [&](soft_row& d) {
+                 const paint_over_layer layers[] = {{&rows, s.colour.data(), s.alpha.data(), 0, row_count}};
+                 LONG last = -1;
+                 pixel_paint_over_layers(d.colour.data(), d.alpha.data(), layers, 1, row_count, &last, loops);
+             }},
+        };
+        for (const kernel& k : kernels) {
+            soft_row d;
+            k.paint(d);
+            const LONG at = d.not_opaque();
+            EXPECT_EQ(at, -1) << k.name << ": pixel " << at << " has alpha "
+                              << (at >= 0 ? int(d.alpha[size_t(at)]) : 255);
+        }
+    }
 }
 
 // Merging one layer, merging several, pasting through an alpha and flattening over an opaque

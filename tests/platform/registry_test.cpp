@@ -201,7 +201,8 @@ TEST_F(registry, a_damaged_file_keeps_every_readable_entry_and_each_damaged_copy
     struct row {
         const char* name;
         std::string file;
-        const char* kept; // the value of Para_BackGroundSeq_1 read back ("<missing>": lost)
+        const char* kept;           // the value of Para_BackGroundSeq_1 read back ("<missing>": lost)
+        std::string rewritten = ""; // the file written again, when the row checks it
     };
     const row rows[] = {
         {"a line that is no entry", "[SOFTWARE]\n\x01\x02 broken\n" + tail, "7"},
@@ -213,6 +214,12 @@ TEST_F(registry, a_damaged_file_keeps_every_readable_entry_and_each_damaged_copy
         {"an entry before any header", "lost=s:1\n" + tail, "7"},
         // A header with nothing readable left: its entries have no key to go under.
         {"a header of control bytes", "[\x01\x02]\nPara_BackGroundSeq_1=s:7\n", "<missing>"},
+        // A line starting with ";" is no comment to a key file; the lines kept keep their own
+        // line ends, Windows' and a carriage return at the very end included.
+        {"a line of ';' among the line ends of Windows",
+         "[SOFTWARE\\Varno Software\\Mox]\r\n; a note\r\nPara_FirstRun=s:0\r\nPara_BackGroundSeq_1=s:7\n"
+         "Tail=s:end\r",
+         "7", "[SOFTWARE\\Varno Software\\Mox]\r\nPara_FirstRun=s:0\r\nPara_BackGroundSeq_1=s:7\nTail=s:end\r"},
     };
     int copies = 0;
     for (const row& r : rows) {
@@ -243,6 +250,9 @@ TEST_F(registry, a_damaged_file_keeps_every_readable_entry_and_each_damaged_copy
         EXPECT_EQ(told[0].file, settings("machine.ini"));
         EXPECT_EQ(told[0].copy, copy);
         EXPECT_TRUE(platform_settings_damage().empty());
+        if (!r.rewritten.empty()) {
+            EXPECT_EQ(read_file(settings("machine.ini")), r.rewritten);
+        }
         // The file is written again with what was read (checked below by another reader).
         write_file(folder_.file("mended-" + std::to_string(copies) + ".ini"), read_file(settings("machine.ini")));
     }
