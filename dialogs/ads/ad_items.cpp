@@ -203,8 +203,8 @@ bool cell_of_frame(gif_anim* gif, gif_cell* cell) {
 
 // Each frame goes into its cell as it is read, so that only the logical screen and the frame
 // being read are held whatever the frame count. The cells keep every frame, so they stop, as
-// every reader that keeps frames does, at the GIF reader's budget of frame pixels (which also
-// bounds the time the decoding takes), and at the widest strip.
+// every reader that keeps frames does, at the GIF reader's budget of frame pixels, and at the
+// widest strip. The reader itself stops where the frames' data would expand past the budget.
 bool decode_gif(const char* path, ad_picture* out) {
     gif_anim* gif = gif_open_stream(path);
     if (!gif) return false;
@@ -217,7 +217,7 @@ bool decode_gif(const char* path, ad_picture* out) {
         cells.emplace_back();
         ok = cell_of_frame(gif, &cells.back());
     } while (ok && cells.size() < most && gif_read_next_frame(gif));
-    const bool cut = ok && cells.size() == within_budget && gif_frame_follows(gif);
+    const bool cut = ok && ((cells.size() == within_budget && gif_frame_follows(gif)) || gif->cut);
     gif_close(gif);
     if (cut) developer_log_gif_cut(path, int(cells.size()));
     const int count = int(cells.size());

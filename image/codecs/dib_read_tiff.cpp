@@ -61,20 +61,20 @@ struct tiff_entry {
 };
 
 // Reads the entry's values (SHORT or LONG; BYTE for single bytes) as 32-bit numbers; false when
-// they lie outside the file or have another type.
+// they lie outside the file or have another type. The values must lie in the file before
+// anything is allocated for them: a count in a small file may state gigabytes.
 bool entry_values(const tiff_file& t, const tiff_entry& e, std::vector<uint32_t>* out, size_t max_count) {
     const int size = type_size(e.type);
     if (!e.present || (e.type != 1 && e.type != 3 && e.type != 4) || e.count == 0 || e.count > max_count) return false;
     const uint64_t bytes = uint64_t(e.count) * size;
+    const uint32_t offset = bytes <= 4 ? 0 : t.u32(e.value);
+    if (bytes > 4 && (offset > t.size || bytes > t.size - offset)) return false;
     std::vector<uint8_t> data(static_cast<size_t>(bytes));
     if (bytes <= 4) {
         std::memcpy(data.data(), e.value, static_cast<size_t>(bytes));
-    } else {
-        const uint32_t offset = t.u32(e.value);
-        if (offset > t.size || bytes > t.size - offset) return false;
-        if (std::fseek(t.file, static_cast<long>(offset), SEEK_SET) != 0 ||
-            !io_read_bytes(t.file, data.data(), data.size()))
-            return false;
+    } else if (std::fseek(t.file, static_cast<long>(offset), SEEK_SET) != 0 ||
+               !io_read_bytes(t.file, data.data(), data.size())) {
+        return false;
     }
     out->resize(e.count);
     for (uint32_t i = 0; i < e.count; i++) {

@@ -1,10 +1,10 @@
 #include "image/codecs/gif_read.h"
 
 #include "image/dib_error.h"
-#include "image/codecs/lzari.h"
 #include "platform/system/win_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +18,8 @@ constexpr COLORREF white = 0xFFFFFF;
 
 // The frame pixels gif_open keeps (changed by tests).
 size_t g_kept_frame_pixels = GIF_KEPT_FRAME_PIXELS;
+// Every index an LZW expansion has produced, in every file since the start.
+std::atomic<uint64_t> g_expanded_indices{0};
 
 } // namespace
 
@@ -37,6 +39,8 @@ struct gif_stream {
     // Frames read so far, and how many may be read (the rest are left out, cut_at_limit).
     size_t frames_read = 0;
     size_t frames_allowed = SIZE_MAX;
+    // The indices the frames' data may still expand to, off the screen included.
+    size_t expansion_left = SIZE_MAX;
     const char* failure = nullptr;
     bool cut_at_limit = false;
 };
@@ -87,14 +91,46 @@ bool read_header(gif_stream* r) {
     return true;
 }
 
-// Variable-width LZW over the collected image data, writing rows into the frame's picture
-// (clipped to the part that lies on the screen).
+// An image's data sub-blocks, read a byte at a time as the decoder asks for them.
+struct sub_block_reader {
+    FILE* file;
+    uint8_t block[255] = {};
+    int length = 0;     // bytes in block
+    int at = 0;         // the next byte of block
+    bool ended = false; // the zero-length block, or the file's end, was met
+
+    // The next data byte; -1 at the end of the data.
+    int next() {
+        if (at == length) {
+            if (ended) return -1;
+            const int n = read_byte(file);
+            if (n <= 0) {
+                ended = true;
+                return -1;
+            }
+            length = static_cast<int>(std::fread(block, 1, static_cast<size_t>(n), file));
+            at = 0;
+            if (length < n) ended = true; // the file's end
+            if (length == 0) return -1;
+        }
+        return block[at++];
+    }
+    // The blocks the decoder left, up to and including the terminator.
+    void skip_rest() {
+        if (!ended) skip_sub_blocks(file);
+        ended = true;
+    }
+};
+
+// Variable-width LZW over an image's data, writing rows into the frame's picture (clipped to the
+// part that lies on the screen).
 struct lzw_target {
     dib* picture;    // clipped frame picture, or null when nothing of it is kept
     int frame_width; // the descriptor's size
     int frame_height;
     int clip_x, clip_y; // the kept part, in frame coordinates
     int clip_width, clip_height;
+    int rows_above_bottom; // the frame's rows above the screen's bottom edge
     bool interlaced;
     uint8_t* row;   // frame_width pixels
     int filled = 0; // pixels in the row buffer
@@ -126,20 +162,30 @@ struct lzw_target {
         }
         filled = 0;
     }
-    bool complete() { return next_row() < 0; }
+    // Complete when every row is stored, or when the rows still to come of a frame stored in
+    // order all lie below the screen, where nothing of them is shown.
+    bool complete() {
+        if (!interlaced && rows_done >= rows_above_bottom) return true;
+        return next_row() < 0;
+    }
     void put(const uint8_t* pixels, int count) {
-        for (int i = 0; i < count; i++) {
-            row[filled++] = pixels[i];
-            if (filled == frame_width) {
-                store_row();
-                if (complete()) return;
-            }
+        while (count > 0 && !complete()) {
+            const int n = std::min(count, frame_width - filled);
+            std::memcpy(row + filled, pixels, static_cast<size_t>(n));
+            filled += n;
+            pixels += n;
+            count -= n;
+            if (filled == frame_width) store_row();
         }
     }
 };
 
-// Returns false for a hostile stream: a code the decoder has not defined.
-bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target* target) {
+enum class lzw_result { sound, damaged, past_budget };
+
+// Decodes until the frame is complete, the end code or the end of the data. Every index the
+// codes expand to is taken from *expansion_left first: a stream that would pass it stops there.
+// A code the decoder has not defined makes the stream damaged.
+lzw_result lzw_decode(sub_block_reader* in, int min_code_size, lzw_target* target, size_t* expansion_left) {
     static_assert(lzw_max_codes == 1 << lzw_max_bits);
     uint16_t prefix[lzw_max_codes];
     uint8_t suffix[lzw_max_codes];
@@ -160,12 +206,15 @@ bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target*
     int top = 1 << width;
     int previous = -1;
 
-    size_t position = 0;
     uint32_t bits = 0;
     int bit_count = 0;
+    size_t left = *expansion_left;
+    lzw_result result = lzw_result::sound;
     while (!target->complete()) {
-        while (bit_count < width && position < size) {
-            bits |= static_cast<uint32_t>(data[position++]) << bit_count;
+        while (bit_count < width) {
+            const int byte = in->next();
+            if (byte < 0) break;
+            bits |= static_cast<uint32_t>(byte) << bit_count;
             bit_count += 8;
         }
         if (bit_count < width) break; // the data ended
@@ -182,14 +231,33 @@ bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target*
         }
         if (code == end) break;
         if (previous < 0) {
-            if (code > clear) return false; // nothing is defined yet
+            if (code > clear) { // nothing is defined yet
+                result = lzw_result::damaged;
+                break;
+            }
+            if (left == 0) {
+                result = lzw_result::past_budget;
+                break;
+            }
+            left--;
             uint8_t pixel = static_cast<uint8_t>(code);
             target->put(&pixel, 1);
             previous = code;
             continue;
         }
         int string = code;
-        if (code > next || (code == next && next >= lzw_max_codes)) return false;
+        if (code > next || (code == next && next >= lzw_max_codes)) {
+            result = lzw_result::damaged;
+            break;
+        }
+        // The string's length before the table changes: for the code being defined right now, the
+        // previous string's and one more.
+        const int n = code == next ? length[previous] + 1 : length[code];
+        if (static_cast<size_t>(n) > left) {
+            result = lzw_result::past_budget;
+            break;
+        }
+        left -= static_cast<size_t>(n);
         if (next < lzw_max_codes) {
             // The new entry is the previous string plus the first pixel of this one (which, for
             // the code being defined right now, is the previous string's own first pixel).
@@ -203,7 +271,6 @@ bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target*
                 top <<= 1;
             }
         }
-        int n = length[string];
         for (int i = n - 1, c = string; i >= 0; i--) {
             stack[i] = suffix[c];
             c = prefix[c];
@@ -211,25 +278,15 @@ bool lzw_decode(const uint8_t* data, size_t size, int min_code_size, lzw_target*
         target->put(stack, n);
         previous = code;
     }
+    g_expanded_indices.fetch_add(*expansion_left - left, std::memory_order_relaxed);
+    *expansion_left = left;
+    if (result != lzw_result::sound) return result;
     // A partly filled row is kept as far as it goes.
     if (target->filled > 0 && !target->complete()) {
         std::memset(target->row + target->filled, 0, static_cast<size_t>(target->frame_width - target->filled));
         target->store_row();
     }
-    return true;
-}
-
-// Collects the data sub-blocks of one image into a buffer. Stops at the terminator or at the
-// file's end.
-bool collect_data(FILE* file, LZARI_BUF* data) {
-    uint8_t chunk[255];
-    for (;;) {
-        int n = read_byte(file);
-        if (n <= 0) return true;
-        size_t got = std::fread(chunk, 1, static_cast<size_t>(n), file);
-        if (!data->append(chunk, got)) return false;
-        if (got < static_cast<size_t>(n)) return true;
-    }
+    return lzw_result::sound;
 }
 
 void free_frame(gif_frame* frame) {
@@ -266,8 +323,10 @@ gif_frame* read_image(gif_stream* r) {
         r->failure = "GIF: bad LZW code size";
         return nullptr;
     }
-    // The part of the frame on the screen. A frame wholly off the screen is decoded (its data
-    // must be sound) and kept without pixels: it draws nothing, and the frames after it follow.
+    // The part of the frame on the screen. A frame wholly off the screen is kept without pixels:
+    // it draws nothing, and the frames after it follow. Its data are decoded, and must be sound,
+    // as far as the decoder goes: a frame stored row after row only down to the screen's bottom
+    // edge, so one wholly below the screen is not decoded at all.
     if (width == 0 || height == 0) {
         r->failure = "GIF: a frame is empty";
         return nullptr;
@@ -281,29 +340,39 @@ gif_frame* read_image(gif_stream* r) {
         return nullptr;
     }
 
-    LZARI_BUF data;
-    data.grow_step = 1 << 16;
     gif_frame* frame = static_cast<gif_frame*>(mem_alloc_counted(sizeof(gif_frame)));
     uint8_t* row = static_cast<uint8_t*>(mem_alloc_counted(static_cast<size_t>(width)));
     BYTE rgb[256 * 3];
     std::memcpy(rgb, table, sizeof rgb);
     dib* picture = on_screen ? dib_create_paletted(256, kept_width, kept_height, rgb) : nullptr;
-    if (!frame || !row || (on_screen && !picture) || !collect_data(r->file, &data)) {
+    if (!frame || !row || (on_screen && !picture)) {
         r->failure = "GIF: out of memory";
         mem_free_counted(frame);
         mem_free_counted(row);
         dib_free(picture);
         return nullptr;
     }
-    lzw_target target{picture, width, height, 0, 0, kept_width, kept_height, (packed & 0x40) != 0, row};
-    bool sound = lzw_decode(data.data ? data.data : row, data.used, min_code_size, &target);
+    const int rows_above_bottom = top < r->height ? r->height - top : 0;
+    lzw_target target{picture, width, height, 0, 0, kept_width, kept_height, rows_above_bottom, (packed & 0x40) != 0,
+                      row};
+    sub_block_reader data{r->file};
+    const lzw_result result = lzw_decode(&data, min_code_size, &target, &r->expansion_left);
     mem_free_counted(row);
-    if (!sound) {
-        r->failure = "GIF: damaged image data";
+    if (result != lzw_result::sound) {
+        if (result == lzw_result::damaged) {
+            r->failure = "GIF: damaged image data";
+        } else if (r->frames_read == 0) {
+            r->failure = "GIF: the first frame's data expand to more pixels than the budget of frame pixels";
+        } else {
+            r->failure = "GIF: the frames together exceed the budget of frame pixels";
+            r->cut_at_limit = true;
+        }
         mem_free_counted(frame);
         dib_free(picture);
         return nullptr;
     }
+    // What the decoder did not need, a frame's rows below the screen included, is skipped.
+    data.skip_rest();
     r->frames_read++;
     frame->left = static_cast<uint16_t>(left);
     frame->top = static_cast<uint16_t>(top);
@@ -416,6 +485,9 @@ gif_anim* open_frames(const char* path, bool keep_all) {
     gif->background = r->global_count ? RGB(bg[0], bg[1], bg[2]) : white;
     const size_t screen = static_cast<size_t>(r->width) * static_cast<size_t>(r->height);
     r->frames_allowed = keep_all ? std::max<size_t>(1, g_kept_frame_pixels / screen) : SIZE_MAX;
+    // What the frames' data expand to is bounded alike, however the frames are used: by the
+    // budget, and at least by one screen, as the first frame is always kept.
+    r->expansion_left = std::max(g_kept_frame_pixels, screen);
     gif_frame** link = &gif->first;
     while (gif_frame* frame = read_blocks(r)) {
         *link = frame;
@@ -454,6 +526,11 @@ int gif_read_next_frame(gif_anim* gif) {
     if (!gif || !gif->stream || gif->frame_count == 0xFFFF) return 0;
     gif_frame* frame = read_blocks(gif->stream);
     if (!frame) {
+        // A frame whose data would pass the budget ends the stream, and says so.
+        if (gif->stream->cut_at_limit) {
+            gif->cut = 1;
+            dib_set_error(gif->stream->failure);
+        }
         close_stream(gif);
         return 0;
     }
@@ -483,6 +560,8 @@ int gif_frame_follows(const gif_anim* gif) {
 void gif_set_pixel_limit(size_t pixels) { g_kept_frame_pixels = pixels ? pixels : GIF_KEPT_FRAME_PIXELS; }
 
 size_t gif_frame_pixel_budget() { return g_kept_frame_pixels; }
+
+uint64_t gif_expanded_indices() { return g_expanded_indices.load(std::memory_order_relaxed); }
 
 int gif_close(gif_anim* gif) {
     if (!gif) return 1;

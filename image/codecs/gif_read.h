@@ -17,6 +17,13 @@
 // later frames would pass it opens with the frames before them and says so (cut,
 // dib_last_error). gif_open_stream holds one frame at a time, whatever the file's frame count,
 // for callers that use each frame as it comes (a still picture takes the first only).
+//
+// Either way the work is bounded by the same budget: every index the frames' LZW data expand
+// to, off the screen included, is counted against it (against one screen when that is more), so
+// a small file stating huge frames costs what its screen shows. A file whose first frame would
+// pass it is refused; one whose later frame would is cut before that frame and says so, as for
+// frames. A frame stored row after row (not interlaced) is decoded only down to the screen's
+// bottom edge, the rest of its data skipped.
 
 struct gif_frame {
     uint16_t width;
@@ -47,7 +54,8 @@ struct gif_anim {
     gif_frame* current;
     dib* composed;        // logical size, filled with the background, collecting frames of disposal 1
     uint16_t frame_count; // frames kept; for a stream, frames read so far
-    int cut;              // 1 when frames were left out at the budget
+    int cut;              // 1 when frames were left out at the budget (for a stream, once
+                          // gif_read_next_frame stopped at it)
     gif_stream* stream;   // gif_open_stream's file; null once it has ended, and for gif_open
 };
 
@@ -62,11 +70,15 @@ int gif_close(gif_anim* gif); // 1, also for null
 void gif_set_pixel_limit(size_t pixels);
 // The budget in force: what every reader that keeps frames stops at.
 size_t gif_frame_pixel_budget();
+// For tests: the indices every LZW expansion has produced since the program started, in every
+// file and frame (what the decoding has cost, counted).
+uint64_t gif_expanded_indices();
 int gif_frame_count(const gif_anim* gif);
 // The next frame becomes current, the last wrapping to the first; 0 when there is none.
 int gif_next_frame(gif_anim* gif);
 // A stream's next frame is decoded and becomes current in place of the one before (which is
-// freed); 0 at the end of the file or at a damaged frame, the current frame then staying.
+// freed); 0 at the end of the file, at a damaged frame or at one whose data would pass the
+// budget (cut is then set and dib_last_error says so), the current frame then staying.
 // Frames are drawn in the order read, so a frame composed over the ones before (disposal 1)
 // must be drawn (gif_frame_to_dib) before the next is read.
 int gif_read_next_frame(gif_anim* gif);

@@ -50,7 +50,7 @@ anim_node* anim_node_from_gif(const char* gif_path, int* kept_at_budget) {
     }
     // Frames past the budget are left out, and the caller is told; past ANIM_MAX_FRAMES they
     // are left out as every animation's are.
-    if (ok && kept_at_budget && node->frame_count == LONG(within_budget) && gif_frame_follows(gif))
+    if (ok && kept_at_budget && ((node->frame_count == LONG(within_budget) && gif_frame_follows(gif)) || gif->cut))
         *kept_at_budget = node->frame_count;
     gif_close(gif);
     if (!ok) {

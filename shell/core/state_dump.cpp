@@ -5,6 +5,7 @@
 #include "panels/family/mox_item_pages.h"
 #include "shell/services/services_panels.h"
 #include "image/codecs/dib_png.h"
+#include "image/codecs/gif_read.h"
 #include "image/regions/rgn_record.h"
 #include "platform/backends/backend.h"
 #include "platform/json_text.h"
@@ -224,6 +225,9 @@ std::string shell_state_json() {
     // The image core's bytes: live now, and the most there have been since the start.
     field("image_bytes", "{\"live\": " + number(static_cast<long long>(mem_live_bytes())) +
                              ", \"peak\": " + number(static_cast<long long>(mem_peak_bytes())) + "}");
+    // The indices the GIF reader's LZW expansions have produced since the start: the work its
+    // files have cost.
+    field("gif_indices", number(static_cast<long long>(gif_expanded_indices())));
     std::string launched = "[";
     const std::vector<std::string> launches = platform_headless_launches();
     for (size_t i = 0; i < launches.size(); ++i) launched += (i ? ", " : "") + text(launches[i].c_str());

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Fixture files that outside tools make quickly for the tests.
 
@@ -14,3 +16,15 @@ bool make_animated_gif(const std::string& path, int width, int height, int frame
 bool make_flat_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms);
 constexpr const char* FLAT_GIF_FIRST_HEX = "3060C0";
 constexpr const char* FLAT_GIF_SECOND_HEX = "C06030";
+
+// A GIF of a small logical screen whose frames each state 65535 x 65535 pixels at (0, 0), their
+// data the LZW codes that expand the most (some 2,700 pixel indices a data byte, all of colour
+// 0, black): each frame's data expand to its `indices` (at most the 65535 x 65535 it states) and
+// end there, stored row after row or interlaced. A frame of the whole 65535 x 65535 takes 1.6 MB.
+struct expanding_frame {
+    uint64_t indices;
+    bool interlaced;
+};
+constexpr uint64_t EXPANDING_FRAME_SIDE = 65535;
+bool make_expanding_gif(const std::string& path, int screen_width, int screen_height,
+                        const std::vector<expanding_frame>& frames);

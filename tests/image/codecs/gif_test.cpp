@@ -451,9 +451,10 @@ TEST(GifReader, RefusesHostileFiles) {
 }
 
 // A frame wholly off the screen is kept and draws nothing; the frames after it follow. Its data
-// are still decoded: damaged, they end the chain there. Read as a stream, frame by frame, the
-// same frames come in the same order. Frames past the budget of frame pixels are left out, and
-// the open says so.
+// are still decoded as far as its rows reach down the screen: damaged there, they end the chain;
+// a frame wholly below the screen is not decoded (its data are skipped, counted as sound). Read
+// as a stream, frame by frame, the same frames come in the same order. Frames past the budget of
+// frame pixels are left out, and the open says so.
 TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
     temp_folder dir;
     const std::string table4 = std::string("\x00\x00\x00\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF", 12);
@@ -480,6 +481,11 @@ TEST(GifReader, FramesOffTheScreenAndPastTheLimitKeepTheRest) {
              image_block(0, 0, 3, 1, 0, 2, green),
          1,
          {0x0000FF}},
+        {"below the screen and damaged",
+         image_block(0, 0, 3, 1, 0, 2, red) + image_block(0, 1, 3, 1, 0, 2, damaged) +
+             image_block(0, 0, 3, 1, 0, 2, green),
+         3,
+         {0x0000FF, 0x000000, 0x00FF00}},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -544,6 +550,85 @@ TEST(GifReader, AStillPictureIsItsFirstFrameAndKeptFramesStopAtTheBudget) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(gif_frame_count(kept.get()), 256);
     EXPECT_EQ(kept->cut, 1);
+}
+
+// A small file may state frames of 65535 x 65535 whose data expand to some 2,700 pixels a byte:
+// every index the data expand to counts against the budget of frame pixels, off the screen
+// included, so the decoding costs what the screen shows, never the frames' billions. A frame
+// stored row after row stops at the screen's bottom edge and opens; an interlaced one cannot and
+// meets the budget: the first frame is refused, a later one cut off, saying so. Kept (gif_open),
+// streamed and as a still picture alike; the counter of expanded indices shows the cost.
+TEST(GifReader, HugeFramesOfASmallFileCostWhatTheScreenShows) {
+    temp_folder dir;
+    const std::string path = dir.file("huge.gif");
+    constexpr uint64_t side = EXPANDING_FRAME_SIDE, whole = side * side, longest_string = 4091;
+    constexpr size_t small_budget = size_t(1) << 22;
+    struct row {
+        const char* what;
+        int screen_width, screen_height;
+        std::vector<expanding_frame> frames;
+        size_t budget;         // 0: the program's own
+        int frames_kept;       // 0: refused
+        uint64_t most_indices; // what the decoding may expand to, all of it
+    } rows[] = {
+        {"1.6 MB: a 1 x 1 screen, one frame of 65535 x 65535", 1, 1, {{whole, false}}, 0, 1, side + longest_string},
+        {"2 MB: a 16 x 16 screen, two frames of 65535 x 65535 whose data fill 40000 rows",
+         16,
+         16,
+         {{side * 40000, false}, {side * 40000, false}},
+         0,
+         2,
+         2 * (16 * side + longest_string)},
+        {"an interlaced frame", 1, 1, {{whole, true}}, small_budget, 0, small_budget},
+        {"an interlaced frame after one stored in order",
+         16,
+         16,
+         {{whole, false}, {whole, true}},
+         small_budget,
+         1,
+         small_budget},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(make_expanding_gif(path, r.screen_width, r.screen_height, r.frames));
+        gif_set_pixel_limit(r.budget);
+        uint64_t before = gif_expanded_indices();
+        gif_ptr kept(gif_open(path.c_str()));
+        const std::string kept_reason = dib_last_error();
+        EXPECT_LE(gif_expanded_indices() - before, r.most_indices) << "kept";
+        before = gif_expanded_indices();
+        gif_ptr stream(gif_open_stream(path.c_str()));
+        int streamed = stream ? 1 : 0;
+        while (stream && gif_read_next_frame(stream.get())) streamed++;
+        const std::string stream_reason = dib_last_error();
+        EXPECT_LE(gif_expanded_indices() - before, r.most_indices) << "streamed";
+        before = gif_expanded_indices();
+        dib_ptr still(dib_load_file(path.c_str()));
+        EXPECT_LE(gif_expanded_indices() - before, r.most_indices) << "still";
+        gif_set_pixel_limit(0);
+
+        EXPECT_EQ(streamed, r.frames_kept);
+        EXPECT_EQ(bool(still), r.frames_kept > 0);
+        if (r.frames_kept == 0) {
+            EXPECT_FALSE(kept);
+            EXPECT_NE(kept_reason.find("budget"), std::string::npos) << kept_reason;
+            EXPECT_NE(stream_reason.find("budget"), std::string::npos) << stream_reason;
+            continue;
+        }
+        ASSERT_TRUE(kept) << kept_reason;
+        EXPECT_EQ(gif_frame_count(kept.get()), r.frames_kept);
+        const bool cut = r.frames_kept < int(r.frames.size());
+        EXPECT_EQ(kept->cut, cut ? 1 : 0);
+        EXPECT_EQ(stream->cut, cut ? 1 : 0);
+        if (cut) {
+            EXPECT_NE(kept_reason.find("budget"), std::string::npos) << kept_reason;
+            EXPECT_NE(stream_reason.find("budget"), std::string::npos) << stream_reason;
+        }
+        ASSERT_TRUE(still);
+        EXPECT_EQ(dib_width(still.get()), r.screen_width);
+        EXPECT_EQ(dib_height(still.get()), r.screen_height);
+        EXPECT_EQ(dib_get_pixel(still.get(), r.screen_width - 1, r.screen_height - 1), 0x000000u);
+    }
 }
 
 TEST(GifReader, DamagedCopiesFailOrReadAsValidPictures) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -291,6 +293,56 @@ TEST(Readers, HandMadeTiffFiles) {
         EXPECT_FALSE(dib_read_tiff(path.c_str()));
         EXPECT_NE(std::string(dib_last_error()).find(b.reason), std::string::npos) << dib_last_error();
         EXPECT_EQ(mem_live_bytes(), before);
+    }
+}
+
+// The peak of the process's resident memory (VmHWM, in KB), and its reset to what is resident now.
+long peak_resident_kb() {
+    const std::string status = read_file("/proc/self/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+bool reset_peak_resident() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    const bool ok = f && std::fputs("5", f) >= 0;
+    if (f) std::fclose(f);
+    return ok;
+}
+
+// A tag's count is checked against the file before its values are given memory: a TIFF of 10 x 1
+// pixels under 1 KB whose strip offsets or byte counts say 2^24 values (64 MiB) is refused and
+// costs no more memory than the plain picture does.
+TEST(Readers, ATiffTagsValuesMustLieInTheFileBeforeTheyAreGivenMemory) {
+    temp_folder dir;
+    auto tags = grey_tags();
+    tags[256] = {SHORT, {10}};
+    tags[257] = {SHORT, {1}};
+    tags[279] = {LONG, {10}};
+    const std::string plain = make_tiff(false, tags, "0123456789");
+    write_file(dir.file("plain.tif"), plain);
+    ASSERT_TRUE(reset_peak_resident()) << "the peak of resident memory cannot be reset here";
+    const long plain_peak = [&] {
+        dib_ptr picture(dib_read_tiff(dir.file("plain.tif").c_str()));
+        EXPECT_TRUE(picture) << dib_last_error();
+        return peak_resident_kb();
+    }();
+    for (const uint16_t tag : {uint16_t(273), uint16_t(279)}) {
+        SCOPED_TRACE(tag);
+        // The entry's count becomes 2^24; its value, read as an offset, points into the file.
+        std::string hostile = plain;
+        const size_t directory = 8 + 10;
+        for (size_t e = directory + 2; e + 12 <= hostile.size(); e += 12) {
+            if (uint8_t(hostile[e]) != (tag & 0xFF) || uint8_t(hostile[e + 1]) != tag >> 8) continue;
+            hostile.replace(e + 4, 4, std::string("\x00\x00\x00\x01", 4));
+            break;
+        }
+        ASSERT_NE(hostile, plain);
+        ASSERT_LT(hostile.size(), 1024u);
+        write_file(dir.file("hostile.tif"), hostile);
+        ASSERT_TRUE(reset_peak_resident());
+        EXPECT_FALSE(dib_read_tiff(dir.file("hostile.tif").c_str()));
+        EXPECT_NE(std::string(dib_last_error()).find("strip"), std::string::npos) << dib_last_error();
+        EXPECT_LT(peak_resident_kb(), plain_peak + 4096) << "KB at the peak, against " << plain_peak;
     }
 }
 
