@@ -42,19 +42,18 @@ std::string make_document(const temp_folder& t) {
 // must not leave it undelivered.
 TEST(closing_from_outside, twenty_copies_closed_by_close_end_and_write_their_settings) {
     temp_folder t;
-    write_file(t.file("run.sh"), prelude(t) +
-                                     "export MOX_BACKEND=headless\n"
-                                     "for n in $(seq 20); do\n"
-                                     "  rm -f \"$S\"\n"
-                                     "  \"$M\" & copy=$!\n"
-                                     "  up || echo \"round $n: not up\"\n"
-                                     "  \"$M\" -close; close=$?\n"
-                                     "  ended $copy\n"
-                                     "  grep -qx 'Para_FirstRun=s:0' \"$S\" && written=yes || written=no\n"
-                                     "  echo \"round $n: close=$close exit=$code written=$written\"\n"
-                                     // A copy left running costs a bound: stop at the first.
-                                     "  [ \"$code\" = 0 ] || break\n"
-                                     "done\n");
+    write_file(t.file("run.sh"), prelude(t) + "export MOX_BACKEND=headless\n"
+                                              "for n in $(seq 20); do\n"
+                                              "  rm -f \"$S\"\n"
+                                              "  \"$M\" & copy=$!\n"
+                                              "  up || echo \"round $n: not up\"\n"
+                                              "  \"$M\" -close; close=$?\n"
+                                              "  ended $copy\n"
+                                              "  grep -qx 'Para_FirstRun=s:0' \"$S\" && written=yes || written=no\n"
+                                              "  echo \"round $n: close=$close exit=$code written=$written\"\n"
+                                              // A copy left running costs a bound: stop at the first.
+                                              "  [ \"$code\" = 0 ] || break\n"
+                                              "done\n");
     std::string out, expected;
     const int status = run_command(private_world(t) + "timeout 300 bash '" + t.file("run.sh") + "'", &out);
     for (int n = 1; n <= 20; ++n) expected += "round " + std::to_string(n) + ": close=0 exit=0 written=yes\n";
@@ -100,9 +99,8 @@ TEST(closing_from_outside, a_signal_ends_the_copy_as_close_does_and_its_settings
 TEST(closing_from_outside, a_lost_display_writes_the_settings_and_says_why) {
     temp_folder t;
     const std::string doc = make_document(t);
-    write_file(t.file("run.sh"), prelude(t) +
-                                     "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>'" + t.file("display") +
-                                     "' 2>'" + t.file("xvfb.log") +
+    write_file(t.file("run.sh"), prelude(t) + "Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>'" +
+                                     t.file("display") + "' 2>'" + t.file("xvfb.log") +
                                      "' & server=$!\n"
                                      "trap 'kill $server 2>/dev/null' EXIT\n"
                                      "for i in $(seq 600); do [ -s '" +
