@@ -159,6 +159,12 @@ bool platform_start(int* argc, char*** argv);
 // result. Defined with the GTK backend.
 using platform_winmain = int (*)(HINSTANCE instance, HINSTANCE previous, char* command_line, int show);
 int platform_run_program(int argc, char** argv, platform_winmain winmain);
+// What the program does when the connection to the display breaks while it runs (the GTK
+// backend on X11), before the process ends with exit code 1 and a line on the error output
+// saying why: it may write files, and must touch no window, since none can be shown any more.
+// Null does nothing more. Defined with the GTK backend.
+using platform_display_lost_handler = void (*)();
+void platform_on_display_lost(platform_display_lost_handler handler);
 // The program's arguments as they were given, without the program's name (whole arguments:
 // a path that merely contains a switch is a path).
 const std::vector<std::string>& platform_arguments();

@@ -4,8 +4,10 @@
 // file chooser), so the program keeps painting and ticking then.
 #include "platform/backends/backend.h"
 
+#include "platform/backends/gtk_display_loss.h"
 #include "platform/backends/gtk_keys.h"
 
+#include "platform/system/close_signals.h"
 #include "platform/system/platform_clock.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
@@ -14,6 +16,7 @@
 #include "platform/window/win_window.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <X11/XKBlib.h>
@@ -80,6 +83,9 @@ public:
         source_ = g_source_new(&funcs, sizeof(queue_source));
         g_source_set_priority(source_, G_PRIORITY_DEFAULT_IDLE);
         g_source_attach(source_, nullptr);
+        // A signal's close request ends a wait; the queue source then finds it as work.
+        if (const int fd = platform_close_request_fd(); fd >= 0)
+            close_watch_ = g_unix_fd_add(fd, G_IO_IN, on_close_request, nullptr);
     }
 
     ~gtk_backend() override {
@@ -88,6 +94,7 @@ public:
         widgets_.clear();
         g_source_destroy(source_);
         g_source_unref(source_);
+        if (close_watch_) g_source_remove(close_watch_);
         g_object_unref(im_);
     }
 
@@ -841,6 +848,11 @@ private:
         return id;
     }
 
+    static gboolean on_close_request(gint, GIOCondition, gpointer) {
+        platform_drain_close_request_fd();
+        return G_SOURCE_CONTINUE;
+    }
+
     static gboolean source_prepare(GSource*, gint* timeout) {
         *timeout = -1;
         if (!g_gtk || g_gtk->waiting_ || g_gtk->held_ || g_gtk->dispatching_) return FALSE;
@@ -873,6 +885,7 @@ private:
 
     std::map<HWND, GtkWidget*> widgets_;
     GSource* source_ = nullptr;
+    guint close_watch_ = 0;
     GtkIMContext* im_ = nullptr;
     bool waiting_ = false;
     bool dispatching_ = false;
@@ -899,6 +912,7 @@ bool start_gtk(int* argc, char*** argv) {
                      display && *display ? display : "not set");
         return false;
     }
+    platform_watch_display_loss();
     GdkVisual* visual = gdk_screen_get_system_visual(gdk_screen_get_default());
     int depth = visual ? gdk_visual_get_depth(visual) : 0;
     if (depth < 16) {

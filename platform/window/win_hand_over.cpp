@@ -59,6 +59,7 @@ namespace platform_internal {
 
 void hand_over_window_created(HWND w) { start_listening(w); }
 void hand_over_window_destroyed(HWND w) { stop_listening(w); }
+HWND hand_over_window() { return g_listening; }
 
 HWND find_remote_window(const char* class_name) {
     if (!g_hand_over || !single_instance_running(class_name)) return nullptr;

@@ -147,6 +147,8 @@ HWND find_local_window(const char* class_name);
 void hand_over_window_created(HWND window);
 void hand_over_window_destroyed(HWND window);
 HWND find_remote_window(const char* class_name);
+// The window that listens for other copies (the one "-close" reaches); null when none does.
+HWND hand_over_window();
 // Stops a hand-over listener whose window went away (outside any delivery of its messages).
 void finish_listening();
 // Another copy's window (from FindWindowA), and sending it a message.

@@ -1,6 +1,7 @@
 #include "platform/window/win_message.h"
 
 #include "platform/backends/backend.h"
+#include "platform/system/close_signals.h"
 #include "platform/system/platform_clock.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
@@ -85,7 +86,13 @@ void wake_backend() {
     if (platform_backend* b = platform_current_backend()) b->wake();
 }
 
-void deliver_copy_data() {
+// A signal asked the program to close: the window "-close" reaches gets what "-close" sends.
+// While no window listens (start-up) the request waits for one.
+bool close_request_deliverable() { return platform_close_requested() && platform_internal::hand_over_window(); }
+
+void deliver_sent_messages() {
+    if (close_request_deliverable() && platform_take_close_request())
+        SendMessageA(platform_internal::hand_over_window(), WM_CLOSE, 1, 0);
     std::vector<std::shared_ptr<cross_send>> items;
     {
         std::lock_guard<std::mutex> hold(g_lock);
@@ -109,9 +116,9 @@ void deliver_copy_data() {
 }
 
 
-// Work that GetMessage would hand out now; fills msg (and removes it with remove).
+// Work that GetMessage would hand out now; fills msg (and removes it with remove). Messages
+// other threads sent are not in it: they are delivered before it is looked at.
 bool take_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
-    if (remove) deliver_copy_data();
     {
         std::lock_guard<std::mutex> hold(g_lock);
         for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
@@ -222,6 +229,9 @@ void paint_now(HWND w) {
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     if (!msg) return FALSE;
+    // Whatever the flags, as on Windows: a loop that peeks before it takes a message would
+    // otherwise leave them waiting while nothing else is queued.
+    deliver_sent_messages();
     return take_message(msg, window, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
 }
 
@@ -244,7 +254,11 @@ BOOL WaitMessage() {
 
 BOOL GetMessageA(MSG* msg, HWND window, UINT first, UINT last) {
     if (!msg) return -1;
-    while (!take_message(msg, window, first, last, true)) WaitMessage();
+    while (true) {
+        deliver_sent_messages();
+        if (take_message(msg, window, first, last, true)) break;
+        WaitMessage();
+    }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -372,6 +386,7 @@ int platform_next_timer_ms() {
 }
 
 bool platform_queue_has_work() {
+    if (close_request_deliverable()) return true;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (!g_copy_data.empty()) return true;

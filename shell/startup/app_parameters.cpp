@@ -253,3 +253,7 @@ void keep_settings_at_quit(HWND window, int closed_from_outside) {
     }
     tell_settings_not_kept(window, failed.file.c_str(), failed.error, 1);
 }
+
+void keep_settings_without_display() {
+    if (g_core.running) keep_settings_at_quit(nullptr, 1);
+}

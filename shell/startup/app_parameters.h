@@ -24,3 +24,7 @@ void tell_settings_store_problems(HWND window);
 // write that fails is told, unless the user heard at start that the settings cannot be written.
 // Closed from outside, nothing may hold the quit up: the failure goes to the error output.
 void keep_settings_at_quit(HWND window, int closed_from_outside);
+// The display went away while the program runs: the parameters are written as at a quit from
+// outside, with no window to tell anything in. Before start-up has loaded them, or once
+// shutdown has begun, there is nothing to write.
+void keep_settings_without_display();

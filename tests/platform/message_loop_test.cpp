@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -298,6 +299,40 @@ TEST_F(message_loop, copy_data_from_another_thread_reaches_the_named_window) {
     platform_post_copy_data("no such class", 0, text, sizeof text);
     pump();
     EXPECT_EQ(got, std::string(text, sizeof text));
+}
+
+// A message another thread sends (a second copy's hand-over or its "-close") is delivered by a
+// peek that removes nothing, as Win32's PeekMessage delivers sent messages whatever its flags:
+// a loop that peeks before it takes a message would otherwise never let it in while the queue
+// holds nothing else, and the sender would wait in vain.
+TEST_F(message_loop, a_message_sent_from_another_thread_is_delivered_by_a_peek_that_removes_nothing) {
+    HWND root = make_window("rec", 0, 0, 300, 200);
+    pump();
+    const char text[] = ".mox=/tmp/a.mox";
+    for (UINT message : {UINT(WM_COPYDATA), UINT(WM_CLOSE)}) {
+        SCOPED_TRACE(message);
+        rec().log.clear();
+        rec().react = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT* out) {
+            if (m != message) return false;
+            *out = 42;
+            return true;
+        };
+        LRESULT result = 0;
+        // The sender waits for the answer; the generous limit only keeps a lost message from
+        // holding the test up for ever.
+        std::thread sender([&] { result = platform_send_from_thread("REC", message, 1, 7, text, sizeof text, 60000); });
+        for (int i = 0; i < 60000 && !platform_queue_has_work(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        MSG msg{};
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) << "nothing else waits";
+        EXPECT_EQ(rec().only({message}), std::vector<UINT>{message});
+        EXPECT_FALSE(platform_queue_has_work());
+        pump(); // lets a message the peek left in reach the window, so that the sender ends
+        sender.join();
+        EXPECT_EQ(result, 42);
+        EXPECT_EQ(rec().only({message}).size(), 1u);
+    }
+    EXPECT_TRUE(IsWindow(root));
 }
 
 } // namespace
