@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // Fixture files that outside tools make quickly for the tests.
 
@@ -14,3 +15,10 @@ bool make_animated_gif(const std::string& path, int width, int height, int frame
 bool make_flat_animated_gif(const std::string& path, int width, int height, int frames, int delay_ms);
 constexpr const char* FLAT_GIF_FIRST_HEX = "3060C0";
 constexpr const char* FLAT_GIF_SECOND_HEX = "C06030";
+
+// An 8-bit RGB PSD of the canvas with layers "LEFT,TOP,WIDTH,HEIGHT", bottom first, that may
+// reach far past it (support/psd_canvas_layers.py): ZIP channels holding a pattern where the
+// layer meets the canvas and zeros elsewhere, so that a layer of 16000 x 16000 takes some
+// 250 KB a channel; with cut, each layer cut to the canvas first. True when it was written.
+bool make_canvas_psd(const std::string& path, int width, int height, const std::vector<std::string>& layers,
+                     bool cut = false);
