@@ -20,8 +20,7 @@ struct channel_rows::inflater {
     bool ready = false;
 };
 
-channel_rows::channel_rows(psd_document* doc, int compression, int64_t size, int64_t rows, int64_t row_bytes,
-                           int depth)
+channel_rows::channel_rows(psd_document* doc, int compression, int64_t size, int64_t rows, int64_t row_bytes, int depth)
     : doc_(doc), compression_(compression), size_(size), rows_(rows), row_bytes_(row_bytes), depth_(depth),
       start_(doc->consumed) {
     if (compression_ == 1) {

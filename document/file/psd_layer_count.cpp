@@ -96,9 +96,9 @@ int kept_records(be_reader& in) {
 
 int count_layers(be_reader& in) {
     if (!in.key("8BPS") || in.u16() != psd_version) return -1;
-    in.skip(20);              // reserved bytes, channels, height, width, depth, mode
-    in.skip(in.u32());        // the colour mode data
-    in.skip(in.u32());        // the image resources
+    in.skip(20);       // reserved bytes, channels, height, width, depth, mode
+    in.skip(in.u32()); // the colour mode data
+    in.skip(in.u32()); // the image resources
     const int64_t section = in.u32();
     if (!in.ok()) return -1;
     const int64_t section_end = in.position() + section;

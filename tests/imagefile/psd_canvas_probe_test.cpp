@@ -45,7 +45,8 @@ program_run open_in_program(const temp_folder& t, const std::string& psd, const 
     program_run run;
     const std::string stem = psd.substr(psd.find_last_of('/') + 1);
     std::string script = "wait 300\n";
-    for (int i : layers) script += "layer " + std::to_string(i) + " " + t.file(stem + "-" + std::to_string(i) + ".png\n");
+    for (int i : layers)
+        script += "layer " + std::to_string(i) + " " + t.file(stem + "-" + std::to_string(i) + ".png\n");
     run.dump = t.file(stem + ".json");
     script += "dump " + run.dump + "\nquit\n";
     const std::string script_path = t.file(stem + ".txt"), peak = t.file(stem + ".peak");
