@@ -153,12 +153,14 @@ TEST(psd_canvas_probe, a_layer_far_past_the_right_edge_costs_what_the_canvas_sho
     const std::vector<rgba_picture> expected = psd_tools_layers(t, cut, 4000, 3000);
     ASSERT_EQ(expected.size(), 2u);
 
-    const program_run reference = open_in_program(t, cut, {});
+    // Both runs do the same: open, then write the layer that reaches past the edge.
+    const program_run reference = open_in_program(t, cut, {1});
     const program_run run = open_in_program(t, wide, {1});
     EXPECT_EQ(document_size(run), "(4000, 3000, 2)");
     ASSERT_GT(reference.peak_kb, 0);
     EXPECT_LE(run.peak_kb, reference.peak_kb * 6 / 5) << "the cut file took " << reference.peak_kb;
     EXPECT_EQ(differing_pixels(run.layers[0], expected[1]), 0);
+    EXPECT_EQ(differing_pixels(reference.layers[0], expected[1]), 0);
 }
 
 } // namespace
