@@ -16,7 +16,8 @@ namespace {
 fixture_layer pixel_layer(int i) {
     fixture_layer layer;
     layer.top = i % 3, layer.left = i % 4, layer.bottom = layer.top + 2, layer.right = layer.left + 3;
-    for (int id = 0; id <= 2; ++id) layer.channels.push_back({static_cast<int16_t>(id), filled_plane(3, 2, 8, id), 1, {}});
+    for (int id = 0; id <= 2; ++id)
+        layer.channels.push_back({static_cast<int16_t>(id), filled_plane(3, 2, 8, id), 1, {}});
     return layer;
 }
 
