@@ -167,6 +167,7 @@ int mox_file::crop_canvas(LONG x, LONG y, LONG w, LONG h) {
 
 int mox_file::open(const char* file_path) {
     error_ = "";
+    open_failure_ = open_failure::unreadable;
     if (!is_open || !data) {
         error_ = "no document is open";
         return 0;
@@ -180,8 +181,10 @@ int mox_file::open(const char* file_path) {
     // history and its path as they were.
     if (!data->open_by_extension(file_path)) {
         error_ = data->last_error();
+        open_failure_ = data->last_open_failure();
         return 0;
     }
+    open_failure_ = open_failure::none;
     // The path is taken aside first: it may be an entry of the recent list itself.
     char opened[MOX_PATH_SIZE];
     utf8_copy_bounded(opened, file_path, sizeof opened);

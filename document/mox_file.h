@@ -58,6 +58,8 @@ public:
     LONG layers_left_out() const { return data ? data->layers_left_out : 0; }
     // As open, then untitled and modified.
     int open_as_new(const char* path);
+    // Why the last open or open_as_new failed (none after one that opened).
+    open_failure last_open_failure() const { return open_failure_; }
     int save(const char* path);
     // Saves or exports by the path's extension (".mox", ".psd", ".bmp", ".jpg", ".gif", ".png");
     // 0 for any other or when the writer fails, and then no file is created or changed.
@@ -198,6 +200,7 @@ public:
 
 private:
     const char* error_ = "";
+    open_failure open_failure_ = open_failure::none;
     char failed_file_[MOX_PATH_SIZE] = {};
     // Starts a command that writes a file: clears the error and the failed file.
     void begin_write_command();

@@ -18,6 +18,8 @@ std::atomic<int64_t> live_bytes{0};
 std::atomic<int64_t> peak_bytes{0};
 // Allocations left before the simulated exhaustion of memory; negative: never.
 std::atomic<int64_t> allocations_until_failure{-1};
+// Counted allocations this thread asked for and did not get.
+thread_local int64_t failed_allocations = 0;
 
 constexpr float full_opacity_tolerance = 0.01f;
 
@@ -77,10 +79,14 @@ void* alloc_counted(size_t size, bool zero_filled) {
     if (allocations_until_failure.load(std::memory_order_relaxed) >= 0 &&
         allocations_until_failure.fetch_sub(1, std::memory_order_relaxed) <= 0) {
         allocations_until_failure.store(0, std::memory_order_relaxed);
+        ++failed_allocations;
         return nullptr;
     }
     void* block = zero_filled ? std::calloc(1, size) : std::malloc(size);
-    if (!block) return nullptr;
+    if (!block) {
+        ++failed_allocations;
+        return nullptr;
+    }
     live_blocks.fetch_add(1, std::memory_order_relaxed);
     const int64_t size_now = static_cast<int64_t>(malloc_usable_size(block));
     const int64_t live = live_bytes.fetch_add(size_now, std::memory_order_relaxed) + size_now;
@@ -125,6 +131,8 @@ void mem_pretend_machine(uint64_t physical_bytes, uint64_t total_bytes) {
     pretended_physical.store(physical_bytes);
     pretended_total.store(total_bytes);
 }
+
+int64_t mem_failed_allocations() { return failed_allocations; }
 
 void mem_fail_after(int64_t count) { allocations_until_failure.store(count < 0 ? -1 : count); }
 

@@ -46,6 +46,9 @@ void mem_free_counted(void* block); // null is ignored
 // For tests of out-of-memory paths: after `count` more counted allocations succeed, every
 // further one fails until this is called again; a negative count (the default) never fails.
 void mem_fail_after(int64_t count);
+// Counted allocations the calling thread asked for and did not get, since it started: a failure
+// whose count grew meanwhile was for want of memory.
+int64_t mem_failed_allocations();
 int64_t mem_live_blocks();
 int64_t mem_live_bytes();
 // The most live bytes there have been since the start or the last reset (which starts it

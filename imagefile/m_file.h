@@ -82,10 +82,13 @@ enum psd_status : int {
 
 // PSD exchange with the main program.
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix);
-// FilePsd_Export that also counts the file's layers (group records not counted), so that the
-// caller can tell how many the exchange left out past the 20th; the count is 0 on failure.
-MFILE_API int FilePsd_ExportCounted(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
-                                    int32_t* layers_in_file);
+// FilePsd_Export that also tells what the caller must say: the file's layers (group records not
+// counted), so that it can tell how many the exchange left out past the 20th (0 on failure),
+// and the reader's status (PSD_ERR_MEMORY when the layers need more memory than there is, here
+// or while their files were written; PSD_OK for a file read whole of which no layer file could
+// be written). Either pointer may be null.
+MFILE_API int FilePsd_ExportChecked(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
+                                    int32_t* layers_in_file, int32_t* status);
 MFILE_API int FilePsd_Import(FilePsdInfo* info, const char* psd_path, const char* png_prefix);
 
 // Documents the caller holds.

@@ -17,10 +17,12 @@ struct memory_sink {
     uint8_t* data = nullptr;
     size_t size = 0;
     size_t capacity = 0;
+    bool out_of_memory = false; // the file's bytes found no room
     ~memory_sink() { std::free(data); }
     bool reserve(size_t n) {
         if (n <= capacity) return true;
         auto* p = static_cast<uint8_t*>(std::realloc(data, n));
+        out_of_memory = out_of_memory || !p;
         if (!p) return false;
         data = p;
         capacity = n;
@@ -31,6 +33,7 @@ struct memory_sink {
             size_t grown = capacity ? capacity * 2 : 65536;
             while (grown < size + n) grown *= 2;
             auto* p = static_cast<uint8_t*>(std::realloc(data, grown));
+            out_of_memory = out_of_memory || !p;
             if (!p) return false;
             data = p;
             capacity = grown;
@@ -112,18 +115,22 @@ int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t
                                [rgba, width](int32_t y) { return rgba + int64_t(y) * width * 4; });
 }
 
-int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows) {
+int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows,
+                        bool* out_of_memory) {
+    if (out_of_memory) *out_of_memory = false;
     if (!path || width <= 0 || height <= 0) return -1;
     memory_sink sink;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
-    if (!png) return -2;
-    png_infop info = png_create_info_struct(png);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
+        // libpng makes its structures or fails for want of memory.
+        if (out_of_memory) *out_of_memory = true;
         png_destroy_write_struct(&png, nullptr);
-        return -3;
+        return png ? -3 : -2;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        if (out_of_memory) *out_of_memory = sink.out_of_memory;
         return -1;
     }
     png_set_write_fn(png, &sink, png_write_to_sink, png_flush_nothing);

@@ -21,6 +21,8 @@ bool set_pixel_layer(psd_layer* layer, uint8_t* rgba, int32_t width, int32_t hei
     layer->right = left + width;
     layer->width = width;
     layer->height = height;
+    layer->pixels_left = left, layer->pixels_top = top;
+    layer->pixels_width = width, layer->pixels_height = height;
     layer->pixel_count = width * height;
     layer->channels = alloc_array<psd_channel_info>(4);
     if (!layer->channels) return false;
@@ -109,11 +111,18 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
     if (index < 0 || index >= doc->layer_count) return 3;
     const psd_layer& layer = doc->layers[index];
     const int64_t width = doc->width;
+    // The pixels and the box they cover: a canvas-size layer without pixels of its own stands
+    // for the merged image.
     const uint8_t* pixels = layer.pixels;
-    if (!pixels && layer.width == doc->width && layer.height == doc->height) pixels = doc->merged;
-    // The part of the layer on the canvas, whichever side it overhangs.
-    int64_t x0 = layer.left > 0 ? layer.left : 0, x1 = int64_t(layer.left) + layer.width;
-    int64_t y0 = layer.top > 0 ? layer.top : 0, y1 = int64_t(layer.top) + layer.height;
+    int64_t left = layer.pixels_left, top = layer.pixels_top, box_width = layer.pixels_width;
+    int64_t box_height = layer.pixels_height;
+    if (!pixels && layer.width == doc->width && layer.height == doc->height) {
+        pixels = doc->merged;
+        left = layer.left, top = layer.top, box_width = layer.width, box_height = layer.height;
+    }
+    // The part of the box on the canvas, whichever side it overhangs.
+    int64_t x0 = left > 0 ? left : 0, x1 = left + box_width;
+    int64_t y0 = top > 0 ? top : 0, y1 = top + box_height;
     if (x1 > width) x1 = width;
     if (y1 > doc->height) y1 = doc->height;
     if (!pixels || x0 >= x1) y0 = y1 = 0;
@@ -122,21 +131,23 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
     scoped_array<uint8_t> canvas(alloc_array<uint8_t>(width * 4));
     if (!canvas) return 4;
     uint8_t* row = canvas.get();
-    const bool whole_rows = !on_white && x0 == 0 && x1 == width && layer.left == 0 && layer.width == width;
+    const bool whole_rows = !on_white && x0 == 0 && x1 == width && left == 0 && box_width == width;
     const rgba_rows rows = [&](int32_t y) -> const uint8_t* {
         const bool inside = y >= y0 && y < y1;
-        if (inside && whole_rows) return pixels + (y - layer.top) * width * 4;
+        if (inside && whole_rows) return pixels + (y - top) * width * 4;
         std::memset(row, on_white ? 255 : 0, static_cast<size_t>(width * 4));
         if (!inside) return row;
         if (on_white)
-            composite_layer_over(pixels + (y - layer.top) * int64_t(layer.width) * 4, layer.width, 1, row, doc->width,
-                                 1, layer.left, 0, 255);
+            composite_layer_over(pixels + (y - top) * box_width * 4, static_cast<int32_t>(box_width), 1, row,
+                                 doc->width, 1, static_cast<int32_t>(left), 0, 255);
         else
-            std::memcpy(row + x0 * 4, pixels + ((y - layer.top) * layer.width + (x0 - layer.left)) * 4,
+            std::memcpy(row + x0 * 4, pixels + ((y - top) * box_width + (x0 - left)) * 4,
                         static_cast<size_t>((x1 - x0) * 4));
         return row;
     };
-    return png_write_rgba_rows(png_path, doc->width, doc->height, fast, rows) == 0 ? 0 : 5;
+    bool out_of_memory = false;
+    if (png_write_rgba_rows(png_path, doc->width, doc->height, fast, rows, &out_of_memory) == 0) return 0;
+    return out_of_memory ? 4 : 5;
 }
 
 } // namespace mfile

@@ -132,8 +132,12 @@ struct psd_layer {
     int32_t extra_length, mask_length, ranges_length;
     int32_t written_size;
 
-    uint8_t* pixels;   // working RGBA, width x height
-    uint8_t* pristine; // RGBA as decoded or added
+    uint8_t* pixels;   // working RGBA of the pixel box below
+    uint8_t* pristine; // RGBA as decoded or added, of the same box
+    // The part of the layer its pixels hold, in canvas coordinates: the whole layer, except that
+    // a layer read from a file keeps only what lies on the canvas (nothing when it lies wholly
+    // outside).
+    int32_t pixels_left, pixels_top, pixels_width, pixels_height;
 
     int32_t info_count;
     int32_t info_kinds[psd_max_info_items];

@@ -30,12 +30,16 @@ bool layer_hidden(const psd_layer& layer) {
     return false;
 }
 
-// Whether a layer exported stands for the merged image: a canvas-size layer without pixels.
+// Whether a layer exported stands for the merged image: a canvas-size layer on the canvas that
+// has no pixels of its own.
 bool needs_merged(const psd_document* doc) {
-    for (int i = 0; i < doc->layer_count; ++i) {
+    for (int i = 0, looked_at = 0; i < doc->layer_count && looked_at < file_psd_max_layers; ++i) {
         const psd_layer& layer = doc->layers[i];
-        if (layer.kind == PSD_LAYER_DIVIDER || layer.kind == PSD_LAYER_FOLDER) continue;
-        if (!layer.pixels && layer.width == doc->width && layer.height == doc->height) return true;
+        if (!exchanged_kind(layer)) continue;
+        ++looked_at;
+        const bool on_canvas = layer.left < doc->width && layer.top < doc->height &&
+                               int64_t(layer.left) + layer.width > 0 && int64_t(layer.top) + layer.height > 0;
+        if (!layer.pixels && on_canvas && layer.width == doc->width && layer.height == doc->height) return true;
     }
     return false;
 }
@@ -43,33 +47,45 @@ bool needs_merged(const psd_document* doc) {
 } // namespace
 
 MFILE_API int FilePsd_Export(FilePsdInfo* info, const char* psd_path, const char* png_prefix) {
-    return FilePsd_ExportCounted(info, psd_path, png_prefix, nullptr);
+    return FilePsd_ExportChecked(info, psd_path, png_prefix, nullptr, nullptr);
 }
 
-MFILE_API int FilePsd_ExportCounted(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
-                                    int32_t* layers_in_file) {
+MFILE_API int FilePsd_ExportChecked(FilePsdInfo* info, const char* psd_path, const char* png_prefix,
+                                    int32_t* layers_in_file, int32_t* status) {
     if (layers_in_file) *layers_in_file = 0;
+    int32_t ignored = 0;
+    int32_t& result = status ? *status : ignored;
+    result = PSD_ERR_NULL;
     if (!info || !psd_path || !png_prefix) return 0;
     std::memset(info, 0, sizeof *info);
     // The layers alone: the merged image (a second decoding of the same picture) and the
     // thumbnails are read only when a full-size layer has no pixels of its own to stand for.
     psd_document* doc = nullptr;
-    if (psd_open(&doc, psd_path, PSD_OPEN_LAYERS) != PSD_OK) return 0;
+    if ((result = psd_open(&doc, psd_path, PSD_OPEN_LAYERS)) != PSD_OK) return 0;
     if (needs_merged(doc)) {
         psd_free(doc);
         doc = nullptr;
-        if (psd_open(&doc, psd_path, PSD_OPEN_ALL) != PSD_OK) return 0;
+        if ((result = psd_open(&doc, psd_path, PSD_OPEN_ALL)) != PSD_OK) return 0;
     }
 
     // Group records hold no pixels: the layers inside them are exchanged, the groups are not.
+    // Only the bottom 20 layers are looked at; one whose file cannot be written leaves no gap.
     int written = 0;
     int target = 0;
-    for (int i = 0; i < doc->layer_count && written < file_psd_max_layers; ++i) {
+    for (int i = 0, looked_at = 0; i < doc->layer_count && looked_at < file_psd_max_layers; ++i) {
         const psd_layer& layer = doc->layers[i];
-        if (layer.kind == PSD_LAYER_DIVIDER || layer.kind == PSD_LAYER_FOLDER) continue;
+        if (!exchanged_kind(layer)) continue;
+        ++looked_at;
         std::string name = layer_file(png_prefix, written);
         remove_file(name);
-        if (export_layer(doc, i, name.c_str(), written == 0, true) != 0) continue;
+        const int exported = export_layer(doc, i, name.c_str(), written == 0, true);
+        if (exported == 4) {
+            // Half a picture is no picture: without memory for a layer's file nothing is opened.
+            result = PSD_ERR_MEMORY;
+            psd_free(doc);
+            return 0;
+        }
+        if (exported != 0) continue;
         info->opacity[written] = layer.opacity;
         info->hidden[written] = layer_hidden(layer) ? 1 : 0;
         if (doc->res.target_layer_present && doc->res.target_layer == i) target = written;
@@ -78,7 +94,7 @@ MFILE_API int FilePsd_ExportCounted(FilePsdInfo* info, const char* psd_path, con
     // Every layer with pixels of its own counts, also those past the 20th and those refused.
     if (layers_in_file)
         for (int i = 0; i < doc->layer_count; ++i)
-            if (doc->layers[i].kind != PSD_LAYER_DIVIDER && doc->layers[i].kind != PSD_LAYER_FOLDER) ++*layers_in_file;
+            if (exchanged_kind(doc->layers[i])) ++*layers_in_file;
     if (written > 0) {
         info->width = doc->width;
         info->height = doc->height;

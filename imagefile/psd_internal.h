@@ -147,6 +147,45 @@ int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t ds
 // Undoes the horizontal prediction of ZIP channels row by row.
 void undo_prediction(uint8_t* plane, int64_t rows, int64_t row_bytes, int depth);
 
+// One channel's data read from the document's stream a row at a time (raw, PackBits by its row
+// counts, ZIP through a streaming inflate with its prediction undone), so that a layer keeps the
+// rows and columns it wants without a buffer of the whole channel. The data starts at the
+// stream's position (after its compression word) and is `size` bytes long.
+class channel_rows {
+public:
+    channel_rows(psd_document* doc, int compression, int64_t size, int64_t rows, int64_t row_bytes, int depth);
+    ~channel_rows();
+    channel_rows(const channel_rows&) = delete;
+    channel_rows& operator=(const channel_rows&) = delete;
+    // PSD_OK, PSD_ERR_MEMORY when the reader could not be made, PSD_ERR_SHORT once the file
+    // ended before the data it declared.
+    int status() const { return status_; }
+    // The next row into `row` (row_bytes bytes); what the data does not reach is zero.
+    int next(uint8_t* row);
+    // Passes over the next row (`row` is scratch room for data that must be inflated to pass).
+    int skip(uint8_t* row);
+    // Moves the stream to the end of the channel's data, whatever was read of it.
+    void finish();
+
+private:
+    struct inflater;
+    int64_t packed_row(int64_t y);
+    void inflate_row(uint8_t* row);
+
+    psd_document* doc_;
+    int compression_;
+    int64_t size_, rows_, row_bytes_;
+    int depth_;
+    int64_t start_;
+    int status_ = PSD_OK;
+    int64_t row_ = 0;        // rows given so far
+    int64_t position_ = 0;   // PackBits: where the next row's data starts, from the data's start
+    int64_t input_read_ = 0; // ZIP: data bytes handed to the inflater
+    bool zip_ended_ = false; // ZIP: the stream ended or broke; the rows left are zero
+    scoped_array<uint8_t> counts_, packed_;
+    inflater* zip_ = nullptr;
+};
+
 // Whether a plane of `bytes` can come out of `data_bytes` of channel data: nothing in the
 // file's compressions expands by more than about a thousand times, so anything beyond is a lie
 // about the picture's size that would only cost memory.
@@ -168,8 +207,26 @@ struct plane_set {
 bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, const plane_set& planes,
                     const uint32_t* table, int count, int transparent, uint8_t* rgba);
 
+// Whether planes of this colour mode and depth have a conversion into RGBA.
+bool rgba_conversion_exists(uint32_t mode, int depth);
+// Puts `count` samples of a decoded channel row, from sample `first` on, into every fourth byte
+// of RGBA pixels from byte `offset` on: 16-bit samples give their high byte, 1-bit ones 0 or 1.
+void scatter_samples(const uint8_t* row, int64_t first, int64_t count, int depth, uint8_t* rgba, int offset);
+// Turns pixels whose bytes hold the samples scattered there (channels 0, 1, 2 in bytes 0, 1, 2,
+// the transparency in byte 3, 0 for a channel the layer lacks) into the colours of a mode that
+// has a conversion, as planes_to_rgba gives them; alpha 255 without a transparency channel.
+void samples_to_rgba(uint32_t mode, int64_t pixels, bool has_alpha, const uint32_t* table, int count, int transparent,
+                     uint8_t* rgba);
+
 // Grows a document scratch buffer to at least `need` bytes (zeroing what is new); false on failure.
 bool grow_scratch(uint8_t** buffer, int64_t* capacity, int64_t need, int64_t minimum);
+
+// Bytes of a layer's pixels (and of its pristine copy): its pixel box in RGBA.
+inline int64_t pixel_bytes(const psd_layer& layer) { return int64_t(layer.pixels_width) * layer.pixels_height * 4; }
+// Whether the exchange carries a layer: group records hold no pixels of their own.
+inline bool exchanged_kind(const psd_layer& layer) {
+    return layer.kind != PSD_LAYER_DIVIDER && layer.kind != PSD_LAYER_FOLDER;
+}
 
 // ---- section readers ----
 
@@ -233,9 +290,11 @@ uint8_t* png_read_rgba(const char* path, int32_t* width, int32_t* height);
 int png_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height, bool fast = false);
 // The same with the picture's rows handed over one at a time, top first, each valid until the
 // next is asked for; `fast` stores them without compression and does not sync the file, for
-// files read back at once.
+// files read back at once. out_of_memory, when given, says whether a failure was for want of
+// memory (the file is built in memory before it is written).
 using rgba_rows = std::function<const uint8_t*(int32_t y)>;
-int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows);
+int png_write_rgba_rows(const char* path, int32_t width, int32_t height, bool fast, const rgba_rows& rows,
+                        bool* out_of_memory = nullptr);
 uint8_t* bmp_read_rgba(const char* path, int32_t* width, int32_t* height);
 int bmp_write_rgba(const char* path, const uint8_t* rgba, int32_t width, int32_t height);
 uint8_t* jpeg_read_rgba(const char* path, int32_t* width, int32_t* height);

@@ -3,6 +3,8 @@
 // layer's channels decoded into RGBA.
 #include "imagefile/psd_internal.h"
 
+#include "platform/system/win_system.h"
+
 namespace mfile {
 
 namespace {
@@ -219,26 +221,75 @@ int read_layer_record(psd_document* doc, psd_layer* layer) {
     return PSD_OK;
 }
 
-int decode_channels(psd_document* doc, psd_layer* layer) {
+// The part of a layer on its canvas, in canvas coordinates; empty for a layer wholly outside.
+struct canvas_part {
+    int64_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int64_t width() const { return x1 - x0; }
+    int64_t height() const { return y1 - y0; }
+};
+
+canvas_part part_on_canvas(const psd_document* doc, const psd_layer* layer) {
+    canvas_part p;
+    p.x0 = layer->left > 0 ? layer->left : 0;
+    p.y0 = layer->top > 0 ? layer->top : 0;
+    p.x1 = int64_t(layer->left) + layer->width < doc->width ? int64_t(layer->left) + layer->width : doc->width;
+    p.y1 = int64_t(layer->top) + layer->height < doc->height ? int64_t(layer->top) + layer->height : doc->height;
+    if (p.empty()) p = canvas_part{0, 0, 0, 0};
+    return p;
+}
+
+// The layer mask, whole, into its own plane (the high byte of 16-bit samples).
+int decode_mask(psd_document* doc, psd_layer* layer, int compression, int64_t size, uint8_t* row) {
+    const int depth = doc->depth;
+    const int64_t width = layer->mask_width, height = layer->mask_height;
+    if (!layer->mask_plane) layer->mask_plane = alloc_array<uint8_t>(width * height);
+    if (!layer->mask_plane) return PSD_ERR_MEMORY;
+    channel_rows rows(doc, compression, size, height, width * (depth == 16 ? 2 : 1), depth);
+    for (int64_t y = 0; y < height && rows.status() == PSD_OK; ++y) {
+        if (rows.next(row) != PSD_OK) break;
+        uint8_t* out = layer->mask_plane + y * width;
+        for (int64_t x = 0; x < width; ++x) out[x] = depth == 16 ? row[2 * x] : row[x];
+    }
+    rows.finish();
+    return rows.status();
+}
+
+// Reads a layer's channels, keeping only the rows and columns on the canvas: its pixels are that
+// part (its pixel box) converted to RGBA. A layer wholly outside the canvas, or one the reader
+// does not keep, gets no pixels and its channels are skipped undecoded. The mask is kept whole,
+// except by the exchange, which never uses it.
+int decode_channels(psd_document* doc, psd_layer* layer, bool keep) {
     const int depth = doc->depth;
     const int64_t row_bytes = plane_row_bytes(layer->width, depth);
     const int64_t b = row_bytes * layer->height;
     const int64_t mask_row_bytes = depth == 1 ? 0 : int64_t(layer->mask_width) * (depth == 16 ? 2 : 1);
     const int64_t c = mask_row_bytes * layer->mask_height;
-    const int64_t s = b > c ? b : c;
 
     int64_t data = 0;
     for (int i = 0; i < layer->channel_count; ++i) data += layer->channels[i].length;
     if (data > stream_left(doc)) return overrun_status(doc, data);
-    if (s == 0) {
-        stream_skip(doc, data);
-        return PSD_OK;
-    }
     if (!plane_plausible(b, data) || !plane_plausible(c, data)) return PSD_ERR_CORRUPT;
-    if (!grow_scratch(&doc->planes, &doc->planes_capacity, 5 * s, 12288)) return PSD_ERR_MEMORY;
-    doc->plane_bytes = b;
-    doc->plane_stride = s;
-    bool present[5] = {};
+
+    if (b == 0 && c == 0) return stream_skip(doc, data) ? PSD_OK : PSD_ERR_SHORT;
+
+    const canvas_part part = keep ? part_on_canvas(doc, layer) : canvas_part{0, 0, 0, 0};
+    const bool colours = !part.empty() && b > 0 && rgba_conversion_exists(doc->mode, depth);
+    const bool mask = keep && c > 0 && doc->open_mode != PSD_OPEN_LAYERS;
+    if (!part.empty()) {
+        layer->pixels = alloc_array<uint8_t>(part.width() * part.height() * 4);
+        if (!layer->pixels) return PSD_ERR_MEMORY;
+        layer->pixels_left = static_cast<int32_t>(part.x0);
+        layer->pixels_top = static_cast<int32_t>(part.y0);
+        layer->pixels_width = static_cast<int32_t>(part.width());
+        layer->pixels_height = static_cast<int32_t>(part.height());
+    }
+    scoped_array<uint8_t> row;
+    if (colours || mask) {
+        row.reset(alloc_array<uint8_t>(row_bytes > mask_row_bytes ? row_bytes : mask_row_bytes));
+        if (!row) return PSD_ERR_MEMORY;
+    }
+    bool has_alpha = false;
 
     for (int i = 0; i < layer->channel_count; ++i) {
         psd_channel_info& channel = layer->channels[i];
@@ -252,52 +303,36 @@ int decode_channels(psd_document* doc, psd_layer* layer) {
         int slot = plane_slot(channel.id);
         if (size == 0) continue;
         if (compression > 3) return PSD_ERR_COMPRESSION;
-        if (slot < 0 || (slot == 4 && c == 0) || (slot < 4 && b == 0)) {
-            stream_skip(doc, size);
+        if (slot == 4 && mask) {
+            int status = decode_mask(doc, layer, compression, size, row.get());
+            if (status != PSD_OK) return status;
             continue;
         }
-        // Only the plane's rows are read later: what the data leaves of them is cleared.
-        uint8_t* plane = doc->planes + slot * s;
-        int64_t rows = slot == 4 ? layer->mask_height : layer->height;
-        int64_t plane_bytes = rows * (slot == 4 ? mask_row_bytes : row_bytes);
-        if (compression == 0 && size <= plane_bytes) {
-            // Raw data goes straight into its plane.
-            if (stream_read(doc, plane, size) < size) return PSD_ERR_SHORT;
-            std::memset(plane + size, 0, static_cast<size_t>(plane_bytes - size));
-        } else {
-            if (!grow_scratch(&doc->packed, &doc->packed_capacity, size, 4096)) return PSD_ERR_MEMORY;
-            if (stream_read(doc, doc->packed, size) < size) return PSD_ERR_SHORT;
-            int status = decode_plane(compression, doc->packed, size, plane, rows,
-                                      slot == 4 ? mask_row_bytes : row_bytes, depth, true);
-            if (status != PSD_OK) return status;
+        if (slot < 0 || slot == 4 || !colours) {
+            if (!stream_skip(doc, size)) return PSD_ERR_SHORT;
+            continue;
         }
-        present[slot] = true;
+        // Rows above the canvas are passed over, rows below it never read; each row on the
+        // canvas gives its columns there. Rows the data does not reach are zero.
+        channel_rows rows(doc, compression, size, layer->height, row_bytes, depth);
+        const int64_t first = part.y0 - layer->top, last = part.y1 - layer->top;
+        for (int64_t y = 0; y < first && rows.status() == PSD_OK; ++y) rows.skip(row.get());
+        uint8_t* out = layer->pixels;
+        for (int64_t y = first; y < last && rows.status() == PSD_OK; ++y, out += part.width() * 4) {
+            rows.next(row.get());
+            scatter_samples(row.get(), part.x0 - layer->left, part.width(), depth, out, slot);
+        }
+        rows.finish();
+        if (rows.status() != PSD_OK) return rows.status();
+        if (slot == 3) has_alpha = true;
     }
 
-    int64_t pixels = int64_t(layer->width) * layer->height;
-    if (pixels > 0) {
-        // Left as it comes: the conversion writes every byte, or the layer is cleared below.
-        layer->pixels = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pixels * 4)));
-        if (!layer->pixels) return PSD_ERR_MEMORY;
-        plane_set planes;
-        planes.row_bytes = row_bytes;
-        for (int k = 0; k < 3; ++k)
-            if (present[k]) planes.colour[k] = doc->planes + k * s;
-        if (present[3]) planes.alpha = doc->planes + 3 * s;
+    if (colours) {
         int count = doc->res.indexed_count_present ? doc->res.indexed_count : doc->colour_count;
         if (count > doc->colour_count) count = doc->colour_count;
         int transparent = doc->res.transparent_index_present ? doc->res.transparent_index : -1;
-        // A combination without a conversion leaves the layer transparent.
-        if (!planes_to_rgba(doc->mode, depth, layer->width, layer->height, planes, doc->colour_table, count,
-                            transparent, layer->pixels))
-            std::memset(layer->pixels, 0, static_cast<size_t>(pixels * 4));
-    }
-    int64_t mask_pixels = int64_t(layer->mask_width) * layer->mask_height;
-    if (mask_pixels > 0 && present[4]) {
-        layer->mask_plane = alloc_array<uint8_t>(mask_pixels);
-        if (!layer->mask_plane) return PSD_ERR_MEMORY;
-        const uint8_t* plane = doc->planes + 4 * s;
-        for (int64_t i = 0; i < mask_pixels; ++i) layer->mask_plane[i] = depth == 16 ? plane[2 * i] : plane[i];
+        samples_to_rgba(doc->mode, part.width() * part.height(), has_alpha, doc->colour_table, count, transparent,
+                        layer->pixels);
     }
     return PSD_OK;
 }
@@ -317,7 +352,7 @@ void set_layer_defaults(psd_layer* layer) {
 
 bool ensure_pristine(psd_layer* layer) {
     if (layer->pristine || !layer->pixels) return true;
-    int64_t bytes = int64_t(layer->width) * layer->height * 4;
+    int64_t bytes = pixel_bytes(*layer);
     layer->pristine = alloc_array<uint8_t>(bytes);
     if (!layer->pristine) return false;
     std::memcpy(layer->pristine, layer->pixels, static_cast<size_t>(bytes));
@@ -398,13 +433,30 @@ int read_layer_info(psd_document* doc) {
         int status = read_layer_record(doc, &doc->layers[i]);
         if (status != PSD_OK) return status;
     }
+    // The exchange keeps the bottom layers it can carry and decodes no other. Everything kept
+    // must fit in the machine's memory (the canvas part of each layer, and its pristine copy
+    // where one is made) before any of it is decoded.
+    const bool exchange = doc->open_mode == PSD_OPEN_LAYERS;
+    scoped_array<uint8_t> kept(alloc_array<uint8_t>(count));
+    if (!kept) return PSD_ERR_MEMORY;
+    uint64_t need = 0;
+    for (int i = 0, exchanged = 0; i < count; ++i) {
+        const psd_layer* layer = &doc->layers[i];
+        kept[i] = !exchange || (exchanged_kind(*layer) && exchanged++ < file_psd_max_layers);
+        const canvas_part part = part_on_canvas(doc, layer);
+        if (kept[i]) need += uint64_t(part.width()) * uint64_t(part.height()) * 4 * (exchange ? 1 : 2);
+    }
+    MEMORYSTATUSEX machine{};
+    machine.dwLength = sizeof machine;
+    if (GlobalMemoryStatusEx(&machine) && machine.ullTotalPageFile > 0 && need > machine.ullTotalPageFile)
+        return PSD_ERR_MEMORY;
     for (int i = 0; i < count; ++i) {
         psd_layer* layer = &doc->layers[i];
-        int status = decode_channels(doc, layer);
+        int status = decode_channels(doc, layer, kept[i] != 0);
         if (status != PSD_OK) return status;
         // The exchange only reads the layers: their pristine copies wait for a first brightness
         // or contrast edit (ensure_pristine) there.
-        if (layer->pixels && doc->open_mode != PSD_OPEN_LAYERS && !ensure_pristine(layer)) return PSD_ERR_MEMORY;
+        if (layer->pixels && !exchange && !ensure_pristine(layer)) return PSD_ERR_MEMORY;
     }
     assign_folders(doc);
     block.finish();

@@ -132,14 +132,57 @@ inline uint8_t sample(const uint8_t* plane, int64_t row, int64_t x, int depth) {
 
 } // namespace
 
+bool rgba_conversion_exists(uint32_t mode, int depth) {
+    if ((mode == PSD_MODE_BITMAP) != (depth == 1)) return false;
+    if (mode == PSD_MODE_INDEXED && depth != 8) return false;
+    return mode == PSD_MODE_BITMAP || mode == PSD_MODE_GRAYSCALE || mode == PSD_MODE_DUOTONE ||
+           mode == PSD_MODE_INDEXED || mode == PSD_MODE_RGB;
+}
+
+void scatter_samples(const uint8_t* row, int64_t first, int64_t count, int depth, uint8_t* rgba, int offset) {
+    uint8_t* out = rgba + offset;
+    if (depth == 8) {
+        const uint8_t* in = row + first;
+        for (int64_t i = 0; i < count; ++i, out += 4) *out = in[i];
+    } else if (depth == 16) {
+        const uint8_t* in = row + 2 * first; // the high byte of each sample
+        for (int64_t i = 0; i < count; ++i, out += 4) *out = in[2 * i];
+    } else {
+        for (int64_t x = first; x < first + count; ++x, out += 4) *out = (row[x / 8] >> (7 - x % 8)) & 1;
+    }
+}
+
+void samples_to_rgba(uint32_t mode, int64_t pixels, bool has_alpha, const uint32_t* table, int count, int transparent,
+                     uint8_t* rgba) {
+    uint8_t* p = rgba;
+    for (int64_t i = 0; i < pixels; ++i, p += 4) {
+        if (!has_alpha) p[3] = 255;
+        switch (mode) {
+        case PSD_MODE_BITMAP:
+            p[0] = p[1] = p[2] = p[0] ? 0 : 255; // a set bit is black
+            p[3] = 255;
+            break;
+        case PSD_MODE_INDEXED: {
+            const int index = p[0];
+            if (index < count && index != transparent && table) {
+                const uint32_t c = table[index];
+                p[0] = static_cast<uint8_t>(c >> 16), p[1] = static_cast<uint8_t>(c >> 8),
+                p[2] = static_cast<uint8_t>(c);
+            } else {
+                p[0] = p[1] = p[2] = 255;
+                p[3] = 0;
+            }
+            break;
+        }
+        case PSD_MODE_RGB: break;
+        default: p[1] = p[2] = p[0]; break; // grayscale and duotone
+        }
+    }
+}
+
 bool planes_to_rgba(uint32_t mode, int depth, int64_t width, int64_t height, const plane_set& planes,
                     const uint32_t* table, int count, int transparent, uint8_t* rgba) {
-    bool bitmap = mode == PSD_MODE_BITMAP;
-    if (bitmap != (depth == 1)) return false;
-    if (mode == PSD_MODE_INDEXED && depth != 8) return false;
-    if (mode != PSD_MODE_BITMAP && mode != PSD_MODE_GRAYSCALE && mode != PSD_MODE_DUOTONE && mode != PSD_MODE_INDEXED &&
-        mode != PSD_MODE_RGB)
-        return false;
+    if (!rgba_conversion_exists(mode, depth)) return false;
 
     if (mode == PSD_MODE_RGB && depth == 8 && planes.colour[0] && planes.colour[1] && planes.colour[2]) {
         // The common case, kept to a plain loop.

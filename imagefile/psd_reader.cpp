@@ -140,6 +140,7 @@ int make_merged_layer(psd_document* doc, bool has_alpha) {
     set_layer_defaults(layer);
     layer->top = 0, layer->left = 0, layer->bottom = doc->height, layer->right = doc->width;
     layer->width = doc->width, layer->height = doc->height;
+    layer->pixels_width = doc->width, layer->pixels_height = doc->height;
     layer->pixel_count = doc->width * doc->height;
     int channels = colour_channels(doc->mode) + (has_alpha ? 1 : 0);
     layer->channel_count = static_cast<int16_t>(channels);

@@ -176,7 +176,7 @@ MFILE_API int PsdSetLayerDirection(int slot, int layer_index, int type) {
     psd_layer* layer = slot_layer(doc, layer_index);
     if (!layer) return -2;
     if (!layer->pixels) return 0;
-    const int64_t w = layer->width, h = layer->height;
+    const int64_t w = layer->pixels_width, h = layer->pixels_height;
     // The pristine copy turns with the working pixels, so a later brightness or contrast edit
     // keeps the layer's new orientation.
     if (type == 0 || type == 1) {
@@ -191,13 +191,12 @@ MFILE_API int PsdSetLayerDirection(int slot, int layer_index, int type) {
         std::free(layer->pristine);
         layer->pixels = turned;
         layer->pristine = turned_pristine;
-        int32_t old_top = layer->top, old_left = layer->left;
-        layer->width = static_cast<int32_t>(h);
-        layer->height = static_cast<int32_t>(w);
-        layer->top = old_left;
-        layer->left = old_top;
+        std::swap(layer->width, layer->height);
+        std::swap(layer->top, layer->left);
         layer->bottom = layer->top + layer->height;
         layer->right = layer->left + layer->width;
+        std::swap(layer->pixels_width, layer->pixels_height);
+        std::swap(layer->pixels_left, layer->pixels_top);
         update_lengths(doc);
     } else if (type == 2 || type == 3) {
         flip(layer->pixels, w, h, type == 2);
@@ -214,7 +213,7 @@ MFILE_API int PsdSetLayerBrightness(int slot, int layer_index, int level) {
     if (!layer->pixels) return 0;
     if (!ensure_pristine(layer)) return -3;
     const int f = static_cast<int8_t>(level) + 255;
-    const int64_t pixels = int64_t(layer->width) * layer->height;
+    const int64_t pixels = pixel_bytes(*layer) / 4;
     for (int64_t i = 0; i < pixels; ++i) {
         const uint8_t* from = layer->pristine + 4 * i;
         uint8_t* to = layer->pixels + 4 * i;
@@ -236,7 +235,7 @@ MFILE_API int PsdSetLayerContrast(int slot, int layer_index, int level) {
     if (!layer->pixels) return 0;
     if (!ensure_pristine(layer)) return -3;
     const int k = static_cast<int8_t>(level);
-    const int64_t pixels = int64_t(layer->width) * layer->height;
+    const int64_t pixels = pixel_bytes(*layer) / 4;
     for (int64_t i = 0; i < pixels; ++i) {
         const uint8_t* from = layer->pristine + 4 * i;
         uint8_t* to = layer->pixels + 4 * i;

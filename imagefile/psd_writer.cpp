@@ -115,8 +115,8 @@ void psd_composite(const psd_document* doc, uint8_t* rgba) {
     for (int i = 0; i < doc->layer_count; ++i) {
         const psd_layer& layer = doc->layers[i];
         if (layer.hidden || !layer.pixels) continue;
-        composite_layer_over(layer.pixels, layer.width, layer.height, rgba, doc->width, doc->height, layer.left,
-                             layer.top, layer.opacity);
+        composite_layer_over(layer.pixels, layer.pixels_width, layer.pixels_height, rgba, doc->width, doc->height,
+                             layer.pixels_left, layer.pixels_top, layer.opacity);
     }
 }
 

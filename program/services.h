@@ -168,8 +168,9 @@ public:
     // Layers of the file just opened were left out (a document holds at most 20): how many, and
     // that a plain save will not replace the original file.
     virtual void tell_layers_left_out(HWND, int) {}
-    // After an open of the document (opened: its result): the open failure, or the layers it left
-    // out; nothing when it opened whole.
+    // After an open of the document (opened: its result): the open failure (by its cause: a file
+    // that wants more memory than there is, or any other), or the layers it left out; nothing
+    // when it opened whole.
     virtual void tell_open_result(HWND, int) {}
     // A print job was started but the printer (or the file it prints into) refused it.
     virtual void tell_print_failure(HWND) {}

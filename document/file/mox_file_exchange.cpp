@@ -6,6 +6,7 @@
 #include "document/file/mox_file_recent.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_bmp.h"
+#include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
@@ -33,7 +34,7 @@ constexpr const char* image_file_library = "m_file.dll";
 constexpr LONG min_placed_span = 3;
 
 using file_psd_function = int (*)(FilePsdInfo*, const char*, const char*);
-using file_psd_counted_function = int (*)(FilePsdInfo*, const char*, const char*, int32_t*);
+using file_psd_checked_function = int (*)(FilePsdInfo*, const char*, const char*, int32_t*, int32_t*);
 
 // The image-file library bound for one exchange and freed afterwards.
 class psd_library {
@@ -43,10 +44,10 @@ public:
         if (!module_) return;
         exporter_ = reinterpret_cast<file_psd_function>(GetProcAddress(module_, "FilePsd_Export"));
         importer_ = reinterpret_cast<file_psd_function>(GetProcAddress(module_, "FilePsd_Import"));
-        // A library without the counting export still exchanges layers; it only cannot say how
-        // many it left out.
-        counted_exporter_ = reinterpret_cast<file_psd_counted_function>(
-            GetProcAddress(module_, "FilePsd_ExportCounted"));
+        // A library without the checked export still exchanges layers; it only cannot say how
+        // many it left out, nor why a file did not open.
+        checked_exporter_ = reinterpret_cast<file_psd_checked_function>(
+            GetProcAddress(module_, "FilePsd_ExportChecked"));
         if (!exporter_ || !importer_) {
             FreeLibrary(module_);
             module_ = nullptr;
@@ -58,11 +59,15 @@ public:
     psd_library(const psd_library&) = delete;
     psd_library& operator=(const psd_library&) = delete;
     bool loaded() const { return module_ != nullptr; }
-    // With layers_in_file: the file's layer count too (0 when the library cannot tell).
-    int export_layers(FilePsdInfo* info, const char* psd, const char* prefix, int32_t* layers_in_file) const {
+    // Also the file's layer count (0 when the library cannot tell) and the reader's status
+    // (PSD_OK when it cannot tell).
+    int export_layers(FilePsdInfo* info, const char* psd, const char* prefix, int32_t* layers_in_file,
+                      int32_t* status) const {
         *layers_in_file = 0;
+        *status = PSD_OK;
         if (!module_) return 0;
-        return counted_exporter_ ? counted_exporter_(info, psd, prefix, layers_in_file) : exporter_(info, psd, prefix);
+        return checked_exporter_ ? checked_exporter_(info, psd, prefix, layers_in_file, status)
+                                 : exporter_(info, psd, prefix);
     }
     int import_layers(FilePsdInfo* info, const char* psd, const char* prefix) const {
         return module_ ? importer_(info, psd, prefix) : 0;
@@ -72,7 +77,7 @@ private:
     HMODULE module_ = nullptr;
     file_psd_function exporter_ = nullptr;
     file_psd_function importer_ = nullptr;
-    file_psd_counted_function counted_exporter_ = nullptr;
+    file_psd_checked_function checked_exporter_ = nullptr;
 };
 
 // "<prefix path>_<i>.png": the name the library forms from the prefix by "%s_%d.png".
@@ -176,6 +181,18 @@ int write_picture(picture_kind kind, const char* path, const dib* picture, const
 // ---- opening ----------------------------------------------------------------------------
 
 int mox_file_data::open_by_extension(const char* path) {
+    open_failure_ = open_failure::none;
+    const int64_t failures_before = mem_failed_allocations();
+    const int ok = open_file(path);
+    // A reader that found no memory for what the file holds says no more than that it failed.
+    if (!ok && open_failure_ == open_failure::none)
+        open_failure_ = mem_failed_allocations() > failures_before || error_ == MOX_READ_NO_MEMORY
+                            ? open_failure::no_memory
+                            : open_failure::unreadable;
+    return ok;
+}
+
+int mox_file_data::open_file(const char* path) {
     error_ = "";
     if (!path || !path[0]) {
         error_ = "no file name";
@@ -196,19 +213,26 @@ int mox_file_data::open_by_extension(const char* path) {
 
 int mox_file_data::open_psd(const char* path) {
     error_ = "";
+    open_failure_ = open_failure::unreadable;
     char prefix[MOX_PATH_SIZE];
     doc_build_path(prefix, psd_load_prefix);
     FilePsdInfo info;
     std::memset(&info, 0, sizeof info);
-    int32_t layers_in_file = 0;
+    int32_t layers_in_file = 0, status = PSD_OK;
     {
         psd_library library;
         if (!library.loaded()) {
             error_ = "the image-file library (m_file) is missing";
+            open_failure_ = open_failure::no_library;
             return 0;
         }
-        if (!prefix[0] || !library.export_layers(&info, path, prefix, &layers_in_file)) {
-            error_ = "the PSD file cannot be read";
+        if (!prefix[0] || !library.export_layers(&info, path, prefix, &layers_in_file, &status)) {
+            if (status == PSD_ERR_MEMORY) {
+                error_ = "not enough memory for the PSD file's layers";
+                open_failure_ = open_failure::no_memory;
+            } else {
+                error_ = "the PSD file cannot be read";
+            }
             return 0;
         }
     }
@@ -216,6 +240,15 @@ int mox_file_data::open_psd(const char* path) {
     const LONG n = info.count > DOCUMENT_MAX_LAYERS ? DOCUMENT_MAX_LAYERS : info.count;
     if (n < 1 || info.width <= 0 || info.height <= 0 || !dib_size_allowed(info.width, info.height, 24)) {
         error_ = "the PSD file has no usable layers";
+        return 0;
+    }
+    // The bottom layer holds a 24-bit picture, each other one an alpha plane besides.
+    const uint64_t picture = dib_stride_for(info.width, 24) * uint64_t(info.height);
+    const uint64_t planes = dib_stride_for(info.width, 8) * uint64_t(info.height);
+    const uint64_t machine = mem_machine_total_bytes();
+    if (machine > 0 && uint64_t(n) * picture + uint64_t(n - 1) * planes > machine) {
+        error_ = "not enough memory for the PSD file's layers";
+        open_failure_ = open_failure::no_memory;
         return 0;
     }
     // The layers are built aside; the open document changes only once all of them exist.
@@ -231,6 +264,7 @@ int mox_file_data::open_psd(const char* path) {
         if (!record) {
             layer_list_free(list);
             error_ = "not enough memory for the PSD file's layers";
+            open_failure_ = open_failure::no_memory;
             return 0;
         }
         list = layer_list_insert(-1, list, record);
@@ -242,6 +276,7 @@ int mox_file_data::open_psd(const char* path) {
     current = info.target_layer < 0 ? 0 : info.target_layer >= n ? n - 1 : info.target_layer;
     // Layers past the 20th that the exchange could not carry.
     if (n == DOCUMENT_MAX_LAYERS && layers_in_file > n) layers_left_out = layers_in_file - n;
+    open_failure_ = open_failure::none;
     return 1;
 }
 

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 
+const char* const MOX_READ_NO_MEMORY = "not enough memory: the document's layers need more memory than this machine has";
+
 namespace {
 
 constexpr const char* mox_extension = ".mox";
@@ -99,8 +101,7 @@ int read_document(FILE* file, mox_file_disk* into, layer_use use, bool build_sha
     if (left >= 0 && uint64_t(n) * min_layer_record_bytes > uint64_t(left))
         return fail("the file is cut short or damaged (it cannot hold its layers)");
     const uint64_t machine = mem_machine_total_bytes();
-    if (machine > 0 && least_layer_memory(n, use, width, height) > machine)
-        return fail("not enough memory: the document's layers need more memory than this machine has");
+    if (machine > 0 && least_layer_memory(n, use, width, height) > machine) return fail(MOX_READ_NO_MEMORY);
 
     if (use == layer_use::merge && !(work = flatten_begin(width, height, merge_alpha)))
         return fail("not enough memory for the picture of the document");

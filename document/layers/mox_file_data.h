@@ -25,6 +25,14 @@ constexpr int MOX_NAME_TEMPLATE_SIZE = 128;
 constexpr int MOX_PATH_SIZE = 512;
 constexpr int CHECKERBOARD_CELL = 20;
 
+// Why a file did not open, as the user is to be told.
+enum class open_failure {
+    none,
+    unreadable, // no reader takes it: not there, damaged, or of a kind the program does not read
+    no_memory,  // there is not enough memory for it
+    no_library, // a PSD, without the image-file library (m_file)
+};
+
 class mox_file_data {
 public:
     mox_file_data();
@@ -103,6 +111,8 @@ public:
     // as it was and the result is 0 (last_error() says why).
     int open_by_extension(const char* path);
     int open_psd(const char* path);
+    // Why the last open_by_extension failed (none after one that opened).
+    open_failure last_open_failure() const { return open_failure_; }
     int save_psd(const char* path);
     // Loads one exchange PNG into layer index (pasted centred through its alpha); 0 when it
     // cannot be read.
@@ -199,7 +209,10 @@ private:
     layer_record* make_bottom_layer(LONG width, LONG height);
     // Replaces the open document by a one-layer document of that size with that layer.
     void start_single_layer(LONG width, LONG height, layer_record* bottom);
+    // Opens by the extension; open_by_extension adds the cause of a failure.
+    int open_file(const char* path);
     const char* error_ = "";
+    open_failure open_failure_ = open_failure::none;
     // Ticks of the animation timer since the animations last advanced.
     LONG animation_ticks_ = 0;
 };
@@ -252,6 +265,8 @@ dib* flatten_finish(::layer_bitmap* work, dib** out_alpha);
 // 1 on success; 0 with *error set and the record cleared otherwise.
 int mox_read_document(FILE* file, mox_file_disk* into, bool keep_all_layers, bool build_shapes, const char* sound_path,
                       const char** error);
+// The error of a document whose layers together need more memory than the machine has.
+extern const char* const MOX_READ_NO_MEMORY;
 
 // A document file flattened as it is read: each visible layer is merged into the picture as soon
 // as it is read and freed at once, so that a file of any number of layers takes the memory of

@@ -4,11 +4,13 @@
 #include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_inet.h"
+#include "platform/system/win_sync.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,15 +112,28 @@ int receive(connection& c, const char* path, const transfer_limits& limits = tra
     ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok && total > 0) {
-        std::string target = native_path(path);
-        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
-        if (std::rename(temp.c_str(), target.c_str()) == 0) return 1;
+        if (limits.watch && limits.watch->before_commit) limits.watch->before_commit();
+        // A stopped download puts nothing at the path: whoever stopped it may have removed what
+        // was there, or started a new download into it. Only its own temporary file goes.
+        std::unique_lock<std::mutex> held;
+        if (limits.watch) held = std::unique_lock<std::mutex>(limits.watch->lock);
+        if (!limits.watch || !limits.watch->stopped_locked()) {
+            std::string target = native_path(path);
+            SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+            if (std::rename(temp.c_str(), target.c_str()) == 0) return 1;
+        }
     }
     ::unlink(temp.c_str());
     return 0;
 }
 
 } // namespace
+
+void download_watch::stop() {
+    std::lock_guard<std::mutex> held(lock);
+    stopped_ = true;
+    if (cancel) SetEvent(cancel);
+}
 
 int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms,
                         download_watch* watch) {

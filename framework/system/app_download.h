@@ -2,6 +2,8 @@
 #include "platform/win_types.h"
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 // HTTP downloads into files (agent "HTTP_VARNO"). Both block the calling thread; the program's
 // quit event cancels them (platform_inet_set_cancel_event). A download is a success only when
@@ -31,6 +33,19 @@ void content_type_extension(const char* content_type, char* out, unsigned size);
 struct download_watch {
     std::atomic<unsigned long long> received{0};
     HANDLE cancel = nullptr;
+    // Stops the download: signals the event and, once this returns, the download never puts its
+    // file at the path (a whole body that arrived meanwhile is dropped with its temporary file).
+    void stop();
+    // Whether stop() was called; the download asks, under the lock, before it renames its file
+    // over the path, so that no stop comes between the question and the rename.
+    bool stopped_locked() const { return stopped_; }
+    std::mutex lock;
+    // Tests only: called once the body is whole, just before the download asks whether it was
+    // stopped, so that a stop can be made to come at that moment.
+    std::function<void()> before_commit;
+
+private:
+    bool stopped_ = false;
 };
 
 // Fetches the address into exactly the path (no extension from the content type), giving up,

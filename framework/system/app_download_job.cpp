@@ -65,7 +65,7 @@ bool app_download_job::finished() const { return state_ && state_->result.load()
 int app_download_job::succeeded() const { return state_ && state_->result.load() == 1 ? 1 : 0; }
 
 void app_download_job::cancel() {
-    if (state_ && state_->watch.cancel) SetEvent(state_->watch.cancel);
+    if (state_) state_->watch.stop();
 }
 
 int app_download_job::wait(DWORD ms) const {

@@ -29,7 +29,8 @@ public:
     bool finished() const;
     // 1 when it ended with the whole body written at the path, 0 otherwise (also while running).
     int succeeded() const;
-    // Stops the download at once; its worker then removes the partial file and ends.
+    // Stops the download at once; its worker then removes its partial file and ends. Once this
+    // returns the worker never puts a file at the path, even one whose body was already whole.
     void cancel();
     // Waits, at most ms of real time, for the worker to end; 1 when it has (or never started).
     int wait(DWORD ms) const;

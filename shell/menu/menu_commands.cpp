@@ -90,11 +90,18 @@ void tell_address_outcome(HWND window, const address_outcome& outcome) {
     case address_result::not_a_picture: message("internet_nopicture", window); break;
     case address_result::too_large: {
         char pattern[text_size], text[text_size];
-        config_text(sizeof pattern, pattern, "msg", "internet_toolarge");
-        text_format(text, sizeof text, pattern, {outcome.width, outcome.height});
+        if (outcome.layers > 1) {
+            config_text(sizeof pattern, pattern, "msg", "internet_toolayered");
+            text_format(text, sizeof text, pattern, {outcome.width, outcome.height, outcome.layers});
+        } else {
+            config_text(sizeof pattern, pattern, "msg", "internet_toolarge");
+            text_format(text, sizeof text, pattern, {outcome.width, outcome.height});
+        }
         show_message_box(text, window, MESSAGE_BOX_OK);
         break;
     }
+    case address_result::no_memory: message("noopen_memory", window); break;
+    case address_result::not_opened: message("noopen", window); break;
     case address_result::cancelled: break;
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/menu/open_address.h"
 
+#include "document/file/psd_layer_count.h"
 #include "document/mox_file.h"
 #include "framework/system/app_download.h"
 #include "framework/app_list.h"
@@ -150,7 +151,17 @@ address_outcome address_download::finish() {
         delete_file_if_exists(opened);
         return outcome;
     }
-    if (static_cast<unsigned long long>(outcome.width) * static_cast<unsigned long long>(outcome.height) >
+    // A PSD opens as one canvas-size layer for each layer the document keeps.
+    if (std::strcmp(extension, ".psd") == 0) {
+        const int layers = psd_kept_layer_count(opened);
+        if (layers < 1) {
+            delete_file_if_exists(opened);
+            return outcome;
+        }
+        outcome.layers = layers;
+    }
+    if (static_cast<unsigned long long>(outcome.width) * static_cast<unsigned long long>(outcome.height) *
+            static_cast<unsigned long long>(outcome.layers) >
         ADDRESS_MAX_PIXELS) {
         delete_file_if_exists(opened);
         outcome.result = address_result::too_large;
@@ -158,6 +169,11 @@ address_outcome address_download::finish() {
     }
     if (!doc || !doc->open_as_new(opened)) {
         delete_file_if_exists(opened);
+        // Told by its cause: "not a picture" only for a file that no reader takes.
+        const open_failure why = doc ? doc->last_open_failure() : open_failure::unreadable;
+        outcome.result = why == open_failure::no_memory    ? address_result::no_memory
+                         : why == open_failure::unreadable ? address_result::not_a_picture
+                                                           : address_result::not_opened;
         return outcome;
     }
     outcome.result = address_result::opened;

@@ -10,13 +10,15 @@
 // always lies in the user's temporary folder; the download is capped in size and time and runs
 // on a worker, so the window stays live and the user can stop it; what arrives is opened by
 // what its bytes are, through the picture readers, whatever the address or the server call
-// it, and only when the size its header states is within ADDRESS_MAX_PIXELS.
+// it, and only when the size its header states is within ADDRESS_MAX_PIXELS (for a PSD, that
+// size times the layers the document would keep).
 
 // The most a picture download may bring and how long it may take.
 constexpr unsigned long long ADDRESS_MAX_BYTES = 128ull << 20;
 constexpr unsigned ADDRESS_MAX_MS = 120000;
 // The largest picture opened from an address, width x height as its header states it (the
-// area of 10000 x 10000): a small file may state a picture that would take gigabytes.
+// area of 10000 x 10000), times its layers for a PSD: a small file may state a picture that
+// would take gigabytes.
 constexpr unsigned long long ADDRESS_MAX_PIXELS = 100000000ull;
 
 // What became of an address the user asked to open.
@@ -25,12 +27,15 @@ enum class address_result {
     not_fetched,   // the server or the connection failed, or the download passed its caps
     not_a_picture, // a file arrived whole, but it is no picture the program reads
     too_large,     // a picture stating more than ADDRESS_MAX_PIXELS; nothing of it was decoded
+    no_memory,     // a picture the program reads, but there is not enough memory to open it
+    not_opened,    // a picture that did not open for another cause (the PSD library is missing)
     cancelled,     // the download was stopped (by the user, or the program closing)
 };
 
 struct address_outcome {
     address_result result = address_result::not_fetched;
     LONG width = 0, height = 0; // the size the picture states (too_large)
+    int layers = 1;             // the layers a PSD states that the document would keep (too_large)
 };
 
 // The file name the address gives (at most size - 1 bytes, at most 64).

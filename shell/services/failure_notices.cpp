@@ -65,11 +65,15 @@ void shell_services::tell_layers_left_out(HWND owner, int left_out) {
 }
 
 void shell_services::tell_open_result(HWND owner, int opened) {
+    const mox_file* doc = g_core.document;
     if (!opened) {
-        shell_services::tell_open_failure(owner);
+        // A file that only wanted more memory than there is is no damaged file.
+        if (doc && doc->last_open_failure() == open_failure::no_memory)
+            tell_key("noopen_memory", owner);
+        else
+            shell_services::tell_open_failure(owner);
         return;
     }
-    const mox_file* doc = g_core.document;
     if (doc && doc->layers_left_out() > 0) shell_services::tell_layers_left_out(owner, int(doc->layers_left_out()));
 }
 

@@ -7,10 +7,12 @@
 #include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace doc_test;
@@ -111,6 +113,68 @@ TEST(PictureExchange, PsdLayersOpenAsTheirExchangePicturesPastedWhole) {
         dib_free(picture);
         dib_free(alpha);
     }
+}
+
+// A file that does not open says why, as the user is to be told: a file no reader takes is
+// unreadable; one that only wants more memory than there is (the image core's memory running
+// out while it is read, or a PSD whose layers need more than the machine has) is no damaged
+// file. Either way the open document stays as it was.
+TEST(PictureExchange, AnOpenThatFailsSaysWhy) {
+    bound_shell shell;
+    const std::string text_png = shell.temp_file("text.png"), text_psd = shell.temp_file("text.psd");
+    const std::string png = shell.temp_file("picture.png"), psd = shell.temp_file("two.psd");
+    write_file(text_png, "no picture here");
+    write_file(text_psd, "no PSD here either, only a line of text");
+    dib_ptr picture(dib_create(100, 100, true, solid));
+    ASSERT_EQ(dib_save_png(png.c_str(), picture.get(), nullptr), 1);
+    std::string output;
+    ASSERT_EQ(
+        run_command("convert -size 100x100 xc:red \\( -size 100x100 xc:blue \\) \\( -size 40x30 xc:'rgba(0,255,0,0.5)' "
+                    "-repage +10+10 \\) '" +
+                        psd + "'",
+                    &output),
+        0)
+        << output;
+    // A 100 x 100 PSD of two layers needs 70000 bytes of layers.
+    constexpr uint64_t too_little = 50000;
+    struct row {
+        const char* what;
+        std::string path;
+        std::function<void()> before, after;
+        open_failure why;
+    };
+    const auto nothing = [] {};
+    const row rows[] = {
+        {"a missing file", shell.temp_file("missing.png"), nothing, nothing, open_failure::unreadable},
+        {"text called a PNG", text_png, nothing, nothing, open_failure::unreadable},
+        {"text called a PSD", text_psd, nothing, nothing, open_failure::unreadable},
+        {"a PNG while memory runs out", png, [] { mem_fail_after(0); }, [] { mem_fail_after(-1); },
+         open_failure::no_memory},
+        {"a PSD whose layers need more than the machine has", psd, [] { mem_pretend_machine(too_little, too_little); },
+         [] { mem_pretend_machine(0, 0); }, open_failure::no_memory},
+    };
+    mox_file doc;
+    ASSERT_EQ(doc.init(), 1);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(doc.new_document(64, 48), 1);
+        doc.modified = 0;
+        r.before();
+        const int opened = doc.open(r.path.c_str());
+        r.after();
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(doc.last_open_failure(), r.why) << doc.last_error();
+        EXPECT_EQ(doc.width(), 64);
+        EXPECT_EQ(doc.height(), 48);
+        EXPECT_EQ(doc.modified, 0);
+    }
+    // The same files open when there is memory, and say nothing is wrong.
+    for (const std::string& path : {png, psd}) {
+        ASSERT_EQ(doc.open(path.c_str()), 1) << doc.last_error();
+        EXPECT_EQ(doc.last_open_failure(), open_failure::none);
+        EXPECT_EQ(doc.width(), 100);
+    }
+    EXPECT_EQ(doc.data->count, 2);
 }
 
 TEST(PictureExchange, PngExportIsTransparentWhereNoVisibleLayerCovers) {

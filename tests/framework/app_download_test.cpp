@@ -138,4 +138,26 @@ TEST(app_download, a_job_on_its_worker_counts_the_bytes_and_stops_at_once_when_c
     EXPECT_FALSE(other.finished());
 }
 
+// A cancel that comes after the whole body arrived, while the worker is about to put its file
+// at the path (the cancel's wait ran out, the file there was removed, and a new download of the
+// same address already writes there): the cancelled worker never renames its part file over the
+// path, and removes only that part file.
+TEST(app_download, a_cancel_once_the_body_is_whole_leaves_the_path_to_whoever_has_it_now) {
+    http_test_server server;
+    ASSERT_TRUE(server.running());
+    temp_folder t;
+    const std::string asked = t.path() + "\\ok.png";
+    download_watch watch;
+    watch.cancel = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    watch.before_commit = [&] {
+        watch.stop();
+        write_file(t.file("ok.png"), "the new download's");
+    };
+    EXPECT_EQ(download_url_capped(server.url("/ok").c_str(), asked.c_str(), 1 << 20, 60000, &watch), 0);
+    EXPECT_EQ(watch.received.load(), 100000u);
+    EXPECT_EQ(files_in(t.path()), std::set<std::string>{"ok.png"});
+    EXPECT_EQ(read_file(t.file("ok.png")), "the new download's");
+    CloseHandle(watch.cancel);
+}
+
 } // namespace

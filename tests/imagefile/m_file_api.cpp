@@ -19,6 +19,7 @@ m_file_api::m_file_api() {
     handle = ::dlopen((build_dir() + "/lib/libm_file.so").c_str(), RTLD_NOW | RTLD_LOCAL);
 #define MOX_BIND(name) bind(handle, name, #name)
     MOX_BIND(FilePsd_Export);
+    MOX_BIND(FilePsd_ExportChecked);
     MOX_BIND(FilePsd_Import);
     MOX_BIND(MyPsd_Load);
     MOX_BIND(MyPsd_New);
@@ -54,11 +55,11 @@ m_file_api::~m_file_api() {
 }
 
 bool m_file_api::loaded() const {
-    return handle && FilePsd_Export && FilePsd_Import && MyPsd_Load && MyPsd_New && MyPsd_NewLayer &&
-           MyPsd_ExportLayer && MyPsd_Save && MyPsd_Close && PsdNewFile && PsdCloseFile && PsdSaveFile && PsdPreview &&
-           PsdNewLayer && PsdCreateLayer && PsdSetLayerDirection && PsdSetLayerBrightness && PsdSetLayerContrast &&
-           PsdGetContext && PsdExportLayer && Psd2Psd && PsdLoadFile && PsdGetLayers && Psd2Bmp && Psd2Jpg && Psd2Png &&
-           pngzoom && GetImgFileSize && Log_MsgNew;
+    return handle && FilePsd_Export && FilePsd_ExportChecked && FilePsd_Import && MyPsd_Load && MyPsd_New &&
+           MyPsd_NewLayer && MyPsd_ExportLayer && MyPsd_Save && MyPsd_Close && PsdNewFile && PsdCloseFile &&
+           PsdSaveFile && PsdPreview && PsdNewLayer && PsdCreateLayer && PsdSetLayerDirection &&
+           PsdSetLayerBrightness && PsdSetLayerContrast && PsdGetContext && PsdExportLayer && Psd2Psd && PsdLoadFile &&
+           PsdGetLayers && Psd2Bmp && Psd2Jpg && Psd2Png && pngzoom && GetImgFileSize && Log_MsgNew;
 }
 
 rgba_picture read_png(const std::string& path) {

@@ -17,6 +17,7 @@ struct m_file_api {
 
     void* handle = nullptr;
     int (*FilePsd_Export)(FilePsdInfo*, const char*, const char*) = nullptr;
+    int (*FilePsd_ExportChecked)(FilePsdInfo*, const char*, const char*, int32_t*, int32_t*) = nullptr;
     int (*FilePsd_Import)(FilePsdInfo*, const char*, const char*) = nullptr;
     psd_document* (*MyPsd_Load)(const char*) = nullptr;
     psd_document* (*MyPsd_New)(const char*, const char*, int) = nullptr;

@@ -362,6 +362,33 @@ TEST_F(psd_exchange, exchange_edges) {
     EXPECT_EQ(second.at(6, 2)[0], red[4 * 6 + 5]);
     EXPECT_EQ(second.at(1, 3)[3], 0);
 
+    // A layer wholly below the canvas is an empty layer in its place; the one above it reads
+    // whole after it.
+    write_file(psd, fixture_layers_file(3, 8));
+    int32_t layers_in_file = -1, status = -1;
+    ASSERT_EQ(api.FilePsd_ExportChecked(&info, psd.c_str(), prefix.c_str(), &layers_in_file, &status), 1);
+    EXPECT_EQ(status, PSD_OK);
+    EXPECT_EQ(layers_in_file, 3);
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.opacity[1], 11);
+    rgba_picture outside = read_png(layer_file(prefix, 1));
+    ASSERT_EQ(outside.width, 10);
+    EXPECT_EQ(outside.pixels, std::vector<uint8_t>(10 * 8 * 4, 0));
+    rgba_picture third = read_png(layer_file(prefix, 2));
+    ASSERT_EQ(third.width, 10);
+    // Layer 2 sits at left 2, top 2.
+    EXPECT_EQ(third.at(2, 2)[0], filled_plane(6, 5, 8, 2 * 4 + 0)[0]);
+    EXPECT_EQ(third.at(7, 6)[3], filled_plane(6, 5, 8, 2 * 4 - 1)[4 * 6 + 5]);
+    // The checked export tells the reader's status of a file it cannot read.
+    EXPECT_EQ(api.FilePsd_ExportChecked(&info, folder.file("missing.psd").c_str(), prefix.c_str(), &layers_in_file,
+                                        &status),
+              0);
+    EXPECT_EQ(status, PSD_ERR_OPEN);
+    EXPECT_EQ(layers_in_file, 0);
+    write_file(folder.file("text.psd"), "no PSD here, only a line of text that is long enough");
+    EXPECT_EQ(api.FilePsd_ExportChecked(&info, folder.file("text.psd").c_str(), prefix.c_str(), nullptr, &status), 0);
+    EXPECT_EQ(status, PSD_ERR_SIGNATURE);
+
     // A flat file is one layer on opaque white.
     fixture_psd flat;
     flat.channels = 4, flat.width = 3, flat.height = 2, flat.layer_section = false;

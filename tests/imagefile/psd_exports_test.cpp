@@ -52,7 +52,7 @@ TEST_F(psd_exports, only_the_exports_are_visible) {
               0);
     EXPECT_EQ(
         names,
-        "FilePsd_Export FilePsd_ExportCounted FilePsd_Import GetImgFileSize Log_MsgNew MyPsd_Close MyPsd_ExportLayer MyPsd_Load "
+        "FilePsd_Export FilePsd_ExportChecked FilePsd_Import GetImgFileSize Log_MsgNew MyPsd_Close MyPsd_ExportLayer MyPsd_Load "
         "MyPsd_New MyPsd_NewLayer MyPsd_Save Psd2Bmp Psd2Jpg Psd2Png Psd2Psd PsdCloseFile PsdCreateLayer "
         "PsdExportLayer PsdGetContext PsdGetLayers PsdLoadFile PsdNewFile PsdNewLayer PsdPreview PsdSaveFile "
         "PsdSetLayerBrightness PsdSetLayerContrast PsdSetLayerDirection pngzoom ");

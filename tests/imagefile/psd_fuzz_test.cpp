@@ -129,7 +129,12 @@ uint64_t check_document(const psd_document* doc) {
         const psd_layer& l = doc->layers[i];
         EXPECT_GE(l.width, 0);
         EXPECT_GE(l.height, 0);
-        int64_t bytes = int64_t(l.width) * l.height * 4;
+        // The pixels hold the layer's part on the canvas.
+        EXPECT_GE(l.pixels_left, 0);
+        EXPECT_GE(l.pixels_top, 0);
+        EXPECT_LE(int64_t(l.pixels_left) + l.pixels_width, doc->width);
+        EXPECT_LE(int64_t(l.pixels_top) + l.pixels_height, doc->height);
+        int64_t bytes = int64_t(l.pixels_width) * l.pixels_height * 4;
         if (l.pixels) sum += touch(l.pixels, bytes);
         if (l.pristine) sum += touch(l.pristine, bytes);
         if (l.mask_plane) sum += touch(l.mask_plane, int64_t(l.mask_width) * l.mask_height);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -386,6 +388,135 @@ TEST(psd_reader, layer_channels_decode_in_every_compression_and_depth) {
                 EXPECT_EQ(l.channels[0].compression, compression);
                 EXPECT_EQ(std::memcmp(l.pixels, l.pristine, 5 * 4 * 4), 0);
             }
+}
+
+// A layer keeps only its part on the canvas: its pixel box is that part, its pixels the layer's
+// there, in every compression and depth; a layer wholly outside keeps nothing and its channels
+// are passed over undecoded, so that the layer after it still reads right.
+TEST(psd_reader, layers_keep_only_their_part_on_the_canvas) {
+    struct placement {
+        const char* what;
+        int left, top, width, height;
+    };
+    const placement placements[] = {
+        {"over the top-left corner", -3, -2, 7, 5},
+        {"over the bottom-right corner", 5, 4, 6, 4},
+        {"past every side", -4, -3, 17, 11},
+        {"inside", 2, 1, 3, 2},
+        {"wholly right", 8, 0, 4, 3},
+        {"wholly below", 0, 6, 4, 3},
+        {"wholly above and left", -5, -4, 5, 4},
+    };
+    const int canvas_width = 8, canvas_height = 6;
+    for (int depth : {8, 16})
+        for (int compression = 0; compression <= 3; ++compression)
+            for (const placement& p : placements) {
+                const std::string what = std::string(p.what) + ", depth " + std::to_string(depth) + ", compression " +
+                                         std::to_string(compression);
+                const fixture_layer placed = rgb_layer(p.top, p.left, p.width, p.height, compression, depth, true);
+                const fixture_layer after = rgb_layer(1, 1, 2, 2, compression, depth, false, "after");
+                opened o = open_bytes(layered_file({placed, after}, static_cast<uint16_t>(depth)));
+                ASSERT_EQ(o.status, PSD_OK) << what;
+                ASSERT_EQ(o.doc->layer_count, 2) << what;
+                const psd_layer& l = o.doc->layers[0];
+                // The record keeps the file's rectangle.
+                EXPECT_EQ((std::vector<int>{l.left, l.top, l.width, l.height}),
+                          (std::vector<int>{p.left, p.top, p.width, p.height}))
+                    << what;
+                const int x0 = std::max(p.left, 0), y0 = std::max(p.top, 0);
+                const int x1 = std::min(p.left + p.width, canvas_width), y1 = std::min(p.top + p.height, canvas_height);
+                if (x0 >= x1 || y0 >= y1) {
+                    EXPECT_EQ(l.pixels, nullptr) << what;
+                    EXPECT_EQ(l.pixels_width * l.pixels_height, 0) << what;
+                } else {
+                    EXPECT_EQ((std::vector<int>{l.pixels_left, l.pixels_top, l.pixels_width, l.pixels_height}),
+                              (std::vector<int>{x0, y0, x1 - x0, y1 - y0}))
+                        << what;
+                    ASSERT_NE(l.pixels, nullptr) << what;
+                    int wrong = 0;
+                    for (int y = y0; y < y1; ++y)
+                        for (int x = x0; x < x1; ++x) {
+                            const uint8_t* got = l.pixels + ((y - y0) * (x1 - x0) + (x - x0)) * 4;
+                            const int lx = x - p.left, ly = y - p.top;
+                            for (int c = 0; c < 3; ++c)
+                                wrong += got[c] != sample(placed.channels[size_t(c) + 1].plane, p.width, lx, ly, depth);
+                            wrong += got[3] != sample(placed.channels[0].plane, p.width, lx, ly, depth);
+                        }
+                    EXPECT_EQ(wrong, 0) << what;
+                    EXPECT_EQ(std::memcmp(l.pixels, l.pristine, size_t(x1 - x0) * (y1 - y0) * 4), 0) << what;
+                }
+                const psd_layer& next = o.doc->layers[1];
+                ASSERT_NE(next.pixels, nullptr) << what;
+                int wrong = 0;
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 2; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            wrong += next.pixels[(y * 2 + x) * 4 + c] !=
+                                     sample(after.channels[size_t(c)].plane, 2, x, y, depth);
+                EXPECT_EQ(wrong, 0) << what << ": the layer after it";
+            }
+}
+
+// A bitmap layer's bits taken from a column that is no multiple of eight.
+TEST(psd_reader, bitmap_layers_keep_their_bits_on_the_canvas) {
+    fixture_psd psd;
+    psd.mode = 0, psd.depth = 1, psd.channels = 1;
+    psd.width = 8, psd.height = 6;
+    fixture_layer layer;
+    layer.left = -3, layer.top = 1, layer.right = 9, layer.bottom = 4;
+    layer.channels.push_back({0, filled_plane(12, 3, 1, 5), 1, {}});
+    psd.layers = {layer};
+    opened o = open_bytes(build_psd(psd));
+    ASSERT_EQ(o.status, PSD_OK);
+    const psd_layer& l = o.doc->layers[0];
+    ASSERT_NE(l.pixels, nullptr);
+    EXPECT_EQ((std::vector<int>{l.pixels_left, l.pixels_top, l.pixels_width, l.pixels_height}),
+              (std::vector<int>{0, 1, 8, 3}));
+    const std::vector<uint8_t>& bits = layer.channels[0].plane;
+    int wrong = 0;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int lx = x + 3;
+            const bool black = (bits[size_t(y) * 2 + lx / 8] >> (7 - lx % 8)) & 1;
+            const uint8_t* got = l.pixels + (y * 8 + x) * 4;
+            wrong += got[0] != (black ? 0 : 255) || got[1] != got[0] || got[2] != got[0] || got[3] != 255;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The exchange decodes only what it carries: the bottom 20 layers that hold pixels (group
+// records do not count), without their masks; the layers past them keep no pixels.
+TEST(psd_reader, the_exchange_decodes_only_the_layers_it_keeps) {
+    std::vector<fixture_layer> layers;
+    fixture_layer divider;
+    divider.info = info_block("lsct", std::string("\0\0\0\3", 4));
+    divider.channels = {{0, {}, 0, {}}};
+    for (int i = 0; i < 23; ++i) {
+        if (i == 3) layers.push_back(divider);
+        fixture_layer layer = rgb_layer(i % 3, i % 4, 4, 3, 2, 8, true);
+        psd_bytes mask;
+        mask.u32(0).u32(0).u32(2).u32(2).u8(255).u8(0).u16(0);
+        layer.mask = mask.data;
+        layer.channels.push_back({-2, std::vector<uint8_t>(4, 200), 0, {}});
+        layers.push_back(layer);
+    }
+    const std::string file = layered_file(layers);
+    for (int mode : {PSD_OPEN_LAYERS, PSD_OPEN_ALL}) {
+        SCOPED_TRACE(mode);
+        opened o = open_bytes(file, mode);
+        ASSERT_EQ(o.status, PSD_OK);
+        ASSERT_EQ(o.doc->layer_count, 24);
+        int with_pixels = 0, with_masks = 0;
+        for (int i = 0; i < o.doc->layer_count; ++i) {
+            with_pixels += o.doc->layers[i].pixels != nullptr;
+            with_masks += o.doc->layers[i].mask_plane != nullptr;
+        }
+        const bool exchange = mode == PSD_OPEN_LAYERS;
+        EXPECT_EQ(with_pixels, exchange ? 20 : 23);
+        EXPECT_EQ(with_masks, exchange ? 0 : 23);
+        EXPECT_EQ(o.doc->layers[20].pixels != nullptr, true); // the 20th layer of pixels, past the group's end
+        EXPECT_EQ(o.doc->layers[21].pixels != nullptr, !exchange);
+    }
 }
 
 TEST(psd_reader, packbits_rows_decode_within_their_bounds) {

@@ -5,13 +5,19 @@
 // of it is decoded: the image core's peak of live bytes stays far below its 768 MB); a file that
 // arrives whole but is no picture the program reads (a web page, a PNG of a header alone) is
 // told as that, not as a failed fetch; an address the server does not have is a failed fetch; a
-// 4000 x 3000 PNG opens. Each refusal leaves the picture open before it as it was and nothing
-// of the download in the temporary folder. Quitting while a download trickles in stops it.
+// 4000 x 3000 PNG opens; a PSD is bounded by its canvas times the layers the document would keep
+// (one of 6000 x 6000 in three layers is refused with that said, a small one of two layers
+// opens). Each refusal leaves the picture open before it as it was and nothing of the download
+// in the temporary folder. A picture the program reads but has no memory for (under a limit of
+// the address space) is told as that, not as no picture. Quitting while a download trickles in
+// stops it.
 #include "tests/platform/http_test_server.h"
 #include "tests/shell/files_probe.h"
+#include "tests/support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include "tests/support/text_match.h"
@@ -29,6 +35,14 @@ std::string too_large(int w, int h) {
            " pixels. Mox opens pictures from the internet of at most 100 million pixels (10000 x 10000); nothing of "
            "it was opened.";
 }
+std::string too_large_in_layers(int w, int h, int layers) {
+    return "The picture at that address is " + std::to_string(w) + " x " + std::to_string(h) + " pixels in " +
+           std::to_string(layers) +
+           " layers. Mox opens pictures from the internet of at most 100 million pixels (10000 x 10000) in all their "
+           "layers together; nothing of it was opened.";
+}
+const std::string no_memory = "This picture could not be opened: there is not enough memory for it. Nothing of it was "
+                              "opened, and the picture you had open is as it was.";
 
 // File > Open from the internet (the File menu's third row, offered while online), the address
 // typed into its box, and the download awaited (unless it is to go on); and the answer to the box
@@ -39,6 +53,9 @@ std::string open_address(const std::string& address, bool awaited = true) {
            address + "\nkey RETURN\nkeyup RETURN\nwait 100\n" + (awaited ? "wait-download 30000\n" : "") + "wait 300\n";
 }
 const std::string answer_box = "key RETURN\nkeyup RETURN\nwait 300\n";
+// The open of an address after a picture opened from one first offers to save it: answered No.
+const std::string save_question = "The picture has changed. Save it first?";
+const std::string answer_no_to_saving = "answer-dialog 7\n";
 
 // A PNG of 8-bit grey pixels of that size, all black, made by python's zlib (a few hundred KB
 // for 16000 x 16000); with header_only, the signature, the header and the end alone.
@@ -67,6 +84,7 @@ void write_png(const std::string& path, int width, int height, bool header_only)
 struct document_seen {
     int width = -1, height = -1;
     int modified = -1;
+    int layers = -1;
 };
 document_seen document_of(const std::string& json) {
     text_match m;
@@ -74,6 +92,7 @@ document_seen document_of(const std::string& json) {
     static const std::string size("\"document\": \\{\"path\": \"[^\"]*\", \"width\": (\\d+), \"height\": (\\d+)\\}");
     if (text_search(json, m, size)) d.width = std::stoi(m[1]), d.height = std::stoi(m[2]);
     d.modified = number_field(json, "modified");
+    d.layers = number_field(json, "layers");
     return d;
 }
 long long peak_bytes(const std::string& json) {
@@ -104,22 +123,37 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
     std::string out;
     ASSERT_EQ(run_command("convert -size 4000x3000 xc:'#2080C0' -type TrueColor PNG24:'" + big + "'", &out), 0) << out;
     write_file(t.file("page.html"), "<!DOCTYPE html><html><body><p>Not a picture.</p></body></html>\n");
+    // Three small layers on a canvas of 36 million pixels; two on a small one.
+    const std::string layered = t.file("layered.psd"), small = t.file("small.psd");
+    ASSERT_TRUE(make_canvas_psd(layered, 6000, 6000, {"0,0,10,10", "5,5,10,10", "20,20,10,10"}));
+    ASSERT_TRUE(make_canvas_psd(small, 64, 48, {"0,0,64,48", "3,3,20,20"}));
     struct address_case {
         const char* what;
         std::string address;
-        std::string told; // the box that tells the outcome ("" none)
+        std::string told;  // the box that tells the outcome ("" none)
+        int width, height; // of the document it opens as (none when told)
+        int layers;
     };
+    const std::string psd_type = "&t=image/vnd.adobe.photoshop";
     const std::vector<address_case> cases = {
-        {"a picture stating 16000 x 16000", server.url("/file?p=" + huge + "&t=image/png"), too_large(16000, 16000)},
-        {"a web page", server.url("/file?p=" + t.file("page.html") + "&t=text/html"), not_a_picture},
-        {"a PNG of a header alone", server.url("/file?p=" + header + "&t=image/png"), not_a_picture},
-        {"an address the server does not have", server.url("/missing"), not_fetched},
-        {"a picture of 4000 x 3000", server.url("/file?p=" + big + "&t=image/png"), ""},
+        {"a picture stating 16000 x 16000", server.url("/file?p=" + huge + "&t=image/png"), too_large(16000, 16000), 0,
+         0, 0},
+        {"a web page", server.url("/file?p=" + t.file("page.html") + "&t=text/html"), not_a_picture, 0, 0, 0},
+        {"a PNG of a header alone", server.url("/file?p=" + header + "&t=image/png"), not_a_picture, 0, 0, 0},
+        {"an address the server does not have", server.url("/missing"), not_fetched, 0, 0, 0},
+        {"a PSD of 6000 x 6000 in three layers", server.url("/file?p=" + layered + psd_type),
+         too_large_in_layers(6000, 6000, 3), 0, 0, 0},
+        {"a PSD of two layers", server.url("/file?p=" + small + psd_type), "", 64, 48, 2},
+        {"a picture of 4000 x 3000", server.url("/file?p=" + big + "&t=image/png"), "", 4000, 3000, 1},
     };
     std::string script = "wait 2000\nmove 640 400\nonline\ndump " + t.file("start.json") + "\n";
+    std::vector<std::string> told;
     for (size_t i = 0; i < cases.size(); ++i) {
-        script += open_address(cases[i].address) + (cases[i].told.empty() ? "" : answer_box) + "dump " +
-                  t.file(std::to_string(i) + ".json") + "\n";
+        const bool after_an_open = i > 0 && cases[i - 1].told.empty();
+        if (after_an_open) told.push_back(save_question);
+        if (!cases[i].told.empty()) told.push_back(cases[i].told);
+        script += (after_an_open ? answer_no_to_saving : "") + open_address(cases[i].address) +
+                  (cases[i].told.empty() ? "" : answer_box) + "dump " + t.file(std::to_string(i) + ".json") + "\n";
     }
     write_file(t.file("script.txt"), script + "quit\n");
     ASSERT_EQ(run_command(private_world(t) + "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C '" + bin("moxprobe") +
@@ -127,33 +161,74 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
                           &out),
               0)
         << out;
-    std::vector<std::string> told;
-    for (const address_case& c : cases)
-        if (!c.told.empty()) told.push_back(c.told);
     EXPECT_EQ(asked(t), told);
-    const document_seen start = document_of(read_file(t.file("start.json")));
-    ASSERT_GT(start.width, 0);
+    document_seen before = document_of(read_file(t.file("start.json")));
+    ASSERT_GT(before.width, 0);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const std::string d = read_file(t.file(std::to_string(i) + ".json"));
         const document_seen now = document_of(d);
         EXPECT_NE(d.find("\"dialogs\": []"), std::string::npos) << d;
         if (cases[i].told.empty()) {
-            EXPECT_EQ(now.width, 4000) << d;
-            EXPECT_EQ(now.height, 3000) << d;
+            EXPECT_EQ(now.width, cases[i].width) << d;
+            EXPECT_EQ(now.height, cases[i].height) << d;
+            EXPECT_EQ(now.layers, cases[i].layers) << d;
             EXPECT_EQ(now.modified, 1) << d;
         } else {
-            EXPECT_EQ(now.width, start.width) << d;
-            EXPECT_EQ(now.height, start.height) << d;
-            EXPECT_EQ(now.modified, start.modified) << d;
+            EXPECT_EQ(now.width, before.width) << d;
+            EXPECT_EQ(now.height, before.height) << d;
+            EXPECT_EQ(now.modified, before.modified) << d;
         }
+        before = now;
     }
     // Refused by its header: nothing of the 768 MB its pixels would take was ever held.
     const long long peak = peak_bytes(read_file(t.file("0.json")));
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, 64LL << 20) << "the picture stating 16000 x 16000 was decoded";
-    // Only the picture opened is left of the downloads.
-    EXPECT_EQ(downloads_left(t), std::vector<std::string>{"{internet}file.png"});
+    // Only the pictures opened are left of the downloads.
+    std::vector<std::string> left = downloads_left(t);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"{internet}file.png", "{internet}file.psd"}));
+}
+
+// Under a limit of the address space that leaves the program room to run and to open a small
+// PSD, a PSD within the bounds of an address (7000 x 4000 in two layers) whose layers find no
+// memory is told as that; the picture open before it stays. (Not in the sanitizer build, whose
+// shadow memory takes terabytes of address space.)
+TEST(open_address_probe, a_picture_without_memory_to_open_it_is_told_so) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address space of the sanitizer build cannot be limited";
+#endif
+    temp_folder t;
+    http_test_server server;
+    ASSERT_TRUE(server.running());
+    const std::string small = t.file("small.psd"), large = t.file("large.psd");
+    ASSERT_TRUE(make_canvas_psd(small, 64, 48, {"0,0,64,48", "3,3,20,20"}));
+    ASSERT_TRUE(make_canvas_psd(large, 7000, 4000, {"0,0,10,10", "5,5,10,10"}));
+    const std::string psd_type = "&t=image/vnd.adobe.photoshop";
+    const std::string script = "wait 2000\nmove 640 400\nonline\n" +
+                               open_address(server.url("/file?p=" + small + psd_type)) + "dump " + t.file("small.json") +
+                               "\n" + answer_no_to_saving + open_address(server.url("/file?p=" + large + psd_type)) +
+                               "dump " + t.file("large.json") + "\n" + answer_box + "quit\n";
+    write_file(t.file("script.txt"), script);
+    std::string out;
+    constexpr long long address_space = 300ll << 20;
+    ASSERT_EQ(run_command(private_world(t) +
+                              "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C prlimit --as=" + std::to_string(address_space) +
+                              " '" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'",
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(asked(t), (std::vector<std::string>{save_question, no_memory}));
+    const document_seen opened = document_of(read_file(t.file("small.json")));
+    EXPECT_EQ(opened.width, 64);
+    EXPECT_EQ(opened.layers, 2);
+    const document_seen after = document_of(read_file(t.file("large.json")));
+    EXPECT_EQ(after.width, 64);
+    EXPECT_EQ(after.height, 48);
+    EXPECT_EQ(after.layers, 2);
+    // The refused download went, with the file of the same name the small one had opened from.
+    EXPECT_TRUE(downloads_left(t).empty());
 }
 
 // Quitting (the window's close, the quit question answered Yes) while the download box waits
