@@ -43,12 +43,27 @@ struct queue_source {
     GSource base;
 };
 
-int vk_of(const GdkEventKey* e) {
-    return gtk_virtual_key(e->keyval, gtk_base_keyval(e->hardware_keycode), e->hardware_keycode);
-}
-
 // Ctrl and Alt as the Ctrl, Alt and AltGr keys hold them.
 gtk_modifier_keys g_modifiers;
+// The code each held key went down with.
+gtk_pressed_keys g_pressed;
+
+// The virtual key of a key event: a release gives the code of its key's press.
+int vk_of(const GdkEventKey* e, bool down) {
+    const unsigned code = e->hardware_keycode;
+    return g_pressed.code(code, gtk_virtual_key(e->keyval, gtk_base_keyval(code), code, gtk_latin_layout()), down);
+}
+
+// The text a key gives where the input method gives none: the editing keys' control
+// characters, and Ctrl with a letter the letter's.
+std::string key_text(int vk, guint state) {
+    if (vk == VK_RETURN) return "\r";
+    if (vk == VK_ESCAPE) return "\x1b";
+    if (vk == VK_BACK) return "\b";
+    if (vk == VK_TAB) return "\t";
+    if ((state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(vk - 'A' + 1));
+    return "";
+}
 
 // Tells the layer of a key's press or release; AltGr becomes Ctrl and Alt, and the first key
 // the layer is told of carries the typed text.
@@ -691,6 +706,7 @@ private:
         if (self->filtering_) {
             self->committed_ += text;
         } else {
+            self->sequence_.end();
             platform_input_text(text);
         }
     }
@@ -733,23 +749,35 @@ private:
         }
         case GDK_KEY_PRESS:
         case GDK_KEY_RELEASE: {
-            bool down = e->type == GDK_KEY_PRESS;
+            const bool down = e->type == GDK_KEY_PRESS;
+            const int vk = vk_of(&e->key, down);
+            const guint state = e->key.state;
+            if (down && self->sequence_.pending() &&
+                gtk_shortcut_press(e->key.keyval, (state & GDK_CONTROL_MASK) != 0, (state & GDK_MOD1_MASK) != 0,
+                                   g_modifiers.altgr())) {
+                // A shortcut drops the dead key left pending, as on the keyboards the program
+                // was made for, and is told as ever. (Otherwise the input method sees it first,
+                // so that a desktop input method keeps its own Ctrl+Space.)
+                gtk_im_context_reset(self->im_);
+                self->sequence_.end();
+                if (vk) tell_key(vk, true, key_text(vk, state).c_str());
+                return TRUE;
+            }
             self->filtering_ = true;
             self->committed_.clear();
             gboolean eaten = gtk_im_context_filter_keypress(self->im_, &e->key);
             self->filtering_ = false;
-            int vk = vk_of(&e->key);
             if (down) {
-                std::string text = self->committed_;
-                if (text.empty() && !eaten) {
-                    if (vk == VK_RETURN) text = "\r";
-                    if (vk == VK_ESCAPE) text = "\x1b";
-                    if (vk == VK_BACK) text = "\b";
-                    if (vk == VK_TAB) text = "\t";
-                    if ((e->key.state & GDK_CONTROL_MASK) && vk >= 'A' && vk <= 'Z')
-                        text = std::string(1, static_cast<char>(vk - 'A' + 1));
+                self->sequence_.press(e->key.keyval, eaten && self->committed_.empty());
+                if (eaten && self->committed_.empty()) {
+                    // The input method is composing. A dead key is still a key-down (it may be
+                    // bound), with no text: its character comes with the key that ends the
+                    // sequence.
+                    if (vk && gtk_dead_key(e->key.keyval)) tell_key(vk, true, "");
+                    return TRUE;
                 }
-                if (eaten && self->committed_.empty()) return TRUE; // the input method is composing
+                std::string text = self->committed_;
+                if (text.empty() && !eaten) text = key_text(vk, state);
                 if (vk) {
                     tell_key(vk, true, text.c_str());
                 } else if (!text.empty()) {
@@ -771,6 +799,7 @@ private:
                 gtk_im_context_focus_out(self->im_);
                 // The releases of what is held now go to whoever took the keyboard.
                 g_modifiers.resync(false, false, false);
+                g_pressed.forget();
                 platform_input_focus_lost();
                 // The application loses the user only when none of its windows (the file
                 // chooser among them) has the focus once the change has settled.
@@ -813,6 +842,7 @@ private:
         bool altgr = false;
         if (!gtk_held_keys(held, &altgr)) return;
         g_modifiers.resync(held[VK_CONTROL], held[VK_MENU], altgr);
+        g_pressed.forget();
         held[VK_CONTROL] = held[VK_CONTROL] || altgr;
         held[VK_MENU] = held[VK_MENU] || altgr;
         GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
@@ -887,6 +917,7 @@ private:
     GSource* source_ = nullptr;
     guint close_watch_ = 0;
     GtkIMContext* im_ = nullptr;
+    gtk_compose_sequence sequence_;
     bool waiting_ = false;
     bool dispatching_ = false;
     int held_ = 0;

@@ -65,10 +65,10 @@ int fixed_key(guint k) {
     return 0;
 }
 
-// Letters, digits and the punctuation keys, by what the key gives alone.
-int placed_key(guint base) {
-    base = gdk_keyval_to_upper(base);
-    if ((base >= 'A' && base <= 'Z') || (base >= '0' && base <= '9')) return static_cast<int>(base);
+// The marks a key's first group names, by what the key gives alone: the US marks, and the
+// German and French keys the keyboard model gives codes of their own (^ sits at two places, the
+// US ` on de and the US [ on fr). 0 for any other key value.
+int named_mark(guint base, unsigned keycode) {
     switch (base) {
     case GDK_KEY_semicolon:
     case GDK_KEY_colon: return VK_OEM_1;
@@ -91,32 +91,84 @@ int placed_key(guint base) {
     case GDK_KEY_quotedbl: return VK_OEM_7;
     case GDK_KEY_less:
     case GDK_KEY_greater: return VK_OEM_102;
+    // de
+    case GDK_KEY_ssharp: return VK_OEM_4;
+    case GDK_KEY_dead_acute: return VK_OEM_6;
+    case GDK_KEY_udiaeresis: return VK_OEM_1;
+    case GDK_KEY_odiaeresis: return VK_OEM_3;
+    case GDK_KEY_adiaeresis: return VK_OEM_7;
+    case GDK_KEY_numbersign: return VK_OEM_2;
+    // fr
+    case GDK_KEY_parenright: return VK_OEM_4;
+    case GDK_KEY_dollar: return VK_OEM_1;
+    case GDK_KEY_ugrave: return VK_OEM_3;
+    case GDK_KEY_twosuperior: return VK_OEM_7;
+    case GDK_KEY_asterisk: return VK_OEM_5;
+    case GDK_KEY_exclam: return VK_OEM_8;
+    case GDK_KEY_dead_circumflex: return keycode == 49 ? VK_OEM_5 : keycode == 34 ? VK_OEM_6 : 0;
     default: return 0;
     }
 }
 
-// The letter or digit at the key's place on a US keyboard (X key codes, the kernel's key
-// numbers plus 8); 0 for the other keys.
-int us_letter_or_digit(unsigned keycode) {
+// X key codes (the kernel's key numbers plus 8) of the main block's keys at the US letters.
+bool us_letter_place(unsigned keycode) {
+    return (keycode >= 24 && keycode <= 33) || (keycode >= 38 && keycode <= 46) || (keycode >= 52 && keycode <= 58);
+}
+
+// The code of the key at the same place on a US keyboard; 0 off the main block's characters.
+int us_key_at(unsigned keycode) {
     if (keycode >= 10 && keycode <= 19) return "1234567890"[keycode - 10];
     if (keycode >= 24 && keycode <= 33) return "QWERTYUIOP"[keycode - 24];
     if (keycode >= 38 && keycode <= 46) return "ASDFGHJKL"[keycode - 38];
     if (keycode >= 52 && keycode <= 58) return "ZXCVBNM"[keycode - 52];
-    return 0;
+    switch (keycode) {
+    case 20: return VK_OEM_MINUS;
+    case 21: return VK_OEM_PLUS;
+    case 34: return VK_OEM_4;
+    case 35: return VK_OEM_6;
+    case 47: return VK_OEM_1;
+    case 48: return VK_OEM_7;
+    case 49: return VK_OEM_3;
+    case 51: return VK_OEM_5;
+    case 59: return VK_OEM_COMMA;
+    case 60: return VK_OEM_PERIOD;
+    case 61: return VK_OEM_2;
+    case 94: return VK_OEM_102;
+    default: return 0;
+    }
+}
+
+bool latin_letter(guint keyval) {
+    const guint upper = gdk_keyval_to_upper(keyval);
+    return upper >= 'A' && upper <= 'Z';
 }
 
 } // namespace
 
-int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode) {
-    if (int vk = fixed_key(keyval)) return vk;
-    if (int vk = placed_key(base ? base : keyval)) return vk;
-    // A key whose first layout gives nothing the program names, typed on another layout.
-    if (base) {
-        if (int vk = placed_key(keyval)) return vk;
+int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, bool latin) {
+    // A key the first group leaves empty is named by what it gives now.
+    if (!base) base = keyval;
+    if (int alone = fixed_key(base)) {
+        const int now = fixed_key(keyval);
+        return now ? now : alone;
     }
-    // Neither gives a Latin letter, a digit or a mark: a layout without Latin letters, whose
-    // shortcuts are the keys at the US letters' places.
-    return us_letter_or_digit(keycode);
+    if (keycode >= 10 && keycode <= 19) return us_key_at(keycode);
+    // A layout without Latin letters keeps the shortcuts at the US letters' places.
+    if (!latin && us_letter_place(keycode)) return us_key_at(keycode);
+    if (latin_letter(base)) return static_cast<int>(gdk_keyval_to_upper(base));
+    if (base >= '0' && base <= '9') return static_cast<int>(base);
+    if (int vk = named_mark(base, keycode)) return vk;
+    return us_key_at(keycode);
+}
+
+bool gtk_latin_letters(const unsigned base[256]) {
+    int letters = 0, places = 0;
+    for (unsigned code = 24; code <= 58; ++code) {
+        if (!us_letter_place(code)) continue;
+        ++places;
+        if (latin_letter(base[code])) ++letters;
+    }
+    return 2 * letters > places;
 }
 
 unsigned gtk_base_keyval(unsigned hardware_keycode) {
@@ -128,6 +180,16 @@ unsigned gtk_base_keyval(unsigned hardware_keycode) {
     return base;
 }
 
+bool gtk_latin_layout() {
+    // Read again at each use: setxkbmap or the desktop may change the layout at any time, and
+    // the lookups are cheap next to a key event.
+    unsigned base[256] = {};
+    for (unsigned code = 24; code <= 58; ++code) {
+        if (us_letter_place(code)) base[code] = gtk_base_keyval(code);
+    }
+    return gtk_latin_letters(base);
+}
+
 bool gtk_held_keys(bool held[256], bool* altgr) {
     for (int vk = 0; vk < 256; ++vk) held[vk] = false;
     *altgr = false;
@@ -135,10 +197,11 @@ bool gtk_held_keys(bool held[256], bool* altgr) {
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     char keys[32] = {};
     XQueryKeymap(gdk_x11_display_get_xdisplay(display), keys);
+    const bool latin = gtk_latin_layout();
     for (int code = 8; code < 256; ++code) {
         if (!(keys[code / 8] & (1 << (code % 8)))) continue;
         const guint base = gtk_base_keyval(static_cast<guint>(code));
-        const int vk = gtk_virtual_key(base, base, static_cast<unsigned>(code));
+        const int vk = gtk_virtual_key(base, base, static_cast<unsigned>(code), latin);
         if (vk == GTK_KEY_ALTGR) {
             *altgr = true;
         } else if (vk) {
@@ -146,6 +209,46 @@ bool gtk_held_keys(bool held[256], bool* altgr) {
         }
     }
     return true;
+}
+
+bool gtk_shortcut_press(unsigned keyval, bool ctrl, bool alt, bool altgr) {
+    switch (keyval) {
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R:
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_Meta_L:
+    case GDK_KEY_Meta_R:
+    case GDK_KEY_Super_L:
+    case GDK_KEY_Super_R: return true;
+    default: return (ctrl || alt) && !altgr;
+    }
+}
+
+bool gtk_dead_key(unsigned keyval) {
+    // Two runs of key values, with the AccessX switches between them.
+    return (keyval >= GDK_KEY_dead_grave && keyval <= GDK_KEY_dead_currency) ||
+           (keyval >= GDK_KEY_dead_a && keyval <= GDK_KEY_dead_longsolidusoverlay);
+}
+
+void gtk_compose_sequence::press(unsigned keyval, bool kept) {
+    pending_ = kept && (pending_ || gtk_dead_key(keyval) || keyval == GDK_KEY_Multi_key);
+}
+
+int gtk_pressed_keys::code(unsigned keycode, int code, bool down) {
+    if (keycode >= 256) return code;
+    int& kept = codes_[keycode];
+    if (down) {
+        if (!kept) kept = code;
+        return kept ? kept : code;
+    }
+    const int pressed = kept ? kept : code;
+    kept = 0;
+    return pressed;
+}
+
+void gtk_pressed_keys::forget() {
+    for (int& c : codes_) c = 0;
 }
 
 int gtk_modifier_keys::key(int vk, bool down, change out[2]) {

@@ -1,25 +1,69 @@
 #pragma once
-// The GTK backend's key table: GDK key values turned into the program's virtual-key codes, the
-// keys the display holds down now, and how AltGr holds Ctrl and Alt.
+// The GTK backend's key table: hardware key codes and GDK key values turned into the program's
+// virtual-key codes, the code each held key went down with, the keys the display holds down now,
+// how AltGr holds Ctrl and Alt, and which presses the input method may keep.
 
 // AltGr (ISO_Level3_Shift) has no virtual key of its own: the program's keyboard model gives it
 // as Ctrl and Alt held together, so that a key typed with it gives its character and matches no
 // Ctrl shortcut and no Alt action (gtk_modifier_keys tells the layer so).
 constexpr int GTK_KEY_ALTGR = 0x100;
 
-// The virtual-key code of a key: keyval is what the key gives with its modifiers, base what it
-// gives alone on the first layout, keycode the key's hardware code. Letters, digits and
-// punctuation are named by the key's place, so that Ctrl+V and Alt+] are the same keys whatever
-// Shift or the active layout do to them; on a layout without Latin letters (Cyrillic, Greek) a
-// key that gives no letter or digit the program names in either is named by the letter or digit
-// at its place on a US keyboard. 0 for a key the program has no code for; GTK_KEY_ALTGR for
-// AltGr.
-int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode);
-// What the key with this hardware code gives alone on the first layout (0 when nothing).
+// The virtual-key code of a key, fixed by the key and not by the modifiers: keycode is its
+// hardware code, base what it gives alone on the first group of the layout, keyval what it gives
+// now (consulted only where base is no character: the keypad gives digits with Num Lock, and
+// AltGr let go after Shift may give Multi_key). The digit row gives the digits; the letter block
+// of a layout without Latin letters (latin false) the US letters at their places; elsewhere the
+// Latin letter or mark that base names, the German and French keys the codes of their own that
+// the keyboard model gives them (ß and ´ the brackets' on de, ) and ^ on fr), and any other key
+// of the main block the code of the key at its place on a US keyboard. 0 for a key the program
+// has no code for; GTK_KEY_ALTGR for AltGr.
+int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, bool latin);
+// Whether a layout's first group gives Latin letters on its letter block (the keys at the US
+// letters' places): base[keycode] is what each key gives alone there.
+bool gtk_latin_letters(const unsigned base[256]);
+// What the key with this hardware code gives alone on the display's first group (0 when nothing).
 unsigned gtk_base_keyval(unsigned hardware_keycode);
+// Whether the display's first group gives Latin letters (gtk_latin_letters).
+bool gtk_latin_layout();
 // The virtual keys the display holds down now (held[vk], the Ctrl and Alt keys themselves
 // without AltGr) and whether AltGr is held; false when it cannot tell.
 bool gtk_held_keys(bool held[256], bool* altgr);
+
+// Whether a press is a shortcut's, never text: the Ctrl, Alt and Super keys themselves, and a
+// key pressed with Ctrl or Alt held without AltGr. Shift and AltGr stay part of composing.
+bool gtk_shortcut_press(unsigned keyval, bool ctrl, bool alt, bool altgr);
+// Whether the key value is a dead key (it starts a sequence that types an accented character).
+bool gtk_dead_key(unsigned keyval);
+
+// Whether the input method is in the middle of a sequence that a dead key or the Compose key
+// started, during which it keeps every press it is shown (Ctrl and Alt ones too) until the
+// sequence ends. A shortcut's press then goes past it, and the sequence is dropped.
+class gtk_compose_sequence {
+public:
+    // The input method was shown a press: kept when it took it without giving text.
+    void press(unsigned keyval, bool kept);
+    // The sequence ended otherwise: text came, or the input method was reset.
+    void end() { pending_ = false; }
+    bool pending() const { return pending_; }
+
+private:
+    bool pending_ = false;
+};
+
+// The code each held key went down with, by hardware code: its release gives that same code,
+// whatever Shift, AltGr or the layout did while it was held.
+class gtk_pressed_keys {
+public:
+    // The code of a key event; code is what the key maps to now. A press keeps the code of the
+    // key's first press while it is held (auto-repeat); a release gives the press's code and
+    // forgets it, or code when its press was not seen.
+    int code(unsigned keycode, int code, bool down);
+    // The keyboard went elsewhere: no press is remembered.
+    void forget();
+
+private:
+    int codes_[256] = {};
+};
 
 // Which of Ctrl and Alt the program is told are held: a Ctrl key or AltGr holds Ctrl, an Alt key
 // or AltGr holds Alt, and each is let go when the last key that holds it is.
@@ -35,6 +79,7 @@ public:
     int key(int vk, bool down, change out[2]);
     // What the display holds now (after the keyboard was elsewhere).
     void resync(bool ctrl_key, bool alt_key, bool altgr);
+    bool altgr() const { return altgr_; }
 
 private:
     bool ctrl_key_ = false;

@@ -62,6 +62,7 @@ constexpr int VK_OEM_4 = 0xDB;   // [ {
 constexpr int VK_OEM_5 = 0xDC;   // \ |
 constexpr int VK_OEM_6 = 0xDD;   // ] }
 constexpr int VK_OEM_7 = 0xDE;   // ' "
+constexpr int VK_OEM_8 = 0xDF;   // ! beside the right Shift on French keyboards
 constexpr int VK_OEM_102 = 0xE2; // < > beside the left Shift on ISO keyboards
 
 // Button and modifier flags in the wParam of mouse messages.

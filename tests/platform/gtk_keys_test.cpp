@@ -1,49 +1,334 @@
-// The GTK backend's key table, without a display: which virtual key each key gives on Latin
-// layouts and on one without Latin letters, and how AltGr holds Ctrl and Alt.
+// The GTK backend's key table, without a display: which virtual key each key gives on the
+// layouts as xkbcommon reads them from the system's layout files (the X server's), how a held
+// key keeps the code of its press, and how AltGr holds Ctrl and Alt.
 #include "platform/backends/gtk_keys.h"
 #include "platform/window/win_input.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-TEST(gtk_keys, every_layout_names_its_keys) {
+// X key codes of the main block: the digit row, the three letter rows with their marks, the key
+// beside the left Shift, and the space, Tab, Return and BackSpace keys.
+std::vector<unsigned> main_block() {
+    std::vector<unsigned> codes;
+    for (unsigned c = 10; c <= 61; ++c) {
+        if (c != 37 && c != 50) codes.push_back(c); // the left Ctrl and Shift sit among them
+    }
+    for (unsigned c : {65u, 94u}) codes.push_back(c);
+    return codes;
+}
+
+// One keyboard layout (with options) as xkbcommon builds it, and the keys as X gives them: each
+// key event's key value comes from the state before the event.
+class xkb_keyboard {
+public:
+    explicit xkb_keyboard(const char* layout, const char* options = "") : label_(layout) {
+        context_.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+        const xkb_rule_names names{"evdev", "pc105", layout, "", options};
+        if (context_) keymap_.reset(xkb_keymap_new_from_names(context_.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+        if (keymap_) state_.reset(xkb_state_new(keymap_.get()));
+        for (unsigned code = 8; code < 256 && keymap_; ++code) {
+            const xkb_keysym_t* syms = nullptr;
+            if (xkb_keymap_key_get_syms_by_level(keymap_.get(), code, 0, 0, &syms) > 0) base_[code] = syms[0];
+        }
+        latin_ = gtk_latin_letters(base_);
+    }
+    bool ready() const { return state_ != nullptr; }
+    const std::string& label() const { return label_; }
+    unsigned base(unsigned code) const { return code < 256 ? base_[code] : 0; }
+    bool latin() const { return latin_; }
+    // What the key gives now, as the backend names it.
+    int vk(unsigned code) const {
+        return gtk_virtual_key(xkb_state_key_get_one_sym(state_.get(), code), base(code), code, latin_);
+    }
+    // What the key gives with Shift held (and nothing else).
+    int shifted_vk(unsigned code) const {
+        std::unique_ptr<xkb_state, state_free> shifted(xkb_state_new(keymap_.get()));
+        const xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_SHIFT);
+        xkb_state_update_mask(shifted.get(), 1u << shift, 0, 0, 0, 0, 0);
+        return gtk_virtual_key(xkb_state_key_get_one_sym(shifted.get(), code), base(code), code, latin_);
+    }
+    // The key whose first group gives this key value alone (0 when none does).
+    unsigned key_of(unsigned keyval) const {
+        for (unsigned code = 8; code < 256; ++code) {
+            if (base_[code] == keyval) return code;
+        }
+        return 0;
+    }
+    void update(unsigned code, bool down) {
+        xkb_state_update_key(state_.get(), code, down ? XKB_KEY_DOWN : XKB_KEY_UP);
+    }
+
+private:
+    struct context_free {
+        void operator()(xkb_context* c) const { xkb_context_unref(c); }
+    };
+    struct keymap_free {
+        void operator()(xkb_keymap* k) const { xkb_keymap_unref(k); }
+    };
+    struct state_free {
+        void operator()(xkb_state* s) const { xkb_state_unref(s); }
+    };
+    std::string label_;
+    std::unique_ptr<xkb_context, context_free> context_;
+    std::unique_ptr<xkb_keymap, keymap_free> keymap_;
+    std::unique_ptr<xkb_state, state_free> state_;
+    unsigned base_[256] = {};
+    bool latin_ = false;
+};
+
+using step = std::pair<int, bool>;
+
+// The presses and releases the layer is told of for key events (hardware code, down) played on
+// the keyboard, the way the backend tells them: each event's code fixed at its key's press, and
+// AltGr turned into Ctrl and Alt.
+std::vector<step> told(xkb_keyboard& k, const std::vector<std::pair<unsigned, bool>>& events) {
+    gtk_pressed_keys pressed;
+    gtk_modifier_keys modifiers;
+    std::vector<step> out;
+    for (const auto& [code, down] : events) {
+        const int vk = pressed.code(code, k.vk(code), down);
+        k.update(code, down);
+        gtk_modifier_keys::change changes[2];
+        const int n = vk ? modifiers.key(vk, down, changes) : 0;
+        for (int i = 0; i < n; ++i) out.push_back({changes[i].vk, changes[i].down});
+    }
+    return out;
+}
+
+// Every key of the main block has a code, the same with Shift as without; every letter and digit
+// and both bracket keys (the pen size and the layer step) are on some key.
+TEST(gtk_keys, every_layout_reaches_every_bound_key) {
+    for (const char* layout : {"us", "de", "fr", "se", "ru", "gr", "il", "ara"}) {
+        xkb_keyboard k(layout);
+        ASSERT_TRUE(k.ready()) << layout;
+        std::set<int> codes;
+        for (unsigned code : main_block()) {
+            if (!k.base(code)) continue; // a key the layout leaves out
+            const int vk = k.vk(code);
+            EXPECT_NE(vk, 0) << layout << " key " << code;
+            EXPECT_EQ(k.shifted_vk(code), vk) << layout << " key " << code << " with Shift";
+            codes.insert(vk);
+        }
+        for (int c = 'A'; c <= 'Z'; ++c) EXPECT_TRUE(codes.count(c)) << layout << " has no key " << char(c);
+        for (int c = '0'; c <= '9'; ++c) EXPECT_TRUE(codes.count(c)) << layout << " has no key " << char(c);
+        EXPECT_TRUE(codes.count(VK_OEM_4)) << layout << " has no key 0xDB ([)";
+        EXPECT_TRUE(codes.count(VK_OEM_6)) << layout << " has no key 0xDD (])";
+    }
+}
+
+// The German and French keys the keyboard model gives codes of their own, the digit row of
+// French keyboards, and the letters of layouts without Latin letters, by the key a layout puts
+// the key value on alone.
+TEST(gtk_keys, keys_get_the_codes_of_the_keyboard_model) {
     struct key_case {
-        const char* what;
-        unsigned keyval, base, keycode;
+        const char* layout;
+        unsigned keyval; // what the key gives alone
         int vk;
     };
     const key_case cases[] = {
-        {"us z", GDK_KEY_z, GDK_KEY_z, 52, 'Z'},
-        {"de z (at the US y)", GDK_KEY_z, GDK_KEY_z, 29, 'Z'},
-        {"de AltGr+q gives @", GDK_KEY_at, GDK_KEY_q, 24, 'Q'},
-        {"de AltGr+8 gives [", GDK_KEY_bracketleft, GDK_KEY_8, 17, '8'},
-        {"fr comma (at the US m) stays a comma", GDK_KEY_comma, GDK_KEY_comma, 58, VK_OEM_COMMA},
-        {"fr & (at the US 1)", GDK_KEY_ampersand, GDK_KEY_ampersand, 10, '1'},
-        {"ru ya (at the US z)", GDK_KEY_Cyrillic_ya, GDK_KEY_Cyrillic_ya, 52, 'Z'},
-        {"ru ze (at the US p)", GDK_KEY_Cyrillic_ze, GDK_KEY_Cyrillic_ze, 33, 'P'},
-        {"ru yu (at the US period) is no letter", GDK_KEY_Cyrillic_yu, GDK_KEY_Cyrillic_yu, 60, 0},
-        {"ru period (at the US slash)", GDK_KEY_period, GDK_KEY_period, 61, VK_OEM_PERIOD},
-        {"ru typed on a second, Latin group", GDK_KEY_s, GDK_KEY_Cyrillic_yeru, 39, 'S'},
-        {"left Alt", GDK_KEY_Alt_L, GDK_KEY_Alt_L, 64, VK_MENU},
-        {"right Alt", GDK_KEY_Alt_R, GDK_KEY_Alt_R, 108, VK_MENU},
-        {"AltGr", GDK_KEY_ISO_Level3_Shift, GDK_KEY_ISO_Level3_Shift, 108, GTK_KEY_ALTGR},
+        {"de", GDK_KEY_ssharp, VK_OEM_4},
+        {"de", GDK_KEY_dead_acute, VK_OEM_6},
+        {"de", GDK_KEY_udiaeresis, VK_OEM_1},
+        {"de", GDK_KEY_odiaeresis, VK_OEM_3},
+        {"de", GDK_KEY_adiaeresis, VK_OEM_7},
+        {"de", GDK_KEY_numbersign, VK_OEM_2},
+        {"de", GDK_KEY_dead_circumflex, VK_OEM_5},
+        {"de", GDK_KEY_less, VK_OEM_102},
+        {"de", GDK_KEY_plus, VK_OEM_PLUS},
+        {"de", GDK_KEY_minus, VK_OEM_MINUS},
+        {"de", GDK_KEY_z, 'Z'},
+        {"fr", GDK_KEY_parenright, VK_OEM_4},
+        {"fr", GDK_KEY_dead_circumflex, VK_OEM_6},
+        {"fr", GDK_KEY_dollar, VK_OEM_1},
+        {"fr", GDK_KEY_ugrave, VK_OEM_3},
+        {"fr", GDK_KEY_twosuperior, VK_OEM_7},
+        {"fr", GDK_KEY_asterisk, VK_OEM_5},
+        {"fr", GDK_KEY_exclam, VK_OEM_8},
+        {"fr", GDK_KEY_less, VK_OEM_102},
+        {"fr", GDK_KEY_comma, VK_OEM_COMMA},
+        {"fr", GDK_KEY_m, 'M'},
+        {"fr", GDK_KEY_ampersand, '1'},
+        {"fr", GDK_KEY_quotedbl, '3'},
+        {"fr", GDK_KEY_apostrophe, '4'},
+        {"fr", GDK_KEY_minus, '6'},
+        {"gr", GDK_KEY_semicolon, 'Q'},
+        {"il", GDK_KEY_slash, 'Q'},
+        {"il", GDK_KEY_apostrophe, 'W'},
+        {"ru", GDK_KEY_Cyrillic_ya, 'Z'},
+        {"ru", GDK_KEY_Cyrillic_ha, VK_OEM_4},
+        {"ru", GDK_KEY_Cyrillic_yu, VK_OEM_PERIOD},
+        {"ara", GDK_KEY_Arabic_ra, 'V'},
+        {"bg", GDK_KEY_comma, 'Q'},
     };
-    for (const key_case& c : cases) EXPECT_EQ(gtk_virtual_key(c.keyval, c.base, c.keycode), c.vk) << c.what;
+    std::map<std::string, std::unique_ptr<xkb_keyboard>> keyboards;
+    for (const key_case& c : cases) {
+        std::unique_ptr<xkb_keyboard>& made = keyboards[c.layout];
+        if (!made) made = std::make_unique<xkb_keyboard>(c.layout);
+        const xkb_keyboard& k = *made;
+        ASSERT_TRUE(k.ready()) << c.layout;
+        const unsigned code = k.key_of(c.keyval);
+        ASSERT_NE(code, 0u) << c.layout << " has no key " << std::hex << c.keyval;
+        EXPECT_EQ(k.vk(code), c.vk) << c.layout << " key " << code;
+        EXPECT_EQ(k.shifted_vk(code), c.vk) << c.layout << " key " << code << " with Shift";
+    }
+}
+
+// Key values no layout file gives alone: a key typed on a second group, the keypad with and
+// without Num Lock, and AltGr.
+TEST(gtk_keys, keys_typed_on_another_group_or_level) {
+    struct key_case {
+        const char* what;
+        unsigned keyval, base, keycode;
+        bool latin;
+        int vk;
+    };
+    const key_case cases[] = {
+        {"ru typed on a second, Latin group", GDK_KEY_s, GDK_KEY_Cyrillic_yeru, 39, false, 'S'},
+        {"de AltGr+q gives @", GDK_KEY_at, GDK_KEY_q, 24, true, 'Q'},
+        {"de AltGr+8 gives [", GDK_KEY_bracketleft, GDK_KEY_8, 17, true, '8'},
+        {"keypad 7 with Num Lock", GDK_KEY_KP_7, GDK_KEY_KP_Home, 79, true, VK_NUMPAD0 + 7},
+        {"keypad 7 without", GDK_KEY_KP_Home, GDK_KEY_KP_Home, 79, true, VK_HOME},
+        {"Tab with Shift", GDK_KEY_ISO_Left_Tab, GDK_KEY_Tab, 23, true, VK_TAB},
+        {"left Alt", GDK_KEY_Alt_L, GDK_KEY_Alt_L, 64, true, VK_MENU},
+        {"right Alt", GDK_KEY_Alt_R, GDK_KEY_Alt_R, 108, true, VK_MENU},
+        {"AltGr", GDK_KEY_ISO_Level3_Shift, GDK_KEY_ISO_Level3_Shift, 108, true, GTK_KEY_ALTGR},
+        {"AltGr under Shift as Compose", GDK_KEY_Multi_key, GDK_KEY_ISO_Level3_Shift, 108, true, GTK_KEY_ALTGR},
+    };
+    for (const key_case& c : cases) EXPECT_EQ(gtk_virtual_key(c.keyval, c.base, c.keycode, c.latin), c.vk) << c.what;
+}
+
+// A key's release is told with the code of its press, whatever Shift or AltGr did meanwhile, and
+// shortcuts with Ctrl keep their letters on layouts whose letter keys give marks.
+TEST(gtk_keys, a_release_gets_the_code_of_its_press) {
+    struct sequence_case {
+        const char* what;
+        const char* layout;
+        const char* options;
+        std::vector<std::pair<unsigned, bool>> events;
+        std::vector<step> told;
+    };
+    const unsigned shift = 50, ctrl = 37, altgr = 108;
+    const sequence_case cases[] = {
+        {"de: AltGr let go after Shift (as Compose) lets go of Ctrl and Alt",
+         "de",
+         "lv3:ralt_switch_multikey",
+         {{altgr, true}, {shift, true}, {altgr, false}, {shift, false}},
+         {{VK_CONTROL, true}, {VK_MENU, true}, {VK_SHIFT, true}, {VK_MENU, false}, {VK_CONTROL, false}, {VK_SHIFT, false}}},
+        {"de: ß let go after Shift",
+         "de",
+         "",
+         {{20, true}, {shift, true}, {20, false}, {shift, false}},
+         {{VK_OEM_4, true}, {VK_SHIFT, true}, {VK_OEM_4, false}, {VK_SHIFT, false}}},
+        {"de: Shift+ß, Shift let go first",
+         "de",
+         "",
+         {{shift, true}, {20, true}, {shift, false}, {20, false}},
+         {{VK_SHIFT, true}, {VK_OEM_4, true}, {VK_SHIFT, false}, {VK_OEM_4, false}}},
+        {"fr: Shift+) (the degree sign)",
+         "fr",
+         "",
+         {{shift, true}, {20, true}, {shift, false}, {20, false}},
+         {{VK_SHIFT, true}, {VK_OEM_4, true}, {VK_SHIFT, false}, {VK_OEM_4, false}}},
+        {"ara: Shift+V pastes the clipboard's picture",
+         "ara",
+         "",
+         {{shift, true}, {55, true}, {55, false}, {shift, false}},
+         {{VK_SHIFT, true}, {'V', true}, {'V', false}, {VK_SHIFT, false}}},
+        {"gr: Ctrl+Q quits",
+         "gr",
+         "",
+         {{ctrl, true}, {24, true}, {24, false}, {ctrl, false}},
+         {{VK_CONTROL, true}, {'Q', true}, {'Q', false}, {VK_CONTROL, false}}},
+        {"il: Ctrl+W",
+         "il",
+         "",
+         {{ctrl, true}, {25, true}, {25, false}, {ctrl, false}},
+         {{VK_CONTROL, true}, {'W', true}, {'W', false}, {VK_CONTROL, false}}},
+    };
+    for (const sequence_case& c : cases) {
+        xkb_keyboard k(c.layout, c.options);
+        ASSERT_TRUE(k.ready()) << c.layout;
+        EXPECT_EQ(told(k, c.events), c.told) << c.what;
+    }
+}
+
+// A key held while the layout changes comes up with the code it went down with, and auto-repeat
+// keeps it; once let go, the key's next press is named anew.
+TEST(gtk_keys, a_held_key_keeps_its_code_across_a_layout_change) {
+    xkb_keyboard de("de"), us("us");
+    ASSERT_TRUE(de.ready() && us.ready());
+    gtk_pressed_keys pressed;
+    EXPECT_EQ(pressed.code(20, de.vk(20), true), VK_OEM_4);
+    EXPECT_EQ(pressed.code(20, us.vk(20), true), VK_OEM_4) << "auto-repeat";
+    EXPECT_EQ(pressed.code(20, us.vk(20), false), VK_OEM_4);
+    EXPECT_EQ(pressed.code(20, us.vk(20), true), VK_OEM_MINUS);
+    pressed.forget();
+    EXPECT_EQ(pressed.code(20, us.vk(20), false), VK_OEM_MINUS) << "a release whose press went elsewhere";
+}
+
+// A shortcut's press goes past a pending dead key; Shift and AltGr stay part of it, and text
+// ends it.
+TEST(gtk_keys, a_dead_key_keeps_no_shortcut) {
+    struct press_case {
+        const char* what;
+        unsigned keyval;
+        bool ctrl, alt, altgr;
+        bool shortcut;
+    };
+    const press_case presses[] = {
+        {"the Ctrl key", GDK_KEY_Control_L, false, false, false, true},
+        {"the Alt key", GDK_KEY_Alt_L, false, false, false, true},
+        {"the Super key", GDK_KEY_Super_L, false, false, false, true},
+        {"Ctrl+Z", GDK_KEY_z, true, false, false, true},
+        {"Alt+F", GDK_KEY_f, false, true, false, true},
+        {"Shift", GDK_KEY_Shift_L, false, false, false, false},
+        {"AltGr", GDK_KEY_ISO_Level3_Shift, false, false, false, false},
+        {"a letter", GDK_KEY_a, false, false, false, false},
+        {"a letter with AltGr and Ctrl", GDK_KEY_at, true, false, true, false},
+    };
+    for (const press_case& p : presses)
+        EXPECT_EQ(gtk_shortcut_press(p.keyval, p.ctrl, p.alt, p.altgr), p.shortcut) << p.what;
+
+    struct sequence_case {
+        const char* what;
+        std::vector<std::pair<unsigned, bool>> presses; // key value, kept by the input method
+        bool pending;
+    };
+    const sequence_case sequences[] = {
+        {"a dead key kept", {{GDK_KEY_dead_circumflex, true}}, true},
+        {"the Compose key kept", {{GDK_KEY_Multi_key, true}}, true},
+        {"Shift kept after a dead key", {{GDK_KEY_dead_acute, true}, {GDK_KEY_Shift_L, true}}, true},
+        {"a letter ends it with text", {{GDK_KEY_dead_circumflex, true}, {GDK_KEY_a, false}}, false},
+        {"a letter kept by a desktop input method", {{GDK_KEY_n, true}}, false},
+        {"a dead key the input method passes", {{GDK_KEY_dead_acute, false}}, false},
+    };
+    for (const sequence_case& s : sequences) {
+        gtk_compose_sequence sequence;
+        for (const auto& [keyval, kept] : s.presses) sequence.press(keyval, kept);
+        EXPECT_EQ(sequence.pending(), s.pending) << s.what;
+    }
+    EXPECT_TRUE(gtk_dead_key(GDK_KEY_dead_acute) && gtk_dead_key(GDK_KEY_dead_belowdot) && gtk_dead_key(GDK_KEY_dead_a));
+    EXPECT_FALSE(gtk_dead_key(GDK_KEY_AccessX_Enable) || gtk_dead_key(GDK_KEY_asciicircum));
 }
 
 TEST(gtk_keys, altgr_holds_ctrl_and_alt_until_no_key_holds_them) {
-    using step = std::pair<int, bool>;
+    const int altgr = GTK_KEY_ALTGR;
     struct sequence_case {
         const char* what;
         std::vector<step> keys;
         std::vector<step> told;
     };
-    const int altgr = GTK_KEY_ALTGR;
     const sequence_case cases[] = {
         {"AltGr alone",
          {{altgr, true}, {altgr, false}},

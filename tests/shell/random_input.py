@@ -10,7 +10,9 @@ quick double presses and drags on the picture, and the file chooser opened with 
 cancelled (Ctrl+S on the imported picture, Escape). While the button is held on the picture it
 also presses keys (the brackets, Ctrl+Z, Ctrl+R) and opens boxes (Ctrl+M, Ctrl+Q), lets the
 button go in the box and closes it with Escape; and it switches the keyboard between the us and
-de layouts (setxkbmap), typing AltGr characters under de. Shortcuts that end the session or
+de layouts (setxkbmap), typing AltGr characters under de and tapping its dead keys (^ and ´, sent
+by their hardware codes through the build's shell_raw_keys, since xdotool names keys by what they
+type), after which the next keys compose or go on as shortcuts. Shortcuts that end the session or
 leave the program's window for good (quit, print, help, New, Open, and Save outside the chooser
 event, the menus' Alt letters, the strip's window buttons) are not played.
 
@@ -55,6 +57,9 @@ HELD_KEYS = ["bracketleft", "bracketright", "ctrl+z", "ctrl+r"]
 BOX_KEYS = ["ctrl+m", "ctrl+q"]
 # AltGr characters of the de layout (@ € [ ] { } \ ~).
 ALTGR_KEYS = ["q", "e", "8", "9", "7", "0", "ssharp", "plus"]
+# The dead keys of the de layout by their hardware codes: ^ (at the US grave's place) and ´ (at
+# the US equal's place, the ] of the keyboard model).
+DEAD_KEYS = ["49", "21"]
 
 
 def run(*words, check=False):
@@ -75,6 +80,7 @@ class session:
                         MOX_DEVELOPER_LOG="1", SANE_CONFIG_DIR=os.path.join(SOURCE, "tests/support/sane/none"))
         os.makedirs(os.path.join(folder, "run"), mode=0o700, exist_ok=True)
         self.moxmain = os.path.join(build, "bin/moxmain")
+        self.raw_keys = os.path.join(build, "bin/shell_raw_keys")
 
     def start(self):
         config = os.path.join(self.folder, "openbox.xml")
@@ -196,9 +202,9 @@ def play(s, rng, count, shots=0, trace=None):
 
     for n in range(count):
         kind = rng.choices(["plain", "ctrl", "alt", "shift", "click", "double", "drag", "focus", "alt-tab", "chooser",
-                            "held-key", "held-box", "layout", "altgr"],
-                           weights=[40, 12, 8, 5, 12, 8, 10, 2, 2, 1, 4, 2, 1, 3])[0]
-        if kind == "altgr" and layout != "de":
+                            "held-key", "held-box", "layout", "altgr", "dead"],
+                           weights=[40, 12, 8, 5, 12, 8, 10, 2, 2, 1, 4, 2, 1, 3, 3])[0]
+        if kind in ("altgr", "dead") and layout != "de":
             kind = "plain"
         played[kind] = played.get(kind, 0) + 1
         start = len(batch)
@@ -215,6 +221,9 @@ def play(s, rng, count, shots=0, trace=None):
             batch += ["mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1"]
         elif kind == "altgr":
             batch += ["key", "ISO_Level3_Shift+" + rng.choice(ALTGR_KEYS)]
+        elif kind == "dead":
+            flush()
+            run(s.raw_keys, rng.choice(DEAD_KEYS))
         elif kind == "held-key":
             x, y = random_point(rng)
             batch += ["mousemove", str(x), str(y), "mousedown", "1"]
