@@ -4,10 +4,13 @@
 // as its horizontal line is; a two-pixel drag is as thick across and at most two pixels longer
 // along (a triangle, a star or a hexagon of radius 2 spans its own few pixels more). Every pen of
 // the draw page's chooser, at its thinnest thick width and at its widest, on Line, Rectangle,
-// Triangle, Star and Hexagon; the marks are measured on the layer's pixels.
+// Triangle, Star and Hexagon; the marks are measured on the layer's pixels. A pen whose dabs
+// fall at random is held to its lines in the mean, as its lines themselves vary along them.
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "framework/widgets/app_common.h"
+#include "paint/brush/mp_engine.h"
+#include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_type.h"
 #include "panels/board/mox_board.h"
 #include "panels/draw/draw_common.h"
@@ -26,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -36,19 +41,21 @@ constexpr int draw_group = 4;
 constexpr int straight_shapes[] = {DRAW_SHAPE_LINE, DRAW_SHAPE_RECTANGLE, DRAW_SHAPE_TRIANGLE, DRAW_SHAPE_STAR,
                                    DRAW_SHAPE_HEXAGON};
 const char* const shape_names[] = {"line", "rectangle", "ellipse", "triangle", "star", "hexagon"};
-// Every mark is made at this screen point and measured within this many pixels of it.
-constexpr POINT mark_point{640, 400};
+// Clicks and vertical lines are made through this screen point, drags and horizontal lines
+// through the other, apart so that one frame takes one of each; marks are measured within this
+// many pixels of their point.
+constexpr POINT click_point{520, 400};
+constexpr POINT drag_point{760, 400};
 constexpr LONG mark_reach = 48;
-// The lines run this far each way from the mark point; their thickness is read on the rows
+// The lines run this far each way from their point; their thickness is read on the rows
 // (columns) within this many pixels of it, away from their ends.
 constexpr LONG line_half_length = 150;
 constexpr LONG line_middle = 100;
-// A line whose thickness varies by more than this along it is drawn by a pen that scatters its
-// dabs at random (their offsets, radii and opacities follow the brush's random input).
-constexpr int steady_variation = 2;
-// Such a pen's marks vary as its lines do, so they are held to its lines taken together: more
-// lines each way and more clicks of each shape, their mean size within a pixel and 15% of the
-// lines' mean thickness, and no mark thinner than half their median thickness, less a pixel.
+// A pen whose brush scatters its dabs at random (their offsets, radii or opacities follow its
+// random input) makes marks that vary as its lines do: they are held to its lines taken
+// together, with more lines each way and more clicks of each shape, their mean size within a
+// pixel and 15% of the lines' mean thickness, and no mark thinner than half their median
+// thickness, less a pixel.
 constexpr int scattered_lines = 3;
 constexpr int scattered_clicks = 3;
 constexpr double scattered_share = 0.15;
@@ -64,7 +71,6 @@ struct thickness {
     int high() const { return values.back(); }
     int median() const { return values[values.size() / 2]; }
     double mean() const { return std::accumulate(values.begin(), values.end(), 0.0) / double(values.size()); }
-    bool steady() const { return high() - low() <= steady_variation; }
 };
 
 struct pen_setting {
@@ -102,6 +108,28 @@ POINT figure_span(int shape, int dx, int dy) {
     return POINT{right - left, bottom - top};
 }
 
+// A press at a screen point, a move by (dx, dy) when there is one, and the release.
+struct stroke_input {
+    POINT from;
+    int dx, dy;
+};
+constexpr stroke_input a_click{click_point, 0, 0};
+constexpr stroke_input a_drag{drag_point, 2, 0};
+constexpr stroke_input a_vertical_line{{click_point.x, click_point.y - line_half_length}, 0, 2 * line_half_length};
+constexpr stroke_input a_horizontal_line{{drag_point.x - line_half_length, drag_point.y}, 2 * line_half_length, 0};
+
+// Whether the pen's marks follow chance: its raster brush offsets, sizes or shades its dabs by
+// its random input. (The chooser's tip pen lays the same tip every time.)
+bool pen_scatters(const mox_pen_engine& engine) {
+    if (!engine.raster || !engine.raster->brush) return false;
+    const mp_brush& b = *engine.raster->brush;
+    if (b.base(MP_OFFSET_BY_RANDOM) > 0 || b.base(MP_RADIUS_BY_RANDOM) > 0 || b.base(MP_TRACKING_NOISE) > 0)
+        return true;
+    for (const mp_mapping& m : b.mappings)
+        if (m.n[MP_INPUT_RANDOM] > 0) return true;
+    return false;
+}
+
 class draw_marks : public panel_test {
 protected:
     void SetUp() override {
@@ -109,7 +137,6 @@ protected:
         draw_settings = draw_settings_record{};
         g_params.fore_colour.colour = 0;
         g_params.opacity = 1.0f;
-        centre = POINT{doc->screen_to_doc_x(mark_point.x, mark_point.y), doc->screen_to_doc_y(mark_point.x, mark_point.y)};
     }
 
     mox_paint_draw_enum0* open_shape(int shape) {
@@ -125,16 +152,20 @@ protected:
         page->common->select_pen();
     }
 
+    POINT on_document(POINT screen) const {
+        return POINT{doc->screen_to_doc_x(screen.x, screen.y), doc->screen_to_doc_y(screen.x, screen.y)};
+    }
     bool ink(LONG x, LONG y) const {
         BYTE rgba[4] = {};
         layer_bitmap_get_pixel(doc->current_layer_bitmap(), x, y, rgba);
         return rgba[0] < 255 || rgba[1] < 255 || rgba[2] < 255;
     }
-    // The box of the ink near the mark point (empty: none).
-    extent ink_box() const {
+    // The box of the ink near a screen point, in document pixels (empty: none).
+    extent ink_box(POINT screen) const {
+        const POINT c = on_document(screen);
         extent e;
-        for (LONG y = centre.y - mark_reach; y <= centre.y + mark_reach; ++y)
-            for (LONG x = centre.x - mark_reach; x <= centre.x + mark_reach; ++x) {
+        for (LONG y = c.y - mark_reach; y <= c.y + mark_reach; ++y)
+            for (LONG x = c.x - mark_reach; x <= c.x + mark_reach; ++x) {
                 if (!ink(x, y)) continue;
                 if (e.empty()) e = extent{x, y, x + 1, y + 1};
                 e.left = std::min(e.left, x), e.top = std::min(e.top, y);
@@ -142,66 +173,78 @@ protected:
             }
         return e;
     }
-    // Press at the screen point, move by (dx, dy) when there is a move, release, as quick input
-    // that the program then takes in order; on the clock's next tick, where the brush's random
-    // numbers start afresh.
-    void stroke(POINT from, int dx, int dy) {
+    // The strokes as quick input that the program then takes in order, in one frame; on the
+    // clock's next tick, where the brush's random numbers start afresh.
+    void strokes(std::initializer_list<stroke_input> inputs) {
         Sleep(50);
-        platform_input_move(from.x, from.y);
-        platform_input_button(from.x, from.y, 0, true);
-        if (dx || dy) platform_input_move(from.x + dx, from.y + dy);
-        platform_input_button(from.x + dx, from.y + dy, 0, false);
+        for (const stroke_input& s : inputs) {
+            platform_input_move(s.from.x, s.from.y);
+            platform_input_button(s.from.x, s.from.y, 0, true);
+            if (s.dx || s.dy) platform_input_move(s.from.x + s.dx, s.from.y + s.dy);
+            platform_input_button(s.from.x + s.dx, s.from.y + s.dy, 0, false);
+        }
         pump();
     }
-    // The mark near the point, which must be one undo step: one undo leaves no ink there.
-    extent take_mark() {
-        const extent e = ink_box();
-        doc->undo();
-        EXPECT_TRUE(ink_box().empty()) << "ink left after one undo";
-        return e;
+    // The marks of the strokes just made at these points, each of which must be one undo step:
+    // undoing the last one leaves no ink at its point and keeps the one before.
+    std::vector<extent> take_marks(std::initializer_list<POINT> points) {
+        std::vector<extent> marks;
+        for (POINT p : points) marks.push_back(ink_box(p));
+        for (auto p = std::rbegin(points); p != std::rend(points); ++p) {
+            doc->undo();
+            EXPECT_TRUE(ink_box(*p).empty()) << "ink left after one undo";
+            if (p + 1 != std::rend(points)) {
+                EXPECT_FALSE(ink_box(*(p + 1)).empty()) << "one undo took two marks";
+            }
+        }
+        return marks;
     }
-    // A line through the mark point: the ink's extent across it on each row (column) of its
-    // middle.
-    thickness line_across(bool vertical) {
-        const POINT from = vertical ? POINT{mark_point.x, mark_point.y - line_half_length}
-                                    : POINT{mark_point.x - line_half_length, mark_point.y};
-        stroke(from, vertical ? 0 : 2 * line_half_length, vertical ? 2 * line_half_length : 0);
+    // The ink's extent across a line through a screen point on each row (column) of its middle.
+    thickness across_line(POINT screen, bool vertical) const {
+        const POINT c = on_document(screen);
         thickness t;
         for (LONG along = -line_middle; along <= line_middle; ++along) {
             LONG first = 0, last = -1;
             for (LONG across = -mark_reach; across <= mark_reach; ++across) {
-                const bool here =
-                    vertical ? ink(centre.x + across, centre.y + along) : ink(centre.x + along, centre.y + across);
-                if (!here) continue;
+                if (!(vertical ? ink(c.x + across, c.y + along) : ink(c.x + along, c.y + across))) continue;
                 if (last < first) first = across;
                 last = across;
             }
             t.values.push_back(int(last - first + 1));
         }
         std::sort(t.values.begin(), t.values.end());
-        take_mark();
         return t;
     }
-    // The pen at the slider's position, with the thickness of its lines there.
+    // The pen at the slider's position, with the thickness of its lines there: a vertical and a
+    // horizontal line in one frame, and for a pen that scatters its dabs more of each, one a
+    // frame, so that each takes random numbers of its own.
     pen_setting measure(mox_paint_draw_enum0* line_page, int pen, int position) {
         choose(line_page, pen, position);
-        pen_setting s{pen, position, line_page->common->line_width(), line_page->common->pen_key(), false, {}, {}};
-        s.across_x = line_across(true);
-        s.across_y = line_across(false);
-        s.scatters = !s.across_x.steady() || !s.across_y.steady();
-        if (s.scatters) {
-            thickness all = s.across_x;
-            all.add(s.across_y);
-            for (int more = 1; more < scattered_lines; ++more) {
-                all.add(line_across(true));
-                all.add(line_across(false));
-            }
-            s.across_x = s.across_y = all;
+        pen_setting s{pen,
+                      position,
+                      line_page->common->line_width(),
+                      line_page->common->pen_key(),
+                      pen_scatters(*line_page->common->engine),
+                      {},
+                      {}};
+        strokes({a_vertical_line, a_horizontal_line});
+        s.across_x = across_line(click_point, true);
+        s.across_y = across_line(drag_point, false);
+        take_marks({click_point, drag_point});
+        if (!s.scatters) return s;
+        thickness all = s.across_x;
+        all.add(s.across_y);
+        for (int more = 1; more < scattered_lines; ++more) {
+            strokes({a_vertical_line});
+            all.add(across_line(click_point, true));
+            take_marks({click_point});
+            strokes({a_horizontal_line});
+            all.add(across_line(drag_point, false));
+            take_marks({drag_point});
         }
+        s.across_x = s.across_y = all;
         return s;
     }
-
-    POINT centre{};
 };
 
 // A steady pen's click: as wide as its vertical line is thick and as high as its horizontal one,
@@ -214,7 +257,7 @@ void expect_steady_click(const pen_setting& s, const extent& e, POINT centre) {
 }
 
 // A steady pen's drag to the right: across as thick as its horizontal line, along at least as
-// long as its vertical line is thick and at most what the figure spans longer.
+// long as its vertical line is thick and at most what the figure spans longer, within a pixel.
 void expect_steady_drag(const pen_setting& s, const extent& e, POINT span) {
     EXPECT_GE(e.width(), s.across_x.low() - 1) << "drag " << e.text();
     EXPECT_LE(e.width(), s.across_x.high() + span.x + 1) << "drag " << e.text();
@@ -252,30 +295,32 @@ TEST_F(draw_marks, a_click_is_the_line_of_length_0_and_a_short_drag_a_short_line
     for (int shape : straight_shapes) {
         page = open_shape(shape);
         ASSERT_NE(page, nullptr);
-        const POINT span = figure_span(shape, 2, 0);
+        const POINT span = figure_span(shape, a_drag.dx, a_drag.dy);
         for (size_t i = 0; i < table.size(); ++i) {
             const pen_setting& s = table[i];
             SCOPED_TRACE(std::string(shape_names[shape]) + ", " + s.name());
             choose(page, s.pen, s.position);
-            for (int click = 0; click < (s.scatters ? scattered_clicks : 1); ++click) {
-                stroke(mark_point, 0, 0);
-                const extent e = take_mark();
+            // A scattering pen's clicks one a frame, each with random numbers of its own; the
+            // last click with the drag.
+            for (int more = 1; s.scatters && more < scattered_clicks; ++more) {
+                strokes({a_click});
+                const extent e = take_marks({click_point})[0];
                 ASSERT_FALSE(e.empty()) << "no mark of a click";
-                if (!s.scatters) {
-                    expect_steady_click(s, e, centre);
-                    continue;
-                }
                 expect_scattered_mark(s, e, "click");
-                scattered[i].push_back(int(e.width()));
-                scattered[i].push_back(int(e.height()));
+                scattered[i].insert(scattered[i].end(), {int(e.width()), int(e.height())});
             }
-            stroke(mark_point, 2, 0);
-            const extent e = take_mark();
-            ASSERT_FALSE(e.empty()) << "no mark of a drag";
-            if (s.scatters)
-                expect_scattered_mark(s, e, "drag");
-            else
-                expect_steady_drag(s, e, span);
+            strokes({a_click, a_drag});
+            const std::vector<extent> marks = take_marks({click_point, drag_point});
+            ASSERT_FALSE(marks[0].empty()) << "no mark of a click";
+            ASSERT_FALSE(marks[1].empty()) << "no mark of a drag";
+            if (s.scatters) {
+                expect_scattered_mark(s, marks[0], "click");
+                expect_scattered_mark(s, marks[1], "drag");
+                scattered[i].insert(scattered[i].end(), {int(marks[0].width()), int(marks[0].height())});
+            } else {
+                expect_steady_click(s, marks[0], on_document(click_point));
+                expect_steady_drag(s, marks[1], span);
+            }
         }
     }
     for (size_t i = 0; i < table.size(); ++i) {
