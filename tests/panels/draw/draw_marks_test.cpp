@@ -53,9 +53,10 @@ constexpr LONG line_half_length = 150;
 constexpr LONG line_middle = 100;
 // A pen whose brush scatters its dabs at random (their offsets, radii or opacities follow its
 // random input) makes marks that vary as its lines do: they are held to its lines taken
-// together, with more lines each way and more clicks of each shape, their mean size within a
-// pixel and 15% of the lines' mean thickness, and no mark thinner than half their median
-// thickness, less a pixel.
+// together, their mean size within a pixel and 15% of the lines' mean thickness, and no mark
+// thinner than half their median thickness, less a pixel. When its lines vary by more than a
+// few pixels, more lines each way and more clicks of each shape make the means.
+constexpr int scattered_spread = 2;
 constexpr int scattered_lines = 3;
 constexpr int scattered_clicks = 3;
 constexpr double scattered_share = 0.15;
@@ -74,14 +75,15 @@ struct thickness {
 };
 
 struct pen_setting {
-    int pen;      // entry of the page's chooser
-    int position; // of the size slider
-    int width;    // the page's line width there
-    int key;
+    int pen = 0;      // entry of the page's chooser
+    int position = 0; // of the size slider
+    int width = 0;    // the page's line width there
+    int key = -1;
     // A steady pen's marks are held to its vertical line across x and to its horizontal line
     // across y. A scattering pen lays its dabs at random as much in any direction: both hold
     // all its lines.
-    bool scatters;
+    bool scatters = false;
+    int clicks = 1; // of each shape
     thickness across_x, across_y;
     std::string name() const {
         return "pen " + std::to_string(pen) + " (key " + std::to_string(key) + ") at width " + std::to_string(width);
@@ -216,17 +218,14 @@ protected:
         return t;
     }
     // The pen at the slider's position, with the thickness of its lines there: a vertical and a
-    // horizontal line in one frame, and for a pen that scatters its dabs more of each, one a
-    // frame, so that each takes random numbers of its own.
+    // horizontal line in one frame, and for a pen whose scattered dabs make them vary widely more
+    // of each, one a frame, so that each takes random numbers of its own.
     pen_setting measure(mox_paint_draw_enum0* line_page, int pen, int position) {
         choose(line_page, pen, position);
-        pen_setting s{pen,
-                      position,
-                      line_page->common->line_width(),
-                      line_page->common->pen_key(),
-                      pen_scatters(*line_page->common->engine),
-                      {},
-                      {}};
+        pen_setting s;
+        s.pen = pen, s.position = position;
+        s.width = line_page->common->line_width(), s.key = line_page->common->pen_key();
+        s.scatters = pen_scatters(*line_page->common->engine);
         strokes({a_vertical_line, a_horizontal_line});
         s.across_x = across_line(click_point, true);
         s.across_y = across_line(drag_point, false);
@@ -234,6 +233,9 @@ protected:
         if (!s.scatters) return s;
         thickness all = s.across_x;
         all.add(s.across_y);
+        s.across_x = s.across_y = all;
+        if (all.high() - all.low() <= scattered_spread) return s;
+        s.clicks = scattered_clicks;
         for (int more = 1; more < scattered_lines; ++more) {
             strokes({a_vertical_line});
             all.add(across_line(click_point, true));
@@ -302,7 +304,7 @@ TEST_F(draw_marks, a_click_is_the_line_of_length_0_and_a_short_drag_a_short_line
             choose(page, s.pen, s.position);
             // A scattering pen's clicks one a frame, each with random numbers of its own; the
             // last click with the drag.
-            for (int more = 1; s.scatters && more < scattered_clicks; ++more) {
+            for (int more = 1; more < s.clicks; ++more) {
                 strokes({a_click});
                 const extent e = take_marks({click_point})[0];
                 ASSERT_FALSE(e.empty()) << "no mark of a click";
