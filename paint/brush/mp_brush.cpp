@@ -17,10 +17,23 @@ constexpr float no_ascension = 0.0f;
 constexpr float pause_reset_seconds = 5.0f;
 constexpr float gauss_scale = 5.28596e-5f;
 constexpr float gauss_offset = 3.4641016f;
+// A brush standing still for a click: the time step of its settings' update (as a drawn line's,
+// whose points come in one burst), the dabs sampled for how far one may reach, the margin over
+// the largest of them, and a bound on the dabs a walk through the point weighs.
+constexpr float still_seconds = 0.0001f;
+constexpr int reach_samples = 64;
+constexpr float reach_margin = 1.5f;
+constexpr int most_walked_dabs = 4096;
 
 float radius_from_log(float log_radius) { return mp_clamp(std::exp(log_radius), MP_RADIUS_MIN, MP_RADIUS_MAX); }
 
 float max0(float v) { return v > 0.0f ? v : 0.0f; } // NaN gives 0
+
+// A dab density (per actual radius, per basic radius, per second) within the model's own range,
+// so that no brush can ask for an unbounded number of dabs.
+float dab_density(const mp_brush& brush, int setting) {
+    return mp_clamp(brush.base(setting), 0.0f, mp_settings[setting].maximum);
+}
 
 } // namespace
 
@@ -120,13 +133,9 @@ float mp_brush::count_dabs_to(float x, float y, float dtime) {
     } else {
         dist = std::sqrt(dx * dx + dy * dy);
     }
-    // The dab densities are read within the model's own ranges, so that no brush can ask for
-    // an unbounded number of dabs.
-    const float per_actual = mp_clamp(base(MP_DABS_PER_ACTUAL_RADIUS), 0.0f,
-                                      mp_settings[MP_DABS_PER_ACTUAL_RADIUS].maximum);
-    const float per_basic = mp_clamp(base(MP_DABS_PER_BASIC_RADIUS), 0.0f,
-                                     mp_settings[MP_DABS_PER_BASIC_RADIUS].maximum);
-    const float per_second = mp_clamp(base(MP_DABS_PER_SECOND), 0.0f, mp_settings[MP_DABS_PER_SECOND].maximum);
+    const float per_actual = dab_density(*this, MP_DABS_PER_ACTUAL_RADIUS);
+    const float per_basic = dab_density(*this, MP_DABS_PER_BASIC_RADIUS);
+    const float per_second = dab_density(*this, MP_DABS_PER_SECOND);
     return dist / state.actual_radius * per_actual + dist / r0 * per_basic + dtime * per_second;
 }
 
@@ -209,16 +218,73 @@ void mp_brush::update_states(float dx, float dy, float dpressure, float ddeclina
     state.actual_ellipse_angle = values[MP_ELLIPTICAL_DAB_ANGLE];
 }
 
-int mp_brush::dab_in_place(mp_dab_target* target, float x, float y, float radius, float pressure) {
-    dirty = RECT{0, 0, 0, 0};
-    if (!target || !(radius > 0.0f)) return 0;
-    update_states(x - state.x, y - state.y, mp_clamp(pressure, 0.0f, 1.0f) - state.pressure, 0.0f, 0.0f, 0.0001f);
+void mp_brush::stand_at(float x, float y, float pressure) {
+    state.x = state.actual_x = x;
+    state.y = state.actual_y = y;
+    update_states(0.0f, 0.0f, pressure - state.pressure, upright_declination - state.declination,
+                  no_ascension - state.ascension, still_seconds);
     state.actual_x = x;
     state.actual_y = y;
-    state.actual_radius = mp_clamp(radius, MP_RADIUS_MIN, MP_RADIUS_MAX);
+}
+
+int mp_brush::dabs_in_place(mp_dab_target* target, float x, float y, float pressure) {
+    dirty = RECT{0, 0, 0, 0};
+    if (!target || !(std::fabs(x) <= MP_COORD_LIMIT && std::fabs(y) <= MP_COORD_LIMIT)) return 0;
+    crt_srand(state.rng_seed != 0.0f ? static_cast<uint32_t>(state.rng_seed) : GetTickCount());
+    pressure = mp_clamp(pressure, 0.0f, 1.0f);
+    const float r0 = radius_from_log(base(MP_RADIUS_LOGARITHMIC));
+    const float per_actual = dab_density(*this, MP_DABS_PER_ACTUAL_RADIUS);
+    const float per_basic = dab_density(*this, MP_DABS_PER_BASIC_RADIUS);
+    // How far a dab of a line may reach: the largest radius of a sample of the brush's dabs here
+    // (a radius may follow the random input), with a margin.
+    float reach = 0.0f;
+    for (int i = 0; i < reach_samples; ++i) {
+        stand_at(x, y, pressure);
+        if (state.actual_radius > reach) reach = state.actual_radius;
+    }
+    reach = mp_clamp(reach * reach_margin, MP_RADIUS_MIN, MP_RADIUS_MAX);
+    // A line through the point, walked without the brush moving: a dab falls due every
+    // 1 / (dabs per pixel at the last dab's radius) pixels, as along a drawn line, and each dab
+    // whose radius reaches the point is laid on it. These are the dabs that cover one point of
+    // the line, in their number, sizes, opacities and random offsets.
+    int painted = 0, laid = 0, walked = 0;
+    float t = -reach;
+    stand_at(x, y, pressure);
+    float radius = state.actual_radius;
+    while (walked++ < most_walked_dabs) {
+        const float per_pixel = per_actual / radius + per_basic / r0;
+        if (!(per_pixel > 0.0f)) break;
+        t += 1.0f / per_pixel;
+        if (t >= reach) break;
+        stand_at(x, y, pressure);
+        radius = state.actual_radius;
+        const float across = t / radius;
+        if (!(std::fabs(across) < 1.0f)) continue;
+        // Where the dab crosses the point it is as wide as its chord there.
+        if (lay_still_dab(target, std::sqrt(1.0f - across * across))) painted = 1;
+        ++laid;
+    }
+    // A brush whose dabs lie farther apart than they are wide: its one dab at the point.
+    if (!laid) {
+        stand_at(x, y, pressure);
+        painted = lay_still_dab(target, 1.0f);
+    }
+    state.rng_seed = static_cast<float>(crt_rand());
+    return painted;
+}
+
+int mp_brush::lay_still_dab(mp_dab_target* target, float scale) {
+    // A click has no direction for the speed's offset to follow, nor for a dab's angle: a dab
+    // that turns with the stroke is laid round at its narrow radius, which lies across its line.
     values[MP_OFFSET_BY_SPEED] = 0.0f;
-    values[MP_OFFSET_BY_RANDOM] = 0.0f;
-    values[MP_RADIUS_BY_RANDOM] = 0.0f;
+    if (mappings[MP_ELLIPTICAL_DAB_ANGLE].n[MP_INPUT_DIRECTION] > 0 && state.actual_ellipse_ratio > 1.0f) {
+        scale /= state.actual_ellipse_ratio;
+        state.actual_ellipse_ratio = 1.0f;
+    }
+    if (scale < 1.0f) {
+        state.actual_radius = mp_clamp(state.actual_radius * scale, MP_RADIUS_MIN, MP_RADIUS_MAX);
+        values[MP_RADIUS_LOGARITHMIC] += std::log(scale);
+    }
     return draw_dab(target);
 }
 
@@ -229,9 +295,7 @@ int mp_brush::draw_dab(mp_dab_target* target) {
     float opaque = mp_clamp(values[MP_OPAQUE] * values[MP_OPAQUE_MULTIPLY], 0.0f, 1.0f);
 
     if (values[MP_OPAQUE_LINEARIZE] != 0.0f) {
-        float d = (mp_clamp(base(MP_DABS_PER_ACTUAL_RADIUS), 0.0f, mp_settings[MP_DABS_PER_ACTUAL_RADIUS].maximum) +
-                   mp_clamp(base(MP_DABS_PER_BASIC_RADIUS), 0.0f, mp_settings[MP_DABS_PER_BASIC_RADIUS].maximum)) *
-                  2.0f;
+        float d = (dab_density(*this, MP_DABS_PER_ACTUAL_RADIUS) + dab_density(*this, MP_DABS_PER_BASIC_RADIUS)) * 2.0f;
         if (d < 1.0f) d = 1.0f;
         d = 1.0f + base(MP_OPAQUE_LINEARIZE) * (d - 1.0f);
         if (d > 0.0f) opaque = mp_clamp(1.0f - std::pow(1.0f - opaque, 1.0f / d), 0.0f, 1.0f);

@@ -89,11 +89,19 @@ public:
     void update_states(float dx, float dy, float dpressure, float ddeclination, float dascension, float dt);
     // Places one dab at the current state; 1 when the target painted it.
     int draw_dab(mp_dab_target* target);
-    // One dab centred at (x, y) of the radius, with the settings evaluated there at the
-    // pressure and none of the brush's random or speed offsets: where a stroke that does not
-    // move (a click of a drawn line) puts its mark. 1 when the target painted it (dirty_rect
-    // then holds it).
-    int dab_in_place(mp_dab_target* target, float x, float y, float radius, float pressure);
+    // The mark of a stroke that does not move (a click of a drawn line), as a line of length 0:
+    // the dabs that cover one point of a line of the brush, laid at (x, y) at the pressure. A
+    // line through the point is walked without the brush moving, a dab falling due as along a
+    // drawn line, and each dab whose radius reaches the point is laid on it, with its own
+    // evaluation of the settings (random radius, offset and opacity). 1 when a dab painted
+    // (dirty_rect then holds them).
+    int dabs_in_place(mp_dab_target* target, float x, float y, float pressure);
+    // The brush at (x, y) at the pressure, its settings evaluated afresh without motion.
+    void stand_at(float x, float y, float pressure);
+    // Lays the dab of the state standing still, its radius times the scale (0..1): no speed
+    // offset, and a dab whose angle follows the stroke's direction laid round at its narrow
+    // radius. 1 when the target painted it.
+    int lay_still_dab(mp_dab_target* target, float scale);
     // Every state variable 0, then the position and stroke progress 1.
     void reset_at(float x, float y, float pressure);
     // Recomputes the two speed curves from the base values of the speed gammas.

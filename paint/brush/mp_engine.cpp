@@ -134,13 +134,12 @@ int mp_engine::begin_stroke(float x, float y, float pressure) {
     return 1;
 }
 
-int mp_engine::dab_at(layer_bitmap* layer, float x, float y, float radius, float pressure, const rgn* selection,
-                      RECT* dirty) {
+int mp_engine::dabs_at(layer_bitmap* layer, float x, float y, float pressure, const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!ready || !layer || !stroke_started) return 0;
     surface->layer = layer;
     surface->selection = selection;
-    if (!brush->dab_in_place(surface, x, y, radius, pressure)) return 0;
+    if (!brush->dabs_in_place(surface, x, y, pressure)) return 0;
     const RECT& r = brush->dirty_rect();
     if (r.right <= r.left || r.bottom <= r.top) return 0;
     if (dirty) *dirty = r;

@@ -92,9 +92,9 @@ public:
     // Moves the brush, painting into the layer inside the selection; 1 and the changed
     // rectangle when something was painted.
     int stroke_to(layer_bitmap* layer, float x, float y, float pressure, float dtime, const rgn* selection, RECT* dirty);
-    // One dab of the radius at (x, y) in the stroke begun there (dab_in_place of the brush);
-    // 1 and the changed rectangle when something was painted.
-    int dab_at(layer_bitmap* layer, float x, float y, float radius, float pressure, const rgn* selection, RECT* dirty);
+    // The mark of the stroke begun there standing still at (x, y) (dabs_in_place of the
+    // brush); 1 and the changed rectangle when something was painted.
+    int dabs_at(layer_bitmap* layer, float x, float y, float pressure, const rgn* selection, RECT* dirty);
     // Whether the points of the following moves are exact positions (a drawn shape's outline)
     // that the brush goes through, or a hand's, which its slow tracking smooths.
     void follow_points_exactly(bool exact);

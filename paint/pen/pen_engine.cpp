@@ -247,8 +247,8 @@ void mox_pen_engine::paint_of_pen(COLORREF* colour, float* opacity, const dib** 
     }
 }
 
-int mox_pen_engine::dab_at(layer_bitmap* layer, float x, float y, int width, COLORREF colour, float opacity,
-                           const dib* pattern, const rgn* selection, RECT* dirty) {
+int mox_pen_engine::dab_at(layer_bitmap* layer, float x, float y, COLORREF colour, float opacity, const dib* pattern,
+                           const rgn* selection, RECT* dirty) {
     if (dirty) *dirty = RECT{0, 0, 0, 0};
     if (!pen_row || has_pressure) return 0;
     const dib* grain = paper;
@@ -265,8 +265,7 @@ int mox_pen_engine::dab_at(layer_bitmap* layer, float x, float y, int width, COL
     if (!raster || !raster->ready) return 0;
     raster->surface->erase = erasing;
     raster->set_paint(colour, opacity, size, pattern, grain, pen_row->surface_mode);
-    // The brush's size is a radius; the dab spans the line's width.
-    return raster->dab_at(layer, x, y, static_cast<float>(width) / 2.0f, 1.0f, selection, dirty);
+    return raster->dabs_at(layer, x, y, 1.0f, selection, dirty);
 }
 
 int mox_pen_engine::end_stroke() {

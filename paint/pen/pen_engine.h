@@ -52,12 +52,14 @@ public:
     int stroke_segment(int has_pressure, layer_bitmap* layer, float x, float y, COLORREF colour, float opacity,
                        float pressure, int event_index, int event_count, const dib* pattern, const rgn* selection,
                        RECT* dirty);
-    // One dab of the pen at (x, y), where the stroke begun without pressure stands still: what a
-    // click of a drawn line leaves, which no segment lays. The dab spans the line's width (the
-    // raster brush's dab takes it as its diameter; a tip lays its own tip, whose side the line
-    // width is). Colour, opacity, pattern and selection as for stroke_segment. 1 and the
-    // changed rectangle when something was painted.
-    int dab_at(layer_bitmap* layer, float x, float y, int width, COLORREF colour, float opacity, const dib* pattern,
+    // The mark of the pen at (x, y), where the stroke begun without pressure stands still: what
+    // a click of a drawn line leaves, which no segment lays. It is what the pen lays at each
+    // point of a line at its size, so that a click looks like a line of length 0: a tip engine
+    // lays its tip; the raster brush lays, at its own radius there, the dabs that cover a point
+    // of its line (their opacity, radius and scatter are the line's). Colour, opacity, pattern
+    // and selection as for stroke_segment. 1 and the changed rectangle when something was
+    // painted.
+    int dab_at(layer_bitmap* layer, float x, float y, COLORREF colour, float opacity, const dib* pattern,
                const rgn* selection, RECT* dirty);
     int end_stroke();
     // Ends the stroke in progress and forgets it (its tip state and changed rectangle), for a
@@ -103,8 +105,8 @@ struct pen_path_state {
     int first = 0;          // the next point begins the stroke
     RECT dirty{0, 0, 0, 0}; // union of everything the path changed
     // A wide path that lays no dab (a click, a drag of a pixel or two: shorter than the pen's
-    // spacing) gets one where it began and one where it ended: its first and last points, with
-    // the paint of its first point, and whether any segment painted.
+    // spacing) gets the pen's mark of a point (dab_at) where it began and where it ended: its
+    // first and last points, with the paint of its first point, and whether any segment painted.
     int painted = 0;
     POINT start{0, 0}, end{0, 0};
     layer_bitmap* layer = nullptr;

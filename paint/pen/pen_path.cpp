@@ -3,7 +3,7 @@
 // anti-aliased pixels; closed outlines of width 1 paint the shape region's anti-aliased border
 // cells (the layer's region outline), while an open curve of width 1 is anti-aliased lines
 // whose pixels are painted once each. A wide path too short for the pen to lay a dab (a click)
-// gets a dab at its ends.
+// gets the pen's mark of a point, a line of length 0, at its ends.
 #include "paint/pen/pen_engine.h"
 
 #include "document/layers/layer_bitmap.h"
@@ -108,8 +108,9 @@ void pattern_colour(const dib* pattern, LONG x, LONG y, BYTE* r, BYTE* g, BYTE* 
 bool usable_pattern(const dib* pattern) { return pattern && dib_is_24bit(pattern) && dib_width(pattern) > 0; }
 
 // A wide path's points while they stay this near its first one (a click, a drag of a pixel or
-// two) are held back: such a path is drawn as dabs of the line's width at its first point and
-// the farthest held one, where the pen's own spacing would lay one dab of its size or none.
+// two) are held back: such a path is drawn as the pen's mark of a point (what it lays at each
+// point of its line) at its first point and the farthest held one, where the pen's own spacing
+// would lay one dab or none.
 constexpr LONG short_path_reach = 2;
 constexpr size_t most_held_points = 64;
 
@@ -174,16 +175,16 @@ void pen_point(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, floa
 
 void dab(POINT at) {
     RECT d{0, 0, 0, 0};
-    if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y), g_pen_path.width,
+    if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y),
                                   g_pen_path.colour, g_pen_path.opacity, g_pen_path.pattern, g_pen_path.selection, &d))
         g_pen_path.painted = 1;
     add_rect(&g_pen_path.dirty, d);
 }
 
-// The end of a wide path: one that stayed near its first point is a dab of the line's width
+// The end of a wide path: one that stayed near its first point is the pen's mark of a point
 // there and one at its farthest point (a short line); one that went on but whose pen laid no
-// dab (shorter than the pen's spacing) gets a dab at each end, so that no line is left without
-// a mark.
+// dab (shorter than the pen's spacing) gets that mark at each end, so that no line is left
+// without one.
 void finish_wide_path() {
     if (!g_pen_path.engine || g_pen_path.width <= 1 || g_pen_path.first || !g_pen_path.layer) return;
     POINT ends[2] = {g_pen_path.start, g_pen_path.end};

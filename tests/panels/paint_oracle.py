@@ -11,9 +11,6 @@ tools and read by ImageMagick, independently of the program's code.
   on_ink PICTURE RADIUS X Y ...   the points that have no ink within RADIUS (none: "ok")
   bbox PICTURE [LEVEL]            the bounding box of the pixels darker than LEVEL: "l t r b"
                                   (right and bottom exclusive), "none" without any
-  boxes PICTURE LEVEL HALF X Y ...  for each point, the bounding box of the pixels darker than
-                                  LEVEL within HALF pixels of it: "l t r b" (exclusive) or
-                                  "none", one a line
   coat PICTURE OPACITY            one coat of black at the opacity over white, worked out as a
                                   blend works it out in single precision and truncated, then the
                                   darkest pixel of the picture and how many are darker than one
@@ -147,19 +144,6 @@ def main(argv):
         else:
             xs = [p[0] for p in ink]
             ys = [p[1] for p in ink]
-            print(min(xs), min(ys), max(xs) + 1, max(ys) + 1)
-    elif cmd == "boxes":
-        level, half = int(argv[3]), int(argv[4])
-        _, _, ink = ink_set(argv[2], level)
-        values = [int(v) for v in argv[5:]]
-        for i in range(0, len(values), 2):
-            x, y = values[i], values[i + 1]
-            near_ink = [p for p in ink if abs(p[0] - x) <= half and abs(p[1] - y) <= half]
-            if not near_ink:
-                print("none")
-                continue
-            xs = [p[0] for p in near_ink]
-            ys = [p[1] for p in near_ink]
             print(min(xs), min(ys), max(xs) + 1, max(ys) + 1)
     elif cmd == "coat":
         o = single(float(argv[3]))

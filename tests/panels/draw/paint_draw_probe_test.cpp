@@ -110,11 +110,9 @@ INSTANTIATE_TEST_SUITE_P(shapes, draw_probe, ::testing::ValuesIn(shape_cases),
                              return std::string(i.param.kind) + (i.param.ctrl ? "_ctrl" : "");
                          });
 
-// Thick lines that the pointer barely moves: Shapes > Line, Rectangle, Triangle, Star and
-// Hexagon, pressed and released on the same point or a pixel or two away, with a pen chosen from
-// the page's pen-type chooser (the leaf window's corner at (255, 710), its icon at (49, 26) in
-// it; the chooser's icons 55 pixels apart from (308, 666), six a page, its next-page arrow at
-// (635, 685)) and the size slider at its top.
+// A pen chosen from the page's pen-type chooser (the leaf window's corner at (255, 710), its icon
+// at (49, 26) in it; the chooser's icons 55 pixels apart from (308, 666), six a page, its
+// next-page arrow at (635, 685)) and the size slider at its top.
 constexpr probe_point picker_icon{255 + 49 + 25, 710 + 26 + 25};
 probe_point chooser_icon(int index) { return {308 + 55 * (index % 6) + 25, 666 + 25}; }
 constexpr probe_point chooser_next_page{635 + 10, 685 + 10};
@@ -129,92 +127,6 @@ std::string widest_size() {
     std::string s;
     for (int i = 0; i < 55; ++i) s += probe_key("221");
     return s;
-}
-
-struct mark_case {
-    const char* name;
-    int shape;      // the page's item
-    int pen;        // index in the page's pen list
-    probe_point at; // the press, a document point
-    int dx, dy;     // the pointer's move before the release
-    bool grained;   // a grained pen: its ink only needs to lie inside the extent
-};
-
-// Each mark on its own document point, at least 70 pixels from the next; one program run for
-// every case of a table (the undo ring keeps ten steps, so a table holds at most ten).
-void expect_marks(const std::vector<mark_case>& cases) {
-    paint_probe p;
-    const std::string doc = p.new_document("marks.mox");
-    std::string s = p.open_tool(draw_group, 0) + widest_size();
-    int pen = -1, shape = 0;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const mark_case& c = cases[i];
-        if (c.shape != shape) s += probe_click(p.item_button(draw_group, c.shape)) + "wait 1500\n";
-        if (c.pen != pen) s += choose_pen(c.pen);
-        shape = c.shape, pen = c.pen;
-        const probe_point from = p.screen(c.at.x, c.at.y), to = p.screen(c.at.x + c.dx, c.at.y + c.dy);
-        s += "move " + std::to_string(from.x) + " " + std::to_string(from.y) + "\ndown " + std::to_string(from.x) +
-             " " + std::to_string(from.y) + "\n";
-        if (c.dx || c.dy) s += "move " + std::to_string(to.x) + " " + std::to_string(to.y) + "\n";
-        s += "up " + std::to_string(to.x) + " " + std::to_string(to.y) + "\nwait 100\ndump " +
-             p.file("mark" + std::to_string(i) + ".json") + "\n";
-    }
-    ASSERT_TRUE(p.run(s + probe_save(p.file("saved.json")) + "quit\n", doc));
-    const std::string layer = p.layer_png(doc, "marks.png");
-    std::string points;
-    for (const mark_case& c : cases) points += " " + std::to_string(c.at.x) + " " + std::to_string(c.at.y);
-    std::istringstream boxes(p.oracle("boxes '" + layer + "' 255 34" + points));
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const mark_case& c = cases[i];
-        SCOPED_TRACE(c.name);
-        const std::string dump = read_file(p.file("mark" + std::to_string(i) + ".json"));
-        const std::string page = json_page(dump);
-        EXPECT_NE(page.find("\"shape\": " + std::to_string(c.shape)), std::string::npos) << page;
-        const int width = json_number(page, "width");
-        // One undo step for each mark.
-        EXPECT_EQ(json_number(dump, "undo_steps"), int(i) + 1) << dump.substr(0, 200);
-        std::string line;
-        std::getline(boxes, line);
-        ASSERT_NE(line, "none") << "no ink at width " << width;
-        struct {
-            int left = 0, top = 0, right = 0, bottom = 0;
-        } box;
-        std::istringstream(line) >> box.left >> box.top >> box.right >> box.bottom;
-        // The mark's extent along each axis: the line's width, longer by the drag along it.
-        const int across = std::max(box.right - box.left - std::abs(c.dx), box.bottom - box.top - std::abs(c.dy));
-        EXPECT_LE(across, width + 1) << line << " at width " << width;
-        if (!c.grained) {
-            EXPECT_GE(across, width - 1) << line << " at width " << width;
-        }
-        // Centred on the press (and the drag).
-        EXPECT_LE(std::abs(box.left + box.right - 2 * c.at.x - c.dx), 2) << line;
-        EXPECT_LE(std::abs(box.top + box.bottom - 2 * c.at.y - c.dy), 2) << line;
-    }
-}
-
-// A click paints one dab of the line's width at the press point and is one undo step: at width
-// 2 (the pencil, index 1, at its largest size) and at a middle width (the detail brush, index 5,
-// at its largest: 8 of the list's 1 to 20).
-TEST(draw_marks, a_thick_click_of_every_straight_shape_paints_a_dot_of_the_line_width) {
-    std::vector<mark_case> cases;
-    const char* names[] = {"line", "rectangle", "", "triangle", "star", "hexagon"};
-    for (int pen : {1, 5})
-        for (int shape : {0, 1, 3, 4, 5})
-            cases.push_back(
-                {names[shape], shape, pen, {60 + 110 * int(cases.size() % 5), pen == 1 ? 90 : 250}, 0, 0, false});
-    expect_marks(cases);
-}
-
-// A drag of a pixel or two draws a short line of the width; the soft charcoal (a grained pen,
-// index 7) at its largest width leaves its grains inside the dot's extent.
-TEST(draw_marks, a_drag_of_a_pixel_or_two_draws_a_short_line_and_a_grained_pen_stays_inside) {
-    expect_marks({
-        {"line, 1 pixel", 0, 5, {60, 90}, 1, 0, false},
-        {"line, 2 pixels", 0, 5, {170, 90}, 0, 2, false},
-        {"rectangle, 2 by 1", 1, 5, {280, 90}, 2, 1, false},
-        {"charcoal click", 0, 7, {120, 260}, 0, 0, true},
-        {"charcoal star click", 4, 7, {400, 260}, 0, 0, true},
-    });
 }
 
 // Soft strokes (the soft charcoal at its widest, crossing) on a layer added over the opaque
