@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/win_types.h"
 
-// The exports of libm_setup.so for an outside setup program (plain C names).
+// The exports of libm_setup.so for an outside setup program (plain C names), visible while the
+// library builds its own names hidden.
+#pragma GCC visibility push(default)
 extern "C" {
 
 // Merges the keys of the source settings file into the target file and rewrites the target
@@ -12,3 +14,4 @@ void xml_insert(const char* target_path, const char* source_path, const char* en
 // when the handle is not a window.
 int win_move(HWND window);
 }
+#pragma GCC visibility pop

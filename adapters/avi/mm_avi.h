@@ -7,6 +7,8 @@
 // open, 3 playing, 4 paused. Every call runs on the thread that owns the parent window. No path
 // of the main program calls these; they stand on their own.
 
+// The library is built with its own names hidden; these are its interface.
+#pragma GCC visibility push(default)
 extern "C" {
 
 int Avi_Init();
@@ -32,3 +34,4 @@ int Avi_IsOpen();
 int Avi_IsPlay();
 int Avi_IsPause();
 }
+#pragma GCC visibility pop

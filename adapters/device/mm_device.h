@@ -10,6 +10,8 @@
 // adapter fills them and owns only the tablet's packet buffer inside them. Every call runs on
 // the caller's thread, which must be the thread that owns the attached window.
 
+// The library is built with its own names hidden; these are its interface.
+#pragma GCC visibility push(default)
 extern "C" {
 
 // One buffered pen position: client coordinates of the attached window and a pressure
@@ -91,3 +93,4 @@ int TWScannerProcess(tw_scanner* scanner, MSG* message);
 int TWScannerEnd(tw_scanner* scanner);
 
 } // extern "C"
+#pragma GCC visibility pop

@@ -6,6 +6,8 @@
 // message. The library stays logged on from Mail_Init to Mail_Quit; every call runs on the
 // caller's thread. Every failure is a 0 result; nothing is shown.
 
+// The library is built with its own names hidden; these are its interface.
+#pragma GCC visibility push(default)
 extern "C" {
 
 // Binds the mail interface, resolves its entry points and logs on (parent: the window of any
@@ -27,3 +29,4 @@ void* Mail_ReadMail(int suppress_attachments);
 int Mail_FreeMail(void* message);
 
 } // extern "C"
+#pragma GCC visibility pop

@@ -327,8 +327,8 @@ TEST_F(gdi, system_colour_brushes_paint_their_colours) {
     }
 }
 
-// libm_setup.so carries its own copy of the layer; this program exports its symbols, so the
-// library's calls bind to this program's window table and win_move moves a window of it.
+// libm_setup.so calls the layer of the process that loads it (the shared platform core), so
+// win_move moves a window of this program's window table.
 TEST_F(gdi, win_move_of_the_setup_library_moves_a_window_of_the_layer) {
     HWND w = make_window("rec", 10, 20, 120, 90);
     void* library = ::dlopen((build_dir() + "/lib/libm_setup.so").c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -91,4 +91,16 @@ TEST(m_setup_exports, the_library_exports_both_functions) {
     EXPECT_NE(symbols.find(" T win_move\n"), std::string::npos);
 }
 
+// The outside setup program that loads the library gets the layer's core with it, and none of
+// the libraries of text, drawing, sound, scanning or downloads the program itself uses.
+TEST(m_setup_exports, the_library_brings_no_text_sound_or_scanning_library) {
+    std::string needed;
+    ASSERT_EQ(run_command("ldd " + build_dir() + "/lib/libm_setup.so", &needed), 0) << needed;
+    EXPECT_NE(needed.find("libmox_platform_core.so => /"), std::string::npos) << needed;
+    for (const char* library : {"not found", "libmox_platform.so", "libpango", "libcairo", "libfontconfig",
+                                "libfreetype", "libharfbuzz", "libgstreamer", "libsane", "libcurl", "libgtk"}) {
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+    }
+}
+
 } // namespace
