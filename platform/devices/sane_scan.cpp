@@ -4,6 +4,8 @@
 
 #include <sane/sane.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -96,12 +98,25 @@ void put_u32(uint8_t* at, uint32_t v) {
 
 } // namespace
 
+// Backends read the device on a thread of their own, which ends through pthread_exit and is
+// cancelled asynchronously by sane_cancel. The C library finds its unwinder the first time a
+// thread exits that way, by opening it under the loader's lock; a cancel arriving then kills the
+// thread with the lock held, and the process hangs at its exit. A thread that ends the same way
+// once, before any backend runs, has the unwinder found already.
+void find_the_unwinder_first() {
+    pthread_t thread;
+    if (pthread_create(
+            &thread, nullptr, [](void*) -> void* { pthread_exit(nullptr); }, nullptr) == 0)
+        pthread_join(thread, nullptr);
+}
+
 // SANE starts once and stays up for the rest of the process: its backends do not all free what
 // they hold when it stops (and it reads its configuration once per process anyway), and
 // starting it again for every scan would only repeat the device search.
 bool sane_session_begin() {
     std::lock_guard<std::mutex> hold(g_session_lock);
     if (!g_started) {
+        find_the_unwinder_first();
         SANE_Int version = 0;
         if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
         g_started = true;
