@@ -10,6 +10,7 @@
 #include "platform/system/win_system.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ unpacked scanimage_reads(const std::string& config, const temp_folder& t) {
     unpacked u;
     const std::string file = t.file("oracle.pnm");
     std::string out;
-    const int status = run_command("SANE_CONFIG_DIR='" + config + "' scanimage --format=pnm -o '" + file + "'", &out);
+    const int status = scanimage_reads_into(config, file, &out);
     EXPECT_EQ(status, 0) << out;
     if (status != 0) return u;
     // The header's words (comment lines skipped), then the samples after one blank.

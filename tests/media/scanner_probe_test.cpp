@@ -5,6 +5,7 @@
 // the scan button and both commands are disabled.
 #include "tests/media/media_probe_support.h"
 #include "tests/support/dump_query.h"
+#include "tests/support/fixture_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ std::string sane(const char* config) { return "SANE_CONFIG_DIR='" + sane_config(
 // scanimage's picture of the configuration's device as a PNG, its size in *w and *h.
 bool oracle(const temp_folder& t, const char* config, const std::string& png, int* w, int* h) {
     std::string out;
-    if (run_command(sane(config) + " scanimage --format=pnm -o '" + t.file("oracle.pnm") + "' && convert '" +
-                        t.file("oracle.pnm") + "' -type TrueColor PNG24:'" + png + "' && identify -format '%w %h' '" +
-                        png + "'",
+    if (scanimage_reads_into(sane_config(config), t.file("oracle.pnm")) != 0 ||
+        run_command("convert '" + t.file("oracle.pnm") + "' -type TrueColor PNG24:'" + png +
+                        "' && identify -format '%w %h' '" + png + "'",
                     &out) != 0)
         return false;
     return std::sscanf(out.c_str(), "%d %d", w, h) == 2;

@@ -124,3 +124,11 @@ bool make_canvas_psd(const std::string& path, int width, int height, const std::
     if (status != 0) std::fprintf(stderr, "psd_canvas_layers.py: %s\n", out.c_str());
     return status == 0;
 }
+
+int scanimage_reads_into(const std::string& sane_config, const std::string& pnm, std::string* out) {
+    const std::string scan = "SANE_CONFIG_DIR='" + sane_config + "' timeout -s KILL 30 scanimage --format=pnm -o '" +
+                             pnm + "'";
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) status = run_command(scan, out);
+    return status;
+}

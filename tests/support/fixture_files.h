@@ -35,3 +35,10 @@ bool make_expanding_gif(const std::string& path, int screen_width, int screen_he
 // 250 KB a channel; with cut, each layer cut to the canvas first. True when it was written.
 bool make_canvas_psd(const std::string& path, int width, int height, const std::vector<std::string>& layers,
                      bool cut = false);
+
+// What scanimage, SANE's own frontend, reads from the device of the SANE configuration folder,
+// written to pnm as a binary PNM; its exit status. Now and then scanimage never ends: SANE's
+// test device cancels its reader thread asynchronously, and a cancel that lands while the
+// thread holds the loader's lock leaves scanimage waiting for that lock at its exit. Such a run
+// is ended after 30 s and the device read again, at most three times.
+int scanimage_reads_into(const std::string& sane_config, const std::string& pnm, std::string* out = nullptr);
