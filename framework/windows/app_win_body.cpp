@@ -21,18 +21,6 @@ constexpr int k_hide_button_frames = 6;
 
 bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-void unite(RECT* into, const RECT& add) {
-    if (rect_empty(add)) return;
-    if (rect_empty(*into)) {
-        *into = add;
-        return;
-    }
-    into->left = std::min(into->left, add.left);
-    into->top = std::min(into->top, add.top);
-    into->right = std::max(into->right, add.right);
-    into->bottom = std::max(into->bottom, add.bottom);
-}
-
 bool meets(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -252,7 +240,7 @@ void app_win_body::move_to(int new_x, int new_y, RECT* dirty) {
     y = std::max<int32_t>(limit.top, std::min<int32_t>(new_y, limit.bottom));
     RECT after{0, 0, 0, 0};
     get_update_rect(&after);
-    unite(&area, after);
+    rect_union_into(&area, &after);
     if (dirty) *dirty = area;
 }
 
@@ -276,11 +264,11 @@ void app_win_body::get_update_rect(RECT* out) {
     get_rect(out);
     if (state == BODY_STATE_OPENING || state == BODY_STATE_CLOSING) {
         RECT widened = *out;
-        if (adjust_update_rect(&widened)) unite(out, widened);
+        if (adjust_update_rect(&widened)) rect_union_into(out, &widened);
     }
     if (win && win->cls && win->cls->active) {
         RECT extra{0, 0, 0, 0};
-        if (win->cls->get_extra_rect(&extra, win)) unite(out, extra);
+        if (win->cls->get_extra_rect(&extra, win)) rect_union_into(out, &extra);
     }
 }
 
@@ -349,7 +337,7 @@ int app_win_body::on_mouse_up(RECT* dirty) {
     }
     RECT after{0, 0, 0, 0};
     get_update_rect(&after);
-    unite(&area, after);
+    rect_union_into(&area, &after);
     if (dirty) *dirty = area;
     return 1;
 }
@@ -371,9 +359,9 @@ int app_win_body::animation_step(RECT* dirty) {
     }
     RECT after{0, 0, 0, 0};
     get_update_rect(&after);
-    unite(&area, after);
+    rect_union_into(&area, &after);
     RECT extra{0, 0, 0, 0};
-    if (on_animation_step(&extra)) unite(&area, extra);
+    if (on_animation_step(&extra)) rect_union_into(&area, &extra);
     if (dirty) *dirty = area;
     return 1;
 }

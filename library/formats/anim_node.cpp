@@ -7,6 +7,7 @@
 #include "image/dib_error.h"
 #include "image/dib_geometry.h"
 #include "platform/system/win_file.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -476,15 +477,8 @@ int anim_list_tick(RECT* out, anim_node* list) {
         node->tick = 0;
         RECT rect;
         anim_node_rect(node, &rect);
-        if (!any) {
-            changed = rect;
-            any = true;
-        } else {
-            changed.left = std::min(changed.left, rect.left);
-            changed.top = std::min(changed.top, rect.top);
-            changed.right = std::max(changed.right, rect.right);
-            changed.bottom = std::max(changed.bottom, rect.bottom);
-        }
+        rect_union_into(&changed, &rect);
+        any = true;
     }
     if (out) *out = changed;
     return any ? 1 : 0;

@@ -2,24 +2,12 @@
 #include "library/formats/girl_instance.h"
 
 #include "platform/crt_random.h"
+#include "platform/window/win_window.h"
 
 #include <algorithm>
 #include <new>
 
 namespace {
-
-void join(RECT* into, bool* any, const RECT& rect) {
-    if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-    if (!*any) {
-        *into = rect;
-        *any = true;
-        return;
-    }
-    into->left = std::min(into->left, rect.left);
-    into->top = std::min(into->top, rect.top);
-    into->right = std::max(into->right, rect.right);
-    into->bottom = std::max(into->bottom, rect.bottom);
-}
 
 bool meets(const RECT& a, const RECT* clip) {
     return !clip || (a.left < clip->right && a.right > clip->left && a.top < clip->bottom && a.bottom > clip->top);
@@ -56,11 +44,10 @@ void girl_instance_draw(const RECT* clip, const girl_set* set, const girl_instan
 
 int girl_instance_list_tick(girl_instance* list, RECT* out, const girl_set* set) {
     RECT changed{0, 0, 0, 0};
-    bool any = false;
     for (girl_instance* i = list; i; i = i->next) {
         RECT rect;
         girl_frame_rect(set, i->action, i->x, i->y, i->current_frame, &rect);
-        join(&changed, &any, rect);
+        rect_union_into(&changed, &rect);
         if (i->state != GIRL_RUNNING) continue;
         if (++i->tick >= i->delay) {
             i->tick = 0;
@@ -71,7 +58,7 @@ int girl_instance_list_tick(girl_instance* list, RECT* out, const girl_set* set)
             i->state = GIRL_FINISHED;
         }
         girl_frame_rect(set, i->action, i->x, i->y, i->current_frame, &rect);
-        join(&changed, &any, rect);
+        rect_union_into(&changed, &rect);
     }
     if (out) *out = changed;
     return list ? 1 : 0;

@@ -3,8 +3,7 @@
 
 #include "document/view/view_drawing.h"
 #include "macro/macro_recorder.h"
-
-#include <algorithm>
+#include "platform/window/win_window.h"
 
 int girl_stamp_frame(LONG y, girl_set* set, layer_bitmap* layer, LONG x, int action, int frame, const rgn* selection,
                      float opacity, RECT* out, const mox_file_canvas* view) {
@@ -27,15 +26,8 @@ int girl_instance_list_stamp(girl_set* set, const rgn* selection, girl_instance*
         if (i->state != GIRL_FINISHED) continue;
         RECT rect;
         if (girl_stamp_frame(i->y, set, layer, i->x, i->action, i->current_frame, selection, opacity, &rect, view)) {
-            if (!any) {
-                all = rect;
-                any = true;
-            } else {
-                all.left = std::min(all.left, rect.left);
-                all.top = std::min(all.top, rect.top);
-                all.right = std::max(all.right, rect.right);
-                all.bottom = std::max(all.bottom, rect.bottom);
-            }
+            rect_union_into(&all, &rect);
+            any = true;
         }
         i->state = GIRL_STAMPED;
     }

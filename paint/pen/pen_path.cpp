@@ -12,6 +12,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "image/drawing/trace_points.h"
+#include "platform/window/win_window.h"
 
 #include <cmath>
 #include <cstdint>
@@ -51,18 +52,6 @@ void clear_coat() {
 // Lines are cut to the layer grown by this margin before they are traced: a line from a macro
 // may run a billion pixels, and only the part near the layer can paint.
 constexpr LONG line_margin = 1024;
-
-void add_rect(RECT* a, const RECT& b) {
-    if (b.right <= b.left || b.bottom <= b.top) return;
-    if (a->right <= a->left || a->bottom <= a->top) {
-        *a = b;
-        return;
-    }
-    if (b.left < a->left) a->left = b.left;
-    if (b.top < a->top) a->top = b.top;
-    if (b.right > a->right) a->right = b.right;
-    if (b.bottom > a->bottom) a->bottom = b.bottom;
-}
 
 // Liang-Barsky: cuts the segment to the box; false when nothing of it is inside.
 bool clip_segment(double* x0, double* y0, double* x1, double* y1, double left, double top, double right, double bottom) {
@@ -127,7 +116,7 @@ void segment_to(LONG x, LONG y, float opacity) {
                                           g_pen_path.colour, opacity, 1.0f, 0, 0, g_pen_path.pattern,
                                           g_pen_path.selection, &d))
         g_pen_path.painted = 1;
-    add_rect(&g_pen_path.dirty, d);
+    rect_union_into(&g_pen_path.dirty, &d);
 }
 
 void begin_at_start() {
@@ -158,7 +147,8 @@ void pen_point(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, floa
         g_pen_path.selection = selection;
         g_held.clear();
         g_holding = true;
-        add_rect(&g_pen_path.dirty, RECT{x, y, x + 1, y + 1});
+        const RECT first_pixel{x, y, x + 1, y + 1};
+        rect_union_into(&g_pen_path.dirty, &first_pixel);
         return;
     }
     if (g_holding) {
@@ -178,7 +168,7 @@ void dab(POINT at) {
     if (g_pen_path.engine->dab_at(g_pen_path.layer, static_cast<float>(at.x), static_cast<float>(at.y),
                                   g_pen_path.colour, g_pen_path.opacity, g_pen_path.pattern, g_pen_path.selection, &d))
         g_pen_path.painted = 1;
-    add_rect(&g_pen_path.dirty, d);
+    rect_union_into(&g_pen_path.dirty, &d);
 }
 
 // The end of a wide path: one that stayed near its first point is the pen's mark of a point
@@ -215,7 +205,8 @@ void plot(LONG x, LONG y, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opa
     const dib* paper = path_paper();
     const float factor = paper ? opacity_of(paper_byte(paper, x, y)) : 1.0f;
     layer_bitmap_blend_pixel(layer, x, y, r, g, b, factor * opacity);
-    add_rect(&g_pen_path.dirty, RECT{x, y, x + 2, y + 2});
+    const RECT plotted{x, y, x + 2, y + 2};
+    rect_union_into(&g_pen_path.dirty, &plotted);
 }
 
 void walk(const dib_smart_trace& trace, layer_bitmap* layer, BYTE r, BYTE g, BYTE b, float opacity, const dib* pattern,

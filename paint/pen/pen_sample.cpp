@@ -2,6 +2,7 @@
 #include "paint/pen/pen_engine.h"
 
 #include "adapters/device/mm_device.h"
+#include "platform/window/win_window.h"
 
 #include <new>
 
@@ -9,18 +10,6 @@ namespace {
 pen_document_mapper g_mapper = nullptr;
 // The tablet adapter's reading of a pen that does not press (0.001..1 is its range).
 constexpr float pen_lifted_pressure = 0.001f;
-
-void add_rect(RECT* a, const RECT& b) {
-    if (b.right <= b.left || b.bottom <= b.top) return;
-    if (a->right <= a->left || a->bottom <= a->top) {
-        *a = b;
-        return;
-    }
-    if (b.left < a->left) a->left = b.left;
-    if (b.top < a->top) a->top = b.top;
-    if (b.right > a->right) a->right = b.right;
-    if (b.bottom > a->bottom) a->bottom = b.bottom;
-}
 } // namespace
 
 void pen_set_document_mapper(pen_document_mapper mapper) { g_mapper = mapper; }
@@ -137,7 +126,7 @@ int mox_pen_wacom::replay_move(layer_bitmap* layer, COLORREF colour, float opaci
                                                   i, packet_count, pattern, selection, &d);
             if (did) {
                 painted = 1;
-                add_rect(&all, d);
+                rect_union_into(&all, &d);
             }
             if (step) step(context, *this, i, did);
         }

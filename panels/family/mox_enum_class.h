@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/windows/app_win.h"
 #include "panels/family/canvas_slots.h"
+#include "panels/family/panel_slots.h"
 #include "platform/win_types.h"
 
 struct dib;
@@ -10,11 +11,12 @@ class mox_enum_tex;
 
 // A leaf page: the content of PANEL_ENUM, holding the options of one tool, adjustment or
 // library page and acting on the document. A painting tool is a leaf that overrides the
-// canvas slots (canvas_slots.h) it needs; each slot answers 0 (or does nothing) here.
+// canvas slots (canvas_slots.h) it needs, and a page with widgets the panel slots
+// (panel_slots.h); each slot answers 0 (or does nothing) here.
 //
 // A leaf is made by its group's create_panel and deleted by the group when another item is
 // chosen or the group closes; its destructor ends with release_panel (run here).
-class mox_enum_class : public app_win_class, public canvas_slots {
+class mox_enum_class : public app_win_class, public canvas_slots, public panel_slots {
 public:
     mox_enum_class(int item, mox_fun_class* group);
     ~mox_enum_class() override;
@@ -51,14 +53,8 @@ public:
     virtual int panel_closed(HWND) { return 0; }
     // 1 when the leaf claims a point outside its body's mask (it draws outside its body).
     virtual int panel_content_hit(int, int, app_win*) { return 0; }
-    virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }
-    virtual int panel_mouse_down(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_move(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_up(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_timer(HWND, UINT_PTR, app_win*) { return 0; }
     // 1 with the area the leaf draws outside its body.
     virtual int panel_extra_rect(RECT*, app_win*) { return 0; }
-    virtual void panel_paint(HDC, HDC, const RECT&, app_win*) {}
 
     // ---- the panel window's slots (each calls the leaf's own while it is usable) ----
     int is_enabled() final;

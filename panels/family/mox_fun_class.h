@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/windows/app_win.h"
 #include "panels/family/canvas_slots.h"
+#include "panels/family/panel_slots.h"
 #include "panels/family/panel_rows.h"
 #include "platform/win_types.h"
 
@@ -12,8 +13,9 @@ class mox_fun_page;
 // A group of a tab: the content of PANEL_FUN. It shows its items as a paged grid of buttons
 // (none when it has a single item), opens one leaf at a time in PANEL_ENUM and remembers its
 // last item in its tab's table. A group subclass gives its rows and makes its leaves; every
-// other slot, the canvas slots (canvas_slots.h) among them, answers 0 (or does nothing) here.
-class mox_fun_class : public app_win_class, public canvas_slots {
+// other slot answers 0 (or does nothing) here: the canvas slots (canvas_slots.h), and the
+// panel slots (panel_slots.h), which have its body's events after the item page.
+class mox_fun_class : public app_win_class, public canvas_slots, public panel_slots {
 public:
     // A cleared group of a tab's row.
     mox_fun_class(int index, mox_list_class* tab);
@@ -38,14 +40,6 @@ public:
     virtual mox_enum_class* create_panel(int /*item*/) { return nullptr; }
     virtual int on_item_clicked(HWND, int /*item*/) { return 0; }
     virtual int on_page_scrolled(HWND) { return 0; }
-
-    // ---- the group's own part of its body (after the item page had its turn) ----
-    virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }
-    virtual int panel_mouse_down(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_move(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_up(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_timer(HWND, UINT_PTR, app_win*) { return 0; }
-    virtual void panel_paint(HDC, HDC, const RECT&, app_win*) {}
 
     // ---- the panel window's slots (the item page, then the group's own) ----
     int is_enabled() final;

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/windows/app_win.h"
 #include "panels/family/canvas_slots.h"
+#include "panels/family/panel_slots.h"
 #include "panels/family/panel_rows.h"
 #include "platform/win_types.h"
 
@@ -13,9 +14,10 @@ class mox_list_page;
 // holds the open tab and forwards to it; the tab shows a paged column of group buttons on the
 // board body, opens one group at a time in PANEL_FUN and remembers its last group.
 //
-// The canvas events (canvas_slots.h) start here and run down to the open group and its leaf.
-// A tab subclass overrides the slots it needs; each answers 0 (or does nothing) here.
-class mox_list_class : public canvas_slots {
+// The canvas events (canvas_slots.h) start here and run down to the open group and its leaf;
+// the tab's own part of the board body (panel_slots.h) has the board's events after the list
+// page. A tab subclass overrides the slots it needs; each answers 0 (or does nothing) here.
+class mox_list_class : public canvas_slots, public panel_slots {
 public:
     // A cleared tab of the board: not alive, no group, no page.
     mox_list_class(mox_board* owner_board, int id);
@@ -43,14 +45,6 @@ public:
     // After a group button was clicked, and after the list page was scrolled.
     virtual int on_item_clicked(HWND, int /*group*/) { return 0; }
     virtual int on_page_scrolled(HWND) { return 0; }
-
-    // ---- the tab's own part of the board body (after the list page had its turn) ----
-    virtual int panel_tooltip(int, int, int*, int*, char*, int*, app_win*) { return 0; }
-    virtual int panel_mouse_down(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_move(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_mouse_up(HWND, int, int, app_win*) { return 0; }
-    virtual int panel_timer(HWND, UINT_PTR, app_win*) { return 0; }
-    virtual void panel_paint(HDC, HDC, const RECT&, app_win*) {}
 
     // ---- entries of the chain (each 1 when taken, or when a repaint is needed) ----
     int dispatch_canvas_tooltip(int x, int y, int* hint_x, int* hint_y, char* text, int* style);

@@ -2,6 +2,7 @@
 
 #include "shell/core/app_core.h"
 #include "program/constants.h"
+#include "platform/window/win_window.h"
 #include "shell/startup/shell_entry.h"
 
 #include <algorithm>
@@ -93,23 +94,11 @@ app_win_body* body_of(int panel_id) {
     return w ? w->body : nullptr;
 }
 
-void unite(RECT* into, const RECT& add) {
-    if (add.right <= add.left || add.bottom <= add.top) return;
-    if (into->right <= into->left || into->bottom <= into->top) {
-        *into = add;
-        return;
-    }
-    into->left = std::min(into->left, add.left);
-    into->top = std::min(into->top, add.top);
-    into->right = std::max(into->right, add.right);
-    into->bottom = std::max(into->bottom, add.bottom);
-}
-
 void collect(RECT* into, app_win_body* body) {
     if (!body || !into) return;
     RECT r{0, 0, 0, 0};
     body->get_update_rect(&r);
-    unite(into, r);
+    rect_union_into(into, &r);
 }
 
 } // namespace

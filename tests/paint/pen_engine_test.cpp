@@ -11,6 +11,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/system/platform_clock.h"
+#include "platform/window/win_window.h"
 #include "tests/paint/pen_fixture.h"
 #include "tests/support/test_paths.h"
 
@@ -97,12 +98,7 @@ stroke_result paint_stroke(mox_pen_engine& engine, layer_bitmap* layer, float pr
         if (engine.stroke_segment(with_pressure ? 1 : 0, layer, x, y, colour, 1.0f, pressure, 0, 0, nullptr, nullptr,
                                   &d)) {
             ++result.painted_segments;
-            if (all.right <= all.left)
-                all = d;
-            else {
-                all.left = std::min(all.left, d.left), all.top = std::min(all.top, d.top);
-                all.right = std::max(all.right, d.right), all.bottom = std::max(all.bottom, d.bottom);
-            }
+            rect_union_into(&all, &d);
         }
     }
     engine.end_stroke();
