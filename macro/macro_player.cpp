@@ -2,7 +2,7 @@
 #include "macro/macro_player.h"
 
 #include "document/mox_file.h"
-#include "macro/mox_macro_data.h"
+#include "macro_records/mox_macro_data.h"
 #include "paint/pen/pen_table.h"
 #include "program/records/app_environment.h"
 #include "program/services.h"

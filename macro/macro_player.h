@@ -1,5 +1,5 @@
 #pragma once
-#include "macro/macro_record.h"
+#include "macro_records/macro_record.h"
 #include "platform/win_types.h"
 
 class mox_macro_data;

@@ -5,7 +5,7 @@
 #include "framework/app_list.h"
 #include "framework/app_ui.h"
 #include "framework/widgets/g_common_button.h"
-#include "macro/mox_macro_data.h"
+#include "macro_records/mox_macro_data.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"

@@ -8,7 +8,7 @@
 #include "panels/effect/effect_page.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/fill/fill_page.h"
-#include "library/formats/girl_instance.h"
+#include "library_formats/girl_instance.h"
 #include "framework/widgets/app_common.h"
 #include "library/pages/lib_page.h"
 #include "panels/girl/mox_paint_girl_enum.h"

@@ -3,7 +3,7 @@
 
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
-#include "macro/mox_macro_data.h"
+#include "macro_records/mox_macro_data.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
