@@ -7,8 +7,6 @@
 #include "macro_records/mox_macro_data.h"
 #include "platform/utf8_text.h"
 #include "program/records/app_core.h"
-#include "program/services.h"
-#include "macro/mox_macro.h"
 
 #include <climits>
 
@@ -16,6 +14,8 @@ namespace {
 
 constexpr COLORREF eraser_colour = 0x00FFFFFF;
 constexpr int max_segments = 21;
+
+mox_macro_data* g_registered_store = nullptr;
 
 // A screen point in document pixels through the current view (0 without a document with
 // layers).
@@ -84,10 +84,9 @@ int record_values(mox_macro_data* store, uint8_t kind, int sub_kind, int32_t v0,
 
 } // namespace
 
-mox_macro_data* get_macro_data() {
-    mox_macro* panel = get_macro_panel();
-    return panel && panel->created ? panel->get_macro_data() : nullptr;
-}
+mox_macro_data* get_macro_data() { return g_registered_store; }
+
+void register_macro_data(mox_macro_data* store) { g_registered_store = store; }
 
 int macro_view_is_plain(const mox_macro_data* store) {
     const mox_file* doc = store && store->document ? store->document : g_core.document;

@@ -15,8 +15,10 @@ class dib_smart_ipoint;
 // "Document" points are document pixels computed by the caller; "screen" points are client
 // coordinates of the root window, which the recorder maps through the current view.
 
-// The macro panel's store while the panel is set up, else null.
+// The store the recorders are handed: the macro panel's while the panel is set up, else null.
+// The panel registers its store when it is set up and takes it back (null) when it goes.
 mox_macro_data* get_macro_data();
+void register_macro_data(mox_macro_data* store);
 
 // Pen, eraser and clone-brush points, on every stroke event (sub-kind MACRO_PEN_DOWN, _MOVE or
 // _UP) with the values passed to the pen engine or the clone brush. Moves that stay on the

@@ -3,7 +3,6 @@
 
 #include "document/mox_file.h"
 #include "framework/app_list.h"
-#include "macro/macro_player.h"
 #include "platform/utf8_text.h"
 #include "program/records/app_core.h"
 #include "program/records/app_environment.h"

@@ -4,12 +4,22 @@
 
 #include <cstdio>
 
-class mox_macro;
-class mox_macro_one;
 class mox_file;
 
 constexpr size_t MACRO_PATH_SIZE = 512;
 constexpr size_t MACRO_STATUS_SIZE = 128;
+
+// The player of one record kind as the store holds it. The players (macro/macro_player.h) make
+// it and play the store's records through it (macro_play_current); the store only drops it.
+class macro_kind_player {
+public:
+    virtual ~macro_kind_player() = default;
+    // Where playing from the position starts: the index that makes the record at the position
+    // play whole (a stroke's down record for the pen players).
+    virtual int seek(const macro_record* records, int position, int count) = 0;
+    // Plays one record into the window (null: nothing is shown); 1 when something was painted.
+    virtual int play(HWND window, const macro_record* record) = 0;
+};
 
 // The action store of the macro panel: up to MACRO_MAX_RECORDS records with a play position,
 // the macro's file name, the display name of the action played last and the player of the
@@ -79,16 +89,11 @@ public:
     void count_in();
     bool is_recording() const { return valid && recording && usable(); }
 
-    // Playback: plays the record at the position on the document (Part of the players); the
-    // window (or null) is where results are shown. 1 when something was painted.
-    int execute_current(HWND window);
-
     // The document recorders map points through and players paint on (null: none).
     mox_file* document_or_null() const;
 
     int32_t valid = 0;
-    mox_macro* owner = nullptr;
-    // Set by the owner while it records (the recorders store nothing otherwise).
+    // Set by the macro panel while it records (the recorders store nothing otherwise).
     int32_t recording = 0;
     // The document recorders and players use; null uses the program's document.
     mox_file* document = nullptr;
@@ -98,7 +103,7 @@ public:
     macro_record* records = nullptr; // MACRO_MAX_RECORDS slots
     uint8_t current_kind = 0;
     char status[MACRO_STATUS_SIZE] = {};
-    mox_macro_one* player = nullptr;
+    macro_kind_player* player = nullptr;
 
 private:
     const char* error_ = "";

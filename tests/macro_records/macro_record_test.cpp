@@ -2,6 +2,7 @@
 // kept as one record, the store's limits and position, and every field checked by the python
 // reader written from the record layout.
 #include "image/drawing/trace_points.h"
+#include "macro/macro_player.h"
 #include "macro_records/macro_recorder.h"
 #include "shell/startup/app_parameters.h"
 
@@ -193,7 +194,7 @@ TEST_F(MacroRecording, RecordingAgainAppendsUnlessThePositionWasMovedBack) {
     auto play = [&](int records) {
         m.record(false);
         s->reset_player();
-        for (int i = 0; i < records && s->position < s->count; i++, s->position++) s->execute_current(nullptr);
+        for (int i = 0; i < records && s->position < s->count; i++, s->position++) macro_play_current(s, nullptr);
         if (s->position >= s->count) s->park_at_end();
     };
     // Invert, grey, stop, record threshold.
