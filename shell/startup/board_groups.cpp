@@ -1,6 +1,8 @@
 // The groups of the board's tabs, by row. A group joins its tab with one line here, e.g.
 //     case 0: return new (std::nothrow) mox_paint_pen(row, tab);
 // Until then its row shows its button and opens nothing.
+#include "shell/startup/board_groups.h"
+
 #include "adjust/adjust/mox_dark_adjust.h"
 #include "adjust/filter/mox_dark_filt.h"
 #include "adjust/style/mox_dark_style.h"
@@ -19,6 +21,8 @@
 #include "panels/transform/mox_paint_op.h"
 
 #include <new>
+
+namespace {
 
 mox_fun_class* create_paint_group(int row, mox_list_class* tab) {
     switch (row) {
@@ -51,4 +55,12 @@ mox_fun_class* create_lib_group(int row, mox_list_class* tab) {
     case 2: return new (std::nothrow) mox_lib_anim(row, tab);
     default: return nullptr;
     }
+}
+
+} // namespace
+
+void install_board_groups() {
+    set_board_group_factory(0, create_paint_group);
+    set_board_group_factory(1, create_dark_group);
+    set_board_group_factory(2, create_lib_group);
 }
