@@ -51,7 +51,7 @@ constexpr int tab_count = 3;
 board_group_factory g_group_factories[tab_count] = {};
 
 mox_fun_class* make_group(int tab, int row, int rows, mox_list_class* list) {
-    const board_group_factory factory = g_group_factories[tab];
+    const board_group_factory factory = tab >= 0 && tab < tab_count ? g_group_factories[tab] : nullptr;
     return factory && row >= 0 && row < rows ? factory(row, list) : nullptr;
 }
 
@@ -76,7 +76,7 @@ int mox_paint::activate(int, app_win_body*) {
     return 1;
 }
 mox_fun_class* mox_paint::create_panel(int group) {
-    return activated ? make_group(0, group, rows, this) : nullptr;
+    return activated ? make_group(tab_id, group, rows, this) : nullptr;
 }
 int mox_paint::set_group_selection(int group, int item) {
     return remember_group_item(g_paint_groups, rows, group, item);
@@ -92,9 +92,7 @@ int mox_dark::activate(int, app_win_body*) {
     activated = 1;
     return 1;
 }
-mox_fun_class* mox_dark::create_panel(int group) {
-    return activated ? make_group(1, group, rows, this) : nullptr;
-}
+mox_fun_class* mox_dark::create_panel(int group) { return activated ? make_group(tab_id, group, rows, this) : nullptr; }
 int mox_dark::set_group_selection(int group, int item) { return remember_group_item(g_dark_groups, rows, group, item); }
 
 // ---- lib ----
@@ -125,9 +123,7 @@ int mox_lib::activate(int, app_win_body*) {
     }
     return 1;
 }
-mox_fun_class* mox_lib::create_panel(int group) {
-    return activated ? make_group(2, group, rows, this) : nullptr;
-}
+mox_fun_class* mox_lib::create_panel(int group) { return activated ? make_group(tab_id, group, rows, this) : nullptr; }
 int mox_lib::set_group_selection(int group, int item) { return remember_group_item(g_lib_groups, rows, group, item); }
 
 void set_board_group_factory(int tab, board_group_factory factory) {

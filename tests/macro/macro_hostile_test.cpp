@@ -198,7 +198,8 @@ TEST(MacroHostile, StampsAtTheFarthestPointsEndAndOneInsideLands) {
     m.store->count = n;
     m.store->go_home();
     int painted = 0;
-    for (; m.store->position < m.store->count; m.store->position++) painted += macro_play_current(m.store.get(), nullptr);
+    for (; m.store->position < m.store->count; m.store->position++)
+        painted += macro_play_current(m.store.get(), nullptr);
     EXPECT_EQ(painted, 1);
     const layer_bitmap* layer = m.doc.current_layer_bitmap();
     int inked = 0;
