@@ -10,10 +10,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
 #include "program/records/app_environment.h"
 #include "program/services.h"
-#include "shell/window/mox_desktop.h"
 #include "dialogs/dialog_services.h"
 
 #include <cstring>
@@ -24,10 +22,7 @@ constexpr int dialog_button_frames = 4;
 
 dialog_skin_cache msg_skin_cache = {nullptr, nullptr, nullptr, nullptr};
 
-HBITMAP dlg_desktop_backdrop() {
-    mox_desktop* desktop = g_core.desktop;
-    return desktop && desktop->live ? desktop->screen_bitmap : nullptr;
-}
+HBITMAP dlg_desktop_backdrop() { return desktop_backdrop(); }
 
 int dialog_menu_allows(int command) { return menu_command_available(command); }
 

@@ -2,7 +2,6 @@
 #include "macro/macro_player.h"
 
 #include "document/mox_file.h"
-#include "macro/mox_macro_data.h"
 #include "paint/pen/pen_table.h"
 #include "program/records/app_environment.h"
 #include "program/services.h"
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -108,18 +106,17 @@ void mox_macro_one::show_result(HWND window, const RECT* dirty) const {
     }
 }
 
-int mox_macro_data::execute_current(HWND window) {
-    if (!usable() || position < 0 || position >= count) return 0;
-    const uint8_t kind = records[position].kind();
-    if (!player || kind != current_kind) {
-        drop_player();
-        player = macro_player_create(kind, this);
-        if (!player) player = new (std::nothrow) mox_macro_one(this);
-        if (!player) return 0;
-        const int start = player->seek(records, position, count);
-        if (start >= 0 && start < count) position = start;
+int macro_play_current(mox_macro_data* store, HWND window) {
+    if (!store || !store->usable() || store->position < 0 || store->position >= store->count) return 0;
+    const uint8_t kind = store->records[store->position].kind();
+    if (!store->player || kind != store->current_kind) {
+        store->drop_player();
+        store->player = macro_player_create(kind, store);
+        if (!store->player) return 0;
+        const int start = store->player->seek(store->records, store->position, store->count);
+        if (start >= 0 && start < store->count) store->position = start;
     }
-    const macro_record* played = &records[position];
-    current_kind = played->kind();
-    return player->play(window, played);
+    const macro_record* played = &store->records[store->position];
+    store->current_kind = played->kind();
+    return store->player->play(window, played);
 }

@@ -1,8 +1,8 @@
 #pragma once
-#include "macro/macro_record.h"
+#include "macro_records/macro_record.h"
+#include "macro_records/mox_macro_data.h"
 #include "platform/win_types.h"
 
-class mox_macro_data;
 class mox_file;
 struct layer_bitmap;
 struct rgn;
@@ -16,17 +16,17 @@ struct rgn;
 // Records come from files: every player checks the fields it uses (counts within the record's
 // arrays, indices within their tables, sizes finite and within the engines' limits) and plays
 // what it validly can.
-class mox_macro_one {
+class mox_macro_one : public macro_kind_player {
 public:
     explicit mox_macro_one(mox_macro_data* owner);
-    virtual ~mox_macro_one();
+    ~mox_macro_one() override;
     mox_macro_one(const mox_macro_one&) = delete;
     mox_macro_one& operator=(const mox_macro_one&) = delete;
 
     // Where playing from the position starts: the stroke's down record for the pen players.
-    int seek(const macro_record* records, int position, int count);
+    int seek(const macro_record* records, int position, int count) final;
     // Remembers the record, shows its name as the store's status and executes it.
-    int play(HWND window, const macro_record* record);
+    int play(HWND window, const macro_record* record) final;
     virtual const char* kind_name() const;
     // The index playing must start from so that the record at the position plays whole.
     virtual int stroke_start(const macro_record* records, int position, int count);
@@ -60,5 +60,11 @@ protected:
     void show_result(HWND window, const RECT* dirty) const;
 };
 
-// The player of a record kind: the base player (which plays nothing) for kinds without one.
+// The player of a record kind: the base player (which plays nothing) for kinds without one;
+// null without memory.
 mox_macro_one* macro_player_create(int kind, mox_macro_data* store);
+
+// Plays the record at the store's position on its document, with the player of the record's
+// kind (a new one, which first seeks to the start of the stroke, when the kind changed); the
+// window (or null) is where results are shown. 1 when something was painted.
+int macro_play_current(mox_macro_data* store, HWND window);

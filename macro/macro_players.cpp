@@ -24,7 +24,7 @@ mox_macro_one* macro_player_create(int kind, mox_macro_data* store) {
     case MACRO_KIND_NOISE: return new (std::nothrow) mox_macro_noise(store);
     case MACRO_KIND_SHADE: return new (std::nothrow) mox_macro_shade(store);
     case MACRO_KIND_MOTION: return new (std::nothrow) mox_macro_motion(store);
-    default: return nullptr;
+    default: return new (std::nothrow) mox_macro_one(store);
     }
 }
 

@@ -1,7 +1,7 @@
 // The players of the painting effects and of the adjustment tab's operations.
 #include "macro/macro_players.h"
 
-#include "adjust/style/gradient_strip.h"
+#include "panels/widgets/gradient_strip.h"
 #include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"

@@ -3,7 +3,7 @@
 
 #include "document/mox_file.h"
 #include "framework/system/app_font.h"
-#include "library/formats/girl_set.h"
+#include "library_formats/girl_set.h"
 #include "paint/effects/fill.h"
 #include "paint/effects/text_layer.h"
 #include "paint/pen/pen_engine.h"

@@ -5,7 +5,9 @@
 #include "framework/app_list.h"
 #include "framework/app_ui.h"
 #include "framework/widgets/g_common_button.h"
-#include "macro/mox_macro_data.h"
+#include "macro/macro_player.h"
+#include "macro_records/macro_recorder.h"
+#include "macro_records/mox_macro_data.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
@@ -74,6 +76,7 @@ void mox_macro::release() {
     delete roll;
     roll = nullptr;
     for (app_common_button_move& b : buttons) b.free_images();
+    if (store && get_macro_data() == store) register_macro_data(nullptr);
     delete store;
     store = nullptr;
     created = 0;
@@ -107,7 +110,6 @@ int mox_macro::create(app_win*, app_win_body* body) {
     store->clear();
     store->set_name("");
     store->valid = 1;
-    store->owner = this;
     char text[mox_board_desc::text_size];
     rows[0].set_text("", k_rows[0].left, k_rows[0].top, k_rows[0].right, k_rows[0].bottom);
     config_text(sizeof text, text, "hotspot", "macro_info");
@@ -115,6 +117,8 @@ int mox_macro::create(app_win*, app_win_body* body) {
     config_text(sizeof text, text, "hotspot", "macro_op");
     rows[2].set_text(text, k_rows[2].left, k_rows[2].top, k_rows[2].right, k_rows[2].bottom);
     created = 1;
+    // The tool pages record into the store from now on.
+    register_macro_data(store);
     update_controls(1);
     return 1;
 }
@@ -229,7 +233,7 @@ int mox_macro::stop_on_input(HWND) {
 int mox_macro::on_play_timer(UINT_PTR timer_id, HWND window) {
     if (!created || timer_id != TIMER_MACRO || state != playing) return 0;
     if (store->valid && store->position < store->count) {
-        store->execute_current(window);
+        macro_play_current(store, window);
         store->position++;
         draw_status(window, nullptr, nullptr);
     }

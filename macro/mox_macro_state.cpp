@@ -1,5 +1,5 @@
 // The macro panel's part of the running program's state dump.
-#include "macro/mox_macro_data.h"
+#include "macro_records/mox_macro_data.h"
 #include "program/records/app_core.h"
 #include "program/services.h"
 #include "macro/mox_macro.h"

@@ -63,9 +63,15 @@ public:
     // While the image cursor lives: hides it and shows the board's cursor of that row instead
     // (-1 none), as a leaf of the board opens (row) or lets the pointer go (-1).
     virtual void show_board_cursor(int) {}
+    // 1 while the image cursor over the document lives; a leaf shows and lets go its cursor row
+    // only then.
+    virtual int image_cursor_live() { return 0; }
     // 1 when the application runs, the cursor is not clipped, no body holds the pointer and no
     // menu is open.
     virtual int ui_is_idle() { return 0; }
+    // The desktop's screen bitmap that a dialog cuts its backdrop from, while the desktop lives;
+    // null otherwise.
+    virtual HBITMAP desktop_backdrop() { return nullptr; }
 
     // 1 when the tool strip's menu is built and, its items brought up to date, the command's item
     // exists and is enabled; 0 otherwise. Runners of dialogs and services that menu commands start
@@ -251,7 +257,9 @@ inline void release_cursor_clip() { program_get_services().release_cursor_clip()
 inline void clip_cursor_to_client() { program_get_services().clip_cursor_to_client(); }
 inline void show_system_cursor() { program_get_services().show_system_cursor(); }
 inline void show_board_cursor(int row) { program_get_services().show_board_cursor(row); }
+inline int image_cursor_live() { return program_get_services().image_cursor_live(); }
 inline int ui_is_idle() { return program_get_services().ui_is_idle(); }
+inline HBITMAP desktop_backdrop() { return program_get_services().desktop_backdrop(); }
 inline int menu_command_available(int command) { return program_get_services().menu_command_available(command); }
 inline mox_info* get_info_line() { return program_get_services().get_info_line(); }
 inline void set_status_text(const char* key) { program_get_services().set_status_text(key); }

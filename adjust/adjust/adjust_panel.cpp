@@ -5,7 +5,7 @@
 #include "document/undo/undo_ring.h"
 #include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"

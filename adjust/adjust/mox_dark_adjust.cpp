@@ -3,7 +3,7 @@
 #include "adjust/adjust/adjust_panels.h"
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/effects/wand.h"
 #include "panels/family/tool_page.h"
 #include "program/services.h"

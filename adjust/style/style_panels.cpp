@@ -1,6 +1,6 @@
 #include "adjust/style/style_panels.h"
 
-#include "adjust/style/gradient_strip.h"
+#include "panels/widgets/gradient_strip.h"
 #include "document/view/dib_preview.h"
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
@@ -9,7 +9,7 @@
 #include "framework/windows/app_win.h"
 #include "image/dib_core.h"
 #include "image/filters/dib_filter.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/effects/filter.h"
 #include "paint/effects/shade.h"
 #include "panels/family/panel_helpers.h"

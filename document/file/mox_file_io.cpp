@@ -11,7 +11,7 @@
 #include "framework/system/app_system.h"
 #include "image/codecs/codec_io.h"
 #include "image/dib_core.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
 

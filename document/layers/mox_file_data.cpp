@@ -9,7 +9,7 @@
 #include "document/undo/undo_ring.h"
 #include "framework/system/app_system.h"
 #include "image/dib_geometry.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"

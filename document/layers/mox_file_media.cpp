@@ -4,7 +4,7 @@
 #include "document/layers/mox_file_data.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/codec_io.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

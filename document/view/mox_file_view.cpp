@@ -3,7 +3,7 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/app_list.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
 

@@ -75,6 +75,13 @@ void lib_page::reset_defaults(app_win_body* body) {
     build(body);
 }
 
+std::string lib_page::state_json() const {
+    // The add button (own sub-libraries only): its state, 2 while it is disabled.
+    const int add = add_button && add_button->live ? add_button->state : -1;
+    return "{\"page\": \"library\", \"group\": " + std::to_string(lib_group_id) +
+           ", \"library\": " + std::to_string(library) + ", \"add_button\": " + std::to_string(add) + "}";
+}
+
 int lib_page::build(app_win_body* body) {
     teardown();
     lib_page_memory_entry* memory = lib_page_memory(lib_group_id, library);

@@ -37,6 +37,8 @@ public:
     int panel_mouse_down(HWND hwnd, int x, int y, app_win* window) override;
     int panel_mouse_up(HWND hwnd, int x, int y, app_win* window) override;
     void panel_paint(HDC target, HDC reference, const RECT& clip, app_win* window) override;
+    // The group, the sub-library and the add button's state (-1 without one, 2 while disabled).
+    std::string state_json() const override;
 
     // ---- what the subclass does ----
     // A thumbnail was pressed (pressed_item is set, x and y are root-window coordinates).

@@ -4,8 +4,8 @@
 
 #include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
-#include "library/formats/anim_node.h"
-#include "library/formats/anim_stock.h"
+#include "library_formats/anim_node.h"
+#include "library_formats/anim_stock.h"
 #include "library/pages/lib_scans.h"
 #include "library/view/place_view.h"
 #include "panels/family/tool_page.h"

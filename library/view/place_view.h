@@ -1,6 +1,6 @@
 #pragma once
-#include "library/formats/anim_node.h"
-#include "library/formats/role_sprite.h"
+#include "library_formats/anim_node.h"
+#include "library_formats/role_sprite.h"
 
 class mox_file_canvas;
 struct layer_bitmap;

@@ -8,9 +8,7 @@
 #include "panels/effect/effect_page.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/fill/fill_page.h"
-#include "library/formats/girl_instance.h"
-#include "framework/widgets/app_common.h"
-#include "library/pages/lib_page.h"
+#include "library_formats/girl_instance.h"
 #include "panels/girl/mox_paint_girl_enum.h"
 #include "panels/text/mox_paint_font_enum.h"
 #include "panels/widgets/mox_pen_size.h"
@@ -83,11 +81,5 @@ std::string tool_page_state_json(mox_enum_class* leaf) {
                ", \"action\": " + number(p->set ? p->set->current_action : -1) +
                ", \"state\": " + number(p->stroke_state) + ", \"animations\": " + number(running) + "}";
     }
-    if (auto* p = dynamic_cast<lib_page*>(leaf)) {
-        // The add button (own sub-libraries only): its state, 2 while it is disabled.
-        const int add = p->add_button && p->add_button->live ? p->add_button->state : -1;
-        return "{\"page\": \"library\", \"group\": " + number(p->lib_group_id) +
-               ", \"library\": " + number(p->library) + ", \"add_button\": " + number(add) + "}";
-    }
-    return "null";
+    return leaf->state_json();
 }

@@ -1,7 +1,7 @@
 #include "panels/draw/draw_page.h"
 
 #include "framework/widgets/app_common.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/draw/draw_common.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/widgets/mox_enum_canvas.h"

@@ -5,7 +5,7 @@
 
 #include "document/mox_file.h"
 #include "document/view/view_drawing.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/draw/view_lines.h"
 #include "program/records/app_core.h"
 

@@ -6,7 +6,7 @@
 #include "panels/draw/draw_common.h"
 #include "panels/draw/view_lines.h"
 #include "panels/family/panel_helpers.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/text_format.h"

@@ -6,7 +6,7 @@
 #include "paint/effects/shade.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "panels/effect/effect_scales.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
 #include "program/records/app_core.h"

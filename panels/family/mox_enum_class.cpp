@@ -10,9 +10,8 @@
 #include "panels/family/shell_links.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/services.h"
 #include "program/records/app_parameters.h"
-#include "shell/chrome/mox_cursor.h"
 #include "program/notify/notify_queue.h"
 #include "program/constants.h"
 
@@ -63,7 +62,7 @@ void mox_enum_class::release_panel() {
         panel_status_text(nullptr);
         status_text_pushed = 0;
     }
-    if (g_core.cursor && g_core.cursor->live) panel_cursor_release();
+    if (image_cursor_live()) panel_cursor_release();
     if (mox_board* board = board_of(parent_group)) board->display->set_current(nullptr);
     leaf_takes_typing = 0;
     // The page's options, which the tool strip reads from the board selection record.
@@ -79,7 +78,7 @@ void mox_enum_class::release_panel() {
 
 void mox_enum_class::show_panel_cursor() {
     const int row = cursor_row();
-    if (row < 0 || !g_core.cursor || !g_core.cursor->live) return;
+    if (row < 0 || !image_cursor_live()) return;
     panel_cursor_show(row);
 }
 

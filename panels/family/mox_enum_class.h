@@ -4,6 +4,8 @@
 #include "panels/family/panel_slots.h"
 #include "platform/win_types.h"
 
+#include <string>
+
 struct dib;
 class mox_fun_class;
 class mox_enum_canvas;
@@ -45,6 +47,9 @@ public:
     virtual int shown_values(int* /*out*/, int /*max*/) { return 0; }
     // A page with a texture chooser hands it out (null without one). For the state dump and tests.
     virtual const mox_enum_tex* texture_chooser() const { return nullptr; }
+    // A page of a room above the panels (a library page) describes what it holds for the state
+    // dump, as a JSON object; "null" for nothing.
+    virtual std::string state_json() const { return "null"; }
 
     // ---- the leaf's own panel (PANEL_ENUM's body); body-relative widgets add the body's
     // corner (app_win::offset_to_body) ----

@@ -17,7 +17,7 @@
 #include "program/records/app_parameters.h"
 #include "program/services.h"
 #include "program/notify/notify_keys.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 
 #include <new>
 

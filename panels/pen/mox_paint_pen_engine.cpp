@@ -18,7 +18,7 @@
 #include "program/records/app_environment.h"
 #include "program/records/app_parameters.h"
 #include "program/notify/notify_keys.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"
 #include "panels/pen/pen_page_common.h"

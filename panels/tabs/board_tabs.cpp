@@ -46,6 +46,15 @@ remembered_selection g_paint_groups[mox_paint::rows] = {{0, 0},  {-1, 0}, {-1, 0
 remembered_selection g_dark_groups[mox_dark::rows] = {{-1, 0}, {-1, 0}, {-1, 0}, {0, 0}};
 remembered_selection g_lib_groups[mox_lib::rows] = {{-1, 0}, {-1, 0}, {-1, 0}};
 
+// The factories the program installed, by tab.
+constexpr int tab_count = 3;
+board_group_factory g_group_factories[tab_count] = {};
+
+mox_fun_class* make_group(int tab, int row, int rows, mox_list_class* list) {
+    const board_group_factory factory = tab >= 0 && tab < tab_count ? g_group_factories[tab] : nullptr;
+    return factory && row >= 0 && row < rows ? factory(row, list) : nullptr;
+}
+
 // Stores the item to open next in a group's row; returns the group clamped to the rows.
 int remember_group_item(remembered_selection* table, int rows, int group, int item) {
     if (group < 0) group = 0;
@@ -67,7 +76,7 @@ int mox_paint::activate(int, app_win_body*) {
     return 1;
 }
 mox_fun_class* mox_paint::create_panel(int group) {
-    return activated && group >= 0 && group < rows ? create_paint_group(group, this) : nullptr;
+    return activated ? make_group(tab_id, group, rows, this) : nullptr;
 }
 int mox_paint::set_group_selection(int group, int item) {
     return remember_group_item(g_paint_groups, rows, group, item);
@@ -83,9 +92,7 @@ int mox_dark::activate(int, app_win_body*) {
     activated = 1;
     return 1;
 }
-mox_fun_class* mox_dark::create_panel(int group) {
-    return activated && group >= 0 && group < rows ? create_dark_group(group, this) : nullptr;
-}
+mox_fun_class* mox_dark::create_panel(int group) { return activated ? make_group(tab_id, group, rows, this) : nullptr; }
 int mox_dark::set_group_selection(int group, int item) { return remember_group_item(g_dark_groups, rows, group, item); }
 
 // ---- lib ----
@@ -116,10 +123,12 @@ int mox_lib::activate(int, app_win_body*) {
     }
     return 1;
 }
-mox_fun_class* mox_lib::create_panel(int group) {
-    return activated && group >= 0 && group < rows ? create_lib_group(group, this) : nullptr;
-}
+mox_fun_class* mox_lib::create_panel(int group) { return activated ? make_group(tab_id, group, rows, this) : nullptr; }
 int mox_lib::set_group_selection(int group, int item) { return remember_group_item(g_lib_groups, rows, group, item); }
+
+void set_board_group_factory(int tab, board_group_factory factory) {
+    if (tab >= 0 && tab < tab_count) g_group_factories[tab] = factory;
+}
 
 int set_board_group_selection(int tab, int group, int item) {
     switch (tab) {

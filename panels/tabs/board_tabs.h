@@ -59,9 +59,10 @@ public:
 // The set_group_selection of tab 0, 1 or 2.
 int set_board_group_selection(int tab, int group, int item);
 
-// The groups each tab makes, by row: a new group of the row owned by the tab, or null while
-// that group is not part of the program. One function per tab, so that a group joins its tab
-// with one line here (board_groups.cpp).
-mox_fun_class* create_paint_group(int row, mox_list_class* tab);
-mox_fun_class* create_dark_group(int row, mox_list_class* tab);
-mox_fun_class* create_lib_group(int row, mox_list_class* tab);
+// What makes the groups of a tab, by row: a new group of the row owned by the tab, or null while
+// that group is not part of the program. The groups of the adjustment and library tabs live
+// above the panels, so the program installs one factory a tab at start (the shell's
+// board_groups.cpp, where a group joins its tab with one line); a tab without one opens nothing.
+using board_group_factory = mox_fun_class* (*)(int row, mox_list_class* tab);
+// tab 0 paint, 1 dark, 2 lib; null takes the tab's factory away.
+void set_board_group_factory(int tab, board_group_factory factory);

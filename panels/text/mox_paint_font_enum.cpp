@@ -8,7 +8,7 @@
 #include "framework/system/app_ime.h"
 #include "framework/windows/app_win.h"
 #include "image/drawing/dib_text.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_enum_tex.h"

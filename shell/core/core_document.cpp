@@ -5,7 +5,7 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/system/app_system.h"
-#include "library/formats/library_paths.h"
+#include "library_formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"
 #include "platform/window/win_input.h"

@@ -54,6 +54,13 @@ void shell_services::show_system_cursor() {
     g_env.system_cursor_shown = 1;
 }
 
+int shell_services::image_cursor_live() { return g_core.cursor && g_core.cursor->live ? 1 : 0; }
+
+HBITMAP shell_services::desktop_backdrop() {
+    const mox_desktop* desktop = g_core.desktop;
+    return desktop && desktop->live ? desktop->screen_bitmap : nullptr;
+}
+
 void shell_services::show_board_cursor(int row) {
     mox_cursor* cursor = g_core.cursor;
     if (!cursor || !cursor->live) return;

@@ -14,7 +14,9 @@ public:
     void clip_cursor_to_client() override { shell_services::clip_cursor_to_client(); }
     void show_system_cursor() override { shell_services::show_system_cursor(); }
     void show_board_cursor(int row) override { shell_services::show_board_cursor(row); }
+    int image_cursor_live() override { return shell_services::image_cursor_live(); }
     int ui_is_idle() override { return shell_services::ui_is_idle(); }
+    HBITMAP desktop_backdrop() override { return shell_services::desktop_backdrop(); }
     int menu_command_available(int command) override { return shell_services::menu_command_available(command); }
     mox_info* get_info_line() override { return shell_services::get_info_line(); }
     void set_status_text(const char* key) override { shell_services::set_status_text(key); }

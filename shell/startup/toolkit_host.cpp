@@ -7,6 +7,7 @@
 #include "paint/pen/pen_type.h"
 #include "shell/chrome/mox_hotspot.h"
 #include "shell/core/notify_receivers.h"
+#include "shell/startup/board_groups.h"
 #include "shell/startup/program_services.h"
 #include "shell/core/app_core.h"
 #include "program/services.h"
@@ -56,6 +57,7 @@ shell_toolkit_host g_toolkit_host;
 void bind_lower_layers() {
     app_set_host(&g_toolkit_host);
     install_program_services();
+    install_board_groups();
     pen_set_type_chooser(show_pentype_dialog);
     install_notify_receivers();
 }

@@ -1,7 +1,7 @@
 // Animation nodes, lists and ".pam" records, and the document's placed animations.
 #include "document/mox_file.h"
 #include "image/codecs/dib_block.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>

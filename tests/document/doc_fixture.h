@@ -3,7 +3,7 @@
 // texts, byte builders for files written field by field, and small pictures and animations.
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -116,7 +116,7 @@ TEST(LibraryAnimations, AStockAnimationIsPlacedAtTheDropPointCutToWhatItCovers) 
     ASSERT_GT(width, 0);
     ASSERT_GT(height, 0);
     std::string covered;
-    ASSERT_EQ(run_command("/usr/bin/python3 '" + source_dir() + "/tests/library/lib_reader.py' '" + stock +
+    ASSERT_EQ(run_command("/usr/bin/python3 '" + source_dir() + "/tests/library_formats/lib_reader.py' '" + stock +
                               "' --covered",
                           &covered),
               0)

@@ -1,6 +1,6 @@
 #include "tests/macro/macro_fixture.h"
 
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
 #include "shell/startup/app_parameters.h"
 

@@ -3,7 +3,7 @@
 // bound to it, the independent python reader of macro files, and byte builders.
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
-#include "macro/mox_macro_data.h"
+#include "macro_records/mox_macro_data.h"
 #include "platform/system/platform_clock.h"
 #include "tools/moxtool/doc_desktop.h"
 #include "tools/moxtool/stock_tree.h"

@@ -57,7 +57,7 @@ TEST(MacroHostile, RecordsOfEveryKindWithWildFieldsPlayWhatTheyCanAndEnd) {
     m.store->go_home();
     int steps = 0;
     while (m.store->position < m.store->count && steps < 4 * n) {
-        m.store->execute_current(nullptr);
+        macro_play_current(m.store.get(), nullptr);
         m.store->position++;
         steps++;
     }
@@ -89,7 +89,7 @@ TEST(MacroHostile, AStrokeBrokenByAnotherKindDoesNotReplayForever) {
     m.store->go_home();
     int steps = 0;
     while (m.store->position < m.store->count && steps < 100) {
-        m.store->execute_current(nullptr);
+        macro_play_current(m.store.get(), nullptr);
         m.store->position++;
         steps++;
     }
@@ -166,7 +166,7 @@ TEST(MacroHostile, StrokesAcrossTheFarthestPointsEndForEveryEngine) {
     m.store->count = n;
     m.store->go_home();
     while (m.store->position < m.store->count) {
-        m.store->execute_current(nullptr);
+        macro_play_current(m.store.get(), nullptr);
         m.store->position++;
     }
     EXPECT_EQ(m.store->position, n);
@@ -198,7 +198,8 @@ TEST(MacroHostile, StampsAtTheFarthestPointsEndAndOneInsideLands) {
     m.store->count = n;
     m.store->go_home();
     int painted = 0;
-    for (; m.store->position < m.store->count; m.store->position++) painted += m.store->execute_current(nullptr);
+    for (; m.store->position < m.store->count; m.store->position++)
+        painted += macro_play_current(m.store.get(), nullptr);
     EXPECT_EQ(painted, 1);
     const layer_bitmap* layer = m.doc.current_layer_bitmap();
     int inked = 0;

@@ -6,7 +6,7 @@
 // press stops playback, which is one undo step; the buttons follow the panel's state. In the
 // real window under Xvfb strokes drawn with the mouse are recorded through the panel's buttons
 // and played back as drawn.
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/effects/fill.h"
 #include "paint/effects/wand.h"
 #include "paint/pen/pen_engine.h"

@@ -2,7 +2,7 @@
 // one picture size land centred on another, playing from the middle of a stroke starts at its
 // down record, and the records' colours (not the current ones) are used.
 #include "macro/macro_player.h"
-#include "macro/macro_recorder.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/effects/fill.h"
 #include "paint/pen/pen_engine.h"
 #include "shell/startup/app_parameters.h"
@@ -31,7 +31,7 @@ int play_all(mox_macro_data* store, int limit = 1000000) {
     store->go_home();
     int steps = 0;
     while (store->position < store->count && steps < limit) {
-        store->execute_current(nullptr);
+        macro_play_current(store, nullptr);
         store->position++;
         platform_clock_advance(10);
         steps++;
@@ -195,13 +195,13 @@ TEST_F(MacroPlayers, PlayingFromTheMiddleOfAStrokeStartsAtItsDownRecord) {
         macro_record_engine(m.store.get(), sub, 10 + sub, 20, 0.5f, 1, 0, 0, 44, 0, 2.0f, 0);
     m.record(false);
     m.store->set_position(3);
-    m.store->execute_current(nullptr);
+    macro_play_current(m.store.get(), nullptr);
     EXPECT_EQ(m.store->position, 1);
     // A move with records of another kind before its down plays where it is.
     m.store->set_position(0);
     m.store->records[1].set_u8(macro_at::sub_kind, MACRO_PEN_MOVE);
     m.store->set_position(2);
-    m.store->execute_current(nullptr);
+    macro_play_current(m.store.get(), nullptr);
     EXPECT_EQ(m.store->position, 2);
 }
 

@@ -180,6 +180,8 @@ TEST(program_services_defaults, answer_as_a_program_that_does_not_run) {
     EXPECT_EQ(defaults.get_macro_panel(), nullptr);
     EXPECT_EQ(defaults.get_board_panel(), nullptr);
     EXPECT_EQ(defaults.get_ad_panel(), nullptr);
+    EXPECT_EQ(defaults.image_cursor_live(), 0);
+    EXPECT_EQ(defaults.desktop_backdrop(), nullptr);
     EXPECT_EQ(defaults.open_print_window(nullptr), nullptr);
     dib* alpha = reinterpret_cast<dib*>(&size);
     EXPECT_EQ(defaults.pick_image(nullptr, &alpha), nullptr);

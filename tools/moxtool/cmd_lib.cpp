@@ -16,10 +16,10 @@
 #include "image/dib_composite.h"
 #include "image/dib_error.h"
 #include "image/dib_geometry.h"
-#include "library/formats/anim_gif.h"
-#include "library/formats/anim_stock.h"
-#include "library/formats/girl_set.h"
-#include "library/formats/timing_file.h"
+#include "library_formats/anim_gif.h"
+#include "library_formats/anim_stock.h"
+#include "library_formats/girl_set.h"
+#include "library_formats/timing_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,8 @@
 
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
-#include "macro/mox_macro_data.h"
+#include "macro/macro_player.h"
+#include "macro_records/mox_macro_data.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "platform/utf8_text.h"
@@ -165,7 +166,7 @@ int play(const char* macro_path, const char* in, const char* out) {
             // As the macro panel plays: one record a tick of its 10 ms timer, from the first.
             store->go_home();
             while (store->position < store->count) {
-                store->execute_current(nullptr);
+                macro_play_current(store.get(), nullptr);
                 store->position++;
                 platform_clock_advance(TIMER_MACRO_MS);
             }

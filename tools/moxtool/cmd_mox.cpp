@@ -7,7 +7,7 @@
 #include "document/mox_file.h"
 #include "image/codecs/codec_io.h"
 #include "image/codecs/dib_png.h"
-#include "library/formats/anim_node.h"
+#include "library_formats/anim_node.h"
 
 #include <cstdio>
 #include <cstdlib>

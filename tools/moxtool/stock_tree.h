@@ -6,7 +6,7 @@
 // (character sets, animations). The stock tree serves as the user's tree too, so that what is
 // played depends on nothing of the user's. Nothing is written into it: the libraries get no
 // path to write to.
-#include "library/formats/library_paths.h"
+#include "library_formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/utf8_text.h"
 #include "shell/startup/app_environment.h"
