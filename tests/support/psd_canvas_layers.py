@@ -87,7 +87,7 @@ def main():
     out, cw, ch = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rest = sys.argv[4:]
     cut = bool(rest) and rest[0] == "--cut"
-    layers = [tuple(int(v) for v in spec.split(",")) for spec in (rest[1:] if cut else rest)]
+    layers = [tuple(int(v) for v in box.split(",")) for box in (rest[1:] if cut else rest)]
     if cut:
         cut_layers = []
         for left, top, width, height in layers:
