@@ -194,7 +194,10 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
 // Under a limit of the address space that leaves the program room to run and to open a small
 // PSD, a PSD within the bounds of an address (7000 x 4000 in two layers) whose layers find no
 // memory is told as that; the picture open before it stays. (Not in the sanitizer build, whose
-// shadow memory takes terabytes of address space.)
+// shadow memory takes terabytes of address space.) The C library's allocator keeps one arena:
+// by default each thread that allocates may reserve 64 MB of address space of its own, so the
+// room left under the limit would depend on how many threads the machine's load lets run at
+// once, and a thread the program starts could find none.
 TEST(open_address_probe, a_picture_without_memory_to_open_it_is_told_so) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address space of the sanitizer build cannot be limited";
@@ -214,8 +217,9 @@ TEST(open_address_probe, a_picture_without_memory_to_open_it_is_told_so) {
     std::string out;
     constexpr long long address_space = 300ll << 20;
     ASSERT_EQ(run_command(private_world(t) +
-                              "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C prlimit --as=" + std::to_string(address_space) +
-                              " '" + bin("moxprobe") + "' --screen 1280x800 '" + t.file("script.txt") + "'",
+                              "MOX_DEVELOPER_LOG=1 LANG=C LC_ALL=C GLIBC_TUNABLES=glibc.malloc.arena_max=1 prlimit --as=" +
+                              std::to_string(address_space) + " '" + bin("moxprobe") + "' --screen 1280x800 '" +
+                              t.file("script.txt") + "'",
                           &out),
               0)
         << out;
