@@ -8,7 +8,7 @@
 #include "paint/pen/pen_type.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 #include "dialogs/dialog_services.h"
 #include "platform/json_text.h"

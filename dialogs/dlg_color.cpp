@@ -13,9 +13,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "platform/json_text.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "framework/system/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <cstring>
 

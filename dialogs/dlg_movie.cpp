@@ -9,8 +9,8 @@
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_core.h"
+#include "program/records/env_record.h"
+#include "program/records/core_record.h"
 
 #include <algorithm>
 

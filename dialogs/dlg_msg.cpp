@@ -4,7 +4,7 @@
 #include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "platform/json_text.h"
 #include "program/services.h"
 #include "program/developer_log.h"

@@ -10,8 +10,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 #include "dialogs/dialog_services.h"
 

@@ -9,9 +9,9 @@
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "framework/host/app_host.h"
 #include "dialogs/dialog_services.h"
 

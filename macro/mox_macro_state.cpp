@@ -1,6 +1,6 @@
 // The macro panel's part of the running program's state dump.
 #include "macro_records/mox_macro_data.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 #include "macro/mox_macro.h"
 #include "platform/json_text.h"

@@ -5,7 +5,7 @@
 #include "panels/widgets/mox_enum_displaycolor.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "paint/effects/wand.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/notify/notify_keys.h"
 
 #include <initializer_list>

@@ -13,7 +13,7 @@
 #include "panels/widgets/mox_value_roll.h"
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 #include "program/notify/notify_keys.h"
 

@@ -17,8 +17,8 @@
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 #include "program/notify/notify_keys.h"
 

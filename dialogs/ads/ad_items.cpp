@@ -15,7 +15,7 @@
 #include "platform/text_format.h"
 #include "program/services.h"
 #include "dialogs/ads/mox_ad.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/developer_log.h"
 
 #include <algorithm>

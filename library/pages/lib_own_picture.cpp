@@ -11,7 +11,7 @@
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha) {
     dib* result = dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, true, 0xFFFFFF);

@@ -17,10 +17,10 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/constants.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/paths.h"
 
 #include <algorithm>

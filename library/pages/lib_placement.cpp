@@ -9,7 +9,7 @@
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <cmath>

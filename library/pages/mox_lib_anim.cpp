@@ -17,7 +17,7 @@
 #include "program/notify/notify_keys.h"
 #include "program/constants.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/paths.h"
 #include "program/developer_log.h"
 

@@ -14,7 +14,7 @@
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <cstdio>
 #include <new>

@@ -9,7 +9,7 @@
 #include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "panels/tabs/board_tabs.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/constants.h"
 
 #include <new>

@@ -8,7 +8,7 @@
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/paths.h"
 #include "program/notify/notify_queue.h"
 #include "program/services.h"

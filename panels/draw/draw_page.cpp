@@ -8,8 +8,8 @@
 #include "panels/family/tool_page.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 #include <utility>

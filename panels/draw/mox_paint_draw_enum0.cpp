@@ -12,7 +12,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <new>

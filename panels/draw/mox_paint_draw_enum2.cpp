@@ -12,7 +12,7 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 #include <algorithm>
 #include <new>

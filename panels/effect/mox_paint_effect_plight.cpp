@@ -7,7 +7,7 @@
 #include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 int mox_paint_effect_plight::build(app_win_body* body) {
     if (!begin_build("effect3")) return 0;

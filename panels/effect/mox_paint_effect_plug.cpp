@@ -7,7 +7,7 @@
 #include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 int mox_paint_effect_plug::build(app_win_body* body) {

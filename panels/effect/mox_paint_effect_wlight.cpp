@@ -9,8 +9,8 @@
 #include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_parameters.h"
+#include "program/records/core_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <algorithm>

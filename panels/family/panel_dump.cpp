@@ -11,7 +11,7 @@
 #include "panels/family/shell_links.h"
 #include "panels/layer/mox_layer.h"
 #include "panels/widgets/mox_enum_tex.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 #include "panels/family/panel_dump.h"
 #include "panels/tabs/board_tabs.h"

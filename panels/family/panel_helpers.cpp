@@ -4,9 +4,9 @@
 #include "image/dib_gdi.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/notify/notify_keys.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/constants.h"
 
 int board_rule() {

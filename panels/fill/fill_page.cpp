@@ -6,7 +6,7 @@
 #include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 #include <algorithm>
 

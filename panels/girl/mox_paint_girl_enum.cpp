@@ -12,12 +12,12 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/notify/notify_keys.h"
 #include "program/constants.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <cmath>
 #include <new>

@@ -14,9 +14,9 @@
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
 #include "panels/widgets/pen_controls_hint.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/notify/notify_keys.h"
 #include "macro_records/macro_recorder.h"
 

@@ -3,7 +3,7 @@
 #include "document/mox_file.h"
 #include "framework/windows/app_win.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"

@@ -8,7 +8,7 @@
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "panels/widgets/mox_enum_delta.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 #include <new>

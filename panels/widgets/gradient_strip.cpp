@@ -5,7 +5,7 @@
 #include "image/dib_gdi.h"
 #include "platform/text_format.h"
 #include "framework/system/app_system.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/paths.h"
 
 #include <algorithm>

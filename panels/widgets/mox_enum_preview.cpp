@@ -9,7 +9,7 @@
 #include "image/drawing/dib_draw.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 
 #include "framework/system/app_system.h"
 #include "platform/system/win_file.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <climits>
 #include <cstdlib>

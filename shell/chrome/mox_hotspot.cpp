@@ -9,9 +9,9 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/core/core_objects.h"
 #include "shell/services/services_panels.h"
 

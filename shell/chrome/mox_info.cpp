@@ -9,9 +9,9 @@
 #include "image/dib_gdi.h"
 #include "image/drawing/dib_text.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "program/notify/notify_keys.h"
 
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "platform/system/win_file.h"
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 
 #include <string>
 

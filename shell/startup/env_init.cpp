@@ -9,7 +9,7 @@
 #include "platform/system/win_library.h"
 #include "platform/system/win_registry.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
+#include "shell/startup/env_init.h"
 #include "program/services.h"
 #include "dialogs/dialog_services.h"
 #include "shell/startup/toolkit_host.h"

@@ -9,9 +9,9 @@
 #include "shell/core/notify_receivers.h"
 #include "shell/startup/board_groups.h"
 #include "shell/startup/program_services.h"
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
 #include "program/services.h"
-#include "shell/startup/app_environment.h"
+#include "shell/startup/env_init.h"
 #include "shell/window/app_modal.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "image/regions/rgn_set.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
 #include "program/services.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"

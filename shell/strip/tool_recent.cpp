@@ -6,8 +6,8 @@
 #include "platform/text_format.h"
 #include "framework/widgets/g_common_button.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "shell/services/services_panels.h"
 #include "shell/strip/tool_buttons.h"
 

@@ -8,8 +8,8 @@
 #include "platform/text_format.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "program/paths.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "shell/window/mox_winbody.h"
 
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
 #include "program/constants.h"
 #include "platform/window/win_window.h"
 #include "shell/startup/shell_entry.h"

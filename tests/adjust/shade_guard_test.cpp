@@ -12,7 +12,7 @@
 #include "panels/board/mox_board.h"
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <algorithm>

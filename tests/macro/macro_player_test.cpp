@@ -5,7 +5,7 @@
 #include "macro_records/macro_recorder.h"
 #include "paint/effects/fill.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
 
 #include "tests/macro/macro_fixture.h"
 

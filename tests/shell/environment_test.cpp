@@ -1,7 +1,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_registry.h"
-#include "shell/startup/app_environment.h"
+#include "shell/startup/env_init.h"
 #include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"
 

@@ -1,5 +1,5 @@
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/core/core_objects.h"
 #include "program/notify/notify_queue.h"
 #include "platform/backends/backend.h"

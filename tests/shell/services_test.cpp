@@ -2,8 +2,8 @@
 // invalidation and the hit test on the document, and the document bound to the desktop.
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
 #include "shell/window/mox_desktop.h"

@@ -2,8 +2,8 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "program/constants.h"
 #include "shell/startup/shell_entry.h"
 

@@ -9,7 +9,7 @@
 #include "library_formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/utf8_text.h"
-#include "shell/startup/app_environment.h"
+#include "shell/startup/env_init.h"
 #include "program/paths.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "document/mox_file.h"
 #include "panels/tabs/board_tabs.h"
 #include "panels/tabs/tool_id_table.h"
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <set>
