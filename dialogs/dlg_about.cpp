@@ -1,8 +1,7 @@
 // The About box: the program's title in its caption, the version line, the credits scrolling
 // through their view on the content timer, and one OK button. Enter and Escape close it.
-#include "dialogs/dlg_info.h"
 #include "dialogs/dialog_services.h"
-
+#include "dialogs/dlg_info.h"
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"

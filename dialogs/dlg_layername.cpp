@@ -1,9 +1,8 @@
 // The layer name dialog: one field holding the name; OK takes it (an empty field gives four
 // blanks, so that no layer is left without a name).
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "framework/system/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"

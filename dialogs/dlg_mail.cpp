@@ -1,10 +1,9 @@
 // The mail dialog: the recipient's address, a subject and a text for the current picture, which
 // goes along as an attachment through the mail adapter. Without a mail system the desktop's
 // mail program opens on an empty "mailto:" address instead.
-#include "dialogs/dlg_base.h"
-#include "dialogs/dialog_services.h"
-
 #include "adapters/mail/mm_mail.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "framework/system/app_system.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/gdi/win_font.h"

@@ -1,9 +1,8 @@
 // The canvas size dialog: the width and height of a new canvas (mode 0) or the new size of the
 // current one, typed as digits into two fields.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "image/dib_core.h"
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"

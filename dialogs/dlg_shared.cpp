@@ -1,5 +1,6 @@
 #include "dialogs/dlg_shared.h"
 
+#include "dialogs/dialog_services.h"
 #include "framework/system/app_system.h"
 #include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
@@ -12,7 +13,6 @@
 #include "platform/window/win_window.h"
 #include "program/records/env_record.h"
 #include "program/services.h"
-#include "dialogs/dialog_services.h"
 
 #include <cstring>
 #include <vector>

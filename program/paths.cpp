@@ -1,4 +1,5 @@
 #include "program/paths.h"
+
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "program/records/env_record.h"

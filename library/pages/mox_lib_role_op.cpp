@@ -3,8 +3,8 @@
 
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "library_formats/role_sprite.h"
 #include "library/view/place_view.h"
+#include "library_formats/role_sprite.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"

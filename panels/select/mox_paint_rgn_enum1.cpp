@@ -1,7 +1,7 @@
 #include "panels/select/mox_paint_rgn_enum1.h"
 
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "document/view/view_drawing.h"
 #include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"

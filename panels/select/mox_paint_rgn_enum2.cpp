@@ -2,8 +2,8 @@
 
 #include "document/mox_file.h"
 #include "image/regions/rgn_record.h"
-#include "panels/family/tool_page.h"
 #include "paint/effects/wand.h"
+#include "panels/family/tool_page.h"
 #include "panels/select/mox_paint_rgn.h"
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "panels/widgets/mox_enum_delta.h"

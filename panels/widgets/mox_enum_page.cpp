@@ -1,8 +1,8 @@
 #include "panels/widgets/mox_enum_page.h"
 
-#include "framework/system/app_system.h"
 #include "framework/app_ui.h"
 #include "framework/g_common_index.h"
+#include "framework/system/app_system.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"

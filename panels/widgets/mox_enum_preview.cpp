@@ -1,8 +1,8 @@
 #include "panels/widgets/mox_enum_preview.h"
 
-#include "document/view/dib_preview.h"
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"

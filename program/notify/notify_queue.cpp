@@ -1,4 +1,5 @@
 #include "program/notify/notify_queue.h"
+
 #include "program/records/core_record.h"
 
 #include <cstring>

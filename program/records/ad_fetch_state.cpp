@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
 #include <sys/stat.h>
 
 ad_fetch_state g_ad_fetch;

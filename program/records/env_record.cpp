@@ -6,6 +6,7 @@
 #include "platform/window/win_window.h"
 
 #include <string>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>

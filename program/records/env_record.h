@@ -1,7 +1,7 @@
 #pragma once
+#include "adapters/device/mm_device.h"
 #include "platform/win_types.h"
 #include "program/paths.h"
-#include "adapters/device/mm_device.h"
 
 #include <cstddef>
 

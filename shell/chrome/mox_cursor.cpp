@@ -9,9 +9,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
+#include "program/services.h"
 #include "shell/core/core_startup.h"
 #include "shell/startup/env_init.h"
-#include "program/services.h"
 
 #include <new>
 

@@ -1,34 +1,36 @@
 #include "shell/core/state_dump.h"
-#include "image/dib_core.h"
+
+#include "dialogs/dialog_services.h"
 #include "document/mox_file.h"
 #include "framework/widgets/g_common_button.h"
-#include "panels/family/mox_item_pages.h"
-#include "shell/services/services_panels.h"
+#include "framework/windows/app_win.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_read.h"
+#include "image/dib_core.h"
 #include "image/regions/rgn_record.h"
+#include "panels/family/mox_item_pages.h"
 #include "platform/backends/backend.h"
 #include "platform/json_text.h"
-#include "shell/services/ad_fetch.h"
-#include "program/services.h"
-#include "shell/core/core_objects.h"
-#include "shell/chrome/mox_info.h"
-#include "shell/menu/mox_menu.h"
-#include "framework/windows/app_win.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_message.h"
+#include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "shell/chrome/mox_info.h"
+#include "shell/core/core_objects.h"
 #include "shell/core/core_startup.h"
+#include "shell/menu/mox_menu.h"
+#include "shell/services/ad_fetch.h"
+#include "shell/services/services_library.h"
+#include "shell/services/services_panels.h"
 #include "shell/startup/env_init.h"
 #include "shell/startup/parameter_store.h"
-#include "program/notify/notify_queue.h"
-#include "shell/services/services_library.h"
-#include "dialogs/dialog_services.h"
 #include "shell/startup/shell_entry.h"
 #include "shell/strip/strip_state.h"
 
 #include <cstdio>
 #include <vector>
+
 #include <zlib.h>
 
 namespace {

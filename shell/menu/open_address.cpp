@@ -2,8 +2,8 @@
 
 #include "document/file/psd_layer_count.h"
 #include "document/mox_file.h"
-#include "framework/system/app_download.h"
 #include "framework/app_list.h"
+#include "framework/system/app_download.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "platform/system/win_file.h"

@@ -1,12 +1,11 @@
-#include "program/services.h"
-#include "shell/services/shell_services.h"
-
 #include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "platform/system/win_file.h"
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
+#include "program/services.h"
 #include "shell/core/core_startup.h"
+#include "shell/services/shell_services.h"
 #include "shell/startup/env_init.h"
 
 #include <string>

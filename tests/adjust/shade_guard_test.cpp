@@ -5,8 +5,8 @@
 // unshadowed, the distance roller offers no steps, and with the document back the shadow shows.
 #include "adjust/filter/filter_panels.h"
 #include "document/layers/layer_bitmap.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "panels/board/mox_board.h"

@@ -5,7 +5,6 @@
 #include "macro/macro_player.h"
 #include "macro_records/macro_recorder.h"
 #include "shell/startup/parameter_store.h"
-
 #include "tests/macro/macro_fixture.h"
 #include "tests/macro/mxm_reader.h"
 

@@ -9,11 +9,11 @@
 // of every entry of the shipped ad lists and its screen notice, below its inner frame's top
 // border as the skin draws it.
 #include "dialogs/ads/ad_items.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/drawing/dib_text.h"
-#include "image/codecs/dib_load.h"
 #include "panels/board/mox_board.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/layer/mox_layer.h"

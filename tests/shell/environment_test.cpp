@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

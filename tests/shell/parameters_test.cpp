@@ -3,10 +3,10 @@
 #include "shell/startup/parameter_store.h"
 #include "tests/support/running_program.h"
 
-#include <glib.h>
-
 #include <cstring>
 #include <string>
+
+#include <glib.h>
 
 namespace {
 

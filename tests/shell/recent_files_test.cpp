@@ -1,5 +1,5 @@
-#include "document/mox_file.h"
 #include "document/file/mox_file_recent.h"
+#include "document/mox_file.h"
 #include "platform/system/win_file.h"
 #include "shell/core/core_startup.h"
 #include "shell/startup/env_init.h"

@@ -1,13 +1,15 @@
 #include "tests/support/running_program.h"
+
 #include "platform/backends/backend.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
+#include "program/constants.h"
 #include "shell/core/core_startup.h"
 #include "shell/startup/env_init.h"
-#include "program/constants.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdlib>
+
 #include <sys/stat.h>
 
 void shell_test::SetUp() {

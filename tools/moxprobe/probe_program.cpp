@@ -1,20 +1,20 @@
 // The program as moxprobe's target: the shell's WinMain on the headless backend, with its
 // command line made from the arguments after the script as the program's main makes it.
+#include "dialogs/dialog_services.h"
+#include "document/mox_file.h"
 #include "platform/backends/backend.h"
 #include "platform/devices/win_mapi.h"
-#include "platform/window/win_window.h"
 #include "platform/window/win_message.h"
-#include "shell/startup/env_init.h"
-#include "shell/startup/parameter_store.h"
-#include "shell/core/core_objects.h"
-#include "program/services.h"
-#include "dialogs/dialog_services.h"
+#include "platform/window/win_window.h"
 #include "program/constants.h"
-#include "shell/startup/shell_entry.h"
+#include "program/services.h"
+#include "shell/core/core_objects.h"
 #include "shell/core/core_startup.h"
 #include "shell/core/state_dump.h"
 #include "shell/menu/open_address.h"
-#include "document/mox_file.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
+#include "shell/startup/shell_entry.h"
 #include "tools/moxprobe/probe_target.h"
 
 #include <cstdio>
