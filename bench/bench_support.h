@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+
 #include <unistd.h>
 
 // The stock tree beside the build's programs ("<build>/share/mox/"), where the benchmarks read

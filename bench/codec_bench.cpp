@@ -3,19 +3,20 @@
 // python's zlib, ImageMagick) on the same work in the same run.
 #include "bench/bench_support.h"
 #include "image/codecs/dib_block.h"
-#include "image/dib_core.h"
-#include "image/filters/dib_filter.h"
 #include "image/codecs/gif_read.h"
 #include "image/codecs/gif_save.h"
 #include "image/codecs/lzari.h"
+#include "image/dib_core.h"
+#include "image/filters/dib_filter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 

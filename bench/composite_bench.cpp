@@ -13,10 +13,11 @@
 #include "image/regions/rgn_shape.h"
 
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdint>
 #include <vector>
+
+#include <pixman.h>
 
 namespace {
 

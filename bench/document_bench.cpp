@@ -4,9 +4,9 @@
 // Compares: BM_SaveDocument with BM_ZlibDeflateSameStreams, BM_OpenDocument with
 // BM_ZlibInflateSameStreams (aim: at most 1.2 times) and with BM_ZlibInflateHeldStreams, which
 // keeps its blocks as a document keeps its layers.
+#include "bench/bench_support.h"
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +14,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {

@@ -2,16 +2,17 @@
 // bench/image_vs_magick.sh runs the same work through ImageMagick and prints the ratios.
 #include "bench/bench_support.h"
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_geometry.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_geometry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
+
 #include <unistd.h>
 
 namespace {

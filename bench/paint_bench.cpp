@@ -13,11 +13,12 @@
 #include "platform/system/platform_clock.h"
 
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include <cairo.h>
 #include <unistd.h>
 
 namespace {

@@ -3,11 +3,11 @@
 // layer first and flattening them (BM_PlaceReadAllThenMerge, the preview reader's way). Each
 // reports its time, the peak of the image core's live bytes and the peak resident memory of the
 // process during the run (VmHWM, reset before each run through /proc/self/clear_refs).
-#include "document/document_shell.h"
-#include "document/mox_file.h"
-#include "document/layers/mox_file_data.h"
-#include "image/codecs/codec_io.h"
 #include "bench/bench_support.h"
+#include "document/document_shell.h"
+#include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
+#include "image/codecs/codec_io.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
 
 namespace {

@@ -5,11 +5,11 @@
 // first frame; then the program is closed without the exit question.
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
-#include "platform/window/win_message.h"
 #include "platform/system/win_time.h"
+#include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "shell/startup/shell_entry.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
 #include <unistd.h>
 
 // The user's folders in a scratch folder of this run, so the benchmark touches nothing of the

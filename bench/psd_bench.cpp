@@ -9,15 +9,16 @@
 #include "imagefile/m_file.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <dlfcn.h>
+#include <png.h>
+#include <unistd.h>
 
 namespace {
 

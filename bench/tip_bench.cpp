@@ -19,8 +19,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 

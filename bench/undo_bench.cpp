@@ -13,10 +13,10 @@
 // BM_AddLayerTo19 with BM_WholeLayerCopy (one new layer is what the change makes);
 // BM_NewDocument reports the image memory of a new blank document (`doc_MB`) beside its one
 // layer (`layer_MB`).
+#include "bench/bench_support.h"
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "bench/bench_support.h"
 #include "image/regions/rgn_border.h"
 #include "paint/brush/mp_engine.h"
 #include "platform/system/platform_clock.h"
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+
 #include <unistd.h>
 
 namespace {

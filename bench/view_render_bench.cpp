@@ -6,20 +6,21 @@
 // Compares: each BM_Render* against BM_PixmanOver20Layers32 of the same run (aim: half its time),
 // and each BM_Flatten* against it too (aim: at most its time); BM_ReadLayerPlanes and
 // BM_FlattenArithmeticInCache* show what bounds them.
+#include "bench/bench_support.h"
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "bench/bench_support.h"
 #include "image/pixel_layer_rows.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 
 #include <benchmark/benchmark.h>
-#include <pixman.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <pixman.h>
 
 namespace {
 

@@ -1,5 +1,6 @@
 // For the developer tools: a dialog opened by name with its caller's record made from words,
 // and the open dialogs described for the state dump.
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_info.h"
 #include "dialogs/dlg_input.h"
 #include "dialogs/file_dialogs.h"
@@ -7,11 +8,10 @@
 #include "framework/app_list.h"
 #include "paint/pen/pen_type.h"
 #include "platform/backends/backend.h"
-#include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
-#include "dialogs/dialog_services.h"
 #include "platform/json_text.h"
+#include "platform/window/win_window.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 #include <cstdlib>
 #include <sstream>

@@ -10,7 +10,7 @@
 // Splash and start-up helpers.
 int start_splash();
 void stop_splash();
-// Empties the temporary folder (through delete_temporary_files, program/records/app_environment.h) and sets
+// Empties the temporary folder (through delete_temporary_files, program/records/env_record.h) and sets
 // the file dialogs' first folders.
 void init_file_dialog_folders();
 void free_dialog_skin_cache();

@@ -1,13 +1,12 @@
 // The About box: the program's title in its caption, the version line, the credits scrolling
 // through their view on the content timer, and one OK button. Enter and Escape close it.
-#include "dialogs/dlg_info.h"
 #include "dialogs/dialog_services.h"
-
+#include "dialogs/dlg_info.h"
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 
 namespace {

@@ -2,13 +2,12 @@
 // audio input, stop, delete it or take a WAV file instead; the exit button puts the result into
 // the document, cancel leaves the document's sound as it was. The dialog works on a private
 // temporary copy of the sound.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/file_dialogs.h"
 #include "dialogs/mox_audiorec.h"
-
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "framework/system/app_system.h"
 #include "framework/widgets/g_common_button.h"
 #include "platform/gdi/win_gdi.h"
@@ -18,9 +17,9 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
 #include "program/paths.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 
 namespace {

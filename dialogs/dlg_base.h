@@ -1,6 +1,6 @@
 #pragma once
 #include "dialogs/dlg_shared.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // The colour picker dialog. Its table, strip and their marked views are the object's; its skin
 // is the shared cache's.
 #include "dialogs/dlg_color.h"
-#include "dialogs/dialog_services.h"
 
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_base.h"
 #include "framework/system/app_system.h"
 #include "image/dib_core.h"
@@ -10,12 +10,12 @@
 #include "image/drawing/dib_draw.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/json_text.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "platform/json_text.h"
-#include "program/records/app_environment.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <cstdlib>

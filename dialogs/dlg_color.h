@@ -1,7 +1,7 @@
 #pragma once
 #include "dialogs/dlg_shared.h"
 #include "framework/app_ui.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <cstdint>

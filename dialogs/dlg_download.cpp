@@ -2,15 +2,14 @@
 // worker, it shows the bytes received so far in the address box's skin, and its close button
 // (or Escape) stops the download. It ends by itself once the download has ended; Enter does
 // nothing, so that a key held from the address box cannot end it early.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
-
+#include "dialogs/dlg_base.h"
 #include "framework/system/app_download_job.h"
 #include "platform/gdi/win_font.h"
+#include "platform/json_text.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "platform/json_text.h"
 #include "program/services.h"
 
 namespace {

@@ -1,13 +1,12 @@
 // The internet address dialog: one field for the address of a picture to open. Whatever was
 // typed reaches the caller on every exit; the result tells it whether to use it.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "framework/system/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <cstring>
 

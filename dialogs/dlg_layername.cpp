@@ -1,13 +1,12 @@
 // The layer name dialog: one field holding the name; OK takes it (an empty field gives four
 // blanks, so that no layer is left without a name).
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "framework/system/app_system.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <cstring>
 

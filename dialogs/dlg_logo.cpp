@@ -1,25 +1,24 @@
 // The splash: shown early in start-up as a top-level window of its own, with a thread that only
 // waits for its stop signal, and taken down once the core objects exist, after at least 1.5 s
 // on the screen.
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_info.h"
-
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "platform/backends/backend.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/system/win_library.h"
 #include "platform/system/win_thread.h"
 #include "platform/system/win_time.h"
 #include "platform/text_format.h"
-#include "platform/system/win_library.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
-#include "program/services.h"
-#include "dialogs/dialog_services.h"
 #include "program/developer_log.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 

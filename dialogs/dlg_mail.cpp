@@ -1,10 +1,9 @@
 // The mail dialog: the recipient's address, a subject and a text for the current picture, which
 // goes along as an attachment through the mail adapter. Without a mail system the desktop's
 // mail program opens on an empty "mailto:" address instead.
-#include "dialogs/dlg_base.h"
-#include "dialogs/dialog_services.h"
-
 #include "adapters/mail/mm_mail.h"
+#include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "framework/system/app_system.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/gdi/win_font.h"
@@ -13,9 +12,9 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <cstring>

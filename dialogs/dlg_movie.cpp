@@ -1,16 +1,15 @@
 // The movie options dialog: the speed on a slider (0..100) and, for formats that can loop, a
 // loop toggle.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "document/file/movie_options.h"
 #include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #include "dialogs/dlg_msg.h"
-#include "dialogs/dialog_services.h"
 
+#include "dialogs/dialog_services.h"
 #include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
-#include "platform/window/win_dialog.h"
-#include "program/records/app_core.h"
 #include "platform/json_text.h"
-#include "program/services.h"
+#include "platform/window/win_dialog.h"
 #include "program/developer_log.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
 // The canvas size dialog: the width and height of a new canvas (mode 0) or the new size of the
 // current one, typed as digits into two fields.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "image/dib_core.h"
 #include "platform/gdi/win_font.h"
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The pen-type chooser: a popup of pen icons, six a page with arrows to page, laid over a copy
 // of the desktop picture so that the whole main window takes the click: an icon chooses its
 // pen, anything else cancels.
-#include "dialogs/dlg_base.h"
 #include "dialogs/dialog_services.h"
+#include "dialogs/dlg_base.h"
 #include "dialogs/dlg_input.h"
-
 #include "framework/system/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
@@ -14,7 +13,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <algorithm>
 

@@ -1,16 +1,15 @@
 // The print progress window: modeless, listed with the dialog manager so that the main window
 // stays in the modal state while a job prints. It offers no way to cancel.
-#include "dialogs/dlg_info.h"
 #include "dialogs/dialog_services.h"
-
+#include "dialogs/dlg_info.h"
 #include "platform/gdi/win_font.h"
+#include "platform/json_text.h"
 #include "platform/system/win_library.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "platform/json_text.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
 
 namespace {
 

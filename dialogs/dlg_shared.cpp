@@ -1,5 +1,6 @@
 #include "dialogs/dlg_shared.h"
 
+#include "dialogs/dialog_services.h"
 #include "framework/system/app_system.h"
 #include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
@@ -10,9 +11,8 @@
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "dialogs/dialog_services.h"
 
 #include <cstring>
 #include <vector>

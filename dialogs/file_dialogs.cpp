@@ -1,21 +1,22 @@
 #include "dialogs/file_dialogs.h"
 
+#include "dialogs/dialog_services.h"
 #include "dialogs/dlg_shared.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "framework/app_list.h"
+#include "framework/host/app_host.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/window/win_input.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
-#include "framework/host/app_host.h"
-#include "dialogs/dialog_services.h"
 
 #include <cstring>
+
 #include <strings.h>
 
 // Each purpose keeps one record for the whole run: the request handed to the box, the last

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/window/win_filedialog.h"
 #include "platform/win_types.h"
+#include "platform/window/win_filedialog.h"
 #include "program/services.h"
 
 #include <cstddef>

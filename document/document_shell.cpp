@@ -1,7 +1,7 @@
 #include "document/document_shell.h"
 
-#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
+#include "platform/utf8_text.h"
 
 #include <cstring>
 #include <string>

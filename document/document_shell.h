@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/win_types.h"
 #include "document/doc_notify_keys.h"
+#include "platform/win_types.h"
 
 struct dib;
 

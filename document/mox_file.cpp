@@ -1,15 +1,15 @@
 // The open document: lifecycle, path, open and save, undo and redo.
 #include "document/mox_file.h"
-#include "document/working_layer_aside.h"
 
 #include "document/document_shell.h"
 #include "document/file/mox_file_recent.h"
-#include "image/regions/rgn_set.h"
+#include "document/working_layer_aside.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "image/regions/rgn_record.h"
-#include "platform/utf8_text.h"
+#include "image/regions/rgn_set.h"
 #include "platform/system/win_system.h"
+#include "platform/utf8_text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #pragma once
-#include "document/view/mox_file_canvas.h"
 #include "document/layers/mox_file_data.h"
 #include "document/undo/undo_ring.h"
 #include "document/undo/undo_watch.h"
+#include "document/view/mox_file_canvas.h"
 #include "document/view/view_drawing.h"
 
 #include <functional>

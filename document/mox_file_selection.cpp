@@ -1,8 +1,9 @@
 // The document's selection and copy buffer: setting, validating, moving, inverting and dropping
 // the selection, filling and erasing through it, copy and cut. Paste and the floating of a
 // selection, which work through a working layer, are in mox_file_working.cpp.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_shape.h"

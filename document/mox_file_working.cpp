@@ -2,8 +2,9 @@
 // adding it (a 21st layer on top of 20 when needed), drawing the paste into it, merging it down
 // on commit, removing or undoing it on cancel, and keeping it out of every file written while
 // it is open.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "document/working_layer_aside.h"
 #include "image/regions/rgn_record.h"
 

@@ -1,4 +1,5 @@
 #include "framework/app_ui.h"
+
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"

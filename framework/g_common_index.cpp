@@ -1,8 +1,8 @@
 #include "framework/g_common_index.h"
 
 #include "framework/host/app_host.h"
-#include "framework/system/app_system.h"
 #include "framework/host/resource_paths.h"
+#include "framework/system/app_system.h"
 #include "platform/text_format.h"
 
 #include <cstring>

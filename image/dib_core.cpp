@@ -1,14 +1,15 @@
 #include "image/dib_core.h"
+
 #include "image/dib_guard.h"
 #include "platform/system/win_system.h"
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+#include <malloc.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "image/dib_geometry.h"
-#include "image/dib_guard.h"
 
+#include "image/dib_guard.h"
 #include "image/regions/rgn_record.h"
 
 #include <algorithm>

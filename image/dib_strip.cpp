@@ -1,8 +1,8 @@
 #include "image/dib_strip.h"
 
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_io.h"
+#include "image/dib_error.h"
 #include "image/regions/rgn_border.h"
 #include "platform/system/win_file.h"
 

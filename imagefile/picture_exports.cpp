@@ -1,7 +1,6 @@
 // Exports built on the picture files alone: a PSD's merged image as BMP, JPEG or PNG, a PNG
 // rescaler, a size probe for picture files and the log-file opener.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // into and written from RGBA pictures. Every writer builds the file in memory and puts it in
 // place through a temporary file, so a failed write leaves the old file as it was.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 #include <csetjmp>
+
 #include <jpeglib.h>
 #include <png.h>
 

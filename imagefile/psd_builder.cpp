@@ -1,10 +1,10 @@
 // Documents the caller holds (the MyPsd_ exports): load a PSD, start a new one from a PNG, add
 // PNG layers, export one layer as a canvas-size PNG, save and close.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 #include <string>
+
 #include <unistd.h>
 
 namespace mfile {

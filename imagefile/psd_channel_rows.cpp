@@ -4,6 +4,7 @@
 #include "imagefile/psd_internal.h"
 
 #include <new>
+
 #include <zlib.h>
 
 namespace mfile {

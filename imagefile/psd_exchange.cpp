@@ -1,7 +1,6 @@
 // The PSD exchange with the main program: a PSD becomes one canvas-size PNG per layer plus the
 // FilePsdInfo record, and such PNGs plus the record become a PSD. Neither call keeps state.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 #include <cstdio>

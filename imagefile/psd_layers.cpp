@@ -2,7 +2,6 @@
 // "Lr16" block), the simple per-layer properties of the additional layer information, and each
 // layer's channels decoded into RGBA.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_system.h"
 
 namespace mfile {

@@ -1,7 +1,6 @@
 // The PSD reader frame: opening a file, the section state machine (header, colour mode data,
 // image resources, layer and mask information, merged image) and freeing a document.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 namespace mfile {

@@ -2,6 +2,7 @@
 #include "imagefile/psd_internal.h"
 
 #include <csetjmp>
+
 #include <jpeglib.h>
 
 namespace mfile {

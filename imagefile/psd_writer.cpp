@@ -2,7 +2,6 @@
 // raw channel data) is laid out in memory and put over its path through a temporary file, so a
 // failed save leaves the old file untouched.
 #include "imagefile/psd_internal.h"
-
 #include "platform/system/win_file.h"
 
 namespace mfile {

@@ -2,8 +2,8 @@
 #include "library_formats/anim_node.h"
 
 #include "image/codecs/codec_io.h"
-#include "image/dib_composite.h"
 #include "image/codecs/dib_block.h"
+#include "image/dib_composite.h"
 #include "image/dib_error.h"
 #include "image/dib_geometry.h"
 #include "platform/system/win_file.h"

@@ -1,10 +1,9 @@
 // Character sets built from their source pictures: per action numbered frames (RGBA PNGs, or
 // JPEG colours with 8-bit alpha BMPs), each cut to its covered box with a trimmed strip.
-#include "library_formats/girl_set.h"
-
 #include "image/codecs/dib_bmp.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "library_formats/girl_set.h"
 #include "library_formats/library_paths.h"
 #include "library_formats/timing_file.h"
 #include "platform/system/win_file.h"

@@ -3,7 +3,7 @@
 
 #include "document/mox_file.h"
 #include "paint/pen/pen_table.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 
 #include <algorithm>

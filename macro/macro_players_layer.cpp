@@ -1,7 +1,6 @@
 // The players of the painting effects and of the adjustment tab's operations.
 #include "macro/macro_players.h"
 
-#include "panels/widgets/gradient_strip.h"
 #include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
@@ -11,6 +10,7 @@
 #include "paint/effects/filter.h"
 #include "paint/effects/shade.h"
 #include "paint/effects/wand.h"
+#include "panels/widgets/gradient_strip.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cmath>
 #include <cstring>

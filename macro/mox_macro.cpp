@@ -13,11 +13,11 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/services.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <cstring>
 #include <new>

@@ -1,9 +1,10 @@
 // The macro panel's part of the running program's state dump.
-#include "macro_records/mox_macro_data.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
 #include "macro/mox_macro.h"
+
+#include "macro_records/mox_macro_data.h"
 #include "platform/json_text.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 std::string macro_panel_state_json() {
     mox_macro* panel = get_macro_panel();

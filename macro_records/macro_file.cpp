@@ -1,7 +1,6 @@
 // Macro files: the current ".mxm" layout (magic, count, position, 208-byte records) and the
 // older one (212-byte records with another numbering of kinds), converted on reading.
 #include "macro_records/mox_macro_data.h"
-
 #include "paint/pen/pen_table.h"
 #include "platform/system/win_file.h"
 

@@ -6,7 +6,7 @@
 #include "image/drawing/trace_points.h"
 #include "macro_records/mox_macro_data.h"
 #include "platform/utf8_text.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <climits>
 

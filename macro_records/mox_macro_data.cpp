@@ -4,12 +4,13 @@
 #include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "platform/utf8_text.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <cstdlib>
 #include <cstring>
+
 #include <strings.h>
 
 namespace {

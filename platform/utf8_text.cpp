@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <string>
+
+#include <iconv.h>
 
 namespace {
 

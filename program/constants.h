@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/window/win_message.h"
 #include "platform/win_types.h"
+#include "platform/window/win_message.h"
 
 // Constants of the shell: panel ids, tool modes, the root window's timers and private
 // messages, and the fixed names by which copies of the program find each other.

@@ -2,7 +2,7 @@
 
 #include "image/codecs/gif_read.h"
 #include "program/constants.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,8 @@
 #include "program/paths.h"
+
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 void version_text(int version, char* out, size_t size) {
     if (!out || size == 0) return;

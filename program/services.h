@@ -2,7 +2,7 @@
 #include "framework/windows/app_win.h"
 #include "paint/pen/pen_type.h"
 #include "platform/win_types.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 // The services every room asks of the program: the shell's (tool modes, the pointer, the tool
 // strip's lines, the document commands, the scanner, the canvas's invalidation, the standing

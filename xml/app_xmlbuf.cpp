@@ -1,7 +1,7 @@
 #include "xml/app_xmlbuf.h"
 
-#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
+#include "platform/utf8_text.h"
 #include "xml/xml_mem.h"
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "platform/utf8_text.h"
 
 #include <cstring>
+
 #include <strings.h>
 
 // The value lookup under the root element "mox": settings, language texts, pen-type lists and

@@ -1,11 +1,11 @@
 // The writer half of the settings library: setting values, merging trees and writing a tree
 // back as text with entity encoding.
-#include "xml/app_xmlbuf.h"
 #include "xml/app_xmlobj.h"
-#include "xml/xml_string.h"
 
-#include "platform/text_format.h"
 #include "platform/system/win_file.h"
+#include "platform/text_format.h"
+#include "xml/app_xmlbuf.h"
+#include "xml/xml_string.h"
 
 #include <cstring>
 

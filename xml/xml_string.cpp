@@ -3,8 +3,9 @@
 #include "platform/utf8_text.h"
 
 #include <cstring>
-#include <strings.h>
 #include <string>
+
+#include <strings.h>
 
 int xml_copy_bounded(char* dst, const char* src, int size) {
     if (!dst || size <= 0) return 0;

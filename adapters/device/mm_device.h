@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/window/win_message.h"
 #include "platform/win_types.h"
+#include "platform/window/win_message.h"
 
 #include <cstdint>
 

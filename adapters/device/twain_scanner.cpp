@@ -3,7 +3,6 @@
 // source, the source is asked for one picture by native transfer, and the packed bitmap it
 // hands over is left in the caller's record as a global memory handle, which the caller frees.
 #include "adapters/device/mm_device.h"
-
 #include "platform/devices/win_twain.h"
 #include "platform/system/win_library.h"
 #include "platform/system/win_system.h"

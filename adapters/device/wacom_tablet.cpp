@@ -2,10 +2,9 @@
 // for the main window and turns its packets into pressure, buffered positions and the eraser
 // state the painting engine reads.
 #include "adapters/device/mm_device.h"
-
+#include "platform/devices/win_wintab.h"
 #include "platform/system/win_library.h"
 #include "platform/window/win_input.h"
-#include "platform/devices/win_wintab.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -11,9 +11,9 @@
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/text_format.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <new>

@@ -1,12 +1,12 @@
 #include "adjust/adjust/adjust_panels.h"
 
 #include "framework/windows/app_win.h"
+#include "paint/effects/wand.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_displaycolor.h"
 #include "panels/widgets/mox_value_roll.h"
-#include "paint/effects/wand.h"
-#include "program/records/app_parameters.h"
 #include "program/notify/notify_keys.h"
+#include "program/records/parameter_record.h"
 
 #include <initializer_list>
 #include <new>

@@ -1,9 +1,10 @@
 #include "adjust/filter/filter_panels.h"
 
 #include "document/layers/layer_bitmap.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
+#include "framework/system/app_system.h"
 #include "macro_records/macro_recorder.h"
 #include "macro_records/mox_macro_data.h"
 #include "paint/effects/filter.h"
@@ -11,11 +12,10 @@
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
-#include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <initializer_list>

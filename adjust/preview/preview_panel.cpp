@@ -13,10 +13,10 @@
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 #include <initializer_list>
 #include <new>

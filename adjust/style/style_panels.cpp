@@ -1,10 +1,9 @@
 #include "adjust/style/style_panels.h"
 
-#include "panels/widgets/gradient_strip.h"
-#include "document/view/dib_preview.h"
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
+#include "document/view/dib_preview.h"
 #include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "image/dib_core.h"
@@ -14,13 +13,14 @@
 #include "paint/effects/shade.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
+#include "panels/widgets/gradient_strip.h"
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
 #include "program/records/ad_fetch_state.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "xml/app_xmlobj.h"
 
 #include <climits>

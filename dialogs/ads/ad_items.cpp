@@ -1,7 +1,9 @@
 #include "dialogs/ads/ad_items.h"
 
-#include "framework/system/app_system.h"
+#include "dialogs/ads/mox_ad.h"
 #include "framework/app_ui.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/gif_read.h"
 #include "image/dib_core.h"
@@ -9,14 +11,12 @@
 #include "image/dib_geometry.h"
 #include "image/dib_strip.h"
 #include "image/drawing/dib_text.h"
-#include "framework/widgets/app_common.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
-#include "program/services.h"
-#include "dialogs/ads/mox_ad.h"
-#include "program/records/app_environment.h"
 #include "program/developer_log.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,22 +1,22 @@
 // The ad panel: reads the entries of the ad list once, then shows one item at a time, each for
 // its display time, animating it meanwhile; its close button closes it through the popup
 // buttons.
+#include "dialogs/ads/mox_ad.h"
+
 #include "dialogs/ads/ad_entry.h"
 #include "dialogs/ads/ad_items.h"
-
-#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
-#include "platform/system/win_time.h"
-#include "program/records/ad_fetch_state.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
-#include "program/records/app_environment.h"
-#include "dialogs/ads/mox_ad.h"
-#include "program/constants.h"
 #include "platform/json_text.h"
+#include "platform/system/win_time.h"
+#include "program/constants.h"
+#include "program/records/ad_fetch_state.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

@@ -1,25 +1,26 @@
 // Pictures and PSD files: opening by extension, placing a picture into the current layer,
 // exporting the flattened document or the current layer, and the PSD exchange with the image-
 // file library (m_file), which travels through numbered PNG files in the temporary folder.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "document/file/mox_file_recent.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_geometry.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_save.h"
+#include "image/dib_core.h"
+#include "image/dib_geometry.h"
 #include "image/pixel_layer_rows.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "imagefile/m_file.h"
-#include "platform/text_format.h"
-#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_library.h"
+#include "platform/text_format.h"
+#include "platform/utf8_text.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,15 +5,16 @@
 // int32 animation count and the ".pam" records; int32 sound flag and, when 1, the packed WAV
 // file. Tag 1062: tag, current index, n, n records of visible flag and bitmap, the animations;
 // the document is 600 x 450.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "document/layers/mox_file_data.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/codec_io.h"
 #include "image/dib_core.h"
 #include "library_formats/anim_node.h"
-#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
+#include "platform/utf8_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,14 +1,15 @@
 // Movie export: each visible layer becomes a frame, over the bottom layer when that shows, and
 // the frames go into an AVI file, an animated GIF or numbered PNG files.
 #include "document/mox_file.h"
+
 #include "document/file/movie_options.h"
 #include "framework/app_list.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_save.h"
-#include "platform/text_format.h"
 #include "platform/devices/win_avi.h"
 #include "platform/system/win_error.h"
 #include "platform/system/win_file.h"
+#include "platform/text_format.h"
 
 #include <cstring>
 #include <memory>

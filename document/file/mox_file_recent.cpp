@@ -1,9 +1,9 @@
 // The recent documents: order, menu labels and reopening.
 #include "document/file/mox_file_recent.h"
-#include "framework/menu/app_menu.h"
 
 #include "document/document_shell.h"
 #include "document/mox_file.h"
+#include "framework/menu/app_menu.h"
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"

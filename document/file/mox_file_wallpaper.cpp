@@ -1,12 +1,13 @@
 // The document as the desktop wallpaper: the flattened picture stretched over the whole screen,
 // written as "moxwall.bmp" in the system folder and handed to the desktop.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "document/working_layer_aside.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_geometry.h"
-#include "platform/window/win_input.h"
 #include "platform/system/win_system.h"
+#include "platform/window/win_input.h"
 
 #include <string>
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <new>
+#include <utility>
 
 namespace {
 

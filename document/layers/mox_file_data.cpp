@@ -2,11 +2,11 @@
 // canvas size.
 #include "document/layers/mox_file_data.h"
 
-#include "document/layers/compose_rows.h"
-#include "document/view/dib_preview.h"
 #include "document/document_shell.h"
+#include "document/layers/compose_rows.h"
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
+#include "document/view/dib_preview.h"
 #include "framework/system/app_system.h"
 #include "image/dib_geometry.h"
 #include "library_formats/anim_node.h"
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
 #include <strings.h>
 
 namespace {

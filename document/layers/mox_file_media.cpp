@@ -1,6 +1,7 @@
 // Placed animations and the attached sound of the layer stack.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "document/layers/mox_file_data.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/codec_io.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "document/undo/layer_delta.h"
 #include "document/layers/layer_record.h"
+#include "document/undo/layer_delta.h"
 
 struct rgn;
 

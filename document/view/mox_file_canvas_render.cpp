@@ -5,8 +5,8 @@
 
 #include "document/document_shell.h"
 #include "framework/system/app_system.h"
-#include "image/drawing/dib_draw.h"
 #include "image/dib_geometry.h"
+#include "image/drawing/dib_draw.h"
 
 #include <algorithm>
 #include <cmath>

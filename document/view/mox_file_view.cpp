@@ -1,7 +1,8 @@
 // The open document and its view: the repaint entry, the coordinate wrappers, the timers that
 // tick the placed animations and the marching ants, and the texts of the info line.
-#include "document/document_shell.h"
 #include "document/mox_file.h"
+
+#include "document/document_shell.h"
 #include "framework/app_list.h"
 #include "library_formats/anim_node.h"
 #include "platform/text_format.h"

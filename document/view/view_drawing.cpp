@@ -3,8 +3,8 @@
 #include "document/view/view_drawing.h"
 
 #include "document/view/mox_file_canvas.h"
-#include "image/drawing/dib_draw.h"
 #include "image/dib_geometry.h"
+#include "image/drawing/dib_draw.h"
 #include "image/drawing/dib_text.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_outline.h"

@@ -2,10 +2,10 @@
 // app_menu_draw.cpp).
 #include "framework/menu/app_menu.h"
 
-#include "framework/widgets/app_common.h"
-#include "framework/host/app_host.h"
 #include "framework/app_list.h"
 #include "framework/app_ui.h"
+#include "framework/host/app_host.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_strip.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"

@@ -2,8 +2,8 @@
 // scratch picture the size of their rectangle, taken from the target and put back, and only
 // when that rectangle meets the clip, so hovering repaints only the changed open area.
 #include "framework/menu/app_menu.h"
-#include "framework/host/app_host.h"
 
+#include "framework/host/app_host.h"
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "image/drawing/dib_draw.h"

@@ -1,10 +1,11 @@
 #include "framework/system/app_download.h"
+
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
-#include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_inet.h"
 #include "platform/system/win_sync.h"
+#include "platform/text_format.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 #include "framework/system/app_font.h"
+
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
 #include "platform/gdi/win_font.h"
@@ -6,6 +7,7 @@
 #include "platform/window/win_window.h"
 
 #include <cstring>
+
 #include <strings.h>
 
 namespace {

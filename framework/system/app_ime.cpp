@@ -1,4 +1,5 @@
 #include "framework/system/app_ime.h"
+
 #include "platform/system/win_thread.h"
 
 app_ime::app_ime() : layouts{} {

@@ -1,16 +1,18 @@
 #include "framework/system/app_system.h"
+
 #include "image/codecs/codec_io.h"
-#include "image/dib_core.h"
 #include "image/codecs/lzari.h"
+#include "image/dib_core.h"
+#include "platform/devices/win_sound.h"
+#include "platform/system/win_file.h"
+#include "platform/system/win_sync.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
-#include "platform/system/win_file.h"
-#include "platform/devices/win_sound.h"
-#include "platform/system/win_sync.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
+
 #include <strings.h>
 #include <sys/stat.h>
 

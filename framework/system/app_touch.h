@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/window/win_gesture.h"
 #include "platform/win_types.h"
+#include "platform/window/win_gesture.h"
 
 // Touch and gestures: the touch and gesture functions of "User32.DLL", bound at run time only
 // when all of them exist; the touch state that records whether touch is available; the

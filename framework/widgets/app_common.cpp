@@ -1,11 +1,11 @@
 #include "framework/widgets/app_common.h"
 
 #include "framework/host/app_host.h"
-#include "framework/windows/app_win.h"
 #include "framework/host/resource_paths.h"
+#include "framework/windows/app_win.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_gdi.h"
 #include "image/dib_geometry.h"
-#include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"

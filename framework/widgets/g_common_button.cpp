@@ -1,7 +1,7 @@
 #include "framework/widgets/g_common_button.h"
 
-#include "framework/host/app_host.h"
 #include "framework/app_ui.h"
+#include "framework/host/app_host.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "image/drawing/dib_draw.h"

@@ -1,9 +1,9 @@
 #include "framework/windows/app_dlg.h"
 
-#include "framework/widgets/app_common.h"
-#include "framework/host/app_host.h"
 #include "framework/app_list.h"
+#include "framework/host/app_host.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_gdi.h"
 #include "image/dib_strip.h"
 #include "image/drawing/dib_text.h"

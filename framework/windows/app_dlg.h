@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/app_ui.h"
-#include "platform/window/win_dialog.h"
 #include "platform/win_types.h"
+#include "platform/window/win_dialog.h"
 
 struct dib;
 struct dib_strip;

@@ -1,7 +1,7 @@
 #include "framework/windows/app_win.h"
 
-#include "framework/host/app_host.h"
 #include "framework/app_list.h"
+#include "framework/host/app_host.h"
 #include "platform/window/win_window.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "framework/widgets/app_common.h"
-#include "framework/host/app_host.h"
 #include "framework/windows/app_win.h"
 
+#include "framework/host/app_host.h"
+#include "framework/widgets/app_common.h"
 #include "image/dib_strip.h"
 #include "image/drawing/trace_points.h"
 #include "platform/window/win_window.h"

@@ -3,11 +3,11 @@
 #include "image/codecs/codec_io.h"
 #include "image/codecs/lzari.h"
 
-#include <zlib.h>
-
 #include <climits>
 #include <cstring>
 #include <new>
+
+#include <zlib.h>
 
 namespace {
 

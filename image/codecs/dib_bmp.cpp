@@ -1,7 +1,7 @@
 #include "image/codecs/dib_bmp.h"
 
-#include "image/dib_error.h"
 #include "image/codecs/dib_io.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "image/codecs/dib_load.h"
 
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_depth.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/dib_read_other.h"
 #include "image/codecs/gif_read.h"
 #include "image/codecs/picture_size.h"
+#include "image/dib_depth.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cctype>

@@ -1,13 +1,13 @@
 #include "image/codecs/dib_png.h"
 
-#include "image/dib_error.h"
 #include "image/codecs/dib_io.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
-
-#include <png.h>
 
 #include <cstring>
 #include <vector>
+
+#include <png.h>
 
 namespace {
 

@@ -1,10 +1,9 @@
 // PCX: a 128-byte header, run-length coded scan lines of planes x bytes-per-line bytes, and for
 // 8-bit pictures a 256-colour palette in the file's last 769 bytes.
-#include "image/codecs/dib_read_other.h"
-
 #include "image/codecs/codec_io.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_read_common.h"
+#include "image/codecs/dib_read_other.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

@@ -1,10 +1,9 @@
 // PSD composite: the merged image stored after the layer sections of an 8-bit RGB file, raw or
 // PackBits, channel after channel. Layers are the business of the layered image-file library.
-#include "image/codecs/dib_read_other.h"
-
 #include "image/codecs/codec_io.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_read_common.h"
+#include "image/codecs/dib_read_other.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

@@ -1,10 +1,9 @@
 // TGA: an 18-byte header, an ID field, an optional colour map, then raw or run-length coded
 // pixels, bottom row first unless the descriptor says otherwise.
-#include "image/codecs/dib_read_other.h"
-
 #include "image/codecs/codec_io.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_read_common.h"
+#include "image/codecs/dib_read_other.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

@@ -1,11 +1,10 @@
 // TIFF: the first directory of a little- ("II") or big-endian ("MM") file, strips uncompressed
 // or PackBits, bilevel, 4- and 8-bit grey or palette, RGB and RGBA with 8-bit samples.
+#include "image/codecs/codec_io.h"
+#include "image/codecs/dib_read_common.h"
 #include "image/codecs/dib_read_other.h"
 #include "image/codecs/picture_size.h"
-
-#include "image/codecs/codec_io.h"
 #include "image/dib_error.h"
-#include "image/codecs/dib_read_common.h"
 #include "platform/system/win_file.h"
 
 #include <algorithm>

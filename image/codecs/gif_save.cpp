@@ -1,7 +1,7 @@
 #include "image/codecs/gif_save.h"
 
-#include "image/dib_error.h"
 #include "image/codecs/lzari.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 
 #include <cstring>

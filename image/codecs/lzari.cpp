@@ -2,9 +2,8 @@
 
 #include "image/dib_core.h"
 
-#include <new>
-
 #include <cstring>
+#include <new>
 
 namespace {
 

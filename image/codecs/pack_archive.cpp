@@ -3,8 +3,8 @@
 #include "image/codecs/codec_io.h"
 #include "image/codecs/dib_block.h"
 #include "image/dib_core.h"
-#include "platform/text_format.h"
 #include "platform/system/win_file.h"
+#include "platform/text_format.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "image/drawing/dib_draw.h"
 
 #include "image/dib_geometry.h"
+#include "image/drawing/trace_points.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_shape.h"
-#include "image/drawing/trace_points.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "image/drawing/tex_mesh.h"
 
-#include "image/drawing/dib_draw.h"
 #include "image/dib_geometry.h"
+#include "image/drawing/dib_draw.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Adjustments that recolour pixels: grey, threshold, invert, gradient map, colour replacement.
 #include "image/filters/dib_filter.h"
 
-#include "image/filters/dib_filter_area.h"
 #include "image/dib_geometry.h"
+#include "image/filters/dib_filter_area.h"
 
 namespace {
 

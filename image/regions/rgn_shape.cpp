@@ -2,9 +2,9 @@
 
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
+#include "image/drawing/trace_points.h"
 #include "image/regions/rgn_outline.h"
 #include "image/regions/rgn_set.h"
-#include "image/drawing/trace_points.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,16 @@
 // Adding an own picture to the background or the character library: the picture a user picks
 // is stored under the next number with its thumbnail.
-#include "library/pages/lib_page.h"
-
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_png.h"
 #include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
+#include "library/pages/lib_page.h"
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
 
 int lib_write_thumbnail(const char* path, const dib* picture, const dib* alpha) {
     dib* result = dib_create(lib_page::own_thumb_width, lib_page::own_thumb_height, true, 0xFFFFFF);

@@ -4,8 +4,8 @@
 
 #include "document/view/dib_preview.h"
 #include "document/view/mox_file_canvas.h"
-#include "framework/widgets/app_common.h"
 #include "framework/g_common_index.h"
+#include "framework/widgets/app_common.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
@@ -17,11 +17,11 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
 #include "program/constants.h"
-#include "program/services.h"
-#include "program/records/app_environment.h"
 #include "program/paths.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <cstdio>

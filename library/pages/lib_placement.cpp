@@ -8,8 +8,8 @@
 #include "image/drawing/dib_draw.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "platform/system/win_file.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,19 +2,19 @@
 // committing into the document.
 #include "library/pages/mox_lib_anim_op.h"
 
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
-#include "library_formats/anim_node.h"
-#include "library_formats/anim_stock.h"
+#include "document/mox_file.h"
 #include "library/pages/lib_scans.h"
 #include "library/view/place_view.h"
+#include "library_formats/anim_node.h"
+#include "library_formats/anim_stock.h"
 #include "panels/family/tool_page.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
 
 namespace {
 

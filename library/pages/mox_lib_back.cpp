@@ -5,8 +5,8 @@
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "framework/system/app_system.h"
 #include "framework/g_common_index.h"
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
@@ -15,9 +15,9 @@
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
 
 #include <cstdio>
 #include <new>

@@ -13,11 +13,11 @@
 #include "panels/widgets/mox_enum_page.h"
 #include "platform/system/win_file.h"
 #include "platform/window/win_window.h"
-#include "program/notify/notify_keys.h"
 #include "program/constants.h"
-#include "program/services.h"
-#include "program/records/app_environment.h"
+#include "program/notify/notify_keys.h"
 #include "program/paths.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <cstdio>
 #include <new>

@@ -3,13 +3,13 @@
 
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "library_formats/role_sprite.h"
 #include "library/view/place_view.h"
+#include "library_formats/role_sprite.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 namespace {
 

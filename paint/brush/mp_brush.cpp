@@ -1,6 +1,6 @@
 #include "paint/brush/mp_brush.h"
-#include "paint/brush/mp_colour.h"
 
+#include "paint/brush/mp_colour.h"
 #include "platform/crt_random.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"

@@ -2,7 +2,6 @@
 // older "name base | input x y x y" form. Numbers are read without the locale, so a brush reads
 // alike whatever the user's decimal separator.
 #include "paint/brush/mp_engine.h"
-
 #include "platform/system/win_file.h"
 
 #include <charconv>

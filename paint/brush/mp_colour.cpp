@@ -1,4 +1,5 @@
 #include "paint/brush/mp_colour.h"
+
 #include "paint/brush/mp_tables.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "paint/brush/mp_engine.h"
-#include "paint/brush/mp_colour.h"
-#include "paint/brush/mp_surface.h"
 
 #include "image/regions/rgn_border.h"
+#include "paint/brush/mp_colour.h"
+#include "paint/brush/mp_surface.h"
 
 #include <cmath>
 #include <cstring>

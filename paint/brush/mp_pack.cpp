@@ -3,7 +3,6 @@
 // Every name, length and offset read from the index is checked against the data file before
 // anything is read or allocated.
 #include "paint/brush/mp_engine.h"
-
 #include "platform/system/win_file.h"
 
 #include <cctype>

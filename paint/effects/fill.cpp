@@ -1,8 +1,8 @@
 // Fills: solid and pattern, flood, linear and radial gradients and fades.
 #include "paint/effects/fill.h"
 
-#include "image/filters/dib_filter.h"
 #include "image/dib_geometry.h"
+#include "image/filters/dib_filter.h"
 #include "image/pixel_layer_rows.h"
 #include "paint/effects/fx_layer.h"
 #include "platform/window/win_window.h"

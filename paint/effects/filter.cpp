@@ -1,8 +1,8 @@
 // Kernel filters, edge kernels, auto levels, mosaic and scatter, and the motion and spin blurs.
 #include "paint/effects/filter.h"
 
-#include "image/filters/dib_filter.h"
 #include "image/dib_geometry.h"
+#include "image/filters/dib_filter.h"
 #include "paint/effects/fx_layer.h"
 #include "platform/crt_random.h"
 

@@ -6,8 +6,8 @@
 #include "platform/crt_random.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {

@@ -1,13 +1,13 @@
 #include "paint/pen/pen_engine.h"
-#include "paint/brush/mp_engine.h"
-#include "paint/brush/mp_surface.h"
-#include "paint/pen/pen_resources.h"
 
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
-#include "platform/text_format.h"
+#include "paint/brush/mp_engine.h"
+#include "paint/brush/mp_surface.h"
+#include "paint/pen/pen_resources.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_time.h"
+#include "platform/text_format.h"
 
 #include <cmath>
 #include <new>

@@ -4,14 +4,13 @@
 // cells (the layer's region outline), while an open curve of width 1 is anti-aliased lines
 // whose pixels are painted once each. A wide path too short for the pen to lay a dab (a click)
 // gets the pen's mark of a point, a line of length 0, at its ends.
-#include "paint/pen/pen_engine.h"
-
 #include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
+#include "image/drawing/trace_points.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
-#include "image/drawing/trace_points.h"
+#include "paint/pen/pen_engine.h"
 #include "platform/window/win_window.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "paint/pen/pen_sample.h"
-#include "paint/pen/pen_engine.h"
 
 #include "adapters/device/mm_device.h"
+#include "paint/pen/pen_engine.h"
 #include "platform/window/win_window.h"
 
 #include <new>

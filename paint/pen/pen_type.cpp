@@ -1,14 +1,14 @@
 #include "paint/pen/pen_type.h"
-#include "paint/pen/pen_resources.h"
-#include "paint/pen/pen_table.h"
 
 #include "framework/windows/app_win.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
-#include "image/codecs/dib_load.h"
+#include "paint/pen/pen_resources.h"
+#include "paint/pen/pen_table.h"
+#include "platform/system/win_file.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
-#include "platform/system/win_file.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

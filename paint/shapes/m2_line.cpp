@@ -1,13 +1,12 @@
 // Shape recognition: the stroke record, the polyline and the rectangle, and the order in which
 // the page tries the fits.
-#include "paint/shapes/m2_shape.h"
-
 #include "image/dib_geometry.h"
+#include "paint/shapes/m2_shape.h"
 #include "platform/text_format.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {

@@ -1,15 +1,14 @@
 // Shape recognition: the ellipse by a direct least-squares conic fit, the circle or arc by an
 // algebraic circle fit, and the outlines that draw them.
-#include "paint/shapes/m2_shape.h"
-
 #include "image/dib_geometry.h"
+#include "paint/shapes/m2_shape.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 

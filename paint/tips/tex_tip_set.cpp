@@ -1,18 +1,19 @@
 #include "paint/tips/tex_tip_set.h"
 
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
 #include "image/codecs/pack_archive.h"
+#include "image/dib_core.h"
 #include "platform/crt_random.h"
-#include "platform/text_format.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_time.h"
+#include "platform/text_format.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+
 #include <strings.h>
 
 namespace {

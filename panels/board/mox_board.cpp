@@ -11,8 +11,8 @@
 #include "panels/tabs/board_tabs.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
 #include "program/constants.h"
+#include "program/records/core_record.h"
 
 #include <new>
 

@@ -9,10 +9,10 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
 #include "program/notify/notify_queue.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <new>

@@ -2,15 +2,15 @@
 // the button that takes a picture of the user's as the desktop background.
 #include "panels/board/mox_board.h"
 
-#include "image/codecs/dib_jpeg.h"
 #include "framework/widgets/g_common_button.h"
+#include "image/codecs/dib_jpeg.h"
 #include "image/dib_core.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
-#include "program/paths.h"
 #include "program/notify/notify_queue.h"
+#include "program/paths.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "panels/board/tool_page_dump.h"
 
+#include "library_formats/girl_instance.h"
 #include "panels/draw/draw_common.h"
 #include "panels/draw/mox_paint_draw_enum0.h"
 #include "panels/draw/mox_paint_draw_enum12.h"
@@ -8,7 +9,6 @@
 #include "panels/effect/effect_page.h"
 #include "panels/family/mox_enum_class.h"
 #include "panels/fill/fill_page.h"
-#include "library_formats/girl_instance.h"
 #include "panels/girl/mox_paint_girl_enum.h"
 #include "panels/text/mox_paint_font_enum.h"
 #include "panels/widgets/mox_pen_size.h"

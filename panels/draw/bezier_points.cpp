@@ -1,7 +1,7 @@
 #include "panels/draw/bezier_points.h"
 
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "macro_records/macro_recorder.h"
 #include "panels/draw/draw_common.h"
 #include "panels/family/panel_helpers.h"
-#include "panels/widgets/mox_enum_canvas.h"
 #include "panels/family/tool_page.h"
+#include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 #include <utility>

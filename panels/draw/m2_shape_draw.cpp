@@ -7,7 +7,7 @@
 #include "document/view/view_drawing.h"
 #include "macro_records/macro_recorder.h"
 #include "panels/draw/view_lines.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <cstdint>
 

@@ -1,18 +1,18 @@
 #include "panels/draw/mox_paint_draw_enum0.h"
 
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "image/drawing/dib_draw.h"
+#include "macro_records/macro_recorder.h"
 #include "panels/draw/draw_common.h"
 #include "panels/draw/view_lines.h"
 #include "panels/family/panel_helpers.h"
-#include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
 
 #include <new>

@@ -6,10 +6,10 @@
 #include "panels/draw/draw_common.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
-#include "program/records/app_core.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
 #include "program/notify/notify_queue.h"
+#include "program/records/core_record.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <new>
 

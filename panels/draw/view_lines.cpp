@@ -4,9 +4,9 @@
 
 #include "document/view/mox_file_canvas.h"
 #include "document/view/view_drawing.h"
+#include "image/drawing/trace_points.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
-#include "image/drawing/trace_points.h"
 #include "paint/pen/pen_engine.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "panels/effect/effect_page.h"
 
 #include "framework/windows/app_win.h"
-#include "panels/widgets/mox_value_roll.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_canvas.h"
+#include "panels/widgets/mox_value_roll.h"
 
 #include <new>
 

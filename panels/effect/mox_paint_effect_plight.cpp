@@ -1,13 +1,13 @@
 #include "panels/effect/mox_paint_effect_plight.h"
 
 #include "document/mox_file.h"
-#include "paint/effects/shade.h"
-#include "panels/widgets/mox_value_roll.h"
-#include "panels/effect/effect_scales.h"
 #include "macro_records/macro_recorder.h"
+#include "paint/effects/shade.h"
+#include "panels/effect/effect_scales.h"
 #include "panels/family/tool_page.h"
+#include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 int mox_paint_effect_plight::build(app_win_body* body) {
     if (!begin_build("effect3")) return 0;

@@ -1,13 +1,13 @@
 #include "panels/effect/mox_paint_effect_plug.h"
 
 #include "document/mox_file.h"
-#include "paint/effects/distort.h"
-#include "panels/widgets/mox_value_roll.h"
-#include "panels/effect/effect_scales.h"
 #include "macro_records/macro_recorder.h"
+#include "paint/effects/distort.h"
+#include "panels/effect/effect_scales.h"
 #include "panels/family/tool_page.h"
+#include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 int mox_paint_effect_plug::build(app_win_body* body) {

@@ -2,13 +2,13 @@
 
 #include "document/mox_file.h"
 #include "framework/windows/app_win.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/effects/distort.h"
-#include "panels/widgets/mox_value_roll.h"
 #include "panels/effect/effect_scales.h"
 #include "panels/family/panel_helpers.h"
-#include "macro_records/macro_recorder.h"
 #include "panels/family/tool_page.h"
 #include "panels/widgets/mox_enum_preview.h"
+#include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"
 

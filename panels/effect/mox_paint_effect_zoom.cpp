@@ -1,11 +1,11 @@
 #include "panels/effect/mox_paint_effect_zoom.h"
 
 #include "document/mox_file.h"
-#include "paint/effects/distort.h"
-#include "panels/widgets/mox_value_roll.h"
-#include "panels/effect/effect_scales.h"
 #include "macro_records/macro_recorder.h"
+#include "paint/effects/distort.h"
+#include "panels/effect/effect_scales.h"
 #include "panels/family/tool_page.h"
+#include "panels/widgets/mox_value_roll.h"
 #include "platform/window/win_window.h"
 
 int mox_paint_effect_zoom::build(app_win_body* body) {

@@ -10,10 +10,10 @@
 #include "panels/family/shell_links.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/window/win_window.h"
-#include "program/services.h"
-#include "program/records/app_parameters.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 #include "panels/tabs/tool_id_table.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <new>

@@ -8,9 +8,9 @@
 #include "panels/family/panel_helpers.h"
 #include "panels/family/shell_links.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/notify/notify_keys.h"
 #include "program/constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/records/core_record.h"
 
 #include <new>
 

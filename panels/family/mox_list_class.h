@@ -1,8 +1,8 @@
 #pragma once
 #include "framework/windows/app_win.h"
 #include "panels/family/canvas_slots.h"
-#include "panels/family/panel_slots.h"
 #include "panels/family/panel_rows.h"
+#include "panels/family/panel_slots.h"
 #include "platform/win_types.h"
 
 struct dib;

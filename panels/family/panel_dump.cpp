@@ -1,4 +1,6 @@
 // The board and the layer panel as the state dump reports them.
+#include "panels/family/panel_dump.h"
+
 #include "document/mox_file.h"
 #include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
@@ -10,13 +12,12 @@
 #include "panels/family/mox_list_class.h"
 #include "panels/family/shell_links.h"
 #include "panels/layer/mox_layer.h"
-#include "panels/widgets/mox_enum_tex.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
-#include "panels/family/panel_dump.h"
 #include "panels/tabs/board_tabs.h"
 #include "panels/tabs/tool_id_table.h"
+#include "panels/widgets/mox_enum_tex.h"
 #include "platform/json_text.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 #include <cstdio>
 #include <string>

@@ -4,10 +4,10 @@
 #include "image/dib_gdi.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/notify/notify_keys.h"
-#include "program/records/app_environment.h"
 #include "program/constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 int board_rule() {
     return g_core.running && (g_core.tool_mode == TOOL_MODE_NORMAL || g_core.tool_mode == TOOL_MODE_LIBRARY_OP) ? 1 : 0;

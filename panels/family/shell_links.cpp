@@ -4,8 +4,8 @@
 #include "panels/family/shell_links.h"
 
 #include "framework/system/app_system.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "framework/windows/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
 #include "program/constants.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 mox_file* tool_document() {
     mox_file* doc = g_core.document;

@@ -2,11 +2,11 @@
 
 #include "document/mox_file.h"
 #include "image/drawing/dib_draw.h"
-#include "paint/effects/fill.h"
 #include "macro_records/macro_recorder.h"
+#include "paint/effects/fill.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 #include <algorithm>
 

@@ -2,22 +2,22 @@
 
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
-#include "framework/widgets/app_common.h"
 #include "framework/g_common_index.h"
+#include "framework/widgets/app_common.h"
 #include "library_formats/girl_instance.h"
-#include "panels/girl/girl_stamp.h"
 #include "panels/family/panel_helpers.h"
+#include "panels/girl/girl_stamp.h"
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/notify/notify_keys.h"
 #include "program/constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 #include "program/services.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
 
 #include <cmath>
 #include <new>

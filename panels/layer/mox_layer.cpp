@@ -13,9 +13,9 @@
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
 #include "program/constants.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <new>

@@ -3,8 +3,8 @@
 #include "panels/layer/mox_layer.h"
 
 #include "document/mox_file.h"
-#include "framework/app_ui.h"
 #include "document/undo/undo_ring.h"
+#include "framework/app_ui.h"
 #include "framework/widgets/g_common_button.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
@@ -12,12 +12,12 @@
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <cmath>
 

@@ -3,10 +3,10 @@
 #include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "panels/pen/pen_page_common.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 namespace {
 constexpr int key_control = 17;

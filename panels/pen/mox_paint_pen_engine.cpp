@@ -2,11 +2,11 @@
 
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"
 #include "paint/pen/pen_table.h"
 #include "paint/pen/pen_type.h"
-#include "platform/window/win_window.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/family/tool_page.h"
 #include "panels/pen/pen_page_common.h"
@@ -14,11 +14,11 @@
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_pen_size.h"
 #include "panels/widgets/pen_controls_hint.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "platform/window/win_window.h"
 #include "program/notify/notify_keys.h"
-#include "macro_records/macro_recorder.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 

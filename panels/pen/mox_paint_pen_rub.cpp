@@ -4,6 +4,7 @@
 #include "document/undo/undo_ring.h"
 #include "framework/widgets/app_common.h"
 #include "image/drawing/dib_draw.h"
+#include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"
 #include "paint/pen/pen_table.h"
@@ -11,12 +12,11 @@
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_enum_canvas.h"
 #include "panels/widgets/mox_pen_size.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
 #include "program/notify/notify_keys.h"
-#include "macro_records/macro_recorder.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <new>

@@ -7,9 +7,9 @@
 #include "paint/pen/pen_sample.h"
 #include "panels/pen/pen_page_common.h"
 #include "panels/widgets/mox_pen_size.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 

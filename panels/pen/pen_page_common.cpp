@@ -3,11 +3,11 @@
 #include "document/mox_file.h"
 #include "framework/windows/app_win.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/services.h"
+#include "program/constants.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
-#include "program/constants.h"
+#include "program/records/core_record.h"
+#include "program/services.h"
 
 mox_file* pen_page_document() {
     mox_file* doc = g_core.document;

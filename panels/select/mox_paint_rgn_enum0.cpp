@@ -8,7 +8,7 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 

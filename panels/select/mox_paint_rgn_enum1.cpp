@@ -1,7 +1,7 @@
 #include "panels/select/mox_paint_rgn_enum1.h"
 
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "document/view/view_drawing.h"
 #include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
@@ -14,8 +14,8 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
 #include "program/services.h"
 
 #include <algorithm>

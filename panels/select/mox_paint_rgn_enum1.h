@@ -1,6 +1,6 @@
 #pragma once
-#include "panels/select/mox_paint_rgn_page.h"
 #include "panels/draw/bezier_points.h"
+#include "panels/select/mox_paint_rgn_page.h"
 
 class app_common_button_simple;
 

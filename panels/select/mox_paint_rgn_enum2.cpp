@@ -2,13 +2,13 @@
 
 #include "document/mox_file.h"
 #include "image/regions/rgn_record.h"
-#include "panels/family/tool_page.h"
 #include "paint/effects/wand.h"
+#include "panels/family/tool_page.h"
 #include "panels/select/mox_paint_rgn.h"
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "panels/widgets/mox_enum_delta.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 #include <new>

@@ -9,7 +9,7 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 #include <new>

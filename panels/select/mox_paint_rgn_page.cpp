@@ -3,7 +3,7 @@
 #include "panels/select/mox_paint_rgn.h"
 #include "panels/select/mox_paint_rgn_kind.h"
 #include "panels/widgets/mox_enum_canvas.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 // Command id, tab, group, item, layer rule; by tab, group and item. A row with an id below
 // 1000 stands for a whole group whose single leaf opens at once.

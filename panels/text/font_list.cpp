@@ -3,6 +3,7 @@
 #include "platform/window/win_window.h"
 
 #include <cstring>
+
 #include <strings.h>
 
 namespace {

@@ -1,11 +1,11 @@
 // The text page: its build, the fonts, the pending text on the canvas and its commit.
 #include "panels/text/mox_paint_font_enum.h"
 
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "document/view/view_drawing.h"
-#include "framework/widgets/app_common.h"
 #include "framework/system/app_ime.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "image/drawing/dib_text.h"
 #include "macro_records/macro_recorder.h"
@@ -18,12 +18,12 @@
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/records/app_parameters.h"
-#include "program/services.h"
-#include "program/notify/notify_keys.h"
 #include "program/constants.h"
+#include "program/notify/notify_keys.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/records/parameter_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,10 @@
 // The text page's own panel: the face box with its popup list, the previous and next buttons,
 // the size slider, the ten style toggles and the texture chooser.
-#include "panels/text/mox_paint_font_enum.h"
-
 #include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
+#include "panels/text/mox_paint_font_enum.h"
 #include "panels/widgets/mox_enum_tex.h"
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/gdi/win_gdi.h"

@@ -1,18 +1,18 @@
 #include "panels/transform/mox_paint_op_canvas.h"
 
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "panels/family/mox_list_class.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/family/tool_page.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
-#include "program/records/app_environment.h"
-#include "program/services.h"
+#include "program/constants.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
-#include "program/constants.h"
+#include "program/records/core_record.h"
+#include "program/records/env_record.h"
+#include "program/services.h"
 
 #include <algorithm>
 

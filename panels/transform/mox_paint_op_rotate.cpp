@@ -5,7 +5,7 @@
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_transform.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 namespace {
 

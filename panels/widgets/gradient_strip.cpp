@@ -1,12 +1,12 @@
 #include "panels/widgets/gradient_strip.h"
 
+#include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"
 #include "platform/text_format.h"
-#include "framework/system/app_system.h"
-#include "program/records/app_environment.h"
 #include "program/paths.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/utf8_text.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <new>
 

@@ -7,8 +7,8 @@
 #include "panels/family/panel_helpers.h"
 #include "panels/widgets/mox_board_desc.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_parameters.h"
 #include "program/notify/notify_keys.h"
+#include "program/records/parameter_record.h"
 
 #include <new>
 

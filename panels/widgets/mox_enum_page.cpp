@@ -1,14 +1,14 @@
 #include "panels/widgets/mox_enum_page.h"
 
-#include "framework/system/app_system.h"
 #include "framework/app_ui.h"
 #include "framework/g_common_index.h"
+#include "framework/system/app_system.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <new>

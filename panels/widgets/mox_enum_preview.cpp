@@ -1,15 +1,15 @@
 #include "panels/widgets/mox_enum_preview.h"
 
-#include "document/view/dib_preview.h"
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "image/dib_composite.h"
 #include "image/dib_core.h"
 #include "image/dib_geometry.h"
 #include "image/drawing/dib_draw.h"
 #include "panels/family/panel_helpers.h"
 #include "platform/window/win_window.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 
 #include <new>
 

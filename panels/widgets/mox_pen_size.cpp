@@ -4,7 +4,7 @@
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cmath>
 

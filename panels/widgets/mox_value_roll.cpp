@@ -2,7 +2,7 @@
 
 #include "panels/family/panel_helpers.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <algorithm>
 #include <cstdio>

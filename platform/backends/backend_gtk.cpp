@@ -6,7 +6,6 @@
 
 #include "platform/backends/gtk_display_loss.h"
 #include "platform/backends/gtk_keys.h"
-
 #include "platform/system/close_signals.h"
 #include "platform/system/platform_clock.h"
 #include "platform/utf8_text.h"
@@ -15,24 +14,23 @@
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 
-#include <gdk/gdkx.h>
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <gtk/gtkunixprint.h>
-#include <X11/XKBlib.h>
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-
-#include <cctype>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <X11/XKBlib.h>
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <unistd.h>
 
 namespace {
 

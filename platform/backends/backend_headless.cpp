@@ -1,18 +1,18 @@
 #include "platform/backends/backend.h"
 
+#include "platform/devices/win_sound.h"
+#include "platform/devices/win_wave_in.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_internal.h"
 #include "platform/window/win_message.h"
-#include "platform/devices/win_sound.h"
-#include "platform/devices/win_wave_in.h"
+
+#include <algorithm>
+#include <cstdio>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstdio>
 
 // The headless backend: a virtual screen composed from the windows' pictures, the virtual
 // clock, and input from a driver (moxprobe's script, or a test).

@@ -2,10 +2,10 @@
 
 #include "platform/backends/backend.h"
 
+#include <cstdio>
+
 #include <gdk/gdkx.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace {
 

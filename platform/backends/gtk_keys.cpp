@@ -2,9 +2,9 @@
 
 #include "platform/window/win_input.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
-#include <X11/Xlib.h>
 
 namespace {
 

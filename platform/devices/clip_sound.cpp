@@ -2,9 +2,9 @@
 
 #include "platform/devices/win_sound.h"
 
-#include <gst/gst.h>
-
 #include <mutex>
+
+#include <gst/gst.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Drawing a printed page's pictures with cairo, for every backend that prints.
 #include "platform/backends/backend.h"
 
-#include <cairo.h>
-
 #include <cstring>
+
+#include <cairo.h>
 
 void platform_print_draw_page(_cairo* cr, int dpi, const platform_print_page& page) {
     if (!cr || dpi <= 0) return;

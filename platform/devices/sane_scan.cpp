@@ -2,13 +2,12 @@
 
 #include "platform/system/win_system.h"
 
-#include <sane/sane.h>
-
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include <pthread.h>
+#include <sane/sane.h>
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include "platform/system/win_file.h"
 #include "platform/system/win_library.h"
 
-#include <glib.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <glib.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 // Each send runs xdg-email once with the subject, the body, every attachment and the address
 // as separate arguments, and returns as soon as it started: xdg-email may take seconds, and the

@@ -5,23 +5,22 @@
 #include "platform/devices/win_mci.h"
 
 #include "platform/devices/clip_sound.h"
-
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <vector>
 
 namespace {
 

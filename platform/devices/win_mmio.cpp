@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 

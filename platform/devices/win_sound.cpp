@@ -1,10 +1,11 @@
 #include "platform/devices/win_sound.h"
-#include "platform/system/win_file.h"
 
-#include <gst/gst.h>
+#include "platform/system/win_file.h"
 
 #include <mutex>
 #include <string>
+
+#include <gst/gst.h>
 #include <sys/stat.h>
 
 namespace {

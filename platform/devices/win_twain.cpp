@@ -6,13 +6,13 @@
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 
-#include <sane/sane.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sane/sane.h>
 
 // The source manager keeps one manager session and one open source at a time, on the caller's
 // thread. Once enabled, the source posts TWAIN_SOURCE_MESSAGE to the parent window; when that

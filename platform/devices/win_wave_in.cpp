@@ -6,15 +6,15 @@
 #include "platform/utf8_text.h"
 #include "platform/window/win_message.h"
 
-#include <gst/app/gstappsink.h>
-#include <gst/gst.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
 
 namespace {
 

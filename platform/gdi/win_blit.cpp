@@ -1,6 +1,5 @@
-#include "platform/gdi/win_gdi.h"
-
 #include "platform/backends/backend.h"
+#include "platform/gdi/win_gdi.h"
 #include "platform/gdi/win_gdi_internal.h"
 #include "platform/window/win_window.h"
 

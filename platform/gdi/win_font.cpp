@@ -1,18 +1,18 @@
 #include "platform/gdi/win_font.h"
 
-#include "platform/utf8_text.h"
 #include "platform/gdi/win_gdi_internal.h"
+#include "platform/utf8_text.h"
 #include "platform/window/win_window.h"
-
-#include <fontconfig/fontconfig.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <strings.h>
 
 // Fonts by face name, text measurement and text drawing through Pango and Cairo. Glyphs are
 // rendered as grey coverage and blended into the DC's pixels in the text colour.

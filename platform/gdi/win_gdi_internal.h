@@ -3,8 +3,8 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
-#include "platform/window/win_window.h"
 #include "platform/win_types.h"
+#include "platform/window/win_window.h"
 
 #include <cstdint>
 #include <vector>

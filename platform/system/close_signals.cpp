@@ -1,11 +1,11 @@
 #include "platform/system/close_signals.h"
 
+#include <atomic>
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 
 namespace {
 

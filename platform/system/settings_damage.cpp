@@ -1,12 +1,13 @@
 #include "platform/system/settings_damage.h"
-#include "platform/system/staged_file.h"
 
-#include <glib.h>
+#include "platform/system/staged_file.h"
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <glib.h>
+#include <sys/stat.h>
 
 namespace {
 

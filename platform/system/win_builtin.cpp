@@ -1,8 +1,8 @@
-#include "platform/window/win_gesture.h"
-#include "platform/window/win_internal.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/devices/win_twain.h"
 #include "platform/devices/win_wintab.h"
+#include "platform/window/win_gesture.h"
+#include "platform/window/win_internal.h"
 
 // The classes the layer itself provides.
 

@@ -1,20 +1,21 @@
 #include "platform/system/win_file.h"
+
 #include "platform/system/win_error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <mutex>
-#include <unordered_set>
-#include <vector>
 
 namespace {
 

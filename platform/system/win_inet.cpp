@@ -1,17 +1,18 @@
 #include "platform/system/win_inet.h"
+
 #include "platform/system/win_error.h"
 #include "platform/system/win_sync.h"
-
-#include <curl/curl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <strings.h>
 #include <unordered_set>
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <strings.h>
 
 namespace {
 

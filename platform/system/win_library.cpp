@@ -1,16 +1,17 @@
 #include "platform/system/win_library.h"
+
 #include "platform/system/win_error.h"
 #include "platform/system/win_file.h"
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_set>
+
+#include <dlfcn.h>
+#include <link.h>
 #include <strings.h>
 #include <unistd.h>
-#include <unordered_set>
 
 struct platform_module {
     void* library = nullptr;                         // dlopen handle, or

@@ -1,11 +1,10 @@
 #include "platform/system/win_registry.h"
-#include "platform/system/win_error.h"
+
 #include "platform/system/settings_damage.h"
 #include "platform/system/settings_lines.h"
 #include "platform/system/staged_file.h"
+#include "platform/system/win_error.h"
 #include "platform/system/win_file.h"
-
-#include <glib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,12 +13,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <glib.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#include <unordered_set>
-#include <vector>
 
 struct platform_registry_key {
     int root; // 0 classes, 1 current user, 2 local machine

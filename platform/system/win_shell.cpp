@@ -3,14 +3,14 @@
 #include "platform/backends/backend.h"
 #include "platform/system/win_file.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/system/win_sync.h"
+
 #include "platform/system/platform_clock.h"
 #include "platform/system/platform_runtime.h"
 #include "platform/system/win_error.h"
@@ -7,12 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 

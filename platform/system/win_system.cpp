@@ -1,12 +1,13 @@
 #include "platform/system/win_system.h"
-#include "platform/system/win_error.h"
 
-#include <sys/sysinfo.h>
+#include "platform/system/win_error.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+
+#include <sys/sysinfo.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/system/win_time.h"
+
 #include "platform/system/platform_clock.h"
 
 #include <atomic>

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <string>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // The edit field: UTF-8 text with a caret, a selection and the clipboard; one line, or several
 // separated by "\r\n" with ES_MULTILINE.
 #include "platform/backends/backend.h"
-#include "platform/utf8_text.h"
-#include "platform/window/win_dialog.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/utf8_text.h"
+#include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_internal.h"
 #include "platform/window/win_window.h"

@@ -1,8 +1,8 @@
 #include "platform/window/win_filedialog.h"
 
 #include "platform/backends/backend.h"
-#include "platform/utf8_text.h"
 #include "platform/system/win_file.h"
+#include "platform/utf8_text.h"
 
 #include <cstring>
 

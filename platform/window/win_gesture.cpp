@@ -1,9 +1,9 @@
 #include "platform/window/win_gesture.h"
 
 #include "platform/system/win_error.h"
+#include "platform/system/win_library.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_internal.h"
-#include "platform/system/win_library.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 

@@ -1,9 +1,9 @@
 #include "platform/window/win_input.h"
 
 #include "platform/backends/backend.h"
+#include "platform/system/win_time.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_internal.h"
-#include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
 
 #include <algorithm>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <string>
 #include <set>
+#include <string>
 
 // Input routing and the state that input leaves behind: keys, pointer, capture, confinement,
 // double clicks, cursor, caret, drops, pen and touch samples, screen metrics and layouts.

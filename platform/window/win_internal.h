@@ -1,7 +1,7 @@
 #pragma once
 // Private to the platform layer: the window table and the picture of each top-level window.
-#include "platform/window/win_message.h"
 #include "platform/win_types.h"
+#include "platform/window/win_message.h"
 
 #include <cstdint>
 #include <string>

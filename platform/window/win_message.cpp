@@ -3,10 +3,10 @@
 #include "platform/backends/backend.h"
 #include "platform/system/close_signals.h"
 #include "platform/system/platform_clock.h"
+#include "platform/system/win_time.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_internal.h"
-#include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
 
 #include <algorithm>

@@ -8,8 +8,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <strings.h>
 #include <unordered_set>
+
+#include <strings.h>
 
 // The window table. Handles are pointers to platform_window records; a handle is checked
 // against the set of live windows before it is used, so a stale or random handle is simply

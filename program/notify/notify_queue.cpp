@@ -1,5 +1,6 @@
 #include "program/notify/notify_queue.h"
-#include "program/records/app_core.h"
+
+#include "program/records/core_record.h"
 
 #include <cstring>
 

@@ -2,11 +2,12 @@
 
 #include "framework/system/app_system.h"
 #include "platform/system/win_file.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
 #include <sys/stat.h>
 
 ad_fetch_state g_ad_fetch;

@@ -1,6 +1,6 @@
 #include "framework/system/app_system.h"
 #include "platform/text_format.h"
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstring>

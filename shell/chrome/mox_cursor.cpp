@@ -9,9 +9,9 @@
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "program/services.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 
 #include <new>
 

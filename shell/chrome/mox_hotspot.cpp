@@ -2,18 +2,18 @@
 // where it belongs.
 #include "shell/chrome/mox_hotspot.h"
 
-#include "framework/windows/app_dlg.h"
 #include "framework/system/app_system.h"
+#include "framework/windows/app_dlg.h"
 #include "framework/windows/app_win.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 
 #include <cstring>
 

@@ -2,17 +2,17 @@
 #include "shell/chrome/mox_info.h"
 
 #include "document/mox_file.h"
-#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "image/dib_gdi.h"
 #include "image/drawing/dib_text.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "program/notify/notify_keys.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 
 #include <cstring>
 #include <new>

@@ -1,21 +1,21 @@
 // The popup buttons of the ad panel: an opening animation in the bottom-right corner once the
 // ad list is ready, the ad panel shown when it has played, and the closing animation when the
 // ad panel's close button is released. Nothing of it exists while ads are off.
-#include "framework/widgets/app_common.h"
+#include "dialogs/ads/mox_ad.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
+#include "platform/json_text.h"
 #include "platform/system/win_sync.h"
 #include "platform/window/win_window.h"
-#include "shell/services/ad_fetch.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/core_objects.h"
+#include "program/constants.h"
 #include "program/notify/notify_keys.h"
 #include "program/services.h"
-#include "dialogs/ads/mox_ad.h"
-#include "program/constants.h"
-#include "platform/json_text.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
+#include "shell/services/ad_fetch.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 
 #include <new>
 

@@ -1,7 +1,5 @@
 // The document as a core object: made with the shell's services handed to the document library,
 // opened, summarised, rendered into the desktop and bound to the root window.
-#include "shell/core/app_core.h"
-
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "framework/system/app_system.h"
@@ -9,13 +7,14 @@
 #include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"
 #include "platform/window/win_input.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "program/services.h"
-#include "program/paths.h"
-#include "shell/window/mox_desktop.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "program/paths.h"
+#include "program/services.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
+#include "shell/window/mox_desktop.h"
 
 namespace {
 int shell_running() { return g_core.running; }

@@ -1,10 +1,10 @@
 #pragma once
 #include "framework/windows/app_win.h"
+#include "platform/win_types.h"
 #include "shell/chrome/mox_cursor.h"
-#include "shell/window/mox_desktop.h"
 #include "shell/chrome/mox_hotspot.h"
 #include "shell/strip/tool_canvas.h"
-#include "platform/win_types.h"
+#include "shell/window/mox_desktop.h"
 
 struct dib;
 struct app_gesture_result;

@@ -1,11 +1,12 @@
 #include "shell/core/notify_receivers.h"
+
 #include "framework/windows/app_win.h"
 #include "platform/window/win_window.h"
 #include "program/notify/notify_queue.h"
-#include "shell/core/app_core.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
 
 namespace {
 

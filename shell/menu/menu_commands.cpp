@@ -2,11 +2,11 @@
 // the menu is built and its item is enabled; commands that replace the document first offer to
 // save it (offer_to_save) and go on only when the user answered No, or Yes and the save
 // succeeded.
-#include "shell/menu/mox_menu.h"
+#include "program/menu_commands.h"
 
 #include "adapters/device/mm_device.h"
-#include "document/mox_file.h"
 #include "document/file/mox_file_recent.h"
+#include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
 #include "framework/windows/app_win.h"
@@ -22,16 +22,16 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "program/menu_commands.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/notify/notify_queue.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/window/mox_desktop.h"
-#include "program/notify/notify_queue.h"
+#include "shell/core/core_startup.h"
+#include "shell/menu/mox_menu.h"
 #include "shell/menu/open_address.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
+#include "shell/window/mox_desktop.h"
 
 #include <cstring>
 

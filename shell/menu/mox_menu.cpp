@@ -2,23 +2,23 @@
 // items are enabled or checked.
 #include "shell/menu/mox_menu.h"
 
+#include "document/file/mox_file_recent.h"
 #include "document/layers/layer_bitmap.h"
 #include "document/mox_file.h"
-#include "document/file/mox_file_recent.h"
-#include "framework/widgets/app_common.h"
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "image/dib_strip.h"
 #include "platform/text_format.h"
 #include "platform/utf8_text.h"
 #include "platform/window/win_input.h"
 #include "program/menu_commands.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "xml/app_xmlobj.h"
 
 #include <cstdlib>

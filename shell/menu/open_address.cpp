@@ -2,15 +2,15 @@
 
 #include "document/file/psd_layer_count.h"
 #include "document/mox_file.h"
-#include "framework/system/app_download.h"
 #include "framework/app_list.h"
+#include "framework/system/app_download.h"
 #include "framework/system/app_system.h"
 #include "image/codecs/dib_load.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_sync.h"
 #include "platform/text_format.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 
 #include <cstdio>
 #include <cstring>

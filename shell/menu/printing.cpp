@@ -1,5 +1,4 @@
 #include "shell/menu/printing.h"
-#include "shell/services/shell_services.h"
 
 #include "image/dib_core.h"
 #include "platform/devices/win_print.h"
@@ -10,6 +9,7 @@
 #include "program/menu_commands.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
+#include "shell/services/shell_services.h"
 
 #include <cmath>
 #include <cstring>

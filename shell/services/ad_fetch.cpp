@@ -6,19 +6,19 @@
 // neither the download state nor the quit event; it frees the job itself when it ends.
 #include "shell/services/ad_fetch.h"
 
-#include "framework/system/app_download.h"
 #include "framework/app_list.h"
+#include "framework/system/app_download.h"
 #include "framework/system/app_system.h"
 #include "platform/system/win_file.h"
 #include "platform/system/win_sync.h"
 #include "platform/system/win_thread.h"
 #include "platform/text_format.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/core_objects.h"
 #include "program/paths.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/menu/open_address.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "xml/app_xmlobj.h"
 
 #include <climits>
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
 #include <sys/stat.h>
 
 namespace {

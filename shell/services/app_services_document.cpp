@@ -2,27 +2,26 @@
 // the hit test on the document, the handle box of objects, the questions before saving and
 // overwriting, the save, save-as, layer and movie export commands, and the scanner's start and
 // end.
-#include "program/services.h"
-#include "shell/services/shell_services.h"
-
-#include "document/mox_file.h"
+#include "adapters/device/mm_device.h"
 #include "document/file/movie_options.h"
+#include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "framework/system/app_system.h"
 #include "framework/windows/app_win.h"
 #include "image/dib_gdi.h"
+#include "platform/system/win_system.h"
 #include "platform/text_format.h"
 #include "platform/window/win_input.h"
-#include "platform/system/win_system.h"
 #include "platform/window/win_window.h"
 #include "program/menu_commands.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/window/mox_desktop.h"
-#include "adapters/device/mm_device.h"
+#include "program/services.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
+#include "shell/services/shell_services.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/startup/shell_entry.h"
+#include "shell/window/mox_desktop.h"
 
 #include <cstring>
 

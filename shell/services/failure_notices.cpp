@@ -1,13 +1,12 @@
-#include "program/services.h"
-#include "shell/services/shell_services.h"
-
 #include "document/mox_file.h"
 #include "framework/app_list.h"
 #include "platform/system/win_file.h"
 #include "platform/system/write_failure.h"
 #include "platform/text_format.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "program/services.h"
+#include "shell/core/core_startup.h"
+#include "shell/services/shell_services.h"
+#include "shell/startup/env_init.h"
 
 #include <string>
 

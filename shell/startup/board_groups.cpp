@@ -15,9 +15,9 @@
 #include "panels/fill/mox_paint_fill.h"
 #include "panels/girl/mox_paint_girl.h"
 #include "panels/pen/mox_paint_pen.h"
-#include "panels/text/mox_paint_font.h"
 #include "panels/select/mox_paint_rgn.h"
 #include "panels/tabs/board_tabs.h"
+#include "panels/text/mox_paint_font.h"
 #include "panels/transform/mox_paint_op.h"
 
 #include <new>

@@ -1,12 +1,13 @@
 #include "shell/startup/desktop_file_types.h"
-#include "platform/system/win_file.h"
 
-#include <glib.h>
+#include "platform/system/win_file.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
+
+#include <glib.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>

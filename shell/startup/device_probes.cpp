@@ -1,12 +1,13 @@
 #include "shell/startup/device_probes.h"
 
-#include "platform/devices/win_twain.h"
 #include "adapters/device/mm_device.h"
-#include "program/services.h"
 #include "dialogs/dialog_services.h"
+#include "platform/devices/win_twain.h"
+#include "program/services.h"
 
 #include <cerrno>
 #include <csignal>
+
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,27 +1,28 @@
-#include "framework/system/app_font.h"
+#include "shell/startup/env_init.h"
+
+#include "dialogs/dialog_services.h"
 #include "framework/app_list.h"
+#include "framework/system/app_font.h"
 #include "framework/system/app_system.h"
-#include "platform/text_format.h"
-#include "platform/system/win_file.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
-#include "platform/window/win_input.h"
+#include "platform/system/win_file.h"
 #include "platform/system/win_library.h"
 #include "platform/system/win_registry.h"
-#include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "program/services.h"
-#include "dialogs/dialog_services.h"
-#include "shell/startup/toolkit_host.h"
 #include "platform/system/win_shell.h"
+#include "platform/text_format.h"
+#include "platform/window/win_input.h"
+#include "platform/window/win_window.h"
+#include "program/services.h"
+#include "shell/startup/toolkit_host.h"
 #include "xml/app_xmlobj.h"
-
-#include <glib.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <string>
+
+#include <glib.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 // backend, runs WinMain with the command line and returns its exit code.
 #include "platform/backends/backend.h"
 #include "platform/system/close_signals.h"
-#include "shell/startup/app_parameters.h"
 #include "shell/startup/device_probes.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdlib>

@@ -5,13 +5,13 @@
 
 #include "framework/host/app_host.h"
 #include "paint/pen/pen_type.h"
+#include "program/services.h"
 #include "shell/chrome/mox_hotspot.h"
+#include "shell/core/core_startup.h"
 #include "shell/core/notify_receivers.h"
 #include "shell/startup/board_groups.h"
+#include "shell/startup/env_init.h"
 #include "shell/startup/program_services.h"
-#include "shell/core/app_core.h"
-#include "program/services.h"
-#include "shell/startup/app_environment.h"
 #include "shell/window/app_modal.h"
 
 namespace {

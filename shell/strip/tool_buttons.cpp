@@ -2,18 +2,18 @@
 #include "shell/strip/tool_buttons.h"
 
 #include "document/mox_file.h"
-#include "framework/widgets/app_common.h"
 #include "framework/system/app_system.h"
-#include "platform/text_format.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
 #include "platform/system/win_shell.h"
+#include "platform/text_format.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "program/notify/notify_keys.h"
 #include "program/services.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstring>

@@ -1,17 +1,16 @@
 // The colour picker of tool mode 4 and the two-finger gestures on the view.
-#include "shell/strip/tool_canvas.h"
-
 #include "document/mox_file.h"
 #include "framework/system/app_touch.h"
 #include "image/dib_core.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "program/services.h"
-#include "shell/chrome/mox_cursor.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "shell/chrome/mox_cursor.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
+#include "shell/strip/tool_canvas.h"
 
 // ---- colour picker -------------------------------------------------------------------------------
 

@@ -1,14 +1,14 @@
 // The recent-tools strip of the tool strip.
 #include "shell/strip/tool_recent.h"
 
-#include "framework/widgets/app_common.h"
 #include "framework/system/app_system.h"
-#include "platform/text_format.h"
+#include "framework/widgets/app_common.h"
 #include "framework/widgets/g_common_button.h"
+#include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
 #include "shell/strip/tool_buttons.h"
 
 #include <cstring>

@@ -7,27 +7,26 @@
 // view on F13/F14 and starts the colour picker on Alt over a pen page; every other key goes to
 // the menu. The view tools, the floating paste and the colour picker take the input of their
 // own tool modes.
-#include "shell/core/core_objects.h"
-
+#include "document/mox_file.h"
+#include "framework/app_ui.h"
+#include "framework/system/app_touch.h"
 #include "image/regions/rgn_record.h"
+#include "panels/pen/mox_paint_pen.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/notify/notify_queue.h"
 #include "program/services.h"
 #include "shell/chrome/mox_info.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/menu/mox_menu.h"
-#include "program/notify/notify_queue.h"
 #include "shell/services/services_panels.h"
-#include "panels/pen/mox_paint_pen.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/strip/tool_buttons.h"
 #include "shell/strip/tool_canvas.h"
 #include "shell/strip/tool_paste.h"
 #include "shell/strip/tool_recent.h"
-#include "document/mox_file.h"
-#include "framework/system/app_touch.h"
-#include "framework/app_ui.h"
 
 #include <new>
 

@@ -1,21 +1,20 @@
 // The three view tools: translate drags the view, rotate turns it with a dial under the strip,
 // scale zooms in or out by clicks.
-#include "shell/strip/tool_canvas.h"
-
 #include "document/mox_file.h"
-#include "framework/widgets/app_common.h"
-#include "framework/system/app_system.h"
-#include "platform/text_format.h"
 #include "framework/app_ui.h"
+#include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
+#include "platform/text_format.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "program/services.h"
-#include "shell/chrome/mox_cursor.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
+#include "program/services.h"
+#include "shell/chrome/mox_cursor.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/strip/tool_canvas.h"
 
 #include <new>
 

@@ -1,11 +1,11 @@
 #include "shell/window/app_modal.h"
 
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/shell_entry.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/shell_entry.h"
 #include "shell/window/root_window.h"
 
 #include <cstdio>

@@ -1,15 +1,14 @@
 // The frame: the whole client area is one picture composed on every WM_PAINT in a fixed order
 // into the desktop's back buffer, then copied to the screen in one BitBlt, so the panels never
 // flicker. Every step is clipped to the update rectangle.
-#include "shell/window/root_window.h"
-
 #include "framework/windows/app_win.h"
 #include "platform/gdi/win_gdi.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
+#include "shell/window/root_window.h"
 
 namespace {
 

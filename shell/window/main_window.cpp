@@ -1,27 +1,27 @@
 // The root window: entering and leaving main mode, its timers, the hand-over and dropped files,
 // the routing of input and timers (root_routing.cpp), the frame (frame_compose.cpp) and the
 // notification drain after each input, timer and private message.
+#include "adapters/device/mm_device.h"
 #include "document/mox_file.h"
-#include "framework/windows/app_dlg.h"
 #include "framework/system/app_system.h"
 #include "framework/system/app_touch.h"
+#include "framework/windows/app_dlg.h"
 #include "framework/windows/app_win.h"
 #include "image/codecs/gif_read.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/notify/notify_queue.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "program/notify/notify_queue.h"
-#include "shell/window/root_window.h"
-#include "adapters/device/mm_device.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/startup/shell_entry.h"
+#include "shell/window/root_window.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,16 +1,16 @@
 #include "shell/window/mox_desktop.h"
 
 #include "framework/system/app_system.h"
-#include "image/dib_geometry.h"
-#include "image/dib_gdi.h"
 #include "image/codecs/dib_load.h"
+#include "image/dib_gdi.h"
+#include "image/dib_geometry.h"
 #include "image/drawing/dib_text.h"
-#include "platform/text_format.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/text_format.h"
 #include "platform/window/win_window.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "program/paths.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 #include "shell/window/mox_winbody.h"
 
-#include "shell/core/app_core.h"
-#include "program/constants.h"
 #include "platform/window/win_window.h"
+#include "program/constants.h"
+#include "shell/core/core_startup.h"
 #include "shell/startup/shell_entry.h"
 
 #include <algorithm>
-#include <string>
 #include <new>
+#include <string>
 
 namespace {
 

@@ -1,18 +1,17 @@
 // The root window's input routing: each event walks a fixed chain of receivers.
-#include "shell/window/root_window.h"
-
-#include "framework/system/app_touch.h"
 #include "framework/app_ui.h"
+#include "framework/system/app_touch.h"
 #include "framework/windows/app_win.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "program/notify/notify_queue.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "program/notify/notify_queue.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/env_init.h"
+#include "shell/window/root_window.h"
 
 #include <bitset>
 

@@ -2,7 +2,6 @@
 // places and names, the recipient), and the whole road through the layer's provider to a stub
 // xdg-email that logs the arguments it was started with.
 #include "adapters/mail/mm_mail.h"
-
 #include "platform/backends/backend.h"
 #include "platform/devices/win_mapi.h"
 #include "platform/system/win_library.h"
@@ -11,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 

@@ -3,7 +3,6 @@
 // frontend, reads from the same device; a machine without a device; and the adapter's protocol
 // against a scripted source manager.
 #include "adapters/device/mm_device.h"
-
 #include "platform/backends/backend.h"
 #include "platform/devices/win_twain.h"
 #include "platform/system/win_library.h"
@@ -15,14 +14,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

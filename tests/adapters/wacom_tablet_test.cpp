@@ -2,11 +2,10 @@
 // queue, cursors), and the whole road from the backend's pen samples through the platform
 // layer's tablet provider on the headless backend.
 #include "adapters/device/mm_device.h"
-
 #include "platform/backends/backend.h"
+#include "platform/devices/win_wintab.h"
 #include "platform/system/win_library.h"
 #include "platform/window/win_input.h"
-#include "platform/devices/win_wintab.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+
 #include <unistd.h>
 
 namespace {

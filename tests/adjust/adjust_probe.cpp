@@ -1,9 +1,10 @@
 #include "tests/adjust/adjust_probe.h"
 
+#include "tests/support/text_match.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include "tests/support/text_match.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 // one-click actions (invert against ImageMagick's -negate).
 #include "tests/adjust/adjust_probe.h"
 
+#include "tests/support/text_match.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>

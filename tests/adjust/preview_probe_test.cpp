@@ -4,13 +4,13 @@
 // written out in tests/adjust/effect_oracle.py (kernels, sampling lines, noise), applied to the
 // unprocessed preview and to the picture the document was made from.
 #include "tests/adjust/adjust_probe.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>

@@ -5,14 +5,14 @@
 // unshadowed, the distance roller offers no steps, and with the document back the shadow shows.
 #include "adjust/filter/filter_panels.h"
 #include "document/layers/layer_bitmap.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "panels/board/mox_board.h"
 #include "panels/widgets/mox_enum_preview.h"
 #include "panels/widgets/mox_value_roll.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <algorithm>

@@ -4,13 +4,13 @@
 // goes. And the ad server's host as the program's settings hold it.
 #include "tests/support/test_paths.h"
 
+#include <cstdlib>
+#include <string>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
-#include <string>
 
 class ad_server {
 public:

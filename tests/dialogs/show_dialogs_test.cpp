@@ -1,10 +1,10 @@
 // The pen-type chooser, the print progress window, the About box's credits and the file boxes
 // in the running program, opened by name with moxprobe.
 #include "tests/dialogs/dialog_probe_support.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>

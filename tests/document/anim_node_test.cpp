@@ -1,7 +1,8 @@
 // Animation nodes, lists and ".pam" records, and the document's placed animations.
+#include "library_formats/anim_node.h"
+
 #include "document/mox_file.h"
 #include "image/codecs/dib_block.h"
-#include "library_formats/anim_node.h"
 #include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>

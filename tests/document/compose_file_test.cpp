@@ -1,8 +1,8 @@
 // A document file flattened as it is read (the picture pickers' reader): the same pixels as
 // reading every layer and merging them, while holding no more than the picture and the layer
 // being read, whatever the number of layers.
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "tests/document/doc_fixture.h"
 

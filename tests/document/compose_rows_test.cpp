@@ -2,6 +2,7 @@
 // layer's own composition), and the band-by-band composition of a document against composing
 // its layers one after the other.
 #include "document/layers/compose_rows.h"
+
 #include "image/dib_composite.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"

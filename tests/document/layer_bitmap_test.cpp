@@ -1,6 +1,7 @@
 // Layer bitmaps: creation, thumbnail, painted box, crops and resizes, the stored record.
-#include "document/view/dib_preview.h"
 #include "document/layers/layer_bitmap.h"
+
+#include "document/view/dib_preview.h"
 #include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>

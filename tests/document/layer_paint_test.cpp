@@ -1,7 +1,7 @@
 // Layer bitmaps changed pixel by pixel and by area: pastes, fills, erasing, merging, stamping
 // and outlines; the thumbnail and painted box kept up to date; composition and flattening.
-#include "document/view/dib_preview.h"
 #include "document/mox_file.h"
+#include "document/view/dib_preview.h"
 #include "image/dib_strip.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"

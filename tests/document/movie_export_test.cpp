@@ -2,11 +2,10 @@
 // rate, size, the pixels of a frame), ImageMagick reads the animated GIF and python's PIL the
 // PNG sequence. The document is a portrait one of an odd width, so that rows are padded and
 // the bottom layer's lower part lies outside the top square.
-#include "tests/document/doc_fixture.h"
-
 #include "document/file/movie_options.h"
 #include "platform/devices/win_avi.h"
 #include "platform/system/win_error.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "document/mox_file.h"
 #include "image/codecs/dib_block.h"
 #include "image/codecs/dib_png.h"
-#include "image/dib_core.h"
 #include "image/codecs/lzari.h"
+#include "image/dib_core.h"
 #include "platform/crt_random.h"
 #include "tests/document/doc_fixture.h"
 

@@ -1,7 +1,6 @@
 // moxtool doc run: scripts of document operations, judged by moxtool mox info and ImageMagick.
-#include "tests/document/doc_fixture.h"
-
 #include "image/codecs/dib_png.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

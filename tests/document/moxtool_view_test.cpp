@@ -1,9 +1,8 @@
 // moxtool view render: the document part of the frame against ImageMagick's own sampling and
 // rotation, and the desktop and frame colours around the document.
-#include "tests/document/doc_fixture.h"
-
 #include "image/codecs/dib_png.h"
 #include "platform/crt_random.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,12 @@
 // Pictures in and out of the document: a picture larger than the configured maximum opens
 // scaled to fit and centred on a white canvas of the maximum size, and a PNG export is
 // transparent exactly where no visible layer covers it (ImageMagick reads it back).
-#include "tests/document/doc_fixture.h"
-
 #include "document/document_shell.h"
 #include "document/layers/layer_bitmap.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/dib_core.h"
+#include "tests/document/doc_fixture.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // image, a 16-bit file's records are in its "Lr16" block, and a count whose records cannot all be
 // read stands as an upper bound.
 #include "document/file/psd_layer_count.h"
+
 #include "tests/imagefile/psd_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -1,12 +1,11 @@
 // The document's selection and copy buffer, paste and floating through a working layer, placing,
 // exporting and opening pictures: what the controller promises and the faults it mends.
-#include "tests/document/doc_fixture.h"
-
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

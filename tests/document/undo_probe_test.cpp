@@ -7,12 +7,12 @@
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "tests/panels/paint_probe.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include "tests/support/text_match.h"
 #include <string>
 
 namespace {

@@ -1,13 +1,13 @@
 // Lines and shapes drawn in view coordinates land in the document through the view, and the
 // PSD exchange carries layers to the image-file library and back.
-#include "tests/document/doc_fixture.h"
+#include "panels/draw/view_lines.h"
 
 #include "document/document_shell.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
-#include "panels/draw/view_lines.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
 // The view: point mappings with their rounding, the zoom sequence and its bounds, fitting,
 // the margin rule of scrolling, rotation, show_rect and the hit test.
-#include "tests/document/doc_fixture.h"
-
 #include "document/document_shell.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
+#include "tests/document/doc_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,18 @@
 // folder in the user's data folder) and handed to the desktop, which the headless backend
 // records. ImageMagick is the oracle for the picture; a folder that cannot take the file makes
 // the operation fail without leaving any file behind.
+#include "platform/backends/backend.h"
 #include "tests/document/doc_fixture.h"
 
-#include "platform/backends/backend.h"
-
 #include <gtest/gtest.h>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 using namespace doc_test;
 

@@ -2,6 +2,7 @@
 // button frame rules of every kind, the mask hit threshold, masked drawing and the credits
 // strip's wrap-around.
 #include "framework/widgets/app_common.h"
+
 #include "image/dib_core.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"

@@ -2,6 +2,7 @@
 // duplicates that leave the open dialog alone, placement, and a skinned dialog run modally on
 // the headless backend with its backdrop cut from the root window's picture.
 #include "framework/windows/app_dlg.h"
+
 #include "framework/system/app_system.h"
 #include "image/dib_core.h"
 #include "image/dib_gdi.h"

@@ -1,4 +1,5 @@
 #include "framework/system/app_download.h"
+
 #include "framework/system/app_download_job.h"
 #include "platform/system/win_error.h"
 #include "platform/system/win_inet.h"

@@ -1,4 +1,5 @@
 #include "framework/app_list.h"
+
 #include "image/dib_core.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The menu bar over a skin of the test's own: its content and queries, hover, presses, keys and
 // keyboard navigation, and what it draws.
 #include "framework/menu/app_menu.h"
+
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"

@@ -1,16 +1,17 @@
 #include "framework/system/app_system.h"
-#include "platform/text_format.h"
+
 #include "platform/system/win_file.h"
 #include "platform/system/win_registry.h"
+#include "platform/text_format.h"
 #include "platform/window/win_window.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 

@@ -2,6 +2,7 @@
 // kind fixed by the first message, zoom scales with their clamps, rotation in degrees, pans that
 // leave the window, and gestures without a kind.
 #include "framework/system/app_touch.h"
+
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
 

@@ -1,13 +1,14 @@
+#include "framework/app_ui.h"
+
 #include "framework/system/app_font.h"
 #include "framework/system/app_ime.h"
 #include "framework/system/app_touch.h"
-#include "framework/app_ui.h"
 #include "platform/backends/backend.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
+#include "platform/system/win_library.h"
 #include "platform/window/win_gesture.h"
 #include "platform/window/win_input.h"
-#include "platform/system/win_library.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 

@@ -1,8 +1,9 @@
 // Panel bodies and the window manager: the eased slide and its end, the hide button, drags
 // within bounds, the dispatch order through the z-order, what closed, moving, hidden and
 // disabled panels receive, hints, class attachment, and which pass paints a background.
-#include "framework/widgets/app_common.h"
 #include "framework/windows/app_win.h"
+
+#include "framework/widgets/app_common.h"
 #include "image/dib_core.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/window/win_window.h"

@@ -1,8 +1,7 @@
 // The shared buttons (hover and click rules, the gliding group button, the labelled item button,
 // the recent-tools button) and the numbered file index, over skins and files the tests make.
-#include "framework/widgets/g_common_button.h"
 #include "framework/g_common_index.h"
-
+#include "framework/widgets/g_common_button.h"
 #include "image/dib_gdi.h"
 #include "platform/gdi/win_gdi.h"
 #include "tests/framework/skin_fixture.h"
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+
 #include <sys/stat.h>
 
 namespace {

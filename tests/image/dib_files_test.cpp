@@ -1,21 +1,21 @@
 // BMP, PNG and JPEG reading and writing, judged by ImageMagick: what it reads from a file must be
 // what we read, and what we write must read back in it with the same pixels.
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
 #include "platform/crt_random.h"
 #include "tests/image/image_oracle.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace image_test;
 

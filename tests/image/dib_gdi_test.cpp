@@ -1,4 +1,5 @@
 #include "image/dib_gdi.h"
+
 #include "image/dib_strip.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"

@@ -1,4 +1,5 @@
 #include "image/dib_geometry.h"
+
 #include "image/regions/rgn_record.h"
 #include "tests/image/image_oracle.h"
 

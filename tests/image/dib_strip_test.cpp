@@ -1,6 +1,7 @@
+#include "image/dib_strip.h"
+
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
-#include "image/dib_strip.h"
 #include "tests/image/image_oracle.h"
 
 #include <gtest/gtest.h>

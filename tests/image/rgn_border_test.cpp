@@ -1,4 +1,5 @@
 #include "image/regions/rgn_border.h"
+
 #include "image/regions/rgn_outline.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "tests/support/test_paths.h"
 
-#include <dlfcn.h>
-#include <dirent.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <png.h>
 
 namespace {
 template <class F> void bind(void* handle, F& function, const char* name) {

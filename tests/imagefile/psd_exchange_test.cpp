@@ -1,17 +1,17 @@
 // The PSD exchange through libm_file.so as the main program loads it, checked against outside
 // readers and writers: ImageMagick writes PSDs we read, ImageMagick and psd-tools read the PSDs
 // we write.
+#include "imagefile/psd_document.h"
 #include "tests/imagefile/m_file_api.h"
 #include "tests/imagefile/psd_fixture.h"
 #include "tests/support/test_paths.h"
-
-#include "imagefile/psd_document.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <sstream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

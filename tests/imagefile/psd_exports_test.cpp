@@ -1,15 +1,15 @@
 // The library's other exports through dlopen: the writer's layout, documents the caller holds,
 // the slot table with its layer edits, and the picture conversions.
+#include "imagefile/psd_document.h"
 #include "tests/imagefile/m_file_api.h"
 #include "tests/imagefile/psd_fixture.h"
 #include "tests/support/test_paths.h"
-
-#include "imagefile/psd_document.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+
 #include <unistd.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "tests/imagefile/psd_fixture.h"
 
 #include <cstring>
+
 #include <zlib.h>
 
 psd_bytes& psd_bytes::f64(double v) {

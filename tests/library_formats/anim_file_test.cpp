@@ -1,7 +1,7 @@
 // Animation files: the refusals the record reader adds, stock builds from frames, GIF import.
-#include "image/dib_error.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_read.h"
+#include "image/dib_error.h"
 #include "library_formats/anim_gif.h"
 #include "library_formats/anim_stock.h"
 #include "library_formats/library_paths.h"

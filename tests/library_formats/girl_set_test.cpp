@@ -1,9 +1,10 @@
 // Character sets: building from source pictures, the ".gir" file and its refusals, frames and
 // stamp instances.
+#include "library_formats/girl_set.h"
+
 #include "image/codecs/dib_png.h"
 #include "image/dib_error.h"
 #include "library_formats/girl_instance.h"
-#include "library_formats/girl_set.h"
 #include "platform/crt_random.h"
 #include "tests/library_formats/lib_fixture.h"
 #include "tests/support/test_paths.h"

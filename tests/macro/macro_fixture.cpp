@@ -2,7 +2,7 @@
 
 #include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
 
 namespace macro_test {
 

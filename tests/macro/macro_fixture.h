@@ -5,11 +5,10 @@
 #include "image/regions/rgn_border.h"
 #include "macro_records/mox_macro_data.h"
 #include "platform/system/platform_clock.h"
-#include "tools/moxtool/doc_desktop.h"
-#include "tools/moxtool/stock_tree.h"
-
 #include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
+#include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/stock_tree.h"
 
 #include <gtest/gtest.h>
 

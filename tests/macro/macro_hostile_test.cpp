@@ -2,7 +2,6 @@
 // can and end (under the sanitizers of the test build, without a report); files that cannot be
 // macros are refused by moxtool macro play with a message, and nothing is written.
 #include "macro/macro_player.h"
-
 #include "tests/macro/macro_fixture.h"
 
 #include <cmath>

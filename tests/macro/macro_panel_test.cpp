@@ -10,10 +10,8 @@
 #include "paint/effects/fill.h"
 #include "paint/effects/wand.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/startup/app_parameters.h"
-
+#include "shell/startup/parameter_store.h"
 #include "tests/macro/macro_fixture.h"
-
 #include "tests/support/text_match.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // one picture size land centred on another, playing from the middle of a stroke starts at its
 // down record, and the records' colours (not the current ones) are used.
 #include "macro/macro_player.h"
+
 #include "macro_records/macro_recorder.h"
 #include "paint/effects/fill.h"
 #include "paint/pen/pen_engine.h"
-#include "shell/startup/app_parameters.h"
-
+#include "shell/startup/parameter_store.h"
 #include "tests/macro/macro_fixture.h"
 
 #include <cstring>

@@ -9,13 +9,13 @@
 // stamps replay where they were stamped, through the panel and through moxtool alike.
 #include "tests/macro/mxm_reader.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 

@@ -3,14 +3,13 @@
 // table, checked against the python reader's own conversion.
 #include "macro_records/macro_recorder.h"
 #include "paint/pen/pen_table.h"
-
 #include "tests/macro/macro_fixture.h"
-
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 

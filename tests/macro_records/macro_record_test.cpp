@@ -4,8 +4,7 @@
 #include "image/drawing/trace_points.h"
 #include "macro/macro_player.h"
 #include "macro_records/macro_recorder.h"
-#include "shell/startup/app_parameters.h"
-
+#include "shell/startup/parameter_store.h"
 #include "tests/macro/macro_fixture.h"
 #include "tests/macro/mxm_reader.h"
 

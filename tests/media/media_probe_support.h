@@ -3,8 +3,8 @@
 // configuration of the test's choosing, the places of the File menu's rows, the layer panel's
 // scan button and the mail dialog, and small readers of the state dump.
 #include "tests/support/test_paths.h"
-
 #include "tests/support/text_match.h"
+
 #include <string>
 
 namespace media_test {

@@ -1,7 +1,6 @@
 // moxtool stroke: every raster pen paints a visible stroke that is the same for the same seed,
 // read back by ImageMagick; erasing lowers alpha; bad input fails with a message.
 #include "paint/pen/pen_table.h"
-
 #include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"
 

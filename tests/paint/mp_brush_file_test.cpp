@@ -1,7 +1,6 @@
 // Brush files and the brush pack: the settings a file's lines give, in both curve forms, and a
 // pack whose names, lengths and offsets are checked before anything is read.
 #include "paint/brush/mp_engine.h"
-
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // curves, the stroke's bookkeeping of time and distance, and the limits that keep any brush or
 // input from hanging the engine.
 #include "paint/brush/mp_brush.h"
-#include "paint/brush/mp_engine.h"
 
+#include "paint/brush/mp_engine.h"
 #include "platform/crt_random.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "image/dib_geometry.h"
 #include "image/pixel_layer.h"
 #include "image/regions/rgn_border.h"
-#include "image/regions/rgn_shape.h"
 #include "image/regions/rgn_record.h"
+#include "image/regions/rgn_shape.h"
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 

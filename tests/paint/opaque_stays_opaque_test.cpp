@@ -8,8 +8,8 @@
 #include "document/layers/mox_file_data.h"
 #include "image/pixel_layer.h"
 #include "image/pixel_layer_rows.h"
-#include "paint/pen/pen_engine.h"
 #include "image/regions/rgn_border.h"
+#include "paint/pen/pen_engine.h"
 #include "platform/system/platform_clock.h"
 #include "tests/paint/pen_fixture.h"
 

@@ -1,15 +1,15 @@
 // The pen engine: selecting pens and sizes, the pressure rules of a stroke, the erasing state,
 // and what every raster pen paints (visible, inside its reported rectangles, answering to
 // pressure as its brush says, erasing when asked); the pen path of lines and outlines.
-#include "paint/brush/mp_engine.h"
 #include "paint/pen/pen_engine.h"
-#include "paint/pen/pen_resources.h"
 
 #include "document/layers/layer_bitmap.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
+#include "paint/brush/mp_engine.h"
+#include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_window.h"
 #include "tests/paint/pen_fixture.h"

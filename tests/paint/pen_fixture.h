@@ -4,7 +4,6 @@
 #include "framework/host/resource_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
-
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // strokes `moxtool stroke` paints from the recipe penicons reports for it, stacked and halved by
 // ImageMagick, within what the JPEG file loses; and it is further from any other icon's strokes.
 #include "paint/pen/pen_table.h"
-
 #include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"
 

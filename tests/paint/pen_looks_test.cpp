@@ -4,7 +4,6 @@
 // charcoal is dark. Thresholds leave room for tuning; they catch a brush that has lost its
 // character (a faint wash, a smooth crayon, a grey blur for charcoal).
 #include "paint/pen/pen_table.h"
-
 #include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"
 

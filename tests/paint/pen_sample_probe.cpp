@@ -2,10 +2,10 @@
 // whether the tablet interface is there ("tablet N") and the pressures a simulated-pressure pen
 // gets from a stroke that moves steadily, then faster, then slower ("press P H", "steady P",
 // "faster P", "slower P"). Exits 3 when the backend does not start.
-#include "adapters/device/mm_device.h"
-#include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_sample.h"
 
+#include "adapters/device/mm_device.h"
+#include "paint/pen/pen_engine.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
 

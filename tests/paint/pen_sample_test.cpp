@@ -1,12 +1,12 @@
 // Pen samples: tablet pressure, the eraser end and buffered packets through the tablet adapter
 // on the headless backend's scripted pen; and, under Xvfb with no pen device, a tablet that
 // reports itself absent and pressure simulated from the pointer's speed.
-#include "adapters/device/mm_device.h"
-#include "paint/pen/pen_engine.h"
-#include "paint/pen/pen_resources.h"
 #include "paint/pen/pen_sample.h"
 
+#include "adapters/device/mm_device.h"
 #include "document/layers/layer_bitmap.h"
+#include "paint/pen/pen_engine.h"
+#include "paint/pen/pen_resources.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_input.h"

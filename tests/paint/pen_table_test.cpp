@@ -1,8 +1,8 @@
 // The pen table: its rows as the program and recorded macros rely on them, every raster pen
 // naming a brush that the stock brush pack holds, and every pen named in both languages.
-#include "paint/brush/mp_engine.h"
 #include "paint/pen/pen_table.h"
 
+#include "paint/brush/mp_engine.h"
 #include "tests/support/test_paths.h"
 #include "xml/app_xmlobj.h"
 

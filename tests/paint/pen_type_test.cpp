@@ -2,12 +2,12 @@
 // missing one), the remembered choice kept within the list, icons loaded or left blank; and
 // the pen-type lists of the stock tree offer every pen of the table, each with an icon that shows
 // its stroke.
-#include "paint/pen/pen_resources.h"
-#include "paint/pen/pen_table.h"
 #include "paint/pen/pen_type.h"
 
 #include "framework/host/resource_paths.h"
 #include "image/dib_core.h"
+#include "paint/pen/pen_resources.h"
+#include "paint/pen/pen_table.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // Shared fixtures of the moxtool stroke tests of every pen family: a wavy path with rising and
 // falling pressure, the stroke command line, ImageMagick's means, and many strokes run at once.
 #include "paint/pen/pen_table.h"
-
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

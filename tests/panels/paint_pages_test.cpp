@@ -4,9 +4,9 @@
 #include "document/mox_file.h"
 #include "document/undo/undo_ring.h"
 #include "image/dib_core.h"
+#include "macro/mox_macro.h"
 #include "macro_records/macro_record.h"
 #include "macro_records/macro_recorder.h"
-#include "macro/mox_macro.h"
 #include "macro_records/mox_macro_data.h"
 #include "paint/effects/fill.h"
 #include "paint/pen/pen_type.h"
@@ -32,17 +32,18 @@
 #include "panels/widgets/mox_value_roll.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "program/services.h"
-#include "xml/app_xmlobj.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/panels/panel_fixture.h"
+#include "xml/app_xmlobj.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
 #include <strings.h>
 
 namespace {

@@ -1,16 +1,16 @@
 #include "tests/panels/paint_probe.h"
 
 #include "tests/support/run_cache.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include "tests/support/text_match.h"
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 

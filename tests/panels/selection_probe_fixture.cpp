@@ -1,8 +1,8 @@
 #include "tests/panels/selection_probe_fixture.h"
 
 #include "tests/support/run_cache.h"
-
 #include "tests/support/text_match.h"
+
 #include <sstream>
 #include <vector>
 

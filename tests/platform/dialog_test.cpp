@@ -1,8 +1,8 @@
 // Dialogs as overlays over the root window, the modal loop, the dialog keys and the edit field.
 #include "platform/backends/backend.h"
+#include "platform/gdi/win_gdi.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_dialog.h"
-#include "platform/gdi/win_gdi.h"
 #include "platform/window/win_input.h"
 #include "tests/platform/window_test_support.h"
 

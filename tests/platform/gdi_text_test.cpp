@@ -3,14 +3,14 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "tests/platform/window_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
-#include <dlfcn.h>
 
-#include "tests/support/test_paths.h"
+#include <dlfcn.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Two-finger gestures from touch points, through the "User32.DLL" provider: what the window is
 // told when, the arguments it reads, the configuration it sets, and the handles it closes.
 #include "platform/system/win_error.h"
-#include "platform/window/win_gesture.h"
 #include "platform/system/win_library.h"
+#include "platform/window/win_gesture.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 
+#include <cstdio>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-
-#include <cstdio>
 
 namespace {
 

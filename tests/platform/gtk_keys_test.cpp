@@ -2,11 +2,10 @@
 // layouts as xkbcommon reads them from the system's layout files (the X server's), how a held
 // key keeps the code of its press, and how AltGr holds Ctrl and Alt.
 #include "platform/backends/gtk_keys.h"
+
 #include "platform/window/win_input.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <map>
 #include <memory>
@@ -14,6 +13,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gdk/gdkkeysyms.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 

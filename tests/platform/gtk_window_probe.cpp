@@ -8,14 +8,14 @@
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 
-#include <glib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <glib.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 extern char** environ;
 

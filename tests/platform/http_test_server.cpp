@@ -1,11 +1,12 @@
 #include "tests/platform/http_test_server.h"
+
 #include "tests/support/test_paths.h"
+
+#include <cstdlib>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 http_test_server::http_test_server() {
     int to_server[2], from_server[2];

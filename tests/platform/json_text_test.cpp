@@ -1,6 +1,7 @@
 // Texts as JSON strings, as the state dumps write them: the exact escapes, and python's json
 // module reading each one back as the text it was.
 #include "platform/json_text.h"
+
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string>
 
 namespace {
 

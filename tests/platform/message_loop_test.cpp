@@ -2,8 +2,8 @@
 // with its virtual clock.
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
-#include "platform/window/win_input.h"
 #include "platform/system/win_time.h"
+#include "platform/window/win_input.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>

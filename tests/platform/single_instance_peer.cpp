@@ -5,6 +5,7 @@
 //   single_instance_peer send NAME TEXT   0 delivered (the result printed), 1 not
 //   single_instance_peer close NAME       the same with a close message, wParam 1
 #include "platform/system/single_instance.h"
+
 #include "platform/system/win_error.h"
 #include "platform/system/win_sync.h"
 

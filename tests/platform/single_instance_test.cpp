@@ -1,21 +1,22 @@
-#include "platform/system/platform_runtime.h"
 #include "platform/system/single_instance.h"
+
+#include "platform/system/platform_runtime.h"
 #include "platform/system/win_error.h"
 #include "platform/system/win_sync.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 

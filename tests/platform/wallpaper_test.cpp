@@ -9,13 +9,13 @@
 #include "platform/system/win_system.h"
 #include "tests/support/test_paths.h"
 
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+
+#include <gio/gio.h>
+#include <unistd.h>
 
 namespace {
 

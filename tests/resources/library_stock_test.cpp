@@ -3,16 +3,16 @@
 // thumbnail and every thumbnail with its item, in the forms the library pages read (patterns
 // 24-bit BMP, pictures JPEG, characters RGBA PNG with some transparency and some cover), and the
 // handle buttons of both placements.
+#include "image/codecs/dib_load.h"
+#include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "tests/support/test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include "image/codecs/dib_load.h"
-#include "image/codecs/dib_png.h"
-#include "image/dib_core.h"
-#include "tests/support/test_paths.h"
 
 namespace {
 

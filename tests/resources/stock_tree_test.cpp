@@ -2,26 +2,26 @@
 // kind and size, masks are in the form the mask reader takes, the panel skins cover the places
 // where the panels put their controls, the language files are well formed and agree, and the
 // generator is deterministic and refuses bad recipes.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <array>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include "tests/support/text_match.h"
-#include <set>
-#include <sstream>
-#include <vector>
-
-#include "tests/resources/picture_headers.h"
 #include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_strip.h"
+#include "tests/resources/picture_headers.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 #include "xml/app_xmlobj.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <vector>
 
 namespace {
 

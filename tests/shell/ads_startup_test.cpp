@@ -2,14 +2,14 @@
 // Chinese interface (ads on): the shipped list read offline with its pictures made local, a
 // missing popup strip failing the start-up, and a quit while pictures download leaving the
 // list unsignalled.
-#include "framework/widgets/app_common.h"
 #include "framework/system/app_system.h"
+#include "framework/widgets/app_common.h"
 #include "platform/system/win_sync.h"
-#include "shell/services/ad_fetch.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
 #include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
+#include "shell/services/ad_fetch.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/dialogs/ad_server.h"
 #include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"

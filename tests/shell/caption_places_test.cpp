@@ -9,11 +9,11 @@
 // of every entry of the shipped ad lists and its screen notice, below its inner frame's top
 // border as the skin draws it.
 #include "dialogs/ads/ad_items.h"
-#include "document/mox_file.h"
 #include "document/layers/mox_file_data.h"
+#include "document/mox_file.h"
+#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/drawing/dib_text.h"
-#include "image/codecs/dib_load.h"
 #include "panels/board/mox_board.h"
 #include "panels/family/panel_helpers.h"
 #include "panels/layer/mox_layer.h"
@@ -21,8 +21,8 @@
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/text_format.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "tests/support/running_program.h"
 #include "xml/app_xmlobj.h"
 

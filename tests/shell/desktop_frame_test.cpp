@@ -2,15 +2,15 @@
 // backend and its frames are read back with ImageMagick; under Xvfb the real window shows the
 // same frame.
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include "tests/support/text_match.h"
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 

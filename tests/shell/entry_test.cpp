@@ -2,8 +2,8 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "shell/startup/shell_entry.h"
 #include "tests/support/running_program.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // Shared by the tests of writing, opening and placing files in the running program.
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <cstdint>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 

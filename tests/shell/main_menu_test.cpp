@@ -1,8 +1,8 @@
 // The main menu in the running program (headless): which commands it offers in which document
 // states, what its commands do to the document, the clipboard, the desktop background, the help
 // and the recent documents, and how keys reach it through the tool strip.
-#include "document/mox_file.h"
 #include "document/file/mox_file_recent.h"
+#include "document/mox_file.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/backends/backend.h"
@@ -12,19 +12,17 @@
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/constants.h"
+#include "program/notify/notify_queue.h"
 #include "program/services.h"
 #include "shell/core/core_objects.h"
-#include "shell/window/mox_desktop.h"
+#include "shell/core/core_startup.h"
 #include "shell/menu/mox_menu.h"
-#include "program/notify/notify_queue.h"
-#include "program/constants.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "shell/startup/shell_entry.h"
+#include "shell/window/mox_desktop.h"
 #include "tests/support/running_program.h"
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,6 +30,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 

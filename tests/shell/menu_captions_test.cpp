@@ -8,7 +8,7 @@
 #include "image/drawing/dib_text.h"
 #include "platform/gdi/win_gdi.h"
 #include "shell/menu/mox_menu.h"
-#include "shell/startup/app_environment.h"
+#include "shell/startup/env_init.h"
 #include "shell/startup/shell_entry.h"
 #include "tests/support/running_program.h"
 

@@ -5,11 +5,11 @@
 // Yes (through the save box) decide what happens to the changes.
 #include "tests/platform/http_test_server.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 

@@ -4,15 +4,15 @@
 // and the commands do their work on real documents that moxtool reads back.
 #include "tests/support/screen_pixels.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include "shell/core/app_core.h"
-#include "shell/startup/app_parameters.h"
-#include "shell/core/core_objects.h"
 #include "program/notify/notify_queue.h"
+
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/parameter_store.h"
 
 #include <gtest/gtest.h>
 

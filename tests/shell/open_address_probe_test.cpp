@@ -14,13 +14,13 @@
 #include "tests/platform/http_test_server.h"
 #include "tests/shell/files_probe.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 

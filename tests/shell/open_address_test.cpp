@@ -2,14 +2,15 @@
 // file's name comes from the address's last segment reduced to safe characters and always lies
 // in the temporary folder; what arrives is opened by what its bytes are; the download is capped
 // in size and time; a failure changes nothing of the open document and leaves no file behind.
+#include "shell/menu/open_address.h"
+
 #include "document/mox_file.h"
 #include "image/codecs/dib_bmp.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_save.h"
 #include "image/dib_core.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/menu/open_address.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "tests/platform/http_test_server.h"
 #include "tests/support/running_program.h"
 

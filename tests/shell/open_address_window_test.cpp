@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <ifaddrs.h>
 #include <net/if.h>
-
-#include <string>
 
 using namespace input_window;
 

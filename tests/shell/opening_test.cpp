@@ -7,11 +7,11 @@
 #include "tests/shell/files_probe.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/screen_pixels.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include "tests/support/text_match.h"
 #include <string>
 #include <vector>
 

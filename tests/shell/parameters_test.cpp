@@ -1,12 +1,12 @@
 #include "platform/system/win_registry.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/support/running_program.h"
-
-#include <glib.h>
 
 #include <cstring>
 #include <string>
+
+#include <glib.h>
 
 namespace {
 

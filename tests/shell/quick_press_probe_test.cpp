@@ -3,7 +3,6 @@
 // layer panel's buttons, a pen stroke, the effect pages. Driven by moxprobe on the virtual
 // clock, so that "quick" is exact.
 #include "tests/panels/paint_probe.h"
-
 #include "tests/support/screen_pixels.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // state stay as the layout has them (xdotool goes back to the first group and names keys by the
 // symbols they type). Each argument is a key code, tapped, or +CODE (pressed) or -CODE (let go);
 // exits 0 when every event was sent, 2 on bad arguments, 3 without a display, 4 without XTest.
+#include <cstdlib>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-
-#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

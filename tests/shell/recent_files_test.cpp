@@ -1,9 +1,9 @@
-#include "document/mox_file.h"
 #include "document/file/mox_file_recent.h"
+#include "document/mox_file.h"
 #include "platform/system/win_file.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/support/running_program.h"
 
 #include <cstdio>

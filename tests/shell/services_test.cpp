@@ -1,19 +1,20 @@
 // The shell's services that reach the document: the save and overwrite questions, the view's
 // invalidation and the hit test on the document, and the document bound to the desktop.
+#include "program/services.h"
+
 #include "document/document_shell.h"
 #include "document/mox_file.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "program/services.h"
-#include "shell/core/core_objects.h"
-#include "shell/window/mox_desktop.h"
-#include "program/constants.h"
-#include "shell/startup/shell_entry.h"
-#include "tests/support/running_program.h"
 #include "image/dib_core.h"
 #include "platform/backends/backend.h"
 #include "platform/system/win_system.h"
 #include "platform/window/win_dialog.h"
+#include "program/constants.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/shell_entry.h"
+#include "shell/window/mox_desktop.h"
+#include "tests/support/running_program.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,19 +3,19 @@
 // every background, mask and drag zone of a body has the background's size, every hide button
 // is a strip of six frames, and the ten desktop pictures exist.
 #include "framework/windows/app_win.h"
-#include "image/dib_core.h"
 #include "image/codecs/dib_load.h"
+#include "image/dib_core.h"
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/shell_entry.h"
+#include "program/constants.h"
 #include "program/paths.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/shell_entry.h"
 #include "shell/window/mox_desktop.h"
 #include "shell/window/mox_winbody.h"
-#include "program/constants.h"
 #include "tests/support/running_program.h"
 
 #include <string>

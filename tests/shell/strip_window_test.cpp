@@ -5,9 +5,8 @@
 // again; the close button on a modified document asks, and when the save fails the program
 // keeps running ("moxmain -check" answers 1). Screenshots stay in the test's folder
 // (full.png, windowed.png, back.png, restored.png, modified.png).
-#include "tests/support/test_paths.h"
-
 #include "tests/support/screen_pixels.h"
+#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // instance, shares the pointer's state flags of the environment record, asks the core objects'
 // managers, and keeps the root window modal as a depth over nested dialogs; the program's
 // services answer with their defaults until the shell installs its own.
-#include "framework/windows/app_dlg.h"
 #include "framework/host/app_host.h"
+#include "framework/windows/app_dlg.h"
 #include "framework/windows/app_win.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "platform/window/win_window.h"
 #include "program/services.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "shell/window/app_modal.h"
 #include "tests/support/running_program.h"
 

@@ -2,9 +2,9 @@
 // top-level windows to close as a window manager does when their close button is pressed, by
 // sending each the WM_DELETE_WINDOW client message. Takes the windows' ids; exits 0 when every
 // message was sent, 2 on bad arguments, 3 without a display.
-#include <X11/Xlib.h>
-
 #include <cstdlib>
+
+#include <X11/Xlib.h>
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

@@ -4,14 +4,13 @@
 // unmaps the window and marks its WM_STATE iconic. Takes the window's id and the seconds to wait;
 // prints "iconify-requested" and exits 0 when the request came, 1 when it did not in time, 2 on
 // bad arguments, 3 without a display.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <sys/select.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <sys/select.h>
 
 int main(int argc, char** argv) {
     if (argc != 3) return 2;

@@ -1,13 +1,15 @@
 #include "tests/support/running_program.h"
+
 #include "platform/backends/backend.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "program/constants.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "shell/startup/shell_entry.h"
 
 #include <cstdlib>
+
 #include <sys/stat.h>
 
 void shell_test::SetUp() {

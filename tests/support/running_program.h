@@ -1,11 +1,10 @@
 #pragma once
+#include "platform/win_types.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/win_types.h"
 
 // A test of the shell in its own world: the user's data, settings and runtime folders point
 // into a fresh temporary folder, the headless backend runs, and the stock tree is the build's.

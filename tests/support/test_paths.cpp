@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,10 +1,9 @@
+#include "tests/support/test_paths.h"
 #include "tests/xml/xml_tree_dump.h"
 #include "xml/app_xmlbuf.h"
 #include "xml/app_xmlobj.h"
 #include "xml/xml_mem.h"
 #include "xml/xml_string.h"
-
-#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
+#include "tests/support/test_paths.h"
 #include "tests/xml/xml_tree_dump.h"
 #include "xml/app_xmlbuf.h"
 #include "xml/app_xmlobj.h"
-
-#include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 

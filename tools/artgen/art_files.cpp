@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+
 #include <jpeglib.h>
 #include <png.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <cairo.h>
-
 #include <string>
+
+#include <cairo.h>
 
 // Small vector icons for buttons, drawn with the current source, centred on (cx, cy) inside a
 // square of the given side. False for an unknown name.

@@ -1,8 +1,8 @@
 #pragma once
-#include <cairo.h>
-
 #include <functional>
 #include <string>
+
+#include <cairo.h>
 
 // The stock libraries' source frames: the characters of the stamp tool and the placed
 // animations, drawn with Cairo frame by frame and written as RGBA PNGs (the alpha becomes each

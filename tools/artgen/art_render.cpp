@@ -1,6 +1,11 @@
 #include "tools/artgen/art_render.h"
 
-#include <cairo.h>
+#include "platform/crt_random.h"
+#include "tools/artgen/art_cursors.h"
+#include "tools/artgen/art_glyphs.h"
+#include "tools/artgen/art_scene.h"
+#include "tools/artgen/art_shapes.h"
+#include "tools/artgen/art_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/crt_random.h"
-#include "tools/artgen/art_cursors.h"
-#include "tools/artgen/art_glyphs.h"
-#include "tools/artgen/art_scene.h"
-#include "tools/artgen/art_shapes.h"
-#include "tools/artgen/art_texture.h"
+#include <cairo.h>
 
 namespace {
 

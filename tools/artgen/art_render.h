@@ -1,9 +1,9 @@
 #pragma once
-#include <map>
-#include <string>
-
 #include "tools/artgen/art_files.h"
 #include "tools/artgen/art_recipe.h"
+
+#include <map>
+#include <string>
 
 // A rendered picture: its colour (alpha removed) and its coverage, both of the full strip size.
 struct art_picture {

@@ -1,15 +1,16 @@
 #include "tools/artgen/art_scene.h"
+
 #include "tools/artgen/art_shapes.h"
 
-#include <cairo.h>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <array>
 #include <memory>
 #include <vector>
+
+#include <cairo.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
-
 #include "tools/artgen/art_recipe.h"
 #include "tools/artgen/art_render.h"
+
+#include <string>
 
 // Scenes: the stock library's pictures (skies, landscapes, textures, patterns and characters),
 // painted step by step with vector shapes and seeded scatterings.

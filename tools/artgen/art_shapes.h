@@ -1,7 +1,7 @@
 #pragma once
-#include <cairo.h>
-
 #include <algorithm>
+
+#include <cairo.h>
 
 // Adds a rounded rectangle as a closed sub-path, clockwise; the corner radius is kept within
 // half the shorter side, and a radius of 0 or less gives a plain rectangle.

@@ -1,13 +1,13 @@
 #include "tools/artgen/art_texture.h"
 
+#include "platform/crt_random.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
-
-#include "platform/crt_random.h"
 
 namespace {
 

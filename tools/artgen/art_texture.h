@@ -1,8 +1,8 @@
 #pragma once
-#include <string>
-
 #include "tools/artgen/art_recipe.h"
 #include "tools/artgen/art_render.h"
+
+#include <string>
 
 // Seamless material textures (the pens' and the noise panel's drawing textures): a block
 //   texture NAME W H kind=K seed=N colors=C0,C1[,C2...]

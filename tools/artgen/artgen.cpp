@@ -5,16 +5,16 @@
 //
 // Every picture a recipe names is written under OUT_ROOT. Exits non-zero, naming the recipe
 // line, on the first step it cannot carry out.
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
+#include "tools/artgen/art_library.h"
+#include "tools/artgen/art_recipe.h"
+#include "tools/artgen/art_render.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "tools/artgen/art_library.h"
-#include "tools/artgen/art_recipe.h"
-#include "tools/artgen/art_render.h"
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--library") {

@@ -5,20 +5,20 @@
 // script error (also one found while playing), otherwise with the program's own exit code.
 #include "platform/backends/backend.h"
 #include "platform/system/platform_clock.h"
+#include "platform/system/win_time.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
-#include "platform/system/win_time.h"
 #include "platform/window/win_window.h"
 #include "tools/moxprobe/probe_script.h"
 #include "tools/moxprobe/probe_target.h"
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include <png.h>
 
 namespace {
 

@@ -3,12 +3,12 @@
 // right button, typed text) and remembers it for "dump". F2 opens a modal dialog with an edit
 // field, F3 an open-file box, F4 pastes the clipboard's picture.
 #include "platform/backends/backend.h"
-#include "platform/window/win_clipboard.h"
-#include "platform/window/win_dialog.h"
-#include "platform/window/win_filedialog.h"
 #include "platform/gdi/win_font.h"
 #include "platform/gdi/win_gdi.h"
 #include "platform/json_text.h"
+#include "platform/window/win_clipboard.h"
+#include "platform/window/win_dialog.h"
+#include "platform/window/win_filedialog.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"

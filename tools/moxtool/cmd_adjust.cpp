@@ -1,18 +1,17 @@
 // moxtool adjust NAME [ARGS] IN OUT: every pixel adjustment and neighbour filter of the image core
 // over a whole picture (or a rectangle of it), read and written by extension.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_error.h"
-#include "image/filters/dib_filter.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
+#include "image/filters/dib_filter.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -1,14 +1,13 @@
 // moxtool archive list|get: picture archives (BASE.zzi and BASE.zzd) read by the program's own
 // lookup.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "image/codecs/dib_bmp.h"
+#include "image/codecs/dib_png.h"
+#include "image/codecs/pack_archive.h"
 #include "image/dib_core.h"
 #include "image/dib_depth.h"
 #include "image/dib_error.h"
-#include "image/codecs/dib_png.h"
-#include "image/codecs/pack_archive.h"
 #include "platform/system/win_file.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,16 +1,15 @@
 // moxtool block pack|unpack: a picture to one tagged bitmap block (the zlib form the program
 // writes) and any tagged block back to a picture file.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "image/codecs/dib_block.h"
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_depth.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_depth.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstring>

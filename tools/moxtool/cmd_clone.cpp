@@ -1,17 +1,16 @@
 // moxtool clone: one clone-brush stroke over a picture. The source point is matched to the
 // stroke's first point, and the stroke copies the picture's own pixels from there, as the clone
 // page does on the current layer.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "document/layers/layer_bitmap.h"
-#include "image/dib_core.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "paint/tips/clone_brush.h"
 #include "platform/system/win_file.h"
 #include "program/paths.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <charconv>
 #include <cmath>

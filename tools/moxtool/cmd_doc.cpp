@@ -1,15 +1,14 @@
 // moxtool doc run SCRIPT: document operations one a line, on the document controller and the
 // selection code, as the menu and the panels call them. Stops at the first failure with a
 // message naming the line and a non-zero exit.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "document/document_shell.h"
-#include "document/mox_file.h"
 #include "document/file/movie_options.h"
+#include "document/mox_file.h"
 #include "image/codecs/dib_load.h"
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
 #include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,12 @@
 // moxtool draw: one line, outline or curve drawn by the program's own drawing code into a new
 // picture (or onto a copy of an existing one), written as PNG.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
-#include "image/dib_core.h"
-#include "image/drawing/dib_draw.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
+#include "image/drawing/dib_draw.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,9 +1,7 @@
 // moxtool fx: the fills, filters, blurs, distortions, noise, shadow, light and adjustments of
 // the painting engine on a picture taken as a layer (a picture with transparency keeps it).
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "image/codecs/dib_load.h"
+#include "image/regions/rgn_border.h"
 #include "image/regions/rgn_shape.h"
 #include "paint/effects/distort.h"
 #include "paint/effects/fill.h"
@@ -11,11 +9,12 @@
 #include "paint/effects/shade.h"
 #include "paint/effects/text_layer.h"
 #include "paint/effects/wand.h"
-#include "image/regions/rgn_border.h"
 #include "platform/backends/backend.h"
 #include "platform/crt_random.h"
 #include "platform/window/win_window.h"
 #include "tools/moxtool/fx_layer_io.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,13 +1,12 @@
 // moxtool gif write|frames: animated GIFs written by the program's GIF writer from pictures, and
 // GIF files taken apart by its reader, one PNG per frame.
-#include "tools/moxtool/moxtool_command.h"
-
-#include "image/dib_core.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
 #include "image/codecs/gif_read.h"
 #include "image/codecs/gif_save.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

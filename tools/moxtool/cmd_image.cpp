@@ -1,15 +1,14 @@
 // moxtool image info|convert|op: pictures read with the program's own readers, changed with its
 // own geometry, and written with its own writers.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
-#include "image/dib_error.h"
-#include "image/dib_geometry.h"
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
+#include "image/dib_geometry.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

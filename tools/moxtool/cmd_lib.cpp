@@ -8,9 +8,6 @@
 //     "TIMER" with each action's delay under its number.
 // Building the unpacked form again gives the same file byte for byte. NNN and II are the
 // digits of the file's name (0 when it has none).
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "image/codecs/dib_jpeg.h"
 #include "image/codecs/dib_png.h"
 #include "image/dib_composite.h"
@@ -20,16 +17,19 @@
 #include "library_formats/anim_stock.h"
 #include "library_formats/girl_set.h"
 #include "library_formats/timing_file.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 

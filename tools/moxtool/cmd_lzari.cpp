@@ -1,9 +1,8 @@
 // moxtool lzari pack|unpack: the program's LZARI coder over whole files. The output is the
 // coder's own stream (its 32-bit length header and the coded bits), nothing around it.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "image/codecs/lzari.h"
 #include "platform/system/win_file.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstring>

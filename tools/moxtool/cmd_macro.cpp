@@ -1,6 +1,4 @@
 // moxtool macro: reads macro files and plays them headlessly onto a picture or a document.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "document/mox_file.h"
 #include "image/regions/rgn_border.h"
 #include "macro/macro_player.h"
@@ -10,6 +8,7 @@
 #include "platform/utf8_text.h"
 #include "program/constants.h"
 #include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/moxtool_command.h"
 #include "tools/moxtool/stock_tree.h"
 
 #include <cstdio>

@@ -1,19 +1,19 @@
 // moxtool mox new|info|render|import|layers: documents made, read, flattened and taken apart
 // with the program's own document code.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "document/document_shell.h"
 #include "document/mox_file.h"
 #include "image/codecs/codec_io.h"
 #include "image/codecs/dib_png.h"
 #include "library_formats/anim_node.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
 #include <sys/stat.h>
 
 namespace {

@@ -1,19 +1,19 @@
 // moxtool psd info|layers|write: PSD files through the layered image-file library, loaded with
 // dlopen from <exe dir>/../lib/libm_file.so exactly as the main program loads it.
-#include "tools/moxtool/moxtool_command.h"
-
 #include "imagefile/m_file.h"
 #include "imagefile/psd_document.h"
 #include "imagefile/psd_records.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
 #include <dlfcn.h>
 #include <png.h>
-#include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 

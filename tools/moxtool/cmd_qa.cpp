@@ -1,11 +1,10 @@
 // moxtool qa build|info: alpha strips (".qa" files) built from a coverage picture and shown.
-#include "tools/moxtool/moxtool_command.h"
-
+#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_error.h"
-#include "image/codecs/dib_load.h"
 #include "image/dib_strip.h"
 #include "platform/system/win_file.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,9 +7,8 @@
 //   ellipse CX CY RX RY ANGLE              (a circle has RX = RY and ANGLE 0)
 //   arc CX CY R FROM TO DIRECTION          (DIRECTION 1 counter-clockwise, -1 clockwise, 0 full)
 //   none
-#include "tools/moxtool/moxtool_command.h"
-
 #include "paint/shapes/m2_shape.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,16 +2,15 @@
 // rotated, resized, mirrored or flipped, written as a grey picture of its cells (outside black,
 // inside white, border cells as their coverage). Prints "X Y WIDTH HEIGHT KIND BORDER" of the
 // final region on stdout.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-#include "tools/moxtool/region_cell_weight.h"
-
-#include "image/dib_core.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_shape.h"
 #include "image/regions/rgn_transform.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/region_cell_weight.h"
 
 #include <cstdio>
 #include <cstdlib>

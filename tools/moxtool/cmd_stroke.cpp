@@ -1,18 +1,17 @@
 // moxtool stroke: one stroke painted through the pen engine onto a new white (or transparent)
 // layer, written as PNG. The path file holds "x y pressure time_ms" lines; time runs on the
 // virtual clock from the seed, so the same seed and path give the same picture.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "document/layers/layer_bitmap.h"
-#include "image/dib_core.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
 #include "paint/pen/pen_engine.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/system/platform_clock.h"
 #include "platform/system/win_file.h"
 #include "program/paths.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <charconv>
 #include <climits>

@@ -1,14 +1,13 @@
 // moxtool text: a text rendered by the program's own text code (through the platform layer's
 // fonts) into a picture, written as PNG.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
-#include "image/dib_core.h"
 #include "image/codecs/dib_png.h"
+#include "image/dib_core.h"
 #include "image/drawing/dib_text.h"
 #include "image/regions/rgn_border.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_window.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

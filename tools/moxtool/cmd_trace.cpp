@@ -1,8 +1,7 @@
 // moxtool trace: the points of the program's own line, arc and curve generators, one point a
 // line as "X Y COVERAGE".
-#include "tools/moxtool/moxtool_command.h"
-
 #include "image/drawing/trace_points.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,11 @@
 // moxtool view render: a document drawn through the view into a frame exactly as the desktop
 // shows it (background where the document does not cover the area, its one-pixel frame, the
 // nearest-pixel copy for the zoom and rotation given).
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-
 #include "document/mox_file.h"
 #include "image/codecs/dib_png.h"
 #include "tools/moxtool/doc_desktop.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
 
 #include <cstdio>
 #include <cstdlib>

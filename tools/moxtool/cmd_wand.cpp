@@ -1,14 +1,13 @@
 // moxtool wand: the magic wand's selection under a point, written as a grey picture of the
 // layer's size (outside black, inside white, border cells as their coverage). Exits non-zero
 // with "nothing selected" when the wand selects nothing.
-#include "tools/moxtool/moxtool_command.h"
-#include "tools/moxtool/moxtool_args.h"
-#include "tools/moxtool/region_cell_weight.h"
-
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_record.h"
 #include "paint/effects/wand.h"
 #include "tools/moxtool/fx_layer_io.h"
+#include "tools/moxtool/moxtool_args.h"
+#include "tools/moxtool/moxtool_command.h"
+#include "tools/moxtool/region_cell_weight.h"
 
 #include <cstdlib>
 #include <string>

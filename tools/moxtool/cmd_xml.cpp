@@ -1,7 +1,6 @@
 // moxtool xml get|set: reads and writes settings files through the program's own reader and
 // writer.
 #include "tools/moxtool/moxtool_command.h"
-
 #include "xml/app_xmlbuf.h"
 #include "xml/app_xmlobj.h"
 #include "xml/xml_string.h"

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
 #include <unistd.h>
 
 namespace moxtool_doc {

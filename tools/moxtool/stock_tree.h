@@ -9,8 +9,8 @@
 #include "library_formats/library_paths.h"
 #include "paint/pen/pen_resources.h"
 #include "platform/utf8_text.h"
-#include "shell/startup/app_environment.h"
 #include "program/paths.h"
+#include "shell/startup/env_init.h"
 
 #include <string>
 

@@ -1,11 +1,10 @@
 // penpack: the pen data of the stock tree.
 //   penpack pack OUT_BASE FILE.myb ...   writes OUT_BASE.zzi and OUT_BASE.zzd from the brush files
 //   penpack paper OUT.bmp KIND           writes paper texture KIND (1..7) as an 8-bit BMP
-#include "paint/brush/mp_engine.h"
-#include "tools/penpack/paper_texture.h"
-
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
+#include "paint/brush/mp_engine.h"
+#include "tools/penpack/paper_texture.h"
 
 #include <cstdio>
 #include <cstdlib>

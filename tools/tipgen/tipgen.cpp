@@ -5,14 +5,13 @@
 //   tipgen cust FOLDER       writes the bitmap tip sets FOLDER/NNN-SS.bmp
 // Tone tables and grid tip sets come from the program's own generators with a fixed seed; the
 // series and the bitmap tips are drawn (tools/tipgen/tip_art.cpp).
-#include "paint/tips/tex_tip_set.h"
-#include "tools/tipgen/tip_art.h"
-
 #include "image/codecs/dib_block.h"
 #include "image/codecs/dib_bmp.h"
-#include "image/dib_core.h"
 #include "image/codecs/pack_archive.h"
+#include "image/dib_core.h"
+#include "paint/tips/tex_tip_set.h"
 #include "platform/crt_random.h"
+#include "tools/tipgen/tip_art.h"
 
 #include <algorithm>
 #include <cmath>

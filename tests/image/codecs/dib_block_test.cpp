@@ -1,8 +1,9 @@
-#include "image/codecs/codec_io.h"
 #include "image/codecs/dib_block.h"
-#include "image/dib_core.h"
+
+#include "image/codecs/codec_io.h"
 #include "image/codecs/lzari.h"
 #include "image/codecs/pack_archive.h"
+#include "image/dib_core.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "image/dib_core.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/gif_read.h"
 #include "image/codecs/gif_save.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
 #include "tests/image/codecs/codec_support.h"
 #include "tests/support/fixture_files.h"
 

@@ -1,5 +1,6 @@
-#include "image/dib_core.h"
 #include "image/codecs/lzari.h"
+
+#include "image/dib_core.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>

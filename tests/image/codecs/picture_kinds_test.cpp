@@ -2,9 +2,9 @@
 // names them: one small file of each kind (written by PIL, or byte by byte by
 // picture_kinds.py) is loaded by extension as the program loads pictures, and is refused with
 // the reason the README gives; a file of the nearest accepted kind, made the same way, is read.
+#include "image/codecs/dib_load.h"
 #include "image/dib_core.h"
 #include "image/dib_error.h"
-#include "image/codecs/dib_load.h"
 #include "tests/image/codecs/codec_support.h"
 
 #include <gtest/gtest.h>

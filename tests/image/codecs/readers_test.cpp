@@ -1,7 +1,7 @@
-#include "image/dib_core.h"
-#include "image/dib_error.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_read_other.h"
+#include "image/dib_core.h"
+#include "image/dib_error.h"
 #include "platform/system/win_file.h"
 #include "tests/image/codecs/codec_support.h"
 
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+
 #include <sys/stat.h>
 
 namespace {

@@ -1,4 +1,5 @@
 #include "image/dib_composite.h"
+
 #include "image/drawing/tex_mesh.h"
 #include "platform/crt_random.h"
 #include "tests/image/drawing/picture_support.h"

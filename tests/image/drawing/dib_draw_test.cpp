@@ -1,4 +1,5 @@
 #include "image/drawing/dib_draw.h"
+
 #include "tests/image/drawing/picture_support.h"
 #include "tests/image/image_oracle.h"
 

@@ -1,4 +1,5 @@
 #include "image/drawing/dib_text.h"
+
 #include "image/regions/rgn_border.h"
 #include "image/regions/rgn_shape.h"
 #include "platform/backends/backend.h"

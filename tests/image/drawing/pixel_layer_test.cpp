@@ -1,4 +1,5 @@
 #include "image/pixel_layer.h"
+
 #include "image/regions/rgn_border.h"
 #include "tests/image/drawing/picture_support.h"
 

@@ -1,5 +1,6 @@
-#include "image/dib_geometry.h"
 #include "image/regions/rgn_set.h"
+
+#include "image/dib_geometry.h"
 #include "image/regions/rgn_transform.h"
 #include "platform/crt_random.h"
 #include "tests/image/regions/region_picture.h"

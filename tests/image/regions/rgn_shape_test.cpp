@@ -1,15 +1,15 @@
+#include "image/regions/rgn_shape.h"
+
 #include "image/dib_geometry.h"
 #include "image/regions/rgn_set.h"
-#include "image/regions/rgn_shape.h"
 #include "image/regions/rgn_transform.h"
 #include "tests/image/image_oracle.h"
 #include "tests/image/regions/region_picture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 

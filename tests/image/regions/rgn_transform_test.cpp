@@ -1,6 +1,7 @@
+#include "image/regions/rgn_transform.h"
+
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_shape.h"
-#include "image/regions/rgn_transform.h"
 #include "tests/image/regions/region_picture.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // gradient and an alpha ramp at tolerance edges, at the layer's edges and within selections, and
 // the fill modes' rules.
 #include "paint/effects/fill.h"
-#include "paint/effects/fx_layer.h"
-#include "paint/effects/wand.h"
 
 #include "image/codecs/dib_png.h"
 #include "image/regions/rgn_set.h"
 #include "image/regions/rgn_shape.h"
+#include "paint/effects/fx_layer.h"
+#include "paint/effects/wand.h"
 #include "platform/crt_random.h"
 #include "platform/window/win_window.h"
 #include "tests/support/test_paths.h"

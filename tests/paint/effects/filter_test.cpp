@@ -1,12 +1,12 @@
 // Filters, edge kernels and blurs: every kernel against ImageMagick's convolution on the
 // picture's interior, the identity cases, and flat pictures through the blurs.
 #include "paint/effects/filter.h"
-#include "paint/effects/wand.h"
 
-#include "image/filters/dib_filter.h"
 #include "image/codecs/dib_load.h"
 #include "image/codecs/dib_png.h"
+#include "image/filters/dib_filter.h"
 #include "image/regions/rgn_shape.h"
+#include "paint/effects/wand.h"
 #include "platform/crt_random.h"
 #include "tests/support/test_paths.h"
 

@@ -1,6 +1,7 @@
 // The clone brush: its tips come only from files; it copies its source exactly in the stroke's
 // core, skips transparent and missing source pixels; and moxtool clone, checked by ImageMagick.
 #include "paint/tips/clone_brush.h"
+
 #include "tests/paint/tips/tip_fixture.h"
 
 #include <gtest/gtest.h>

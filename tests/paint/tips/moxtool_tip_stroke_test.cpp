@@ -2,7 +2,6 @@
 // the same for the same seed, the eraser end takes paint away, and the watercolour pen does not
 // darken where its stroke crosses itself; pictures read back by ImageMagick.
 #include "paint/pen/pen_table.h"
-
 #include "tests/paint/stroke_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -1,9 +1,9 @@
 // The textured-tip engine: walking, the blend rules, paper, erasing and failed stroke buffers.
 #include "paint/tips/tex_brush.h"
-#include "tests/paint/tips/tip_fixture.h"
 
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
+#include "tests/paint/tips/tip_fixture.h"
 
 #include <gtest/gtest.h>
 

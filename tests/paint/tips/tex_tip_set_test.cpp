@@ -1,9 +1,9 @@
 // Tip kinds, tone curves, generated tips and the loaders of tip and tone pictures.
-#include "paint/tips/dab_walk.h"
 #include "paint/tips/tex_tip_set.h"
-#include "tests/paint/tips/tip_fixture.h"
 
+#include "paint/tips/dab_walk.h"
 #include "platform/crt_random.h"
+#include "tests/paint/tips/tip_fixture.h"
 
 #include <gtest/gtest.h>
 

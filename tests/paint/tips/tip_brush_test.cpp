@@ -1,5 +1,6 @@
 // The bitmap-tip engine: tip files and their checks, spacing, pressure and erasing.
 #include "paint/tips/tip_brush.h"
+
 #include "tests/paint/tips/tip_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,6 @@
 #include "image/codecs/dib_bmp.h"
 #include "image/dib_core.h"
 #include "image/regions/rgn_border.h"
-
 #include "tests/support/test_paths.h"
 
 #include <cstring>

@@ -7,14 +7,13 @@
 // alpha 255 came to leave it at 255 (it had come out 254 for some opacities), and those at full
 // opacity again when paint at opacity 1 came to leave any pixel at 255 (it had come out 254 over
 // some alphas, and later dabs mixed over that); the others stay.
-#include "paint/tips/tex_brush.h"
-#include "paint/tips/tip_brush.h"
-#include "tests/paint/tips/tip_fixture.h"
-
 #include "image/regions/rgn_record.h"
 #include "image/regions/rgn_shape.h"
+#include "paint/tips/tex_brush.h"
+#include "paint/tips/tip_brush.h"
 #include "platform/crt_random.h"
 #include "platform/system/platform_clock.h"
+#include "tests/paint/tips/tip_fixture.h"
 
 #include <gtest/gtest.h>
 

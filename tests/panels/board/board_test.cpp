@@ -5,11 +5,11 @@
 #include "panels/family/mox_item_pages.h"
 #include "panels/tabs/board_tabs.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace {

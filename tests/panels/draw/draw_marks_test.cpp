@@ -21,7 +21,7 @@
 #include "panels/widgets/mox_pen_size.h"
 #include "platform/backends/backend.h"
 #include "platform/system/win_time.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <gtest/gtest.h>

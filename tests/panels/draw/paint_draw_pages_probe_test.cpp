@@ -2,11 +2,11 @@
 // lands where ImageMagick draws the same closed polyline and is one undo step; the bezier editor
 // keeps its points as the user shapes them; a freehand circle is replaced by a clean circle.
 #include "tests/panels/paint_probe.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "tests/support/text_match.h"
 #include <sstream>
 
 namespace {

@@ -9,10 +9,10 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
 #include "platform/window/win_window.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "program/notify/notify_queue.h"
 #include "program/constants.h"
+#include "program/notify/notify_queue.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace {

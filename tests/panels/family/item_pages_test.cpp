@@ -5,9 +5,9 @@
 #include "panels/board/mox_board.h"
 #include "panels/family/mox_item_pages.h"
 #include "panels/tabs/board_tabs.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
 #include "program/constants.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "tests/panels/panel_fixture.h"
 
 namespace {

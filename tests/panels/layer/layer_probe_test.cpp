@@ -3,10 +3,10 @@
 // and the document saved at the end reads back with moxtool with the same layers.
 #include "tests/support/screen_pixels.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/text_match.h"
 #include <sstream>
 #include <string>
 #include <vector>

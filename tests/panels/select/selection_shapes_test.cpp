@@ -1,11 +1,11 @@
 // The outlines the selection pages make, the Bezier points the outline pages edit and the
 // arithmetic of the transform pages, apart from the pages.
 #include "panels/select/selection_shapes.h"
-#include "panels/transform/transform_geometry.h"
-#include "panels/draw/bezier_points.h"
-#include "panels/select/mox_paint_rgn_enum1.h"
 
 #include "image/regions/rgn_record.h"
+#include "panels/draw/bezier_points.h"
+#include "panels/select/mox_paint_rgn_enum1.h"
+#include "panels/transform/transform_geometry.h"
 
 #include <gtest/gtest.h>
 

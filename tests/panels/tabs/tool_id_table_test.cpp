@@ -1,10 +1,11 @@
 // The tool-id table against the tools of the three tabs as they are laid out (tab, group, how
 // many items, the id of a whole-group row, which items a layer with alpha refuses), and the
 // availability rules on opaque and alpha layers and without a document.
+#include "panels/tabs/tool_id_table.h"
+
 #include "document/mox_file.h"
 #include "panels/tabs/board_tabs.h"
-#include "panels/tabs/tool_id_table.h"
-#include "shell/core/app_core.h"
+#include "shell/core/core_startup.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <set>

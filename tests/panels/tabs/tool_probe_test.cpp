@@ -2,10 +2,10 @@
 // the board's 109 tools, and the board greys the rows the current layer does not allow (the
 // shade group on an opaque layer, three effects on a layer with alpha) as the layer changes.
 #include "tests/support/test_paths.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/text_match.h"
 #include <set>
 #include <string>
 #include <vector>

@@ -3,11 +3,11 @@
 // pango-view) puts the same string at the same size; moving the pending text with Ctrl and a
 // drag moves the result by the same amount; a capital V typed is a letter, not a paste.
 #include "tests/panels/paint_probe.h"
+#include "tests/support/text_match.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "tests/support/text_match.h"
 #include <set>
 #include <sstream>
 

@@ -16,12 +16,12 @@
 #include "platform/backends/backend.h"
 #include "platform/window/win_dialog.h"
 #include "platform/window/win_input.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/app_parameters.h"
+#include "program/constants.h"
 #include "program/notify/notify_keys.h"
 #include "program/notify/notify_queue.h"
-#include "program/constants.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
+#include "shell/startup/parameter_store.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 // The gradient map's colour strip: the colours' ramp in integer arithmetic between start and end
 // in every row, the rest untouched, and a range outside 0..255 kept within the strip.
 #include "panels/widgets/gradient_strip.h"
+
 #include "image/dib_core.h"
 
 #include <gtest/gtest.h>

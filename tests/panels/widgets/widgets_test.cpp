@@ -15,15 +15,16 @@
 #include "panels/widgets/mox_pen_size.h"
 #include "platform/backends/backend.h"
 #include "platform/window/win_input.h"
-#include "shell/core/app_core.h"
-#include "shell/startup/app_environment.h"
-#include "program/notify/notify_keys.h"
 #include "program/constants.h"
+#include "program/notify/notify_keys.h"
+#include "shell/core/core_startup.h"
+#include "shell/startup/env_init.h"
 #include "tests/panels/panel_fixture.h"
 
 #include <cstring>
 #include <fstream>
 #include <string>
+
 #include <sys/stat.h>
 
 namespace {

@@ -1,23 +1,25 @@
-#include "shell/startup/app_parameters.h"
+#include "shell/startup/parameter_store.h"
+
+#include "adapters/device/mm_device.h"
 #include "framework/system/app_system.h"
 #include "framework/system/app_touch.h"
-#include "platform/text_format.h"
 #include "platform/system/win_inet.h"
-#include "platform/window/win_input.h"
 #include "platform/system/win_registry.h"
-#include "shell/core/app_core.h"
-#include "shell/core/core_objects.h"
-#include "shell/startup/app_environment.h"
-#include "shell/startup/device_probes.h"
-#include "adapters/device/mm_device.h"
+#include "platform/text_format.h"
+#include "platform/window/win_input.h"
 #include "program/services.h"
+#include "shell/core/core_objects.h"
+#include "shell/core/core_startup.h"
 #include "shell/services/services_library.h"
 #include "shell/services/services_panels.h"
+#include "shell/startup/device_probes.h"
+#include "shell/startup/env_init.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <strings.h>
 
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include <cstddef>
 
 struct FilePsdInfo;
 
-// Setting the environment record (program/records/app_environment.h) up and releasing it, the
+// Setting the environment record (program/records/env_record.h) up and releasing it, the
 // two folder trees, the image-file library and the tablet.
 
 // Sets the environment up (zeroing it first); 0 when the install tree cannot be made or has no

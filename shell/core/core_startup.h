@@ -1,10 +1,10 @@
 #pragma once
 #include "platform/win_types.h"
-#include "program/records/app_core.h"
+#include "program/records/core_record.h"
 #include "program/services.h"
 
 // The two operations that fill and empty the record of the core objects
-// (program/records/app_core.h): start-up, after the environment is set up and before the root
+// (program/records/core_record.h): start-up, after the environment is set up and before the root
 // window exists, and shutdown, after the message loop has received the quit message.
 
 // 1 when every core object exists and running is 1; 0 with g_core all zero otherwise.

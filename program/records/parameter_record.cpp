@@ -1,4 +1,4 @@
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
 #include <cmath>
 #include <cstring>

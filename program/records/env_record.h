@@ -1,7 +1,7 @@
 #pragma once
+#include "adapters/device/mm_device.h"
 #include "platform/win_types.h"
 #include "program/paths.h"
-#include "adapters/device/mm_device.h"
 
 #include <cstddef>
 
@@ -65,7 +65,7 @@ struct app_environment {
 extern app_environment g_env;
 
 // The readers of the record that every room uses (the shell sets the record up:
-// shell/startup/app_environment.h).
+// shell/startup/env_init.h).
 
 // A resource name resolved into g_env.path_buffer (install tree first, then the stock tree),
 // with the interface language folder when with_language is set; returns the buffer.

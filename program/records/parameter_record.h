@@ -6,7 +6,7 @@
 // the recent documents and a few remembered dialog values. The background choice, the recent
 // documents, the two colours with their recent lists and the opacity are kept in the settings
 // store under the product key as "Para_" values, loaded at start-up and saved at shutdown by the
-// shell (shell/startup/app_parameters.h); a stored value that does not read back whole keeps the
+// shell (shell/startup/parameter_store.h); a stored value that does not read back whole keeps the
 // start value.
 
 // A foreground or background colour: four integers of the colour picker, then the COLORREF

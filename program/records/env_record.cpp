@@ -1,4 +1,4 @@
-#include "program/records/app_environment.h"
+#include "program/records/env_record.h"
 
 #include "framework/host/resource_paths.h"
 #include "framework/system/app_system.h"
@@ -6,6 +6,7 @@
 #include "platform/window/win_window.h"
 
 #include <string>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>

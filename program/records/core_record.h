@@ -3,7 +3,7 @@
 #include "program/constants.h"
 
 // The record of the running program's core objects. The shell fills it at start-up and empties
-// it at shutdown (shell/core/app_core.h); everything else reads it. Every entry point of the
+// it at shutdown (shell/core/core_startup.h); everything else reads it. Every entry point of the
 // program returns at once while g_core.running is 0.
 
 class app_event;

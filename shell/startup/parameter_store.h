@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/win_types.h"
-#include "program/records/app_parameters.h"
+#include "program/records/parameter_record.h"
 
-// Loading and saving the parameter record (program/records/app_parameters.h) and what the
+// Loading and saving the parameter record (program/records/parameter_record.h) and what the
 // settings store tells the user.
 
 // Fills the record: probes, stored values and start values (see the .cpp).

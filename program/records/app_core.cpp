@@ -1,3 +1,0 @@
-#include "program/records/app_core.h"
-
-app_core g_core;
