@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -366,9 +367,19 @@ int dib_blit_unscaled(dib* destination, int dx, int dy, const dib* source, int s
     if (w <= 0 || h <= 0) return 0;
     const BYTE* from_bits = dib_bits(source);
     BYTE* to_bits = dib_bits(destination);
-    for (int i = 0; i < h; ++i)
-        std::memmove(dib_pixel_ptr_in(destination, to_bits, dx, dy + i),
-                     dib_pixel_ptr_in(source, const_cast<BYTE*>(from_bits), sx, sy + i), size_t(w) * bpp);
+    // Rows of a picture copied onto itself move with memmove; rows of two pictures take memcpy,
+    // which the address checker does not slow down to a byte at a time.
+    const auto from_at = reinterpret_cast<uintptr_t>(from_bits), to_at = reinterpret_cast<uintptr_t>(to_bits);
+    const bool overlapping = from_at < to_at + dib_total_size(destination) && to_at < from_at + dib_total_size(source);
+    for (int i = 0; i < h; ++i) {
+        BYTE* to = dib_pixel_ptr_in(destination, to_bits, dx, dy + i);
+        const BYTE* from = dib_pixel_ptr_in(source, const_cast<BYTE*>(from_bits), sx, sy + i);
+        if (overlapping) {
+            std::memmove(to, from, size_t(w) * bpp);
+        } else {
+            std::memcpy(to, from, size_t(w) * bpp);
+        }
+    }
     return 1;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/window/win_window.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,6 +92,9 @@ struct dib_reader {
 
     uint32_t get(int x, int y) const { return get_in(row(y), x); }
 
+    // 32 bits a pixel whose colour is its low three bytes, as a surface keeps them.
+    bool plain_32() const { return bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF; }
+
     // Pixel x of a row that row() gave.
     uint32_t get_in(const uint8_t* r, int x) const {
         switch (bpp) {
@@ -131,6 +136,102 @@ uint32_t apply_rop(uint32_t dst, uint32_t src, DWORD rop) {
     }
 }
 
+// Plain copies move whole pixels a word at a time where a pixel has four bytes: read_rgb's byte
+// order is the machine's own.
+static_assert(std::endian::native == std::endian::little);
+
+// The colour of a pixel of `step` bytes (3 or 4), and a colour written into one, its fourth byte
+// kept.
+template <int step> [[gnu::always_inline]] inline uint32_t colour_at(const uint8_t* p) {
+    if constexpr (step == 4) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        return word & 0xFFFFFFu;
+    } else {
+        return read_rgb(p);
+    }
+}
+template <int step> [[gnu::always_inline]] inline void put_colour(uint8_t* p, uint32_t rgb) {
+    if constexpr (step == 4) {
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        word = (word & 0xFF000000u) | rgb;
+        std::memcpy(p, &word, 4);
+    } else {
+        write_rgb(p, rgb);
+    }
+}
+
+// Two 4-byte pixels as one word: the colours of the one, the fourth bytes of the other.
+[[gnu::always_inline]] inline void put_two(uint8_t* at, uint64_t colours) {
+    constexpr uint64_t fourth_bytes = 0xFF000000FF000000u;
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    word = (word & fourth_bytes) | (colours & ~fourth_bytes);
+    std::memcpy(at, &word, 8);
+}
+
+// `count` pixels from a row of one depth to a row of another (different pixels), a word at a
+// time: each group of four 3-byte pixels is three whole words.
+template <int in_step, int out_step> void copy_run(const uint8_t* in, uint8_t* out, int count) {
+    int i = 0;
+    if constexpr (in_step == 3 && out_step == 4) {
+        for (; i + 4 <= count; i += 4, in += 12, out += 16) {
+            uint32_t w[3];
+            std::memcpy(w, in, 12);
+            const uint64_t c0 = w[0] & 0xFFFFFFu, c1 = (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+            const uint64_t c2 = (w[1] >> 16) | ((w[2] & 0xFFu) << 16), c3 = w[2] >> 8;
+            put_two(out, c0 | (c1 << 32));
+            put_two(out + 8, c2 | (c3 << 32));
+        }
+    } else if constexpr (in_step == 4 && out_step == 4) {
+        for (; i + 2 <= count; i += 2, in += 8, out += 8) {
+            uint64_t from;
+            std::memcpy(&from, in, 8);
+            put_two(out, from);
+        }
+    } else if constexpr (in_step == 4 && out_step == 3) {
+        for (; i + 4 <= count; i += 4, in += 16, out += 12) {
+            const uint32_t c0 = colour_at<4>(in), c1 = colour_at<4>(in + 4);
+            const uint32_t c2 = colour_at<4>(in + 8), c3 = colour_at<4>(in + 12);
+            const uint32_t w[3] = {c0 | (c1 << 24), (c1 >> 8) | (c2 << 16), (c2 >> 16) | (c3 << 8)};
+            std::memcpy(out, w, 12);
+        }
+    }
+    for (; i < count; ++i, in += in_step, out += out_step) put_colour<out_step>(out, colour_at<in_step>(in));
+}
+
+// Pixel i of a target row takes source pixel columns[i], none where that is negative.
+template <int in_step, int out_step> void copy_columns(const uint8_t* in, uint8_t* out, int count, const int* columns) {
+    for (int i = 0; i < count; ++i, out += out_step) {
+        if (columns[i] >= 0) put_colour<out_step>(out, colour_at<in_step>(in + in_step * columns[i]));
+    }
+}
+
+// Plain copies between 3- and 4-byte pixels: a run, or through a column table when one is given.
+void copy_colours(const uint8_t* in, int in_step, uint8_t* out, int out_step, int count, const int* columns) {
+    if (columns) {
+        if (in_step == 4) {
+            out_step == 4 ? copy_columns<4, 4>(in, out, count, columns) : copy_columns<4, 3>(in, out, count, columns);
+        } else {
+            out_step == 4 ? copy_columns<3, 4>(in, out, count, columns) : copy_columns<3, 3>(in, out, count, columns);
+        }
+    } else if (in_step == 3 && out_step == 3) {
+        // memcpy where the rows do not meet: the address checker makes memmove go byte by byte.
+        const size_t bytes = static_cast<size_t>(count) * 3;
+        const auto from = reinterpret_cast<uintptr_t>(in), to = reinterpret_cast<uintptr_t>(out);
+        if (from + bytes <= to || to + bytes <= from) {
+            std::memcpy(out, in, bytes);
+        } else {
+            std::memmove(out, in, bytes);
+        }
+    } else if (in_step == 4) {
+        out_step == 4 ? copy_run<4, 4>(in, out, count) : copy_run<4, 3>(in, out, count);
+    } else {
+        copy_run<3, 4>(in, out, count);
+    }
+}
+
 // `count` pixels of row `from_y` of one surface from column `from_x` onto another's row `to_y`
 // from column `to_x`, through the raster operation; the surfaces hold different pixels.
 void copy_row(const gdi_surface& from, int from_x, int from_y, gdi_surface& to, int to_x, int to_y, int count,
@@ -138,8 +239,8 @@ void copy_row(const gdi_surface& from, int from_x, int from_y, gdi_surface& to, 
     const int in_step = from.bpp / 8, out_step = to.bpp / 8;
     const uint8_t* in = from.first + from_y * from.stride + from_x * in_step;
     uint8_t* out = to.first + to_y * to.stride + to_x * out_step;
-    if (rop == SRCCOPY && in_step == 3 && out_step == 3) {
-        std::memmove(out, in, static_cast<size_t>(count) * 3);
+    if (rop == SRCCOPY) {
+        copy_colours(in, in_step, out, out_step, count, nullptr);
         return;
     }
     for (int i = 0; i < count; ++i, in += in_step, out += out_step) {
@@ -160,6 +261,10 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const vo
     int w = std::min(r.width, b->width), hh = std::min(r.height, b->height);
     for (int y = 0; y < hh; ++y) {
         const uint8_t* in = r.row(y);
+        if (r.bpp == 24 || r.plain_32()) {
+            copy_colours(in, r.bpp / 8, s.first + y * s.stride, s.bpp / 8, w, nullptr);
+            continue;
+        }
         for (int x = 0; x < w; ++x) s.set(x, y, r.get_in(in, x));
     }
     return b;
@@ -195,13 +300,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
         uint8_t* out = static_cast<uint8_t*>(bits) + stride * static_cast<size_t>(i);
         std::memset(out, 0, stride);
         int w = std::min<int>(h.biWidth, b->width);
-        for (int x = 0; x < w; ++x) {
-            uint32_t v = s.get(x, picture_row);
-            uint8_t* p = out + x * (bpp / 8);
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            p[2] = static_cast<uint8_t>(v >> 16);
-        }
+        copy_colours(s.first + picture_row * s.stride, s.bpp / 8, out, bpp / 8, w, nullptr);
         ++copied;
     }
     return copied;
@@ -219,7 +318,12 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
         int picture_row = r.top_down ? memory_row : r.height - 1 - memory_row;
         if (picture_row >= b->height) continue;
         const uint8_t* in = r.row(picture_row);
-        for (int x = 0; x < std::min(r.width, b->width); ++x) s.set(x, picture_row, r.get_in(in, x));
+        const int w = std::min(r.width, b->width);
+        if (r.bpp == 24 || r.plain_32()) {
+            copy_colours(in, r.bpp / 8, s.first + picture_row * s.stride, s.bpp / 8, w, nullptr);
+        } else {
+            for (int x = 0; x < w; ++x) s.set(x, picture_row, r.get_in(in, x));
+        }
         ++copied;
     }
     return copied;
@@ -410,19 +514,18 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
         uint8_t* out = s.first + (py + o.y) * s.stride + (drawn.left + o.x) * out_step;
         const int* columns = source_x.data();
         const int count = drawn.right - drawn.left;
-        if (rop == SRCCOPY && r.bpp == 24 && out_step == 3 && one_to_one) {
-            // Unscaled: the columns inside the picture are one run of bytes.
+        if (rop == SRCCOPY && (r.bpp == 24 || r.plain_32())) {
+            const int in_step = r.bpp / 8;
+            if (!one_to_one) {
+                copy_colours(in, in_step, out, out_step, count, columns);
+                continue;
+            }
+            // Unscaled: the columns inside the picture are one run.
             int i = 0, end = count;
             while (i < end && columns[i] < 0) ++i;
             while (end > i && columns[end - 1] < 0) --end;
-            if (i < end) std::memmove(out + 3 * i, in + 3 * columns[i], static_cast<size_t>(end - i) * 3);
-            continue;
-        }
-        if (rop == SRCCOPY && r.bpp == 24) {
-            for (int i = 0; i < count; ++i, out += out_step) {
-                if (columns[i] < 0) continue;
-                write_rgb(out, read_rgb(in + 3 * columns[i]));
-            }
+            if (i < end)
+                copy_colours(in + in_step * columns[i], in_step, out + out_step * i, out_step, end - i, nullptr);
             continue;
         }
         for (int i = 0; i < count; ++i, out += out_step) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -128,6 +129,37 @@ TEST(dib_core, fills_copies_and_pastes) {
     EXPECT_EQ(dib_get_pixel(d, 3, 0), RGB(200, 100, 50));
     EXPECT_EQ(dib_get_pixel(d, 3, 1), RGB(1, 2, 3));
     for (dib* x : {d, grey, other, small}) dib_free(x);
+}
+
+// A picture copied onto itself along its rows, or up, each row meeting the row it moves to: each
+// pixel takes the pixel the copy started from, as from a copy made first.
+TEST(dib_core, a_copy_onto_the_same_picture_moves_its_pixels_as_they_were) {
+    const int shifts[][2] = {{1, 0}, {-1, 0}, {-3, -1}, {2, -1}, {0, -2}};
+    for (const auto& shift : shifts) {
+        dib* d = dib_create(9, 5, true, 0);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                BYTE* p = dib_pixel_ptr(d, x, y);
+                p[0] = static_cast<BYTE>(x + y), p[1] = static_cast<BYTE>(y * 40), p[2] = static_cast<BYTE>(x * 20);
+            }
+        }
+        dib* before = dib_clone(d);
+        const int sx = shift[0] < 0 ? -shift[0] : 0, sy = shift[1] < 0 ? -shift[1] : 0;
+        const int dx = shift[0] > 0 ? shift[0] : 0, dy = shift[1] > 0 ? shift[1] : 0;
+        const int w = 9 - std::abs(shift[0]), h = 5 - std::abs(shift[1]);
+        ASSERT_EQ(dib_blit_unscaled(d, dx, dy, d, sx, sy, w, h), 1);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 9; ++x) {
+                const bool moved = x >= dx && x < dx + w && y >= dy && y < dy + h;
+                const COLORREF want = moved ? dib_get_pixel(before, x - dx + sx, y - dy + sy)
+                                            : dib_get_pixel(before, x, y);
+                ASSERT_EQ(dib_get_pixel(d, x, y), want)
+                    << "shift " << shift[0] << "," << shift[1] << " at " << x << "," << y;
+            }
+        }
+        dib_free(before);
+        dib_free(d);
+    }
 }
 
 TEST(dib_core, crops) {
