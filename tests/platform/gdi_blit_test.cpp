@@ -2,8 +2,8 @@
 // the pixel-by-pixel path leaves. That path still serves the other raster operations: SRCPAINT
 // onto black pixels copies the colour too, so it is the reference, byte for byte, fourth bytes
 // included.
-#include "platform/gdi/win_gdi.h"
 #include "platform/crt_random.h"
+#include "platform/gdi/win_gdi.h"
 #include "tests/platform/window_test_support.h"
 
 #include <gtest/gtest.h>
@@ -91,13 +91,15 @@ TEST_F(gdi_blit, plain_copies_between_depths_leave_the_bytes_the_pixel_path_leav
                     const source_dib dib(width + 3, 5, format[0], format[1], x == 3, 40 + width);
                     const std::string at = where("StretchDIBits", format[0], format[1], to_bpp, x, width);
                     // Unscaled, stretched, squeezed and mirrored.
-                    const int shapes[][4] = {{width, 4, width, 4}, {2 * width + 1, 4, width, 4},
-                                             {width, 4, width + 3, 5}, {-width, 4, width, 4}};
+                    const int shapes[][4] = {{width, 4, width, 4},
+                                             {2 * width + 1, 4, width, 4},
+                                             {width, 4, width + 3, 5},
+                                             {-width, 4, width, 4}};
                     for (const auto& shape : shapes) {
                         section copied(20, 6, to_bpp), painted(20, 6, to_bpp);
                         const int tx = shape[0] < 0 ? x + width : x;
-                        StretchDIBits(copied.dc, tx, 1, shape[0], shape[1], 1, 0, shape[2], shape[3],
-                                      dib.pixels.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+                        StretchDIBits(copied.dc, tx, 1, shape[0], shape[1], 1, 0, shape[2], shape[3], dib.pixels.data(),
+                                      dib.info(), DIB_RGB_COLORS, SRCCOPY);
                         StretchDIBits(painted.dc, tx, 1, shape[0], shape[1], 1, 0, shape[2], shape[3],
                                       dib.pixels.data(), dib.info(), DIB_RGB_COLORS, SRCPAINT);
                         ASSERT_EQ(copied.bytes(), painted.bytes()) << at << ", target width " << shape[0];
