@@ -367,11 +367,14 @@ int dib_blit_unscaled(dib* destination, int dx, int dy, const dib* source, int s
     if (w <= 0 || h <= 0) return 0;
     const BYTE* from_bits = dib_bits(source);
     BYTE* to_bits = dib_bits(destination);
-    // Rows of a picture copied onto itself move with memmove; rows of two pictures take memcpy,
-    // which the address checker does not slow down to a byte at a time.
+    // Rows of a picture copied onto itself move with memmove, last row first when they move down,
+    // so that no row is written before it is read; rows of two pictures take memcpy, which the
+    // address checker does not slow down to a byte at a time.
     const auto from_at = reinterpret_cast<uintptr_t>(from_bits), to_at = reinterpret_cast<uintptr_t>(to_bits);
     const bool overlapping = from_at < to_at + dib_total_size(destination) && to_at < from_at + dib_total_size(source);
-    for (int i = 0; i < h; ++i) {
+    const bool last_first = overlapping && dy > sy;
+    for (int n = 0; n < h; ++n) {
+        const int i = last_first ? h - 1 - n : n;
         BYTE* to = dib_pixel_ptr_in(destination, to_bits, dx, dy + i);
         const BYTE* from = dib_pixel_ptr_in(source, const_cast<BYTE*>(from_bits), sx, sy + i);
         if (overlapping) {

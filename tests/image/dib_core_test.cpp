@@ -131,10 +131,10 @@ TEST(dib_core, fills_copies_and_pastes) {
     for (dib* x : {d, grey, other, small}) dib_free(x);
 }
 
-// A picture copied onto itself along its rows, or up, each row meeting the row it moves to: each
+// A picture copied onto itself, its rows meeting the rows they move to, along, up and down: each
 // pixel takes the pixel the copy started from, as from a copy made first.
 TEST(dib_core, a_copy_onto_the_same_picture_moves_its_pixels_as_they_were) {
-    const int shifts[][2] = {{1, 0}, {-1, 0}, {-3, -1}, {2, -1}, {0, -2}};
+    const int shifts[][2] = {{1, 0}, {-1, 0}, {-3, -1}, {2, -1}, {0, -2}, {2, 1}, {-1, 3}, {0, 2}};
     for (const auto& shift : shifts) {
         dib* d = dib_create(9, 5, true, 0);
         for (int y = 0; y < 5; ++y) {
