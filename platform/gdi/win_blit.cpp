@@ -92,8 +92,11 @@ struct dib_reader {
 
     uint32_t get(int x, int y) const { return get_in(row(y), x); }
 
-    // 32 bits a pixel whose colour is its low three bytes, as a surface keeps them.
-    bool plain_32() const { return bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF; }
+    // Pixels whose colour is their low three bytes, as a surface keeps them: 24 bits, or 32 with
+    // the plain masks.
+    bool plain() const {
+        return bpp == 24 || (bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF);
+    }
 
     // Pixel x of a row that row() gave.
     uint32_t get_in(const uint8_t* r, int x) const {
@@ -232,6 +235,15 @@ void copy_colours(const uint8_t* in, int in_step, uint8_t* out, int out_step, in
     }
 }
 
+// Row y of a surface takes the first `count` pixels of a DIB row.
+void dib_row_onto(const dib_reader& r, const uint8_t* in, gdi_surface& s, int y, int count) {
+    if (r.plain()) {
+        copy_colours(in, r.bpp / 8, s.first + y * s.stride, s.bpp / 8, count, nullptr);
+        return;
+    }
+    for (int x = 0; x < count; ++x) s.set(x, y, r.get_in(in, x));
+}
+
 // `count` pixels of row `from_y` of one surface from column `from_x` onto another's row `to_y`
 // from column `to_x`, through the raster operation; the surfaces hold different pixels.
 void copy_row(const gdi_surface& from, int from_x, int from_y, gdi_surface& to, int to_x, int to_y, int count,
@@ -259,14 +271,7 @@ HBITMAP CreateDIBitmap(HDC, const BITMAPINFOHEADER* header, DWORD init, const vo
     if (!r.open(info, bits)) return b;
     gdi_surface s = bitmap_surface(b);
     int w = std::min(r.width, b->width), hh = std::min(r.height, b->height);
-    for (int y = 0; y < hh; ++y) {
-        const uint8_t* in = r.row(y);
-        if (r.bpp == 24 || r.plain_32()) {
-            copy_colours(in, r.bpp / 8, s.first + y * s.stride, s.bpp / 8, w, nullptr);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) s.set(x, y, r.get_in(in, x));
-    }
+    for (int y = 0; y < hh; ++y) dib_row_onto(r, r.row(y), s, y, w);
     return b;
 }
 
@@ -317,13 +322,7 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
         if (memory_row >= r.height) break;
         int picture_row = r.top_down ? memory_row : r.height - 1 - memory_row;
         if (picture_row >= b->height) continue;
-        const uint8_t* in = r.row(picture_row);
-        const int w = std::min(r.width, b->width);
-        if (r.bpp == 24 || r.plain_32()) {
-            copy_colours(in, r.bpp / 8, s.first + picture_row * s.stride, s.bpp / 8, w, nullptr);
-        } else {
-            for (int x = 0; x < w; ++x) s.set(x, picture_row, r.get_in(in, x));
-        }
+        dib_row_onto(r, r.row(picture_row), s, picture_row, std::min(r.width, b->width));
         ++copied;
     }
     return copied;
@@ -514,7 +513,7 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int sr
         uint8_t* out = s.first + (py + o.y) * s.stride + (drawn.left + o.x) * out_step;
         const int* columns = source_x.data();
         const int count = drawn.right - drawn.left;
-        if (rop == SRCCOPY && (r.bpp == 24 || r.plain_32())) {
+        if (rop == SRCCOPY && r.plain()) {
             const int in_step = r.bpp / 8;
             if (!one_to_one) {
                 copy_colours(in, in_step, out, out_step, count, columns);
