@@ -123,6 +123,15 @@ public:
         return false;
     }
 
+    // The native dialogs (the file chooser, the print dialog) run loops of their own, which the
+    // program's code waits in. A close asked from outside answers them as Cancel, so that the
+    // code that opened them goes back to the program's loop, where the close is then delivered.
+    // Whether one is open now; whether one open has not been answered yet.
+    virtual bool native_dialog_open() { return false; }
+    virtual bool native_dialog_unanswered() { return false; }
+    // Answers every open native dialog as Cancel (each at most once); it returns from its run.
+    virtual void cancel_native_dialogs() {}
+
     // True when nobody can answer a modal dialog (the headless backend without a driver): a
     // modal dialog without a queued answer then ends at once as if Escape were pressed.
     virtual bool unattended() { return false; }

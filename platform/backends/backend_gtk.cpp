@@ -355,7 +355,11 @@ public:
             }
         }
         gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-        bool ok = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT;
+        bool ok = false;
+        {
+            open_native_dialog open(this, G_OBJECT(chooser));
+            ok = gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT && !open.answered();
+        }
         // The chooser's loop kept the releases of keys and buttons (the click that opened it
         // among them) from the program's window.
         resync_input();
@@ -411,7 +415,11 @@ public:
         g_object_unref(page_setup);
         g_object_unref(settings);
         gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        const bool chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK;
+        bool chosen = false;
+        {
+            open_native_dialog open(this, G_OBJECT(dialog));
+            chosen = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK && !open.answered();
+        }
         resync_input();
         GtkPrinter* printer = chosen ? gtk_print_unix_dialog_get_selected_printer(unix_dialog) : nullptr;
         if (printer) {
@@ -573,9 +581,45 @@ public:
         return ok != FALSE;
     }
 
+    bool native_dialog_open() override { return !native_dialogs_.empty(); }
+
+    bool native_dialog_unanswered() override {
+        for (const native_dialog& d : native_dialogs_)
+            if (!d.answered) return true;
+        return false;
+    }
+
+    void cancel_native_dialogs() override {
+        // Innermost first: an outer dialog's loop can only end once the inner one's has.
+        for (auto it = native_dialogs_.rbegin(); it != native_dialogs_.rend(); ++it) {
+            if (it->answered) continue;
+            it->answered = true;
+            // The dialog's own answer: its run returns with it and hides the dialog.
+            if (GTK_IS_DIALOG(it->object))
+                gtk_dialog_response(GTK_DIALOG(it->object), GTK_RESPONSE_CANCEL);
+            else
+                g_signal_emit_by_name(it->object, "response", GTK_RESPONSE_CANCEL);
+        }
+    }
+
     bool pen_seen_ = false;
 
 private:
+    // A native dialog while its run lasts, and whether a close from outside answered it.
+    struct native_dialog {
+        GObject* object;
+        bool answered;
+    };
+    struct open_native_dialog {
+        gtk_backend* b;
+        size_t index;
+        open_native_dialog(gtk_backend* backend, GObject* object) : b(backend), index(backend->native_dialogs_.size()) {
+            b->native_dialogs_.push_back(native_dialog{object, false});
+        }
+        ~open_native_dialog() { b->native_dialogs_.resize(index); }
+        bool answered() const { return b->native_dialogs_[index].answered; }
+    };
+
     // What a chosen print target holds for its jobs.
     struct print_target {
         GtkPrinter* printer = nullptr;
@@ -912,6 +956,7 @@ private:
     }
 
     std::map<HWND, GtkWidget*> widgets_;
+    std::vector<native_dialog> native_dialogs_;
     GSource* source_ = nullptr;
     guint close_watch_ = 0;
     GtkIMContext* im_ = nullptr;

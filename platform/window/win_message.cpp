@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 // The message queue: posted messages, input, quit, paint and timers in the order the program
 // relies on; sending, dispatching, and messages from other threads.
@@ -86,17 +88,53 @@ void wake_backend() {
     if (platform_backend* b = platform_current_backend()) b->wake();
 }
 
+// A close from outside (a signal, or "-close" from another copy) while a native dialog runs
+// waits until the dialog has returned: the code that opened it is on the stack and must first
+// go back to the program's loop. The dialog is answered as Cancel meanwhile.
+bool native_dialog_open() {
+    platform_backend* b = platform_current_backend();
+    return b && b->native_dialog_open();
+}
+bool native_dialog_unanswered() {
+    platform_backend* b = platform_current_backend();
+    return b && b->native_dialog_unanswered();
+}
+
+// The first message from another thread that must wait for the native dialog to return; the
+// ones before it are delivered at once (g_lock held).
+size_t first_waiting_send_locked() {
+    if (!native_dialog_open()) return g_copy_data.size();
+    size_t i = 0;
+    while (i < g_copy_data.size() && g_copy_data[i]->message != WM_CLOSE) ++i;
+    return i;
+}
+
+// Whether a close from outside waits: a signal's request, or "-close" sent by another copy.
+bool outside_close_waiting() {
+    if (platform_close_requested()) return true;
+    std::lock_guard<std::mutex> hold(g_lock);
+    return std::any_of(g_copy_data.begin(), g_copy_data.end(),
+                       [](const std::shared_ptr<cross_send>& item) { return item->message == WM_CLOSE; });
+}
+
 // A signal asked the program to close: the window "-close" reaches gets what "-close" sends.
 // While no window listens (start-up) the request waits for one.
-bool close_request_deliverable() { return platform_close_requested() && platform_internal::hand_over_window(); }
+bool close_request_deliverable() {
+    return platform_close_requested() && platform_internal::hand_over_window() && !native_dialog_open();
+}
 
 void deliver_sent_messages() {
+    if (native_dialog_unanswered() && outside_close_waiting()) {
+        if (platform_backend* b = platform_current_backend()) b->cancel_native_dialogs();
+    }
     if (close_request_deliverable() && platform_take_close_request())
         SendMessageA(platform_internal::hand_over_window(), WM_CLOSE, 1, 0);
     std::vector<std::shared_ptr<cross_send>> items;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        items.swap(g_copy_data);
+        const size_t waiting = first_waiting_send_locked();
+        items.assign(g_copy_data.begin(), g_copy_data.begin() + static_cast<std::ptrdiff_t>(waiting));
+        g_copy_data.erase(g_copy_data.begin(), g_copy_data.begin() + static_cast<std::ptrdiff_t>(waiting));
     }
     for (auto& item : items) {
         LRESULT result = 0;
@@ -387,9 +425,11 @@ int platform_next_timer_ms() {
 
 bool platform_queue_has_work() {
     if (close_request_deliverable()) return true;
+    // A close from outside finds a native dialog to answer.
+    if (native_dialog_unanswered() && outside_close_waiting()) return true;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        if (!g_copy_data.empty()) return true;
+        if (first_waiting_send_locked() > 0) return true;
     }
     MSG probe;
     return take_message(&probe, nullptr, 0, 0, false);

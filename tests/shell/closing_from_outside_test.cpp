@@ -2,11 +2,13 @@
 // manager or a terminal sends, and by the end of its X display. Each ends in order and writes
 // its settings. The copies run as moxmain itself, from bash scripts whose waits are bounded only
 // so that a hang fails the test; nothing is timed.
+#include "tests/shell/input_window_support.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +132,54 @@ TEST(closing_from_outside, a_lost_display_writes_the_settings_and_says_why) {
     const std::string settings = read_file(t.file("config/mox/machine.ini"));
     EXPECT_NE(settings.find("Para_FirstRun=s:0\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find("Para_FileRecent0=s:" + doc + "\n"), std::string::npos) << settings;
+}
+
+// In the real window under a window manager, a native dialog open and focused and left
+// unanswered: the file chooser of File > Open, ended by SIGTERM and by "-close" from a second
+// copy, and GTK's print dialog (File > Print, on a machine without CUPS printers), ended by
+// SIGTERM. The dialog is answered as Cancel and the copy ends as it does without one: exit code
+// 0 and its settings written. One X server and window manager serve the three copies in turn.
+TEST(closing_from_outside, a_close_over_a_native_dialog_answers_it_and_ends_the_copy) {
+    temp_folder t;
+    struct dialog_case {
+        const char* name;
+        const char* opens; // the keys that open the dialog
+        const char* close; // the close from outside
+    };
+    const std::vector<dialog_case> cases = {
+        {"TERM over the Open chooser", "ctrl+o", "kill -TERM $first"},
+        {"-close over the Open chooser", "ctrl+o", "\"$M\" -close; echo \"close=$?\""},
+        {"TERM over the print dialog", "ctrl+p", "kill -TERM $first"},
+    };
+    const std::string picture = input_window::white_document(t);
+    const std::string settings = t.file("config/mox/machine.ini");
+    std::string script = "export CUPS_SERVER='" + t.file("no-cups.sock") + "'\nS='" + settings + "'\nrm -f \"$S\"\n" +
+                         input_window::start(t, picture, true) +
+                         "ended() { for i in $(seq 300); do kill -0 $1 2>/dev/null || break; sleep 0.1; done; "
+                         "kill -0 $1 2>/dev/null && { kill -9 $1; wait $1; code=hung; return; }; wait $1; code=$?; }\n";
+    std::vector<std::string> wanted;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = cases[i].name;
+        if (i > 0) script += "rm -f \"$S\"\n: > \"$L\"\n" + input_window::launch(picture, true);
+        // The dialog is the program's second window; it has the keyboard before the close comes.
+        script += "xdotool windowactivate --sync $win\nxdotool key " + std::string(cases[i].opens) +
+                  "\nwindows 2\n"
+                  "dialog=$(xdotool search --onlyvisible --pid $first 2>/dev/null | grep -vx \"$win\" | tail -1)\n"
+                  "xdotool windowfocus --sync \"$dialog\"\n" +
+                  cases[i].close +
+                  "\nended $first\n"
+                  "grep -qx 'Para_FirstRun=s:0' \"$S\" && written=yes || written=no\n"
+                  "echo \"" +
+                  name + ": exit=$code written=$written\"\n";
+        wanted.push_back(name + ": exit=0 written=yes");
+    }
+    script += "kill $wm 2>/dev/null; wait $wm 2>/dev/null\n";
+    std::string out;
+    ASSERT_TRUE(input_window::run(t, script, input_window::script_seconds, &out)) << out;
+    for (const std::string& line : wanted) EXPECT_NE(out.find(line + "\n"), std::string::npos) << line << "\n" << out;
+    EXPECT_NE(out.find("close=0\n"), std::string::npos) << out;
+    for (const char* vain : {"not logged", "not white", "not 2 windows"})
+        EXPECT_EQ(out.find(vain), std::string::npos) << out;
 }
 
 } // namespace

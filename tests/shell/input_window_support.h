@@ -31,6 +31,22 @@ inline std::string window_manager_config() {
            "</openbox_config>\n";
 }
 
+// The program started on the picture ($first), awaited until it answers and its window ($win)
+// shows the picture; once the script's start has been made, again after an earlier copy ended.
+inline std::string launch(const std::string& picture, bool window_manager) {
+    std::string s = "\"$M\" '" + picture +
+                    "' & first=$!\n"
+                    "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
+                    "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
+                    "[ -n \"$win\" ] && break; sleep 0.1; done\n"
+                    "logged 'document .*' 1\nwhite 640 400\n";
+    // The window manager has taken the window (it tells the window's frame) and can activate it.
+    if (window_manager)
+        s += "for i in $(seq 300); do xprop -id $win _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && "
+             "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n";
+    return s + "settle\n";
+}
+
 // The script's start: the window manager (when asked for), the program on the picture with its
 // record kept (in detail when asked for: the boxes' "modal" lines and the tool modes), waits
 // until it answers and its window ($win) shows the picture, and the functions the steps use:
@@ -71,18 +87,7 @@ inline std::string start(const temp_folder& t, const std::string& picture, bool 
              "for i in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; "
              "sleep 0.1; done\n";
     }
-    s += "\"$M\" '" + picture +
-         "' & first=$!\n"
-         "for i in $(seq 600); do \"$M\" -check; [ $? = 1 ] && break; sleep 0.1; done\n"
-         "for i in $(seq 600); do win=$(xdotool search --onlyvisible --pid $first 2>/dev/null | tail -1); "
-         "[ -n \"$win\" ] && break; sleep 0.1; done\n"
-         "logged 'document .*' 1\nwhite 640 400\n";
-    // The window manager has taken the window (it tells the window's frame) and can activate it.
-    if (window_manager)
-        s += "for i in $(seq 300); do xprop -id $win _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && "
-             "xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break; sleep 0.1; done\n";
-    s += "settle\n";
-    return s;
+    return s + launch(picture, window_manager);
 }
 
 // A drag with the left button from one point to another in a few steps.
