@@ -102,6 +102,7 @@ int receive(connection& c, const char* path, const transfer_limits& limits = tra
         total += read;
         if (limits.watch) limits.watch->received.store(total);
         if (total > limits.max_bytes || too_late()) {
+            if (total > limits.max_bytes && limits.watch) limits.watch->too_large.store(true);
             ok = false;
             break;
         }
@@ -146,8 +147,10 @@ int download_url_capped(const char* url, const char* path, unsigned long long ma
     // A body announced larger than allowed is not fetched at all.
     DWORD announced = 0, length = sizeof announced;
     if (HttpQueryInfoA(c.request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &length, nullptr) &&
-        announced > max_bytes)
+        announced > max_bytes) {
+        if (watch) watch->too_large.store(true);
         return 0;
+    }
     transfer_limits limits;
     limits.max_bytes = max_bytes;
     limits.max_ms = max_ms;

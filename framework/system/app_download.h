@@ -32,6 +32,8 @@ void content_type_extension(const char* content_type, char* out, unsigned size);
 // received so far, and an event (the caller's) whose signal stops the download at once.
 struct download_watch {
     std::atomic<unsigned long long> received{0};
+    // Set when the download gave up because the body passed max_bytes (announced or received).
+    std::atomic<bool> too_large{false};
     HANDLE cancel = nullptr;
     // Stops the download: signals the event and, once this returns, the download never puts its
     // file at the path (a whole body that arrived meanwhile is dropped with its temporary file).
@@ -51,6 +53,6 @@ private:
 // Fetches the address into exactly the path (no extension from the content type), giving up,
 // with nothing left at the path, when the body would pass max_bytes (also when the server
 // announces more), the transfer runs longer than max_ms of real time, or the watch's cancel
-// event is signalled. 1 for a whole body within both.
+// event is signalled (the watch then tells which cap was passed). 1 for a whole body within both.
 int download_url_capped(const char* url, const char* path, unsigned long long max_bytes, unsigned max_ms,
                         download_watch* watch = nullptr);

@@ -64,6 +64,10 @@ bool app_download_job::finished() const { return state_ && state_->result.load()
 
 int app_download_job::succeeded() const { return state_ && state_->result.load() == 1 ? 1 : 0; }
 
+bool app_download_job::too_large() const { return finished() && state_->watch.too_large.load(); }
+
+unsigned long long app_download_job::max_bytes() const { return state_ ? state_->max_bytes : 0; }
+
 void app_download_job::cancel() {
     if (state_) state_->watch.stop();
 }

@@ -29,6 +29,9 @@ public:
     bool finished() const;
     // 1 when it ended with the whole body written at the path, 0 otherwise (also while running).
     int succeeded() const;
+    // Whether it ended because the body was larger than max_bytes (as announced or as received).
+    bool too_large() const;
+    unsigned long long max_bytes() const;
     // Stops the download at once; its worker then removes its partial file and ends. Once this
     // returns the worker never puts a file at the path, even one whose body was already whole.
     void cancel();

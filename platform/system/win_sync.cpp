@@ -195,6 +195,12 @@ bool platform_event_peek(HANDLE event) {
 BOOL SetEvent(HANDLE event) { return set_event_state(event, true); }
 BOOL ResetEvent(HANDLE event) { return set_event_state(event, false); }
 
+std::string platform_mutex_lock_path(const char* name) {
+    const std::string folder = platform_runtime_folder();
+    const std::string file = platform_runtime_name(name);
+    return folder.empty() || file.empty() ? std::string() : folder + "/" + file + ".lock";
+}
+
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initial_owner, const char* name) {
     if (!name || !name[0]) {
         auto* object = new kobject{kobject::kind::mutex};
@@ -205,13 +211,11 @@ HANDLE CreateMutexA(SECURITY_ATTRIBUTES*, BOOL initial_owner, const char* name) 
         SetLastError(ERROR_SUCCESS);
         return add_object(object);
     }
-    std::string folder = platform_runtime_folder();
-    std::string file = platform_runtime_name(name);
-    if (folder.empty() || file.empty()) {
+    const std::string path = platform_mutex_lock_path(name);
+    if (path.empty()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    std::string path = folder + "/" + file + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         SetLastError(ERROR_ACCESS_DENIED);

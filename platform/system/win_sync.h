@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/win_types.h"
 
+#include <string>
+
 #include <pthread.h>
 
 // Events, waits, locks and interlocked counters.
@@ -34,6 +36,8 @@ BOOL ResetEvent(HANDLE event);
 // a handle, which owns nothing, and the last error is ERROR_ALREADY_EXISTS.
 HANDLE CreateMutexA(SECURITY_ATTRIBUTES* attributes, BOOL initial_owner, const char* name);
 BOOL ReleaseMutex(HANDLE mutex);
+// The lock file a named mutex holds ("" when there is no runtime folder), for messages.
+std::string platform_mutex_lock_path(const char* name);
 
 BOOL CloseHandle(HANDLE object);
 

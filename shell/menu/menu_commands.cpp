@@ -87,6 +87,14 @@ void tell_address_outcome(HWND window, const address_outcome& outcome) {
     switch (outcome.result) {
     case address_result::opened: tell_open_result(window, 1); break;
     case address_result::not_fetched: message("internet", window); break;
+    case address_result::too_big_file: {
+        char pattern[text_size], text[text_size];
+        config_text(sizeof pattern, pattern, "msg", "internet_toobig");
+        const unsigned long long megabytes = (outcome.max_bytes + (1ull << 20) - 1) >> 20;
+        text_format(text, sizeof text, pattern, {static_cast<long long>(megabytes)});
+        show_message_box(text, window, MESSAGE_BOX_OK);
+        break;
+    }
     case address_result::not_a_picture: message("internet_nopicture", window); break;
     case address_result::too_large: {
         char pattern[text_size], text[text_size];

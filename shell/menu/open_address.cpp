@@ -122,7 +122,13 @@ address_outcome address_download::finish() {
     job_.wait(INFINITE);
     started_ = false;
     if (g_running == this) g_running = nullptr;
-    if (!job_.succeeded()) return outcome;
+    if (!job_.succeeded()) {
+        if (job_.too_large()) {
+            outcome.result = address_result::too_big_file;
+            outcome.max_bytes = job_.max_bytes();
+        }
+        return outcome;
+    }
     outcome.result = address_result::not_a_picture;
     // The file is named by what it holds, so that the reader that opens it is the right one.
     const char* extension = picture_extension_by_content(fetched_);

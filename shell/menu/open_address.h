@@ -24,7 +24,8 @@ constexpr unsigned long long ADDRESS_MAX_PIXELS = 100000000ull;
 // What became of an address the user asked to open.
 enum class address_result {
     opened,        // the picture is the new untitled document
-    not_fetched,   // the server or the connection failed, or the download passed its caps
+    not_fetched,   // the server or the connection failed, or the download passed its time
+    too_big_file,  // the file is larger than the download may bring (as announced or as received)
     not_a_picture, // a file arrived whole, but it is no picture the program reads
     too_large,     // a picture stating more than ADDRESS_MAX_PIXELS; nothing of it was decoded
     no_memory,     // a picture the program reads, but there is not enough memory to open it
@@ -34,8 +35,9 @@ enum class address_result {
 
 struct address_outcome {
     address_result result = address_result::not_fetched;
-    LONG width = 0, height = 0; // the size the picture states (too_large)
-    int layers = 1;             // the layers a PSD states that the document would keep (too_large)
+    LONG width = 0, height = 0;       // the size the picture states (too_large)
+    int layers = 1;                   // the layers a PSD states that the document would keep (too_large)
+    unsigned long long max_bytes = 0; // the most the download could bring (too_big_file)
 };
 
 // The file name the address gives (at most size - 1 bytes, at most 64).

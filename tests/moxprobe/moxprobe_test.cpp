@@ -107,4 +107,29 @@ TEST(moxprobe, script_errors_end_it_with_a_message) {
     EXPECT_EQ(run_command(moxprobe() + " " + folder.file("missing.txt"), &out), 2);
 }
 
+// A copy of the program already running in the same runtime folder holds the one-copy lock,
+// so the program a probe starts would end at once: moxprobe says so, and where the lock is,
+// instead of that the program ended before the script. The copy runs on.
+TEST(moxprobe, a_running_copy_of_the_program_is_told_with_its_lock) {
+    temp_folder t;
+    write_file(t.file("script.txt"), "wait 100\nquit\n");
+    write_file(t.file("run.sh"), "M='" + build_dir() +
+                                     "/bin/moxmain'\n"
+                                     "MOX_BACKEND=headless \"$M\" & copy=$!\n"
+                                     "for i in $(seq 600); do [ -S '" +
+                                     t.file("run/mox/ZEZUR2011_SHARE_MAIN.sock") +
+                                     "' ] && { \"$M\" -check; [ $? = 1 ] && break; }; sleep 0.05; done\n"
+                                     "'" +
+                                     moxprobe() + "' '" + t.file("script.txt") +
+                                     "' 2>&1; echo \"probe=$?\"\n"
+                                     "\"$M\" -check; echo \"check=$?\"\n"
+                                     "\"$M\" -close\nwait $copy; echo \"copy=$?\"\n");
+    std::string out;
+    ASSERT_EQ(run_command(private_world(t) + "timeout 120 bash '" + t.file("run.sh") + "'", &out), 0) << out;
+    EXPECT_EQ(out, "moxprobe: " + t.file("script.txt") + ": a running copy of the program holds its one-copy lock " +
+                       t.file("run/mox/_ZEZUR2011_MUTEX_SHAREMAIN_.lock") +
+                       "; a probe run needs a runtime folder (XDG_RUNTIME_DIR) no running copy uses\n"
+                       "probe=2\ncheck=1\ncopy=0\n");
+}
+
 } // namespace

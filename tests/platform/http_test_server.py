@@ -14,6 +14,7 @@ Prints the port it listens on, then serves until stdin closes or 120 seconds pas
   /file?p=PATH&t=X  200, the bytes of the file at PATH, Content-Type X (default
                application/octet-stream)
   /slow        200 without a length, one byte every 50 ms for 60 seconds
+  /huge        200 declaring 200 MiB of image/png, sending a few bytes, then closing
 """
 import http.server
 import socketserver
@@ -65,6 +66,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "1000")
             self.end_headers()
             self.wfile.write(b"0123456789")
+            self.wfile.flush()
+            self.close_connection = True
+        elif url.path == "/huge":
+            self.send_response(200)
+            self.send_header("Content-Type", "image/png")
+            self.send_header("Content-Length", str(200 << 20))
+            self.end_headers()
+            self.wfile.write(b"\x89PNG")
             self.wfile.flush()
             self.close_connection = True
         elif url.path == "/type":

@@ -4,7 +4,8 @@
 // pixels (one stating 16000 x 16000, a file of some 250 KB, is refused with its size before any
 // of it is decoded: the image core's peak of live bytes stays far below its 768 MB); a file that
 // arrives whole but is no picture the program reads (a web page, a PNG of a header alone) is
-// told as that, not as a failed fetch; an address the server does not have is a failed fetch; a
+// told as that, not as a failed fetch; an address the server does not have is a failed fetch, a
+// file larger than a download may bring is told with the limit; a
 // 4000 x 3000 PNG opens; a PSD is bounded by its canvas times the layers the document would keep
 // (one of 6000 x 6000 in three layers is refused with that said, a small one of two layers
 // opens). Each refusal leaves the picture open before it as it was and nothing of the download
@@ -30,6 +31,8 @@ namespace {
 
 const std::string not_fetched = "The picture could not be fetched from that address.";
 const std::string not_a_picture = "A file arrived from that address, but it is not a picture Mox reads.";
+const std::string too_big_file = "The file at that address is larger than 128 MiB, the most Mox fetches from the "
+                                 "internet; nothing of it was opened.";
 std::string too_large(int w, int h) {
     return "The picture at that address is " + std::to_string(w) + " x " + std::to_string(h) +
            " pixels. Mox opens pictures from the internet of at most 100 million pixels (10000 x 10000); nothing of "
@@ -141,6 +144,7 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
         {"a web page", server.url("/file?p=" + t.file("page.html") + "&t=text/html"), not_a_picture, 0, 0, 0},
         {"a PNG of a header alone", server.url("/file?p=" + header + "&t=image/png"), not_a_picture, 0, 0, 0},
         {"an address the server does not have", server.url("/missing"), not_fetched, 0, 0, 0},
+        {"a file announced larger than a download may bring", server.url("/huge"), too_big_file, 0, 0, 0},
         {"a PSD of 6000 x 6000 in three layers", server.url("/file?p=" + layered + psd_type),
          too_large_in_layers(6000, 6000, 3), 0, 0, 0},
         {"a PSD of two layers", server.url("/file?p=" + small + psd_type), "", 64, 48, 2},

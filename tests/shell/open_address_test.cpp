@@ -141,8 +141,12 @@ TEST_F(open_address_program, the_download_is_capped_in_size_and_time) {
     http_test_server server;
     ASSERT_TRUE(server.running());
     const address_result not_fetched = address_result::not_fetched;
-    // 100000 bytes announced against a cap of 1000: nothing is fetched.
-    EXPECT_EQ(open_picture_from_address(server.url("/ok").c_str(), 1000, 60000).result, not_fetched);
+    // 100000 bytes announced against a cap of 1000: nothing is fetched, and the cap is said.
+    address_outcome announced = open_picture_from_address(server.url("/ok").c_str(), 1000, 60000);
+    EXPECT_EQ(announced.result, address_result::too_big_file);
+    EXPECT_EQ(announced.max_bytes, 1000u);
+    // A body without a length that passes the cap as it comes (one byte each 50 ms).
+    EXPECT_EQ(open_picture_from_address(server.url("/slow").c_str(), 4, 60000).result, address_result::too_big_file);
     // A body that keeps coming: given up after the time allowed.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(open_picture_from_address(server.url("/slow").c_str(), ADDRESS_MAX_BYTES, 500).result, not_fetched);

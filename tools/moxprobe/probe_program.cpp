@@ -4,6 +4,8 @@
 #include "document/mox_file.h"
 #include "platform/backends/backend.h"
 #include "platform/devices/win_mapi.h"
+#include "platform/system/win_error.h"
+#include "platform/system/win_sync.h"
 #include "platform/window/win_message.h"
 #include "platform/window/win_window.h"
 #include "program/constants.h"
@@ -80,6 +82,16 @@ public:
     const char* root_class() const override { return ROOT_WINDOW_CLASS; }
 
     int run(int argc, char** argv) override {
+        // The program ends at once, silently, when another copy holds its one-copy lock: say so.
+        HANDLE lock = CreateMutexA(nullptr, FALSE, INSTANCE_MUTEX_NAME);
+        const bool held = lock && GetLastError() == ERROR_ALREADY_EXISTS;
+        if (lock) CloseHandle(lock);
+        if (held) {
+            g_failure = "a running copy of the program holds its one-copy lock " +
+                        platform_mutex_lock_path(INSTANCE_MUTEX_NAME) +
+                        "; a probe run needs a runtime folder (XDG_RUNTIME_DIR) no running copy uses";
+            return 1;
+        }
         std::string line;
         for (int i = 1; i < argc; ++i) {
             std::string a = argv[i];
