@@ -49,7 +49,7 @@ gtk_pressed_keys g_pressed;
 // The virtual key of a key event: a release gives the code of its key's press.
 int vk_of(const GdkEventKey* e, bool down) {
     const unsigned code = e->hardware_keycode;
-    return g_pressed.code(code, gtk_virtual_key(e->keyval, gtk_base_keyval(code), code, gtk_latin_layout()), down);
+    return g_pressed.code(code, gtk_virtual_key(e->keyval, gtk_base_keyval(code), code, gtk_current_layout()), down);
 }
 
 // The text a key gives where the input method gives none: the editing keys' control

@@ -67,7 +67,8 @@ int fixed_key(guint k) {
 
 // The marks a key's first group names, by what the key gives alone: the US marks, and the
 // German and French keys the keyboard model gives codes of their own (^ sits at two places, the
-// US ` on de and the US [ on fr). 0 for any other key value.
+// US ` on de and the US [ on fr; another layout with ^ at the US [ gets its brackets from
+// gtk_layout_of when that leaves it no [). 0 for any other key value.
 int named_mark(guint base, unsigned keycode) {
     switch (base) {
     case GDK_KEY_semicolon:
@@ -143,25 +144,8 @@ bool latin_letter(guint keyval) {
     return upper >= 'A' && upper <= 'Z';
 }
 
-} // namespace
-
-int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, bool latin) {
-    // A key the first group leaves empty is named by what it gives now.
-    if (!base) base = keyval;
-    if (int alone = fixed_key(base)) {
-        const int now = fixed_key(keyval);
-        return now ? now : alone;
-    }
-    if (keycode >= 10 && keycode <= 19) return us_key_at(keycode);
-    // A layout without Latin letters keeps the shortcuts at the US letters' places.
-    if (!latin && us_letter_place(keycode)) return us_key_at(keycode);
-    if (latin_letter(base)) return static_cast<int>(gdk_keyval_to_upper(base));
-    if (base >= '0' && base <= '9') return static_cast<int>(base);
-    if (int vk = named_mark(base, keycode)) return vk;
-    return us_key_at(keycode);
-}
-
-bool gtk_latin_letters(const unsigned base[256]) {
+// Whether most keys at the US letters' places give Latin letters alone.
+bool latin_letters(const unsigned base[256]) {
     int letters = 0, places = 0;
     for (unsigned code = 24; code <= 58; ++code) {
         if (!us_letter_place(code)) continue;
@@ -169,6 +153,55 @@ bool gtk_latin_letters(const unsigned base[256]) {
         if (latin_letter(base[code])) ++letters;
     }
     return 2 * letters > places;
+}
+
+// The keys right of 0 (the US - and =) and right of P (the US [ and ]), by X key code.
+constexpr unsigned right_of_0 = 20, right_of_p = 34;
+
+// Whether a key right of 0 holds a mark of the layout's own (de's ß and ´): no letter or digit,
+// and not the - or = a layout that keeps the US marks there has.
+bool own_mark(guint base, unsigned keycode) {
+    if (!base || fixed_key(base) || latin_letter(base) || (base >= '0' && base <= '9')) return false;
+    const int vk = named_mark(base, keycode);
+    return vk != VK_OEM_MINUS && vk != VK_OEM_PLUS;
+}
+
+} // namespace
+
+int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, const gtk_layout& layout) {
+    // A key the first group leaves empty is named by what it gives now.
+    if (!base) base = keyval;
+    if (int alone = fixed_key(base)) {
+        const int now = fixed_key(keyval);
+        return now ? now : alone;
+    }
+    if (keycode >= 10 && keycode <= 19) return us_key_at(keycode);
+    if (layout.bracket_left && keycode == layout.bracket_left) return VK_OEM_4;
+    if (layout.bracket_right && keycode == layout.bracket_right) return VK_OEM_6;
+    // A layout without Latin letters keeps the shortcuts at the US letters' places.
+    if (!layout.latin && us_letter_place(keycode)) return us_key_at(keycode);
+    if (latin_letter(base)) return static_cast<int>(gdk_keyval_to_upper(base));
+    if (base >= '0' && base <= '9') return static_cast<int>(base);
+    if (int vk = named_mark(base, keycode)) return vk;
+    return us_key_at(keycode);
+}
+
+gtk_layout gtk_layout_of(const unsigned base[256]) {
+    gtk_layout layout;
+    layout.latin = latin_letters(base);
+    bool left = false, right = false;
+    for (unsigned code = 8; code < 256; ++code) {
+        if (!base[code] || !us_key_at(code)) continue; // only the main block's character keys
+        const int vk = gtk_virtual_key(base[code], base[code], code, layout);
+        left = left || vk == VK_OEM_4;
+        right = right || vk == VK_OEM_6;
+    }
+    if (left && right) return layout;
+    // Only these two keys change: another key that gives a bracket's code too keeps it (it's è).
+    const bool own = own_mark(base[right_of_0], right_of_0) && own_mark(base[right_of_0 + 1], right_of_0 + 1);
+    layout.bracket_left = own ? right_of_0 : right_of_p;
+    layout.bracket_right = layout.bracket_left + 1;
+    return layout;
 }
 
 unsigned gtk_base_keyval(unsigned hardware_keycode) {
@@ -180,14 +213,14 @@ unsigned gtk_base_keyval(unsigned hardware_keycode) {
     return base;
 }
 
-bool gtk_latin_layout() {
+gtk_layout gtk_current_layout() {
     // Read again at each use: setxkbmap or the desktop may change the layout at any time, and
-    // the lookups are cheap next to a key event.
+    // some fifty lookups are cheap next to a key event.
     unsigned base[256] = {};
-    for (unsigned code = 24; code <= 58; ++code) {
-        if (us_letter_place(code)) base[code] = gtk_base_keyval(code);
+    for (unsigned code = 8; code < 256; ++code) {
+        if (us_key_at(code)) base[code] = gtk_base_keyval(code);
     }
-    return gtk_latin_letters(base);
+    return gtk_layout_of(base);
 }
 
 bool gtk_held_keys(bool held[256], bool* altgr) {
@@ -197,11 +230,11 @@ bool gtk_held_keys(bool held[256], bool* altgr) {
     if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
     char keys[32] = {};
     XQueryKeymap(gdk_x11_display_get_xdisplay(display), keys);
-    const bool latin = gtk_latin_layout();
+    const gtk_layout layout = gtk_current_layout();
     for (int code = 8; code < 256; ++code) {
         if (!(keys[code / 8] & (1 << (code % 8)))) continue;
         const guint base = gtk_base_keyval(static_cast<guint>(code));
-        const int vk = gtk_virtual_key(base, base, static_cast<unsigned>(code), latin);
+        const int vk = gtk_virtual_key(base, base, static_cast<unsigned>(code), layout);
         if (vk == GTK_KEY_ALTGR) {
             *altgr = true;
         } else if (vk) {

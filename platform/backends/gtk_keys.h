@@ -8,23 +8,34 @@
 // Ctrl shortcut and no Alt action (gtk_modifier_keys tells the layer so).
 constexpr int GTK_KEY_ALTGR = 0x100;
 
+// What a layout's first group decides for all its keys together: whether its letter block (the
+// keys at the US letters' places) gives Latin letters, and, when no key's own mark gives one of
+// the brackets' codes (VK_OEM_4 and VK_OEM_6: the pen size's [ and ], with Alt the layer step),
+// the two keys that give them: the keys right of 0 where the layout puts marks of its own there,
+// as de does, else the keys right of P, where a US keyboard has them.
+struct gtk_layout {
+    bool latin = true;
+    unsigned bracket_left = 0, bracket_right = 0; // hardware codes; 0 while the keys' marks serve
+};
+// The layout whose first group gives base[keycode] on each key alone.
+gtk_layout gtk_layout_of(const unsigned base[256]);
+// The display's layout now (its first group): read again at each call, so that setxkbmap or the
+// desktop's layout switch counts from the next key on.
+gtk_layout gtk_current_layout();
+
 // The virtual-key code of a key, fixed by the key and not by the modifiers: keycode is its
 // hardware code, base what it gives alone on the first group of the layout, keyval what it gives
 // now (consulted only where base is no character: the keypad gives digits with Num Lock, and
 // AltGr let go after Shift may give Multi_key). The digit row gives the digits; the letter block
-// of a layout without Latin letters (latin false) the US letters at their places; elsewhere the
-// Latin letter or mark that base names, the German and French keys the codes of their own that
-// the keyboard model gives them (ß and ´ the brackets' on de, ) and ^ on fr), and any other key
-// of the main block the code of the key at its place on a US keyboard. 0 for a key the program
-// has no code for; GTK_KEY_ALTGR for AltGr.
-int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, bool latin);
-// Whether a layout's first group gives Latin letters on its letter block (the keys at the US
-// letters' places): base[keycode] is what each key gives alone there.
-bool gtk_latin_letters(const unsigned base[256]);
+// of a layout without Latin letters the US letters at their places; the layout's two bracket
+// keys, when it has them, the brackets' codes; elsewhere the Latin letter or mark that base
+// names, the German and French keys the codes of their own that the keyboard model gives them
+// (ß and ´ the brackets' on de, ) and ^ on fr), and any other key of the main block the code of
+// the key at its place on a US keyboard. 0 for a key the program has no code for;
+// GTK_KEY_ALTGR for AltGr.
+int gtk_virtual_key(unsigned keyval, unsigned base, unsigned keycode, const gtk_layout& layout);
 // What the key with this hardware code gives alone on the display's first group (0 when nothing).
 unsigned gtk_base_keyval(unsigned hardware_keycode);
-// Whether the display's first group gives Latin letters (gtk_latin_letters).
-bool gtk_latin_layout();
 // The virtual keys the display holds down now (held[vk], the Ctrl and Alt keys themselves
 // without AltGr) and whether AltGr is held; false when it cannot tell.
 bool gtk_held_keys(bool held[256], bool* altgr);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,22 +44,21 @@ public:
             const xkb_keysym_t* syms = nullptr;
             if (xkb_keymap_key_get_syms_by_level(keymap_.get(), code, 0, 0, &syms) > 0) base_[code] = syms[0];
         }
-        latin_ = gtk_latin_letters(base_);
+        layout_ = gtk_layout_of(base_);
     }
     bool ready() const { return state_ != nullptr; }
     const std::string& label() const { return label_; }
     unsigned base(unsigned code) const { return code < 256 ? base_[code] : 0; }
-    bool latin() const { return latin_; }
     // What the key gives now, as the backend names it.
     int vk(unsigned code) const {
-        return gtk_virtual_key(xkb_state_key_get_one_sym(state_.get(), code), base(code), code, latin_);
+        return gtk_virtual_key(xkb_state_key_get_one_sym(state_.get(), code), base(code), code, layout_);
     }
     // What the key gives with Shift held (and nothing else).
     int shifted_vk(unsigned code) const {
         std::unique_ptr<xkb_state, state_free> shifted(xkb_state_new(keymap_.get()));
         const xkb_mod_index_t shift = xkb_keymap_mod_get_index(keymap_.get(), XKB_MOD_NAME_SHIFT);
         xkb_state_update_mask(shifted.get(), 1u << shift, 0, 0, 0, 0, 0);
-        return gtk_virtual_key(xkb_state_key_get_one_sym(shifted.get(), code), base(code), code, latin_);
+        return gtk_virtual_key(xkb_state_key_get_one_sym(shifted.get(), code), base(code), code, layout_);
     }
     // The key whose first group gives this key value alone (0 when none does).
     unsigned key_of(unsigned keyval) const {
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<xkb_keymap, keymap_free> keymap_;
     std::unique_ptr<xkb_state, state_free> state_;
     unsigned base_[256] = {};
-    bool latin_ = false;
+    gtk_layout layout_;
 };
 
 using step = std::pair<int, bool>;
@@ -111,7 +111,7 @@ std::vector<step> told(xkb_keyboard& k, const std::vector<std::pair<unsigned, bo
 // Every key of the main block has a code, the same with Shift as without; every letter and digit
 // and both bracket keys (the pen size and the layer step) are on some key.
 TEST(gtk_keys, every_layout_reaches_every_bound_key) {
-    for (const char* layout : {"us", "de", "fr", "se", "ru", "gr", "il", "ara"}) {
+    for (const char* layout : {"us", "de", "fr", "se", "ru", "gr", "il", "ara", "it", "ch", "pt", "tr", "bg", "ca"}) {
         xkb_keyboard k(layout);
         ASSERT_TRUE(k.ready()) << layout;
         std::set<int> codes;
@@ -186,6 +186,70 @@ TEST(gtk_keys, keys_get_the_codes_of_the_keyboard_model) {
     }
 }
 
+// Every character key of the main block on de and fr, whose own keys name both brackets' codes,
+// and on layouts whose own marks leave one of them on no key: the codes the keys' letters,
+// digits and marks give them (one word a key: a letter or digit, or a mark's code in hex), and
+// the two keys that give [ and ] instead, every other key keeping its code. By rows: 1 to the key
+// right of 0 (codes 10-21), Q to the second key right of P (24-35), A to the US grave's place
+// (38-49), the US backslash's place with Z to / (51-61), the key beside the left Shift (94).
+TEST(gtk_keys, a_layout_without_both_brackets_gets_them_on_two_keys_and_keeps_the_rest) {
+    struct layout_case {
+        const char* layout;
+        const char* codes;
+        unsigned left, right; // the keys that give [ and ] (0 where their own marks serve)
+    };
+    const layout_case cases[] = {
+        {"de",
+         "1 2 3 4 5 6 7 8 9 0 DB DD  Q W E R T Z U I O P BA BB  A S D F G H J K L C0 DE DC  BF Y X C V B N M BC BE BD  E2",
+         0, 0},
+        {"fr",
+         "1 2 3 4 5 6 7 8 9 0 DB BB  A Z E R T Y U I O P DD BA  Q S D F G H J K L M C0 DE  DC W X C V B N BC BA BA DF  E2",
+         0, 0},
+        // The keys right of 0 hold marks of the layout's own, as on de: ' and ì, ' and ^, ' and «.
+        {"it",
+         "1 2 3 4 5 6 7 8 9 0 DE BB  Q W E R T Y U I O P DB BB  A S D F G H J K L BA DE DC  C0 Z X C V B N M BC BE BD  E2",
+         20, 21},
+        {"ch",
+         "1 2 3 4 5 6 7 8 9 0 DE BB  Q W E R T Z U I O P BA DD  A S D F G H J K L C0 DE C0  BA Y X C V B N M BC BE BD  E2",
+         20, 21},
+        {"pt",
+         "1 2 3 4 5 6 7 8 9 0 DE BB  Q W E R T Y U I O P BB DD  A S D F G H J K L BA DE DC  DC Z X C V B N M BC BE BD  E2",
+         20, 21},
+        // The keys right of 0 keep - or =; the keys right of P take the brackets, as on a US
+        // keyboard: ğ and ü, ц and ;, ^ and ¸.
+        {"tr",
+         "1 2 3 4 5 6 7 8 9 0 DC BD  Q W E R T Y U I O P DB BA  A S D F G H J K L BA I DE  BC Z X C V B N M C0 BE BE  E2",
+         34, 35},
+        {"bg",
+         "1 2 3 4 5 6 7 8 9 0 BD BE  Q W E R T Y U I O P DB BA  A S D F G H J K L BA DE C0  DC Z X C V B N M BC BE BF  E2",
+         34, 35},
+        {"ca",
+         "1 2 3 4 5 6 7 8 9 0 BD BB  Q W E R T Y U I O P DD DD  A S D F G H J K L BA DE BF  E2 Z X C V B N M BC BE BF  E2",
+         34, 35},
+    };
+    std::vector<unsigned> keys;
+    for (unsigned c = 10; c <= 61; ++c) {
+        // Not BackSpace, Tab, Return, the left Ctrl or the left Shift.
+        if (c != 22 && c != 23 && c != 36 && c != 37 && c != 50) keys.push_back(c);
+    }
+    keys.push_back(94);
+    for (const layout_case& c : cases) {
+        xkb_keyboard k(c.layout);
+        ASSERT_TRUE(k.ready()) << c.layout;
+        std::istringstream words(c.codes);
+        for (unsigned code : keys) {
+            std::string word;
+            ASSERT_TRUE(words >> word) << c.layout << ": no code for key " << code;
+            int vk = word.size() == 1 ? word[0] : std::stoi(word, nullptr, 16);
+            if (code == c.left) vk = VK_OEM_4;
+            if (code == c.right) vk = VK_OEM_6;
+            EXPECT_EQ(k.vk(code), vk) << c.layout << " key " << code << " (" << word << ")";
+        }
+        std::string rest;
+        EXPECT_FALSE(words >> rest) << c.layout << ": more codes than keys";
+    }
+}
+
 // Key values no layout file gives alone: a key typed on a second group, the keypad with and
 // without Num Lock, and AltGr.
 TEST(gtk_keys, keys_typed_on_another_group_or_level) {
@@ -207,7 +271,11 @@ TEST(gtk_keys, keys_typed_on_another_group_or_level) {
         {"AltGr", GDK_KEY_ISO_Level3_Shift, GDK_KEY_ISO_Level3_Shift, 108, true, GTK_KEY_ALTGR},
         {"AltGr under Shift as Compose", GDK_KEY_Multi_key, GDK_KEY_ISO_Level3_Shift, 108, true, GTK_KEY_ALTGR},
     };
-    for (const key_case& c : cases) EXPECT_EQ(gtk_virtual_key(c.keyval, c.base, c.keycode, c.latin), c.vk) << c.what;
+    for (const key_case& c : cases) {
+        gtk_layout layout;
+        layout.latin = c.latin;
+        EXPECT_EQ(gtk_virtual_key(c.keyval, c.base, c.keycode, layout), c.vk) << c.what;
+    }
 }
 
 // A key's release is told with the code of its press, whatever Shift or AltGr did meanwhile, and

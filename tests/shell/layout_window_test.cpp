@@ -2,9 +2,10 @@
 // keys sent by xdotool, or by their hardware codes where a dead key or the layout's own key
 // matters): AltGr only types its characters on German and French layouts (no menu, no box, no
 // colour picker), a layout without Latin letters keeps the letter shortcuts and its own text, a
-// dead key left pending swallows no shortcut, and the German and French keys at the places the
-// keyboard model gives [ and ] step the pen size and the layer. What was typed is read back from
-// the saved document by moxtool: the layer's name, and the text tool's text as it is drawn.
+// dead key left pending swallows no shortcut, and the keys a layout gives [ and ] (the German
+// and French ones, and the two right of 0 on Italian and Portuguese) step the pen size and the
+// layer. What was typed is read back from the saved document by moxtool: the layer's name, and
+// the text tool's text as it is drawn.
 #include "tests/shell/input_window_support.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,8 @@ std::string bracket_steps(const temp_folder& t, const char* layout, int left, in
 // stroke, ^, Ctrl+Z undoes it; Escape (which ends whatever was composed), ^, then Alt with a
 // drag on the pen page picks a colour and paints nothing. The keys the keyboard model gives the brackets' codes (de ß and ´, fr ) and ^, the
 // two ´ and ^ dead keys) step the size and the layer, and a dead key still composes in the
-// layer's name box: ^ a, ^ Shift+A and ß give "âÂß" on de, ^ e and ) "ê)" on fr.
+// layer's name box: ^ a, ^ Shift+A and ß give "âÂß" on de, ^ e and ) "ê)" on fr. Then under it
+// and pt, whose own marks name no ] or no [, the two keys right of 0 (' and ì, ' and «) step them.
 TEST(layout_window, a_dead_key_keeps_the_shortcuts_and_the_bracket_keys_are_everywhere) {
     temp_folder t;
     const std::string document = t.file("layers.mox");
@@ -199,6 +201,8 @@ TEST(layout_window, a_dead_key_keeps_the_shortcuts_and_the_bracket_keys_are_ever
                   "' mox info \"$D\" | grep -qF 'name \"" + n.name + "\"' && echo '" + l + ": name typed'\n";
         wanted.push_back(l + ": name typed");
     }
+    for (const char* layout : {"it", "pt"})
+        script += std::string("setxkbmap ") + layout + "\n" + bracket_steps(t, layout, 20, 21, &wanted);
     script += "setxkbmap us\n" + finish(false);
     wanted.push_back("exit=0");
     std::string out;
