@@ -9,10 +9,11 @@ using namespace mfile;
 
 namespace {
 
-// Reads a PSD's merged image; the document is the caller's to free.
+// Reads a PSD's merged image; the document is the caller's to free. Nothing here reads a layer
+// mask: their data are passed over (also by the size probe below).
 // A layered file whose merged image was cut short opens without it: that is a short file here.
 int read_merged(const char* psd_path, psd_document** doc) {
-    const int status = psd_open(doc, psd_path, PSD_OPEN_ALL);
+    const int status = psd_open(doc, psd_path, PSD_OPEN_ALL, false);
     if (status != PSD_OK || (*doc)->merged) return status;
     psd_free(*doc);
     *doc = nullptr;
@@ -102,7 +103,7 @@ MFILE_API int GetImgFileSize(const char* path, int* width, int* height) {
         std::free(pixels);
     } else if (!std::strcmp(extension, "psd")) {
         psd_document* doc = nullptr;
-        if (psd_open(&doc, path, PSD_OPEN_ALL) != PSD_OK) return -5;
+        if (psd_open(&doc, path, PSD_OPEN_ALL, false) != PSD_OK) return -5;
         w = doc->width;
         h = doc->height;
         psd_free(doc);

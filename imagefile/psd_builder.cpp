@@ -155,8 +155,9 @@ int export_layer(psd_document* doc, int index, const char* png_path, bool on_whi
 using namespace mfile;
 
 MFILE_API psd_document* MyPsd_Load(const char* psd_path) {
+    // The document goes to the caller whole, layer masks (their part on the canvas) included.
     psd_document* doc = nullptr;
-    psd_open(&doc, psd_path, PSD_OPEN_ALL);
+    psd_open(&doc, psd_path, PSD_OPEN_ALL, true);
     return doc;
 }
 

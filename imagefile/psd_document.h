@@ -107,6 +107,8 @@ struct psd_channel_info {
 
 struct psd_layer {
     int32_t kind;
+    // The rectangle as the file gives it, which may reach far past the canvas; width, height and
+    // pixel_count stop at INT32_MAX where the true value is larger.
     int32_t top, left, bottom, right, width, height;
 
     int16_t channel_count;
@@ -118,10 +120,13 @@ struct psd_layer {
     uint8_t clipping; // 0 base, 1 non-base
     uint8_t transparency_protected, hidden, obsolete, pixel_data_irrelevant;
 
-    int32_t mask_top, mask_left, mask_bottom, mask_right, mask_width, mask_height;
+    int32_t mask_top, mask_left, mask_bottom, mask_right, mask_width, mask_height; // likewise
     uint8_t mask_default_colour;
     uint8_t mask_position_relative, mask_disabled, mask_invert;
-    uint8_t* mask_plane; // mask_width x mask_height bytes
+    // The mask's part on the canvas, one byte a pixel, and where that lies in canvas coordinates
+    // (in a document from MyPsd_Load; the other exports never read masks).
+    uint8_t* mask_plane;
+    int32_t mask_plane_left, mask_plane_top, mask_plane_width, mask_plane_height;
 
     int16_t composite_ranges[4]; // source low, source high, destination low, destination high
     int32_t range_count;
@@ -333,6 +338,7 @@ struct psd_document {
     uint8_t short_read; // a read came back short since the flag was last cleared
 
     int32_t state, open_mode;
+    uint8_t keep_masks; // the reader keeps the layer masks' part on the canvas
 
     int32_t width, height;
     uint16_t channels;

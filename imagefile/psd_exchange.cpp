@@ -36,8 +36,7 @@ bool needs_merged(const psd_document* doc) {
         const psd_layer& layer = doc->layers[i];
         if (!exchanged_kind(layer)) continue;
         ++looked_at;
-        const bool on_canvas = layer.left < doc->width && layer.top < doc->height &&
-                               int64_t(layer.left) + layer.width > 0 && int64_t(layer.top) + layer.height > 0;
+        const bool on_canvas = layer.left < doc->width && layer.top < doc->height && layer.right > 0 && layer.bottom > 0;
         if (!layer.pixels && on_canvas && layer.width == doc->width && layer.height == doc->height) return true;
     }
     return false;
@@ -60,11 +59,11 @@ MFILE_API int FilePsd_ExportChecked(FilePsdInfo* info, const char* psd_path, con
     // The layers alone: the merged image (a second decoding of the same picture) and the
     // thumbnails are read only when a full-size layer has no pixels of its own to stand for.
     psd_document* doc = nullptr;
-    if ((result = psd_open(&doc, psd_path, PSD_OPEN_LAYERS)) != PSD_OK) return 0;
+    if ((result = psd_open(&doc, psd_path, PSD_OPEN_LAYERS, false)) != PSD_OK) return 0;
     if (needs_merged(doc)) {
         psd_free(doc);
         doc = nullptr;
-        if ((result = psd_open(&doc, psd_path, PSD_OPEN_ALL)) != PSD_OK) return 0;
+        if ((result = psd_open(&doc, psd_path, PSD_OPEN_ALL, false)) != PSD_OK) return 0;
     }
 
     // Group records hold no pixels: the layers inside them are exchanged, the groups are not.

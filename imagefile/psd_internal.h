@@ -13,7 +13,8 @@
 
 namespace mfile {
 
-// No picture beyond 32767 pixels a side or 1 GiB of RGBA pixels.
+// No picture beyond 32767 pixels a side or 1 GiB of RGBA pixels: a canvas, a merged image, a
+// pattern. A layer or mask may be of any size; only its part on the canvas is kept.
 constexpr int32_t max_side = 32767;
 constexpr int64_t max_picture_bytes = int64_t(1) << 30;
 
@@ -132,9 +133,9 @@ inline int64_t plane_row_bytes(int64_t width, int depth) {
     return depth == 1 ? (width + 7) / 8 : depth == 16 ? width * 2 : width;
 }
 
-// Decodes one PackBits row into dst; never reads past src_len or writes past dst_len. Returns
-// the bytes written.
-int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len);
+// Decodes one PackBits row into dst, the first `skip` bytes it decodes to dropped; never reads
+// past src_len or writes past dst_len. Returns the bytes written.
+int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len, int64_t skip = 0);
 
 // Decodes channel data of one compression into a plane of rows x row_bytes bytes. Data that runs
 // short leaves the rest of the plane as it was, or zero with `zeroed` (as if the plane had been
@@ -148,41 +149,54 @@ int64_t inflate_into(const uint8_t* data, int64_t size, uint8_t* dst, int64_t ds
 void undo_prediction(uint8_t* plane, int64_t rows, int64_t row_bytes, int depth);
 
 // One channel's data read from the document's stream a row at a time (raw, PackBits by its row
-// counts, ZIP through a streaming inflate with its prediction undone), so that a layer keeps the
-// rows and columns it wants without a buffer of the whole channel. The data starts at the
-// stream's position (after its compression word) and is `size` bytes long.
+// counts, ZIP through a streaming inflate with its prediction undone), giving only the rows and
+// the bytes of each row that a layer keeps: what lies on the canvas costs memory, however far the
+// channel reaches past it. The data starts at the stream's position (after its compression word)
+// and is `size` bytes long.
 class channel_rows {
 public:
-    channel_rows(psd_document* doc, int compression, int64_t size, int64_t rows, int64_t row_bytes, int depth);
+    // The part of the channel kept: rows [first_row, last_row), and of each the bytes
+    // [first_byte, first_byte + bytes).
+    struct window {
+        int64_t first_row, last_row, first_byte, bytes;
+    };
+    channel_rows(psd_document* doc, int compression, int64_t size, int64_t rows, int64_t row_bytes, int depth,
+                 const window& kept);
     ~channel_rows();
     channel_rows(const channel_rows&) = delete;
     channel_rows& operator=(const channel_rows&) = delete;
     // PSD_OK, PSD_ERR_MEMORY when the reader could not be made, PSD_ERR_SHORT once the file
     // ended before the data it declared.
     int status() const { return status_; }
-    // The next row into `row` (row_bytes bytes); what the data does not reach is zero.
-    int next(uint8_t* row);
-    // Passes over the next row (`row` is scratch room for data that must be inflated to pass).
-    int skip(uint8_t* row);
+    // The kept bytes of the next kept row into `out` (window bytes); what the data does not reach
+    // is zero. The rows before the first kept one are passed over.
+    int next(uint8_t* out);
     // Moves the stream to the end of the channel's data, whatever was read of it.
     void finish();
 
 private:
     struct inflater;
-    int64_t packed_row(int64_t y);
-    void inflate_row(uint8_t* row);
+    void read_counts();
+    void raw_row(int64_t y, uint8_t* out);
+    void packed_row(uint8_t* out);
+    // ZIP: inflates n bytes into dst (zeros where the stream has ended), or passes over them
+    // (dst null), undoing the prediction on the way when `predict`.
+    void inflate_bytes(uint8_t* dst, int64_t n, bool predict);
 
     psd_document* doc_;
     int compression_;
     int64_t size_, rows_, row_bytes_;
     int depth_;
+    window kept_;
     int64_t start_;
     int status_ = PSD_OK;
-    int64_t row_ = 0;        // rows given so far
-    int64_t position_ = 0;   // PackBits: where the next row's data starts, from the data's start
+    int64_t given_ = 0;      // kept rows given so far
+    int64_t position_ = 0;   // PackBits: where the next kept row's data starts, from the data's start
     int64_t input_read_ = 0; // ZIP: data bytes handed to the inflater
-    bool zip_ended_ = false; // ZIP: the stream ended or broke; the rows left are zero
-    scoped_array<uint8_t> counts_, packed_;
+    int64_t output_ = 0;     // ZIP: bytes of the plane inflated (or known zero) so far
+    uint32_t sum_ = 0;       // ZIP with prediction: the running sample of the row
+    bool zip_ended_ = false; // ZIP: the stream ended or broke; the rest of the plane is zero
+    scoped_array<uint8_t> counts_, packed_, scratch_;
     inflater* zip_ = nullptr;
 };
 
@@ -193,6 +207,11 @@ inline bool plane_plausible(int64_t bytes, int64_t data_bytes) {
     constexpr int64_t max_expansion = 1100;
     constexpr int64_t allowance = 1 << 16;
     return bytes <= allowance || bytes / max_expansion <= data_bytes;
+}
+// The same for a plane of rows x row_bytes, which may be more than 64 bits hold.
+inline bool rows_plausible(int64_t row_bytes, int64_t rows, int64_t data_bytes) {
+    if (row_bytes <= 0 || rows <= 0) return true;
+    return rows <= INT64_MAX / row_bytes && plane_plausible(row_bytes * rows, data_bytes);
 }
 
 struct plane_set {
@@ -221,6 +240,9 @@ void samples_to_rgba(uint32_t mode, int64_t pixels, bool has_alpha, const uint32
 // Grows a document scratch buffer to at least `need` bytes (zeroing what is new); false on failure.
 bool grow_scratch(uint8_t** buffer, int64_t* capacity, int64_t need, int64_t minimum);
 
+// A layer's extent as its rectangle gives it (its width and height fields stop at INT32_MAX).
+inline int64_t layer_width(const psd_layer& layer) { return int64_t(layer.right) - layer.left; }
+inline int64_t layer_height(const psd_layer& layer) { return int64_t(layer.bottom) - layer.top; }
 // Bytes of a layer's pixels (and of its pristine copy): its pixel box in RGBA.
 inline int64_t pixel_bytes(const psd_layer& layer) { return int64_t(layer.pixels_width) * layer.pixels_height * 4; }
 // Whether the exchange carries a layer: group records hold no pixels of their own.
@@ -255,7 +277,9 @@ void free_info_item(int32_t kind, void* item);
 void free_effects(psd_effects* fx);
 
 // ---- documents (psd_reader.cpp) ----
-int psd_open(psd_document** out, const char* path, int open_mode);
+// keep_masks: open mode 0 keeps the layer masks' part on the canvas; without it (and always in the
+// exchange's mode 2) their data are passed over, for callers that never read a mask.
+int psd_open(psd_document** out, const char* path, int open_mode, bool keep_masks = true);
 int psd_read_document(psd_document* doc);
 int psd_free(psd_document* doc);
 psd_document* new_document();

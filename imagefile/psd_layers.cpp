@@ -11,12 +11,11 @@ namespace {
 constexpr int64_t min_record_bytes = 34; // a layer record without channels or extra data
 constexpr int64_t channel_entry_bytes = 6;
 
-// Slots of the planes a layer's conversion uses: channels 0, 1, 2, -1 and the mask -2.
-// Whether a rectangle (possibly empty) stays inside the picture limits.
-bool size_fits(int64_t width, int64_t height) {
-    return width <= max_side && height <= max_side && width * height * 4 <= max_picture_bytes;
-}
+// A rectangle's extent as the record's 32-bit fields hold it. A layer or mask may reach far past
+// the canvas (only its part there is kept), so any extent is a valid one.
+int32_t record_extent(int64_t extent) { return extent > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extent); }
 
+// Slots of the planes a layer's conversion uses: channels 0, 1, 2, -1 and the mask -2.
 int plane_slot(int16_t id) {
     if (id >= 0 && id <= 2) return id;
     if (id == -1) return 3;
@@ -57,9 +56,8 @@ int read_mask_data(psd_document* doc, psd_layer* layer) {
     int64_t width = int64_t(layer->mask_right) - layer->mask_left;
     int64_t height = int64_t(layer->mask_bottom) - layer->mask_top;
     if (width < 0 || height < 0) return PSD_ERR_CORRUPT;
-    if (!size_fits(width, height)) return PSD_ERR_TOO_LARGE;
-    layer->mask_width = static_cast<int32_t>(width);
-    layer->mask_height = static_cast<int32_t>(height);
+    layer->mask_width = record_extent(width);
+    layer->mask_height = record_extent(height);
     block.finish();
     return PSD_OK;
 }
@@ -184,10 +182,9 @@ int read_layer_record(psd_document* doc, psd_layer* layer) {
     int64_t width = int64_t(layer->right) - layer->left;
     int64_t height = int64_t(layer->bottom) - layer->top;
     if (width < 0 || height < 0) return PSD_ERR_CORRUPT;
-    if (!size_fits(width, height)) return PSD_ERR_TOO_LARGE;
-    layer->width = static_cast<int32_t>(width);
-    layer->height = static_cast<int32_t>(height);
-    layer->pixel_count = static_cast<int32_t>(width * height);
+    layer->width = record_extent(width);
+    layer->height = record_extent(height);
+    layer->pixel_count = width > 0 && height > INT32_MAX / width ? INT32_MAX : static_cast<int32_t>(width * height);
 
     int count = read_i16(doc);
     if (count < 0 || !stream_can_hold(doc, count, channel_entry_bytes))
@@ -220,72 +217,118 @@ int read_layer_record(psd_document* doc, psd_layer* layer) {
     return PSD_OK;
 }
 
-// The part of a layer on its canvas, in canvas coordinates; empty for a layer wholly outside.
+// The part of a rectangle (a layer's or a mask's) on the canvas, in canvas coordinates; empty for
+// one wholly outside.
 struct canvas_part {
     int64_t x0, y0, x1, y1;
     bool empty() const { return x0 >= x1 || y0 >= y1; }
     int64_t width() const { return x1 - x0; }
     int64_t height() const { return y1 - y0; }
+    int64_t pixels() const { return width() * height(); }
 };
 
-canvas_part part_on_canvas(const psd_document* doc, const psd_layer* layer) {
-    canvas_part p;
-    p.x0 = layer->left > 0 ? layer->left : 0;
-    p.y0 = layer->top > 0 ? layer->top : 0;
-    p.x1 = int64_t(layer->left) + layer->width < doc->width ? int64_t(layer->left) + layer->width : doc->width;
-    p.y1 = int64_t(layer->top) + layer->height < doc->height ? int64_t(layer->top) + layer->height : doc->height;
+canvas_part part_on_canvas(const psd_document* doc, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    canvas_part p{left > 0 ? left : 0, top > 0 ? top : 0, right < doc->width ? right : doc->width,
+                  bottom < doc->height ? bottom : doc->height};
     if (p.empty()) p = canvas_part{0, 0, 0, 0};
     return p;
 }
 
-// The layer mask, whole, into its own plane (the high byte of 16-bit samples).
-int decode_mask(psd_document* doc, psd_layer* layer, int compression, int64_t size, uint8_t* row) {
+canvas_part layer_part(const psd_document* doc, const psd_layer& layer) {
+    return part_on_canvas(doc, layer.left, layer.top, layer.right, layer.bottom);
+}
+
+// What the reader keeps of a layer's mask: its part on the canvas, where masks are kept at all
+// and the layer has a mask channel.
+canvas_part kept_mask_part(const psd_document* doc, const psd_layer& layer) {
+    bool channel = false;
+    for (int i = 0; i < layer.channel_count; ++i) channel = channel || (layer.channels[i].id == -2);
+    if (!channel || !doc->keep_masks || doc->open_mode == PSD_OPEN_LAYERS || doc->depth == 1)
+        return canvas_part{0, 0, 0, 0};
+    return part_on_canvas(doc, layer.mask_left, layer.mask_top, layer.mask_right, layer.mask_bottom);
+}
+
+// The rows and row bytes of a plane whose rectangle starts at (left, top) that hold a part of
+// the canvas.
+channel_rows::window part_window(const canvas_part& part, int64_t left, int64_t top, int depth) {
+    const int64_t x0 = part.x0 - left, x1 = part.x1 - left;
+    channel_rows::window w{part.y0 - top, part.y1 - top, 0, 0};
+    if (depth == 1) {
+        w.first_byte = x0 / 8;
+        w.bytes = (x1 + 7) / 8 - w.first_byte;
+    } else {
+        const int sample = depth == 16 ? 2 : 1;
+        w.first_byte = x0 * sample;
+        w.bytes = (x1 - x0) * sample;
+    }
+    return w;
+}
+
+// The mask's part on the canvas into its own plane (the high byte of 16-bit samples).
+int decode_mask(psd_document* doc, psd_layer* layer, const canvas_part& part, int compression, int64_t size,
+                uint8_t* row) {
     const int depth = doc->depth;
-    const int64_t width = layer->mask_width, height = layer->mask_height;
-    if (!layer->mask_plane) layer->mask_plane = alloc_array<uint8_t>(width * height);
-    if (!layer->mask_plane) return PSD_ERR_MEMORY;
-    channel_rows rows(doc, compression, size, height, width * (depth == 16 ? 2 : 1), depth);
-    for (int64_t y = 0; y < height && rows.status() == PSD_OK; ++y) {
+    const int64_t width = int64_t(layer->mask_right) - layer->mask_left;
+    const int64_t height = int64_t(layer->mask_bottom) - layer->mask_top;
+    if (!layer->mask_plane) {
+        layer->mask_plane = alloc_array<uint8_t>(part.pixels());
+        if (!layer->mask_plane) return PSD_ERR_MEMORY;
+        layer->mask_plane_left = static_cast<int32_t>(part.x0);
+        layer->mask_plane_top = static_cast<int32_t>(part.y0);
+        layer->mask_plane_width = static_cast<int32_t>(part.width());
+        layer->mask_plane_height = static_cast<int32_t>(part.height());
+    }
+    channel_rows rows(doc, compression, size, height, plane_row_bytes(width, depth), depth,
+                      part_window(part, layer->mask_left, layer->mask_top, depth));
+    uint8_t* out = layer->mask_plane;
+    for (int64_t y = 0; y < part.height() && rows.status() == PSD_OK; ++y, out += part.width()) {
         if (rows.next(row) != PSD_OK) break;
-        uint8_t* out = layer->mask_plane + y * width;
-        for (int64_t x = 0; x < width; ++x) out[x] = depth == 16 ? row[2 * x] : row[x];
+        for (int64_t x = 0; x < part.width(); ++x) out[x] = depth == 16 ? row[2 * x] : row[x];
     }
     rows.finish();
     return rows.status();
 }
 
 // Reads a layer's channels, keeping only the rows and columns on the canvas: its pixels are that
-// part (its pixel box) converted to RGBA. A layer wholly outside the canvas, or one the reader
-// does not keep, gets no pixels and its channels are skipped undecoded. The mask is kept whole,
-// except by the exchange, which never uses it.
+// part (its pixel box) converted to RGBA, and its mask plane, where masks are kept, the mask's
+// part there. A layer wholly outside the canvas, or one the reader does not keep, gets no pixels,
+// and every channel nothing keeps is passed over undecoded.
 int decode_channels(psd_document* doc, psd_layer* layer, bool keep) {
     const int depth = doc->depth;
-    const int64_t row_bytes = plane_row_bytes(layer->width, depth);
-    const int64_t b = row_bytes * layer->height;
-    const int64_t mask_row_bytes = depth == 1 ? 0 : int64_t(layer->mask_width) * (depth == 16 ? 2 : 1);
-    const int64_t c = mask_row_bytes * layer->mask_height;
+    const int64_t row_bytes = plane_row_bytes(layer_width(*layer), depth);
+    const int64_t height = layer_height(*layer);
+    const int64_t mask_row_bytes = depth == 1 ? 0
+                                              : (int64_t(layer->mask_right) - layer->mask_left) * (depth == 16 ? 2 : 1);
+    const int64_t mask_height = int64_t(layer->mask_bottom) - layer->mask_top;
 
     int64_t data = 0;
     for (int i = 0; i < layer->channel_count; ++i) data += layer->channels[i].length;
     if (data > stream_left(doc)) return overrun_status(doc, data);
-    if (!plane_plausible(b, data) || !plane_plausible(c, data)) return PSD_ERR_CORRUPT;
+    if (!rows_plausible(row_bytes, height, data) || !rows_plausible(mask_row_bytes, mask_height, data))
+        return PSD_ERR_CORRUPT;
 
-    if (b == 0 && c == 0) return stream_skip(doc, data) ? PSD_OK : PSD_ERR_SHORT;
+    const bool no_plane = row_bytes == 0 || height == 0, no_mask = mask_row_bytes == 0 || mask_height == 0;
+    if (no_plane && no_mask) return stream_skip(doc, data) ? PSD_OK : PSD_ERR_SHORT;
 
-    const canvas_part part = keep ? part_on_canvas(doc, layer) : canvas_part{0, 0, 0, 0};
-    const bool colours = !part.empty() && b > 0 && rgba_conversion_exists(doc->mode, depth);
-    const bool mask = keep && c > 0 && doc->open_mode != PSD_OPEN_LAYERS;
+    const canvas_part part = keep ? layer_part(doc, *layer) : canvas_part{0, 0, 0, 0};
+    const canvas_part mask_part = keep && !no_mask ? kept_mask_part(doc, *layer) : canvas_part{0, 0, 0, 0};
+    const bool colours = !part.empty() && !no_plane && rgba_conversion_exists(doc->mode, depth);
+    const bool mask = !mask_part.empty();
     if (!part.empty()) {
-        layer->pixels = alloc_array<uint8_t>(part.width() * part.height() * 4);
+        layer->pixels = alloc_array<uint8_t>(part.pixels() * 4);
         if (!layer->pixels) return PSD_ERR_MEMORY;
         layer->pixels_left = static_cast<int32_t>(part.x0);
         layer->pixels_top = static_cast<int32_t>(part.y0);
         layer->pixels_width = static_cast<int32_t>(part.width());
         layer->pixels_height = static_cast<int32_t>(part.height());
     }
+    const channel_rows::window colour_window = part_window(part, layer->left, layer->top, depth);
+    const channel_rows::window mask_window = part_window(mask_part, layer->mask_left, layer->mask_top, depth);
+    // One row of what is kept, of the colours or of the mask.
     scoped_array<uint8_t> row;
     if (colours || mask) {
-        row.reset(alloc_array<uint8_t>(row_bytes > mask_row_bytes ? row_bytes : mask_row_bytes));
+        const int64_t colour_bytes = colours ? colour_window.bytes : 0, mask_bytes = mask ? mask_window.bytes : 0;
+        row.reset(alloc_array<uint8_t>(colour_bytes > mask_bytes ? colour_bytes : mask_bytes));
         if (!row) return PSD_ERR_MEMORY;
     }
     bool has_alpha = false;
@@ -303,7 +346,7 @@ int decode_channels(psd_document* doc, psd_layer* layer, bool keep) {
         if (size == 0) continue;
         if (compression > 3) return PSD_ERR_COMPRESSION;
         if (slot == 4 && mask) {
-            int status = decode_mask(doc, layer, compression, size, row.get());
+            int status = decode_mask(doc, layer, mask_part, compression, size, row.get());
             if (status != PSD_OK) return status;
             continue;
         }
@@ -311,15 +354,14 @@ int decode_channels(psd_document* doc, psd_layer* layer, bool keep) {
             if (!stream_skip(doc, size)) return PSD_ERR_SHORT;
             continue;
         }
-        // Rows above the canvas are passed over, rows below it never read; each row on the
-        // canvas gives its columns there. Rows the data does not reach are zero.
-        channel_rows rows(doc, compression, size, layer->height, row_bytes, depth);
-        const int64_t first = part.y0 - layer->top, last = part.y1 - layer->top;
-        for (int64_t y = 0; y < first && rows.status() == PSD_OK; ++y) rows.skip(row.get());
+        // Each row on the canvas gives its columns there; rows above it are passed over, rows
+        // below it never read. Rows the data does not reach are zero.
+        channel_rows rows(doc, compression, size, height, row_bytes, depth, colour_window);
+        const int64_t first_sample = depth == 1 ? (part.x0 - layer->left) % 8 : 0;
         uint8_t* out = layer->pixels;
-        for (int64_t y = first; y < last && rows.status() == PSD_OK; ++y, out += part.width() * 4) {
+        for (int64_t y = 0; y < part.height() && rows.status() == PSD_OK; ++y, out += part.width() * 4) {
             rows.next(row.get());
-            scatter_samples(row.get(), part.x0 - layer->left, part.width(), depth, out, slot);
+            scatter_samples(row.get(), first_sample, part.width(), depth, out, slot);
         }
         rows.finish();
         if (rows.status() != PSD_OK) return rows.status();
@@ -330,8 +372,7 @@ int decode_channels(psd_document* doc, psd_layer* layer, bool keep) {
         int count = doc->res.indexed_count_present ? doc->res.indexed_count : doc->colour_count;
         if (count > doc->colour_count) count = doc->colour_count;
         int transparent = doc->res.transparent_index_present ? doc->res.transparent_index : -1;
-        samples_to_rgba(doc->mode, part.width() * part.height(), has_alpha, doc->colour_table, count, transparent,
-                        layer->pixels);
+        samples_to_rgba(doc->mode, part.pixels(), has_alpha, doc->colour_table, count, transparent, layer->pixels);
     }
     return PSD_OK;
 }
@@ -433,17 +474,18 @@ int read_layer_info(psd_document* doc) {
         if (status != PSD_OK) return status;
     }
     // The exchange keeps the bottom layers it can carry and decodes no other. Everything kept
-    // must fit in the machine's memory (the canvas part of each layer, and its pristine copy
-    // where one is made) before any of it is decoded.
+    // must fit in the machine's memory (the canvas part of each layer, its pristine copy where
+    // one is made, and its mask's part where masks are kept) before any of it is decoded.
     const bool exchange = doc->open_mode == PSD_OPEN_LAYERS;
     scoped_array<uint8_t> kept(alloc_array<uint8_t>(count));
     if (!kept) return PSD_ERR_MEMORY;
     uint64_t need = 0;
     for (int i = 0, exchanged = 0; i < count; ++i) {
-        const psd_layer* layer = &doc->layers[i];
-        kept[i] = !exchange || (exchanged_kind(*layer) && exchanged++ < file_psd_max_layers);
-        const canvas_part part = part_on_canvas(doc, layer);
-        if (kept[i]) need += uint64_t(part.width()) * uint64_t(part.height()) * 4 * (exchange ? 1 : 2);
+        const psd_layer& layer = doc->layers[i];
+        kept[i] = !exchange || (exchanged_kind(layer) && exchanged++ < file_psd_max_layers);
+        if (!kept[i]) continue;
+        need += uint64_t(layer_part(doc, layer).pixels()) * 4 * (exchange ? 1 : 2);
+        need += uint64_t(kept_mask_part(doc, layer).pixels());
     }
     MEMORYSTATUSEX machine{};
     machine.dwLength = sizeof machine;

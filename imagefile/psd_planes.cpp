@@ -5,7 +5,7 @@
 
 namespace mfile {
 
-int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len) {
+int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t dst_len, int64_t skip) {
     int64_t in = 0, out = 0;
     while (in < src_len && out < dst_len) {
         int n = src[in++];
@@ -13,15 +13,21 @@ int64_t unpack_bits(const uint8_t* src, int64_t src_len, uint8_t* dst, int64_t d
             int64_t count = n + 1;
             int64_t available = src_len - in;
             int64_t take = count < available ? count : available;
+            const uint8_t* from = src + in;
+            const int64_t dropped = skip < take ? skip : take;
+            skip -= dropped, from += dropped, take -= dropped;
             if (take > dst_len - out) take = dst_len - out;
-            std::memcpy(dst + out, src + in, static_cast<size_t>(take));
+            std::memcpy(dst + out, from, static_cast<size_t>(take));
             in += count;
             out += take;
         } else if (n > 128) {
             if (in >= src_len) break;
             int64_t count = 257 - n;
+            const uint8_t value = src[in++];
+            const int64_t dropped = skip < count ? skip : count;
+            skip -= dropped, count -= dropped;
             if (count > dst_len - out) count = dst_len - out;
-            std::memset(dst + out, src[in++], static_cast<size_t>(count));
+            std::memset(dst + out, value, static_cast<size_t>(count));
             out += count;
         }
         // 128 is a no-op

@@ -316,7 +316,7 @@ int psd_read_document(psd_document* doc) {
     return PSD_OK;
 }
 
-int psd_open(psd_document** out, const char* path, int open_mode) {
+int psd_open(psd_document** out, const char* path, int open_mode, bool keep_masks) {
     if (!out) return PSD_ERR_NULL;
     *out = nullptr;
     if (!path) return PSD_ERR_OPEN;
@@ -330,6 +330,7 @@ int psd_open(psd_document** out, const char* path, int open_mode) {
     doc->file = file;
     doc->path = strdup(path);
     doc->open_mode = open_mode;
+    doc->keep_masks = keep_masks ? 1 : 0;
     if (fseeko(file, 0, SEEK_END) == 0) doc->file_size = ftello(file);
     if (doc->file_size < 0 || fseeko(file, 0, SEEK_SET) != 0) doc->file_size = 0;
     doc->read_limit = doc->file_size;

@@ -27,13 +27,14 @@ psd_layer* slot_layer(psd_document* doc, int layer) {
     return index < doc->layer_count ? &doc->layers[index] : nullptr;
 }
 
-// Pictures a document can start from, by the path's extension.
+// Pictures a document can start from, by the path's extension: of a PSD its merged image (its
+// layer masks, which nothing here reads, passed over, as by the probes below).
 uint8_t* read_picture(const char* path, const char* extension, int32_t* width, int32_t* height) {
     if (!std::strcmp(extension, "bmp")) return bmp_read_rgba(path, width, height);
     if (!std::strcmp(extension, "png")) return png_read_rgba(path, width, height);
     if (!std::strcmp(extension, "jpg")) return jpeg_read_rgba(path, width, height);
     psd_document* doc = nullptr;
-    if (psd_open(&doc, path, PSD_OPEN_ALL) != PSD_OK) return nullptr;
+    if (psd_open(&doc, path, PSD_OPEN_ALL, false) != PSD_OK) return nullptr;
     uint8_t* merged = doc->merged;
     doc->merged = nullptr;
     *width = doc->width;
@@ -277,7 +278,7 @@ namespace {
 int probe(const char* psd_path) {
     if (!psd_path) return -1;
     psd_document* doc = nullptr;
-    if (psd_open(&doc, psd_path, PSD_OPEN_ALL) != PSD_OK) return -2;
+    if (psd_open(&doc, psd_path, PSD_OPEN_ALL, false) != PSD_OK) return -2;
     psd_free(doc);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "image/codecs/dib_png.h"
 #include "image/dib_core.h"
 #include "tests/document/doc_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -116,12 +117,15 @@ TEST(PictureExchange, PsdLayersOpenAsTheirExchangePicturesPastedWhole) {
 
 // A file that does not open says why, as the user is to be told: a file no reader takes is
 // unreadable; one that only wants more memory than there is (the image core's memory running
-// out while it is read, or a PSD whose layers need more than the machine has) is no damaged
-// file. Either way the open document stays as it was.
+// out while it is read, or a PSD whose layers need more than the machine has, also when a layer
+// is far larger than its canvas) is no damaged file. Either way the open document stays as it was.
 TEST(PictureExchange, AnOpenThatFailsSaysWhy) {
     bound_shell shell;
     const std::string text_png = shell.temp_file("text.png"), text_psd = shell.temp_file("text.psd");
     const std::string png = shell.temp_file("picture.png"), psd = shell.temp_file("two.psd");
+    // Two layers on 100 x 100, one of them of 2^28 + 32769 pixels hanging over every side.
+    const std::string past_the_limit = shell.temp_file("past_the_limit.psd");
+    ASSERT_TRUE(make_canvas_psd(past_the_limit, 100, 100, {"-8000,-1,16385,16385", "10,10,50,40"}));
     write_file(text_png, "no picture here");
     write_file(text_psd, "no PSD here either, only a line of text");
     dib_ptr picture(dib_create(100, 100, true, solid));
@@ -134,7 +138,7 @@ TEST(PictureExchange, AnOpenThatFailsSaysWhy) {
                     &output),
         0)
         << output;
-    // A 100 x 100 PSD of two layers needs 70000 bytes of layers.
+    // Either 100 x 100 PSD of two layers needs 70000 bytes of layers.
     constexpr uint64_t too_little = 50000;
     struct row {
         const char* what;
@@ -151,6 +155,9 @@ TEST(PictureExchange, AnOpenThatFailsSaysWhy) {
          open_failure::no_memory},
         {"a PSD whose layers need more than the machine has", psd, [] { mem_pretend_machine(too_little, too_little); },
          [] { mem_pretend_machine(0, 0); }, open_failure::no_memory},
+        {"a PSD with a layer past the picture limits whose canvas needs more than the machine has", past_the_limit,
+         [] { mem_pretend_machine(too_little, too_little); }, [] { mem_pretend_machine(0, 0); },
+         open_failure::no_memory},
     };
     mox_file doc;
     ASSERT_EQ(doc.init(), 1);
@@ -168,7 +175,7 @@ TEST(PictureExchange, AnOpenThatFailsSaysWhy) {
         EXPECT_EQ(doc.modified, 0);
     }
     // The same files open when there is memory, and say nothing is wrong.
-    for (const std::string& path : {png, psd}) {
+    for (const std::string& path : {png, past_the_limit, psd}) {
         ASSERT_EQ(doc.open(path.c_str()), 1) << doc.last_error();
         EXPECT_EQ(doc.last_open_failure(), open_failure::none);
         EXPECT_EQ(doc.width(), 100);

@@ -2,11 +2,12 @@
 // the file on its command line): each costs the memory its canvas shows, measured as the
 // process's peak resident memory (GNU time), not by the image core's counter, which never sees
 // the library's memory. A canvas of 100 x 100 with one or three layers of 16000 x 16000 (ZIP
-// zeros around a pattern, some 250 KB a channel) stays under 150 MB (in the sanitizer build,
-// whose shadow memory makes a plain start cost more, within the same 100 MB of the same file
-// with its layers cut to the canvas); a 4000 x 3000 one with a layer reaching 10000 pixels past
-// its right edge takes at most 20% more than that file with the layer cut to the canvas. Each
-// opens with the pixels psd-tools reads from the cut file where the layers meet the canvas.
+// zeros around a pattern, some 250 KB a channel), or with one of 16385 x 16385 (more pixels than
+// one picture may have) hanging over it on every side, stays under 150 MB (in the sanitizer
+// build, whose shadow memory makes a plain start cost more, within the same 100 MB of the same
+// file with its layers cut to the canvas); a 4000 x 3000 one with a layer reaching 10000 pixels
+// past its right edge takes at most 20% more than that file with the layer cut to the canvas.
+// Each opens with the pixels psd-tools reads from the cut file where the layers meet the canvas.
 #include "tests/imagefile/m_file_api.h"
 #include "tests/support/dump_query.h"
 #include "tests/support/fixture_files.h"
@@ -118,6 +119,9 @@ TEST(psd_canvas_probe, layers_far_larger_than_a_small_canvas_cost_the_canvas) {
     const std::string one = make_psd(t, "one.psd", 100, 100, false, {layers[0]});
     const std::string three = make_psd(t, "three.psd", 100, 100, false, layers);
     const std::string cut = make_psd(t, "three_cut.psd", 100, 100, true, layers);
+    // A layer of 2^28 + 32769 pixels over the whole canvas, as the first one is: its pixels there
+    // are the first layer's of the cut file.
+    const std::string past_the_limit = make_psd(t, "past_the_limit.psd", 100, 100, false, {"-8000,-1,16385,16385"});
     ASSERT_LT(read_file(three).size(), 4u << 20);
     const std::vector<rgba_picture> expected = psd_tools_layers(t, cut, 100, 100);
     ASSERT_EQ(expected.size(), 3u);
@@ -129,7 +133,8 @@ TEST(psd_canvas_probe, layers_far_larger_than_a_small_canvas_cost_the_canvas) {
         std::string psd;
         int layers;
     };
-    for (const row& r : {row{"one layer of 16000 x 16000", one, 1}, row{"three layers of 16000 x 16000", three, 3}}) {
+    for (const row& r : {row{"one layer of 16000 x 16000", one, 1}, row{"three layers of 16000 x 16000", three, 3},
+                         row{"one layer of 16385 x 16385 over every side", past_the_limit, 1}}) {
         SCOPED_TRACE(r.what);
         std::vector<int> indexes;
         for (int i = 0; i < r.layers; ++i) indexes.push_back(i);

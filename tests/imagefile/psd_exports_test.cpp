@@ -3,6 +3,7 @@
 #include "imagefile/psd_document.h"
 #include "tests/imagefile/m_file_api.h"
 #include "tests/imagefile/psd_fixture.h"
+#include "tests/support/fixture_files.h"
 #include "tests/support/test_paths.h"
 
 #include <gtest/gtest.h>
@@ -421,6 +422,51 @@ TEST_F(psd_exports, pictures_convert_and_rescale) {
     }
     int width;
     EXPECT_EQ(api.GetImgFileSize(psd.c_str(), &width, nullptr), -1);
+}
+
+// What a layer mask costs is what is kept of it. A 100 x 100 canvas whose layer has a mask of
+// 16000 x 16000 hanging over it (ZIP zeros around a pattern, some 250 KB) costs each way in, one
+// call in a process of its own, at most 16 MB more at its peak resident memory than the same file
+// without the mask: MyPsd_Load keeps the mask's part on the canvas, and the calls that never read
+// a mask pass over its data. One row for each way the library reads a PSD: the document handed
+// out, the exchange, the merged image's conversions, the size probe, the slot table and the probes.
+TEST_F(psd_exports, masks_far_larger_than_the_canvas_cost_what_is_kept_of_them) {
+    const std::string masked = folder.file("masked.psd"), plain = folder.file("plain.psd");
+    ASSERT_TRUE(make_canvas_psd(masked, 100, 100, {"0,0,100,100/-7950,-10,16000,16000"}));
+    ASSERT_TRUE(make_canvas_psd(plain, 100, 100, {"0,0,100,100"}));
+    ASSERT_LT(read_file(masked).size(), 400u << 10);
+    struct run {
+        int result = -99;
+        long long peak_kb = -1;
+    };
+    const auto call = [&](const std::string& name, const std::string& psd) {
+        const std::string out = folder.file(name + "-" + psd.substr(psd.find_last_of('/') + 1));
+        std::string said;
+        run r;
+        EXPECT_EQ(run_command("mkdir -p " + shell_quoted(out) + " && " +
+                                  shell_quoted(build_dir() + "/bin/imagefile_export_peak") + " " + name + " " +
+                                  shell_quoted(psd) + " " + shell_quoted(out),
+                              &said),
+                  0)
+            << said;
+        std::sscanf(said.c_str(), "result %d peak %lld", &r.result, &r.peak_kb);
+        return r;
+    };
+    constexpr long long margin_kb = 16 * 1024;
+    struct row {
+        const char* name;
+        int result;
+    };
+    for (const row& r : {row{"MyPsd_Load", 1}, row{"FilePsd_Export", 1}, row{"Psd2Png", 0}, row{"GetImgFileSize", 0},
+                         row{"PsdNewFile", 0}, row{"PsdGetLayers", 0}}) {
+        SCOPED_TRACE(r.name);
+        const run with = call(r.name, masked), without = call(r.name, plain);
+        EXPECT_EQ(with.result, r.result);
+        EXPECT_EQ(without.result, r.result);
+        ASSERT_GT(with.peak_kb, 0);
+        ASSERT_GT(without.peak_kb, 0);
+        EXPECT_LE(with.peak_kb, without.peak_kb + margin_kb) << "without the mask: " << without.peak_kb << " KB";
+    }
 }
 
 TEST_F(psd_exports, the_log_file_opens_where_it_is_named) {

@@ -137,7 +137,12 @@ uint64_t check_document(const psd_document* doc) {
         int64_t bytes = int64_t(l.pixels_width) * l.pixels_height * 4;
         if (l.pixels) sum += touch(l.pixels, bytes);
         if (l.pristine) sum += touch(l.pristine, bytes);
-        if (l.mask_plane) sum += touch(l.mask_plane, int64_t(l.mask_width) * l.mask_height);
+        // The mask plane holds the mask's part on the canvas.
+        EXPECT_GE(l.mask_plane_left, 0);
+        EXPECT_GE(l.mask_plane_top, 0);
+        EXPECT_LE(int64_t(l.mask_plane_left) + l.mask_plane_width, doc->width);
+        EXPECT_LE(int64_t(l.mask_plane_top) + l.mask_plane_height, doc->height);
+        if (l.mask_plane) sum += touch(l.mask_plane, int64_t(l.mask_plane_width) * l.mask_plane_height);
         for (int c = 0; c < l.channel_count; ++c) sum += static_cast<uint16_t>(l.channels[c].id);
         for (int r = 0; r < l.range_count; ++r) sum += static_cast<uint16_t>(l.ranges[3][r]);
         for (int k = 0; k < l.info_count; ++k)

@@ -457,6 +457,132 @@ TEST(psd_reader, layers_keep_only_their_part_on_the_canvas) {
             }
 }
 
+// Rectangles at the ends of 32 bits: a layer wholly outside the canvas reads (keeping nothing)
+// whatever its coordinates; one whose data could never describe its rectangle is damage. No
+// arithmetic overflows on the way (the sanitizer build checks).
+TEST(psd_reader, rectangles_at_the_ends_of_32_bits_read_or_fail_as_damaged) {
+    constexpr int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    const std::string nine_raw_bytes = std::string("\0\0", 2) + std::string(9, '\x55');
+    struct rectangle_case {
+        const char* what;
+        int32_t top, left, bottom, right;
+        bool masked; // the rectangle is the mask's; the layer is 2 x 2 inside
+        int status;
+    };
+    const rectangle_case cases[] = {
+        {"every side at the ends", lowest, lowest, highest, highest, false, PSD_ERR_CORRUPT},
+        {"a row from the far left past the canvas", 0, lowest, 1, 8, false, PSD_ERR_CORRUPT},
+        {"3 x 3 far up and left", lowest, lowest, lowest + 3, lowest + 3, false, PSD_OK},
+        {"3 x 3 far down and right", highest - 3, highest - 3, highest, highest, false, PSD_OK},
+        {"a mask with every side at the ends", lowest, lowest, highest, highest, true, PSD_ERR_CORRUPT},
+        {"a 3 x 3 mask far down and right", highest - 3, highest - 3, highest, highest, true, PSD_OK},
+    };
+    for (const rectangle_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixture_layer layer;
+        if (c.masked) {
+            layer = rgb_layer(1, 1, 2, 2, 0, 8, false);
+            psd_bytes mask;
+            mask.u32(uint32_t(c.top)).u32(uint32_t(c.left)).u32(uint32_t(c.bottom)).u32(uint32_t(c.right));
+            mask.u8(255).u8(0).u16(0);
+            layer.mask = mask.data;
+            layer.channels.push_back({-2, {}, 0, nine_raw_bytes});
+        } else {
+            layer.top = c.top, layer.left = c.left, layer.bottom = c.bottom, layer.right = c.right;
+            for (int16_t id = 0; id <= 2; ++id) layer.channels.push_back({id, {}, 0, nine_raw_bytes});
+        }
+        const fixture_layer after = rgb_layer(1, 1, 2, 2, 1, 8, false, "after");
+        opened o = open_bytes(layered_file({layer, after}));
+        ASSERT_EQ(o.status, c.status);
+        if (c.status != PSD_OK) continue;
+        const psd_layer& l = o.doc->layers[0];
+        if (c.masked) {
+            EXPECT_EQ((std::vector<int32_t>{l.mask_top, l.mask_left, l.mask_bottom, l.mask_right}),
+                      (std::vector<int32_t>{c.top, c.left, c.bottom, c.right}));
+            EXPECT_EQ(l.mask_plane, nullptr);
+            ASSERT_NE(l.pixels, nullptr);
+        } else {
+            EXPECT_EQ((std::vector<int32_t>{l.top, l.left, l.bottom, l.right}),
+                      (std::vector<int32_t>{c.top, c.left, c.bottom, c.right}));
+            EXPECT_EQ(l.pixels, nullptr);
+        }
+        int wrong = 0;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int k = 0; k < 3; ++k)
+                    wrong += o.doc->layers[1].pixels[(y * 2 + x) * 4 + k] !=
+                             sample(after.channels[size_t(k)].plane, 2, x, y, 8);
+        EXPECT_EQ(wrong, 0) << "the layer after it";
+    }
+}
+
+// A layer mask keeps only its part on the canvas, as the layer does, in every compression and
+// depth: its plane is that part, the box it covers said beside it; read without masks, every mask
+// channel is passed over. Either way the layer after it still reads right.
+TEST(psd_reader, masks_keep_only_their_part_on_the_canvas) {
+    struct placement {
+        const char* what;
+        int left, top, width, height;
+    };
+    const placement placements[] = {
+        {"over the top-left corner", -3, -2, 7, 5},
+        {"past every side", -4, -3, 17, 11},
+        {"inside", 2, 1, 3, 2},
+        {"wholly below", 0, 6, 4, 3},
+    };
+    const int canvas_width = 8, canvas_height = 6;
+    for (int depth : {8, 16})
+        for (int compression = 0; compression <= 3; ++compression)
+            for (const placement& p : placements)
+                for (bool keep : {true, false}) {
+                    const std::string what = std::string(p.what) + ", depth " + std::to_string(depth) +
+                                             ", compression " + std::to_string(compression) +
+                                             (keep ? "" : ", without masks");
+                    fixture_layer masked = rgb_layer(1, 1, 3, 3, compression, depth, true);
+                    psd_bytes mask;
+                    mask.u32(uint32_t(p.top)).u32(uint32_t(p.left)).u32(uint32_t(p.top + p.height));
+                    mask.u32(uint32_t(p.left + p.width)).u8(255).u8(0).u16(0);
+                    masked.mask = mask.data;
+                    masked.channels.push_back({-2, filled_plane(p.width, p.height, depth, 7), compression, {}});
+                    const fixture_layer after = rgb_layer(1, 1, 2, 2, compression, depth, false, "after");
+                    static temp_folder folder;
+                    const std::string path = folder.file("mask.psd");
+                    write_file(path, layered_file({masked, after}, static_cast<uint16_t>(depth)));
+                    psd_document* doc = nullptr;
+                    ASSERT_EQ(mfile::psd_open(&doc, path.c_str(), PSD_OPEN_ALL, keep), PSD_OK) << what;
+                    const psd_layer& l = doc->layers[0];
+                    EXPECT_EQ((std::vector<int>{l.mask_left, l.mask_top, l.mask_width, l.mask_height}),
+                              (std::vector<int>{p.left, p.top, p.width, p.height}))
+                        << what;
+                    const int x0 = std::max(p.left, 0), y0 = std::max(p.top, 0);
+                    const int x1 = std::min(p.left + p.width, canvas_width);
+                    const int y1 = std::min(p.top + p.height, canvas_height);
+                    if (!keep || x0 >= x1 || y0 >= y1) {
+                        EXPECT_EQ(l.mask_plane, nullptr) << what;
+                    } else {
+                        EXPECT_EQ((std::vector<int>{l.mask_plane_left, l.mask_plane_top, l.mask_plane_width,
+                                                    l.mask_plane_height}),
+                                  (std::vector<int>{x0, y0, x1 - x0, y1 - y0}))
+                            << what;
+                        ASSERT_NE(l.mask_plane, nullptr) << what;
+                        int wrong = 0;
+                        for (int y = y0; y < y1; ++y)
+                            for (int x = x0; x < x1; ++x)
+                                wrong += l.mask_plane[(y - y0) * (x1 - x0) + (x - x0)] !=
+                                         sample(masked.channels.back().plane, p.width, x - p.left, y - p.top, depth);
+                        EXPECT_EQ(wrong, 0) << what;
+                    }
+                    int wrong = 0;
+                    for (int y = 0; y < 2; ++y)
+                        for (int x = 0; x < 2; ++x)
+                            for (int c = 0; c < 3; ++c)
+                                wrong += doc->layers[1].pixels[(y * 2 + x) * 4 + c] !=
+                                         sample(after.channels[size_t(c)].plane, 2, x, y, depth);
+                    EXPECT_EQ(wrong, 0) << what << ": the layer after it";
+                    mfile::psd_free(doc);
+                }
+}
+
 // A bitmap layer's bits taken from a column that is no multiple of eight.
 TEST(psd_reader, bitmap_layers_keep_their_bits_on_the_canvas) {
     fixture_psd psd;

@@ -32,7 +32,9 @@ bool make_expanding_gif(const std::string& path, int screen_width, int screen_he
 // An 8-bit RGB PSD of the canvas with layers "LEFT,TOP,WIDTH,HEIGHT", bottom first, that may
 // reach far past it (support/psd_canvas_layers.py): ZIP channels holding a pattern where the
 // layer meets the canvas and zeros elsewhere, so that a layer of 16000 x 16000 takes some
-// 250 KB a channel; with cut, each layer cut to the canvas first. True when it was written.
+// 250 KB a channel; "LEFT,TOP,WIDTH,HEIGHT/LEFT,TOP,WIDTH,HEIGHT" gives the layer a mask of the
+// second rectangle, made alike. With cut, each layer and mask cut to the canvas first. True when
+// it was written.
 bool make_canvas_psd(const std::string& path, int width, int height, const std::vector<std::string>& layers,
                      bool cut = false);
 

@@ -1,12 +1,14 @@
 """Writes an 8-bit RGB PSD whose layers may reach far past its canvas, small on disk and quick.
 
 Usage: psd_canvas_layers.py OUT.psd WIDTH HEIGHT [--cut] LAYER...
-LAYER is LEFT,TOP,WIDTH,HEIGHT. Every channel is ZIP data; a layer holds a pattern where it meets
-the canvas and zeros everywhere else, so that a layer of 16000 x 16000 takes some 250 KB a
-channel. With --cut each layer is cut to the canvas first: the same pixels where it meets the
-canvas, nothing beyond. Layer N's pattern at canvas pixel (x, y):
-  R = 3x + 5y + 40N, G = 7x + y + 90N, B = x + 11y + 17N, A = 255 for N = 0, else 5x + 3y + 60N
-(each modulo 256). The merged image is black (RLE).
+LAYER is LEFT,TOP,WIDTH,HEIGHT, or LEFT,TOP,WIDTH,HEIGHT/LEFT,TOP,WIDTH,HEIGHT for a layer with a
+mask of the second rectangle. Every channel is ZIP data; a layer (and a mask) holds a pattern where
+it meets the canvas and zeros everywhere else, so that a layer of 16000 x 16000 takes some 250 KB
+a channel. With --cut each layer and mask is cut to the canvas first: the same pixels where it
+meets the canvas, nothing beyond. Layer N's pattern at canvas pixel (x, y):
+  R = 3x + 5y + 40N, G = 7x + y + 90N, B = x + 11y + 17N, A = 255 for N = 0, else 5x + 3y + 60N,
+  its mask M = 9x + 2y + 30N
+(each modulo 256); a mask's colour outside its rectangle is 255. The merged image is black (RLE).
 """
 import struct
 import sys
@@ -62,7 +64,7 @@ def pattern(index, channel, xs, ys):
     x, y = (xs % 256).astype(numpy.uint8)[None, :], (ys % 256).astype(numpy.uint8)[:, None]
     if channel == 3 and index == 0:
         return numpy.full((len(ys), len(xs)), 255, numpy.uint8)
-    a, b, c = [(3, 5, 40), (7, 1, 90), (1, 11, 17), (5, 3, 60)][channel]
+    a, b, c = [(3, 5, 40), (7, 1, 90), (1, 11, 17), (5, 3, 60), (9, 2, 30)][channel]
     return x * numpy.uint8(a) + y * numpy.uint8(b) + numpy.uint8(c * index % 256)
 
 
@@ -83,32 +85,49 @@ def channel_data(index, channel, layer, canvas):
     return plane.finish()
 
 
+def box(text):
+    return tuple(int(v) for v in text.split(","))
+
+
+def cut_to(rectangle, canvas):
+    left, top, width, height = rectangle
+    x0, x1 = max(left, 0), min(left + width, canvas[0])
+    y0, y1 = max(top, 0), min(top + height, canvas[1])
+    return (x0, y0, max(x1 - x0, 0), max(y1 - y0, 0))
+
+
 def main():
     out, cw, ch = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rest = sys.argv[4:]
     cut = bool(rest) and rest[0] == "--cut"
-    layers = [tuple(int(v) for v in box.split(",")) for box in (rest[1:] if cut else rest)]
+    layers, masks = [], []
+    for argument in rest[1:] if cut else rest:
+        parts = argument.split("/")
+        layers.append(box(parts[0]))
+        masks.append(box(parts[1]) if len(parts) > 1 else None)
     if cut:
-        cut_layers = []
-        for left, top, width, height in layers:
-            x0, x1 = max(left, 0), min(left + width, cw)
-            y0, y1 = max(top, 0), min(top + height, ch)
-            cut_layers.append((x0, y0, max(x1 - x0, 0), max(y1 - y0, 0)))
-        layers = cut_layers
+        layers = [cut_to(layer, (cw, ch)) for layer in layers]
+        masks = [cut_to(mask, (cw, ch)) if mask else None for mask in masks]
 
     records, data = b"", b""
     for index, layer in enumerate(layers):
         left, top, width, height = layer
-        channels = [(-1, 3), (0, 0), (1, 1), (2, 2)]
+        mask = masks[index]
+        channels = [(-1, 3), (0, 0), (1, 1), (2, 2)] + ([(-2, 4)] if mask else [])
         lengths = []
         for _, channel in channels:
-            body = struct.pack(">H", 2) + channel_data(index, channel, layer, (cw, ch))
+            body = struct.pack(">H", 2) + channel_data(index, channel, mask if channel == 4 else layer, (cw, ch))
             lengths.append(len(body))
             data += body
         name = b"L%d" % index
         name_field = bytes([len(name)]) + name
         name_field += bytes(-len(name_field) % 4)
-        extra = struct.pack(">II", 0, 0) + name_field
+        mask_data = b""
+        if mask:
+            m_left, m_top, m_width, m_height = mask
+            # The short form: rectangle, default colour 255, no flags, two padding bytes.
+            mask_data = struct.pack(">iiiiBBH", m_top, m_left, m_top + m_height, m_left + m_width, 255, 0, 0)
+        extra = struct.pack(">I", len(mask_data)) + mask_data + struct.pack(">I", 0) + name_field
         records += struct.pack(">iiiiH", top, left, top + height, left + width, len(channels))
         for (channel_id, _), length in zip(channels, lengths):
             records += struct.pack(">hI", channel_id, length)
