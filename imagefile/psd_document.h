@@ -123,10 +123,9 @@ struct psd_layer {
     int32_t mask_top, mask_left, mask_bottom, mask_right, mask_width, mask_height; // likewise
     uint8_t mask_default_colour;
     uint8_t mask_position_relative, mask_disabled, mask_invert;
-    // The mask's part on the canvas, one byte a pixel, and where that lies in canvas coordinates
-    // (in a document from MyPsd_Load; the other exports never read masks).
+    // The mask's part on the canvas, one byte a pixel (its box is mask_plane_left... below), in a
+    // document from MyPsd_Load; the other exports never read masks.
     uint8_t* mask_plane;
-    int32_t mask_plane_left, mask_plane_top, mask_plane_width, mask_plane_height;
 
     int16_t composite_ranges[4]; // source low, source high, destination low, destination high
     int32_t range_count;
@@ -163,6 +162,10 @@ struct psd_layer {
     int32_t section_type;
     int32_t section_blend_mode;
     psd_layer* folder; // the folder record that holds this layer, or null
+
+    // Where the mask plane lies in canvas coordinates (after the fields above, whose places
+    // callers of the exports may rely on).
+    int32_t mask_plane_left, mask_plane_top, mask_plane_width, mask_plane_height;
 };
 
 // Image resources.
@@ -338,7 +341,6 @@ struct psd_document {
     uint8_t short_read; // a read came back short since the flag was last cleared
 
     int32_t state, open_mode;
-    uint8_t keep_masks; // the reader keeps the layer masks' part on the canvas
 
     int32_t width, height;
     uint16_t channels;
@@ -378,4 +380,5 @@ struct psd_document {
     int64_t plane_bytes, plane_stride;
 
     uint8_t for_writing;
+    uint8_t keep_masks; // the reader keeps the layer masks' part on the canvas
 };
