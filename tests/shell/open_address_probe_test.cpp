@@ -8,7 +8,8 @@
 // file larger than a download may bring is told with the limit; a
 // 4000 x 3000 PNG opens; a PSD is bounded by its canvas times the layers the document would keep
 // (one of 6000 x 6000 in three layers is refused with that said, a small one of two layers
-// opens). Each refusal leaves the picture open before it as it was and nothing of the download
+// opens, and so does a small one with a layer of more pixels than a picture may have hanging over
+// it). Each refusal leaves the picture open before it as it was and nothing of the download
 // in the temporary folder. A picture the program reads but has no memory for (under a limit of
 // the address space) is told as that, not as no picture. Quitting while a download trickles in
 // stops it.
@@ -130,6 +131,10 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
     const std::string layered = t.file("layered.psd"), small = t.file("small.psd");
     ASSERT_TRUE(make_canvas_psd(layered, 6000, 6000, {"0,0,10,10", "5,5,10,10", "20,20,10,10"}));
     ASSERT_TRUE(make_canvas_psd(small, 64, 48, {"0,0,64,48", "3,3,20,20"}));
+    // One layer of 2^28 + 32769 pixels hanging over every side of a small canvas: only its part
+    // there is kept.
+    const std::string overhanging = t.file("overhanging.psd");
+    ASSERT_TRUE(make_canvas_psd(overhanging, 100, 100, {"-8000,-1,16385,16385"}));
     struct address_case {
         const char* what;
         std::string address;
@@ -148,6 +153,8 @@ TEST(open_address_probe, pictures_are_opened_by_their_stated_size_and_what_is_no
         {"a PSD of 6000 x 6000 in three layers", server.url("/file?p=" + layered + psd_type),
          too_large_in_layers(6000, 6000, 3), 0, 0, 0},
         {"a PSD of two layers", server.url("/file?p=" + small + psd_type), "", 64, 48, 2},
+        {"a PSD with a layer past the picture limits over its canvas", server.url("/file?p=" + overhanging + psd_type),
+         "", 100, 100, 1},
         {"a picture of 4000 x 3000", server.url("/file?p=" + big + "&t=image/png"), "", 4000, 3000, 1},
     };
     std::string script = "wait 2000\nmove 640 400\nonline\ndump " + t.file("start.json") + "\n";
@@ -211,6 +218,10 @@ TEST(open_address_probe, a_picture_without_memory_to_open_it_is_told_so) {
     ASSERT_TRUE(server.running());
     const std::string small = t.file("small.psd"), large = t.file("large.psd");
     ASSERT_TRUE(make_canvas_psd(small, 64, 48, {"0,0,64,48", "3,3,20,20"}));
+    // One layer of 2^28 + 32769 pixels hanging over every side of a small canvas: only its part
+    // there is kept.
+    const std::string overhanging = t.file("overhanging.psd");
+    ASSERT_TRUE(make_canvas_psd(overhanging, 100, 100, {"-8000,-1,16385,16385"}));
     ASSERT_TRUE(make_canvas_psd(large, 7000, 4000, {"0,0,10,10", "5,5,10,10"}));
     const std::string psd_type = "&t=image/vnd.adobe.photoshop";
     const std::string script = "wait 2000\nmove 640 400\nonline\n" +
