@@ -117,6 +117,10 @@ bool outside_close_waiting() {
                        [](const std::shared_ptr<cross_send>& item) { return item->message == WM_CLOSE; });
 }
 
+// A close from outside waits while a native dialog has not been answered yet: the queue has
+// work, which is to answer it.
+bool native_dialog_to_answer() { return native_dialog_unanswered() && outside_close_waiting(); }
+
 // A signal asked the program to close: the window "-close" reaches gets what "-close" sends.
 // While no window listens (start-up) the request waits for one.
 bool close_request_deliverable() {
@@ -124,9 +128,7 @@ bool close_request_deliverable() {
 }
 
 void deliver_sent_messages() {
-    if (native_dialog_unanswered() && outside_close_waiting()) {
-        if (platform_backend* b = platform_current_backend()) b->cancel_native_dialogs();
-    }
+    if (native_dialog_to_answer()) platform_current_backend()->cancel_native_dialogs();
     if (close_request_deliverable() && platform_take_close_request())
         SendMessageA(platform_internal::hand_over_window(), WM_CLOSE, 1, 0);
     std::vector<std::shared_ptr<cross_send>> items;
@@ -425,8 +427,7 @@ int platform_next_timer_ms() {
 
 bool platform_queue_has_work() {
     if (close_request_deliverable()) return true;
-    // A close from outside finds a native dialog to answer.
-    if (native_dialog_unanswered() && outside_close_waiting()) return true;
+    if (native_dialog_to_answer()) return true;
     {
         std::lock_guard<std::mutex> hold(g_lock);
         if (first_waiting_send_locked() > 0) return true;

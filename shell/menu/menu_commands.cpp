@@ -55,6 +55,14 @@ void message(const char* key, HWND window) {
     show_message_box(text, window, MESSAGE_BOX_OK);
 }
 
+// A message whose text takes values.
+void message(const char* key, std::initializer_list<text_arg> values, HWND window) {
+    char pattern[text_size], text[text_size];
+    config_text(sizeof pattern, pattern, "msg", key);
+    text_format(text, sizeof text, pattern, values);
+    show_message_box(text, window, MESSAGE_BOX_OK);
+}
+
 int ask(const char* key, HWND window) {
     char text[text_size];
     config_text(sizeof text, text, "msg", key);
@@ -88,26 +96,17 @@ void tell_address_outcome(HWND window, const address_outcome& outcome) {
     case address_result::opened: tell_open_result(window, 1); break;
     case address_result::not_fetched: message("internet", window); break;
     case address_result::too_big_file: {
-        char pattern[text_size], text[text_size];
-        config_text(sizeof pattern, pattern, "msg", "internet_toobig");
         const unsigned long long megabytes = (outcome.max_bytes + (1ull << 20) - 1) >> 20;
-        text_format(text, sizeof text, pattern, {static_cast<long long>(megabytes)});
-        show_message_box(text, window, MESSAGE_BOX_OK);
+        message("internet_toobig", {static_cast<long long>(megabytes)}, window);
         break;
     }
     case address_result::not_a_picture: message("internet_nopicture", window); break;
-    case address_result::too_large: {
-        char pattern[text_size], text[text_size];
-        if (outcome.layers > 1) {
-            config_text(sizeof pattern, pattern, "msg", "internet_toolayered");
-            text_format(text, sizeof text, pattern, {outcome.width, outcome.height, outcome.layers});
-        } else {
-            config_text(sizeof pattern, pattern, "msg", "internet_toolarge");
-            text_format(text, sizeof text, pattern, {outcome.width, outcome.height});
-        }
-        show_message_box(text, window, MESSAGE_BOX_OK);
+    case address_result::too_large:
+        if (outcome.layers > 1)
+            message("internet_toolayered", {outcome.width, outcome.height, outcome.layers}, window);
+        else
+            message("internet_toolarge", {outcome.width, outcome.height}, window);
         break;
-    }
     case address_result::no_memory: message("noopen_memory", window); break;
     case address_result::not_opened: message("noopen", window); break;
     case address_result::cancelled: break;

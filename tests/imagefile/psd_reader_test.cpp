@@ -390,14 +390,16 @@ TEST(psd_reader, layer_channels_decode_in_every_compression_and_depth) {
             }
 }
 
+// Where a layer or a mask lies against a canvas of 8 x 6.
+struct placement {
+    const char* what;
+    int left, top, width, height;
+};
+
 // A layer keeps only its part on the canvas: its pixel box is that part, its pixels the layer's
 // there, in every compression and depth; a layer wholly outside keeps nothing and its channels
 // are passed over undecoded, so that the layer after it still reads right.
 TEST(psd_reader, layers_keep_only_their_part_on_the_canvas) {
-    struct placement {
-        const char* what;
-        int left, top, width, height;
-    };
     const placement placements[] = {
         {"over the top-left corner", -3, -2, 7, 5},
         {"over the bottom-right corner", 5, 4, 6, 4},
@@ -520,10 +522,6 @@ TEST(psd_reader, rectangles_at_the_ends_of_32_bits_read_or_fail_as_damaged) {
 // depth: its plane is that part, the box it covers said beside it; read without masks, every mask
 // channel is passed over. Either way the layer after it still reads right.
 TEST(psd_reader, masks_keep_only_their_part_on_the_canvas) {
-    struct placement {
-        const char* what;
-        int left, top, width, height;
-    };
     const placement placements[] = {
         {"over the top-left corner", -3, -2, 7, 5},
         {"past every side", -4, -3, 17, 11},

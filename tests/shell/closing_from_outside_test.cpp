@@ -14,6 +14,12 @@ namespace {
 
 std::string moxmain() { return build_dir() + "/bin/moxmain"; }
 
+// `ended PID` waits at most 30 s for the process to end; its exit code goes into $code ("hung"
+// when it did not end, and it is then killed).
+const char* ended_function =
+    "ended() { for i in $(seq 3000); do kill -0 $1 2>/dev/null || break; sleep 0.01; done; "
+    "kill -0 $1 2>/dev/null && { kill -9 $1; wait $1; code=hung; return; }; wait $1; code=$?; }\n";
+
 // The script's start: the program, the settings file, and `up`, which waits (at most 60 s) until
 // the copy started last listens for a second copy (its socket is there and "-check" finds it).
 std::string prelude(const temp_folder& t) {
@@ -23,10 +29,8 @@ std::string prelude(const temp_folder& t) {
            t.file("run/mox/ZEZUR2011_SHARE_MAIN.sock") +
            "'\n"
            "listening() { [ -S \"$L\" ] || return 1; \"$M\" -check; [ $? = 1 ]; }\n"
-           "up() { for i in $(seq 6000); do listening && return 0; sleep 0.01; done; return 1; }\n"
-           // Waits at most 30 s for the process to end; its exit code goes into $code.
-           "ended() { for i in $(seq 3000); do kill -0 $1 2>/dev/null || break; sleep 0.01; done; "
-           "kill -0 $1 2>/dev/null && { kill -9 $1; wait $1; code=hung; return; }; wait $1; code=$?; }\n";
+           "up() { for i in $(seq 6000); do listening && return 0; sleep 0.01; done; return 1; }\n" +
+           ended_function;
 }
 
 // A document for a second copy to hand over: opening it puts it at the head of the recent
@@ -154,9 +158,7 @@ TEST(closing_from_outside, a_close_over_a_native_dialog_answers_it_and_ends_the_
     const std::string picture = input_window::white_document(t);
     const std::string settings = t.file("config/mox/machine.ini");
     std::string script = "export CUPS_SERVER='" + t.file("no-cups.sock") + "'\nS='" + settings + "'\nrm -f \"$S\"\n" +
-                         input_window::start(t, picture, true) +
-                         "ended() { for i in $(seq 300); do kill -0 $1 2>/dev/null || break; sleep 0.1; done; "
-                         "kill -0 $1 2>/dev/null && { kill -9 $1; wait $1; code=hung; return; }; wait $1; code=$?; }\n";
+                         input_window::start(t, picture, true) + ended_function;
     std::vector<std::string> wanted;
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string name = cases[i].name;
